@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds incrementally, then runs `vintrel ARGS`.
+#   ./run.sh              snapshot and validate the bundled example project
+#   ./run.sh gui [ARGS]   start the desktop application
+#   ./run.sh ARGS         run the command line with ARGS
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+BUILD=${VINTREL_BUILD_DIR:-build}
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_TESTS=OFF >/dev/null
+fi
+cmake --build "$BUILD" --target vintrel vintrel-gui >/dev/null
+
+if [ $# -ge 1 ] && [ "$1" = "gui" ]; then
+  shift
+  exec "$BUILD/bin/vintrel-gui" "$@"
+fi
+if [ $# -eq 0 ]; then
+  # The default job grows with the program: for now the help text.
+  exec "$BUILD/bin/vintrel" help
+fi
+exec "$BUILD/bin/vintrel" "$@"
