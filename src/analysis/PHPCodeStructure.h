@@ -1,0 +1,418 @@
+#pragma once
+// Code-structure model: the in-memory result of analysing one PHP file. A tree of plain
+// objects rooted in a TCSFile, filled by the parser (TPHPCodeParser) and read by the snapshot
+// conversion. Every object owns its lists and everything in them; freeing the TCSFile frees
+// the whole tree. Fields are public and named as the rest of the program refers to them.
+//
+// Defaults: booleans false, numbers 0, strings empty, unless a field says otherwise.
+// Positions (LineNr, CharNr) count from 1 and are those of a token; "Last" positions give the
+// token where a construct ends.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vintrel {
+
+class TToken;
+
+/// Owning list of model objects in insertion order. Iterating yields the objects themselves
+/// (T&), not the owning pointers.
+template <class T>
+class TCSObjectList {
+ public:
+  using TStore = std::vector<std::unique_ptr<T>>;
+
+  template <class TBase>
+  class TIterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T*;
+    using reference = T&;
+    TIterator() = default;
+    explicit TIterator(TBase it) : FIt(it) {}
+    T& operator*() const { return **FIt; }
+    T* operator->() const { return FIt->get(); }
+    TIterator& operator++() {
+      ++FIt;
+      return *this;
+    }
+    TIterator operator++(int) {
+      TIterator old = *this;
+      ++FIt;
+      return old;
+    }
+    bool operator==(const TIterator& other) const { return FIt == other.FIt; }
+    bool operator!=(const TIterator& other) const { return FIt != other.FIt; }
+
+   private:
+    TBase FIt{};
+  };
+  using iterator = TIterator<typename TStore::iterator>;
+  using const_iterator = TIterator<typename TStore::const_iterator>;
+
+  TCSObjectList() = default;
+  TCSObjectList(const TCSObjectList&) = delete;
+  TCSObjectList& operator=(const TCSObjectList&) = delete;
+  TCSObjectList(TCSObjectList&&) noexcept = default;
+  TCSObjectList& operator=(TCSObjectList&&) noexcept = default;
+
+  /// Takes ownership of `item`, appends it and returns it.
+  T* Add(std::unique_ptr<T> item) {
+    T* raw = item.get();
+    FItems.push_back(std::move(item));
+    return raw;
+  }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  std::size_t size() const { return FItems.size(); }
+  bool empty() const { return FItems.empty(); }
+  T& operator[](std::size_t index) { return *FItems[index]; }
+  const T& operator[](std::size_t index) const { return *FItems[index]; }
+  T& Last() { return *FItems.back(); }
+  const T& Last() const { return *FItems.back(); }
+
+  iterator begin() { return iterator(FItems.begin()); }
+  iterator end() { return iterator(FItems.end()); }
+  const_iterator begin() const { return const_iterator(FItems.cbegin()); }
+  const_iterator end() const { return const_iterator(FItems.cend()); }
+
+ private:
+  TStore FItems;
+};
+
+using TCSStringList = std::vector<std::string>;
+
+/// Base of all named parts of the model.
+class TCSObject {
+ public:
+  explicit TCSObject(std::string Name = {}, std::uint32_t CharNr = 0, std::uint32_t LineNr = 0)
+      : Name(std::move(Name)), LineNr(LineNr), CharNr(CharNr) {}
+  TCSObject(const TCSObject&) = delete;
+  TCSObject& operator=(const TCSObject&) = delete;
+  ~TCSObject() = default;
+
+  std::string Name;          ///< the construct's name as written
+  std::uint32_t LineNr = 0;  ///< where the construct starts
+  std::uint32_t CharNr = 0;
+  std::string LineContent;       ///< reconstructed source line of a static call; empty otherwise
+  std::uint32_t TokenCount = 0;  ///< logic tokens (neither "cmt" nor "doc") from start to closing token
+  std::int32_t LineCount = 0;    ///< closing token's line - start token's line + 1
+};
+
+class TCSArgument : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string VarType;      ///< type tokens before the variable, joined
+  std::string Default;      ///< default value text
+  std::string DefaultType;  ///< part of Default before its last "::", else empty
+  bool IsPromotedProperty = false;
+  bool IsReadOnlyProperty = false;
+  std::string PropertyAccess;  ///< "public", "protected" or "private" as written
+};
+
+class TCSProperty : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Access = "public";
+  std::string VarType;  ///< the single token before the variable when it is not a modifier
+  std::string Default;  ///< tokens after "=" up to ";", each with GetContent, joined
+  bool IsStatic = false;
+  bool IsReadOnly = false;
+  std::string DocComment;
+  bool IsVar = false;  ///< declared with `var`
+};
+
+class TCSConst : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Value;   ///< content of the single value token after "="
+  std::string Access;  ///< empty for interface and define constants
+  bool HasAccessModifier = false;
+};
+
+class TCSEnumValue : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Value;
+};
+
+/// A top-level `use A\B\C as D;`.
+class TCSUseSource : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Path;   ///< A\B\C
+  std::string Alias;  ///< D, or empty
+};
+
+class TCSUseTrait : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+};
+
+class TCSComment : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Value;  ///< the whole comment text
+};
+
+class TCSString : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Type_;  ///< "sqstr", "dqstr", "heredoc" or "nowdoc"
+  std::string Value;
+};
+
+class TCSVar : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+  std::string Value;
+  std::int32_t ArrayDimension = 0;
+  bool IsArray = false;
+  bool IsGlobal = false;
+};
+
+class TCSFunctionCall : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  bool IsStatic = false;
+  bool IsMethod = false;
+  bool IsChained = false;
+  bool HasNullSaveOperator = false;
+  bool HasAnonymousFunction = false;
+  bool HasFunctionCall = false;
+  bool IsInternCall = false;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+};
+
+class TCSObjectCreate : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+  std::string VarName;
+  bool HasParentheses = false;
+};
+
+class TCSCondition : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+  std::int32_t Count = 0;
+  bool HasAssign = false;
+  bool HasNumericalExpression = false;
+  bool HasStringExpression = false;
+  bool HasBrackets = false;
+  std::int32_t Complexity = 0;
+};
+
+class TCSIfCondition : public TCSCondition {
+ public:
+  using TCSCondition::TCSCondition;
+};
+
+class TCSLoopCondition : public TCSCondition {
+ public:
+  using TCSCondition::TCSCondition;
+};
+
+class TCSReturnStatement : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+  std::string ReturnType;  ///< "void", "value", "var", "property" or "expression"
+  bool HasAssign = false;
+  bool HasNumericalExpression = false;
+  bool HasStringExpression = false;
+  bool HasObjectCreate = false;
+  bool HasAnonymousFunction = false;
+  bool HasFunctionCall = false;
+  bool HasMethodCall = false;
+};
+
+class TCSErrorHandling : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::uint32_t LastLineNr = 0;
+  std::uint32_t LastCharNr = 0;
+};
+
+class TCSTernaryOperator : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Code_;  ///< reconstructed expression text
+};
+
+/// What one function body contains.
+class TCSScope {
+ public:
+  TCSScope() = default;
+  TCSScope(const TCSScope&) = delete;
+  TCSScope& operator=(const TCSScope&) = delete;
+
+  std::int32_t TokenSurface = 0;  ///< sum over the body's tokens of their brace depth
+  std::int32_t TokenCount = 0;    ///< tokens strictly inside the body braces, "cmt" excluded
+  std::int32_t OpenBrackets = 0;  ///< number of "{" inside the body
+  std::int32_t MaxOpenBrackets = 0;
+  std::int32_t IfCount = 0;
+  std::int32_t SwitchCount = 0;
+  std::int32_t ForeachCount = 0;
+  std::int32_t ForCount = 0;
+  std::int32_t WhileCount = 0;
+  std::int32_t BracketBlockCount = 0;
+  std::int32_t MaxBlockBracketTokenCount = 0;
+
+  TCSObjectList<TCSString> StringList;
+  TCSObjectList<TCSVar> VarList;
+  TCSObjectList<TCSFunctionCall> FunctionCallList;
+  TCSObjectList<TCSObjectCreate> ObjectCreateList;
+  TCSObjectList<TCSIfCondition> IfConditionList;
+  TCSObjectList<TCSErrorHandling> ErrorHandlingList;
+  TCSObjectList<TCSTernaryOperator> TernaryOperatorList;
+  TCSObjectList<TCSLoopCondition> LoopConditionList;
+  TCSObjectList<TCSComment> CommentList;
+};
+
+/// A function, method or closure.
+class TCSFunction : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Access = "public";  ///< "public", "private" or "protected"
+  bool HasAccessModifier = false;
+  bool IsStatic = false;
+  bool IsFinal = false;
+  bool IsAbstract = false;
+  std::string ResultType;
+  std::string DocComment;
+  bool IsAnonymous = false;
+  TCSScope Scope;
+  TCSObjectList<TCSArgument> ArgumentList;
+  TCSObjectList<TCSReturnStatement> ReturnStatementList;
+};
+
+/// Common part of classes, interfaces, traits and enums.
+class TCSTypeObject : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  TCSObjectList<TCSFunction> FunctionList;  ///< the methods
+  TCSObjectList<TCSUseTrait> UseTraitList;
+  TCSStringList ImplementList;  ///< one entry per word after `implements`
+  TCSObjectList<TCSComment> CommentList;
+};
+
+class TCSClass : public TCSTypeObject {
+ public:
+  using TCSTypeObject::TCSTypeObject;
+  std::string Extends;  ///< resolved name of the single token after `extends`
+  bool IsFinal = false;
+  bool IsAbstract = false;
+  bool IsReadOnly = false;
+  std::string DocComment;
+  TCSObjectList<TCSConst> ConstList;
+  TCSObjectList<TCSProperty> PropertyList;
+};
+
+class TCSInterface : public TCSTypeObject {
+ public:
+  using TCSTypeObject::TCSTypeObject;
+  TCSStringList Extends;  ///< each word after `extends` up to "{"
+  std::string DocComment;
+  TCSObjectList<TCSConst> ConstList;
+};
+
+class TCSTrait : public TCSTypeObject {
+ public:
+  using TCSTypeObject::TCSTypeObject;
+  std::string DocComment;
+  TCSObjectList<TCSProperty> PropertyList;
+};
+
+class TCSEnum : public TCSTypeObject {
+ public:
+  using TCSTypeObject::TCSTypeObject;
+  std::string DocComment;
+  bool IsBacked = false;
+  std::string EnumType;
+  TCSObjectList<TCSEnumValue> ValueList;
+};
+
+class TCSCloseTag {
+ public:
+  TCSCloseTag(std::uint32_t LineNr = 0, std::uint32_t CharNr = 0) : LineNr(LineNr), CharNr(CharNr) {}
+  std::uint32_t LineNr = 0;
+  std::uint32_t CharNr = 0;
+};
+
+/// The global namespace's name.
+inline constexpr const char* CSGlobalNameSpace = "-global-";
+
+/// One PHP code block from its open tag (the position is the open tag's; Name stays empty).
+/// TokenCount (inherited) is the number of tokens in the block, whitespace excluded.
+class TCSSpace : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+
+  bool HasDeclareStrictTypes = false;
+  std::string NameSpace = CSGlobalNameSpace;  ///< e.g. App\Models, no leading backslash
+  bool HasShortOpenTag = false;
+  std::unique_ptr<TCSCloseTag> CloseTag;  ///< position of the closing "?>", or none
+  TCSObjectList<TCSUseSource> UseSourceList;
+  TCSObjectList<TCSConst> ConstList;  ///< constants made with define
+  TCSObjectList<TCSFunction> FunctionList;  ///< top-level, nested and anonymous functions
+  TCSObjectList<TCSClass> ClassList;
+  TCSObjectList<TCSTrait> TraitList;
+  TCSObjectList<TCSInterface> InterfaceList;
+  TCSObjectList<TCSEnum> EnumList;
+  TCSObjectList<TCSComment> CommentList;  ///< comments outside types and functions
+
+  /// The qualified name a type reference stands for: "" for "", "-global-" + name for a
+  /// name starting with "\", names starting with "-global-\" unchanged, else the Path of the
+  /// first use import whose Alias (then whose Name) equals the name, else NameSpace + "\" + name.
+  std::string GetSoucePathByName(const std::string& ObjectName) const;
+};
+
+/// One analysed file.
+class TCSFile {
+ public:
+  TCSFile() = default;
+  TCSFile(const TCSFile&) = delete;
+  TCSFile& operator=(const TCSFile&) = delete;
+
+  std::string Filename;  ///< relative to the project root, as the import gives it
+  std::uint32_t LineCount = 0;
+  std::string MD5;  ///< 32 lower-case hexadecimal digits
+  TCSObjectList<TCSSpace> SpaceList;
+  std::string ErrorMsg;
+  std::uint32_t ErrorLineNr = 0;
+  std::uint32_t ErrorCharNr = 0;
+  std::string Content;
+  std::uint32_t ElapsedMilliseconds = 0;
+};
+
+/// Parser scratch: the modifiers and doc comment found before a declaration, and StartToken,
+/// the earliest token that belongs to it (not owned).
+class TCSMetaData {
+ public:
+  std::string Access = "public";
+  bool HasAccessModifier = false;
+  bool IsStatic = false;
+  bool IsFinal = false;
+  bool IsAbstract = false;
+  bool IsReadOnly = false;
+  bool UseVarKeyword = false;
+  std::string DocComment;
+  std::string VarType;
+  TToken* StartToken = nullptr;
+};
+
+}  // namespace vintrel
