@@ -1,0 +1,16 @@
+#pragma once
+// Where the program keeps its per-user files, following the XDG base directory convention.
+#include <string>
+
+namespace vintrel {
+
+/// The user's configuration base directory: $XDG_CONFIG_HOME when it is set to an absolute
+/// path, else the home directory + "/.config". The home directory is $HOME when set and not
+/// empty, else the one in the password database. Empty when no home directory can be found.
+std::string ConfigHomeDir();
+
+/// The default place of the application configuration file:
+/// ConfigHomeDir() + "/vintrel/config.ini". Empty when ConfigHomeDir() is empty.
+std::string DefaultConfigFileName();
+
+}  // namespace vintrel

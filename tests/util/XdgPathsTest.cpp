@@ -1,0 +1,73 @@
+#include "util/XdgPaths.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the object, then puts it back.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~TScopedEnv() {
+    if (FOld)
+      setenv(FName, FOld->c_str(), 1);
+    else
+      unsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  std::optional<std::string> FOld;
+};
+
+std::string PasswdHome() {
+  const passwd* p = getpwuid(geteuid());
+  return p != nullptr && p->pw_dir != nullptr ? p->pw_dir : "";
+}
+
+struct TXdgCase {
+  const char* Name;
+  std::optional<std::string> XdgConfigHome;
+  std::optional<std::string> Home;
+  std::string Expected;  ///< "<passwd>" stands for the password database's home directory
+};
+
+TEST(XdgPaths, DefaultConfigFileNameFollowsXdgThenHome) {
+  const TXdgCase cases[] = {
+      {"xdg absolute", "/x/conf", "/home/u", "/x/conf/vintrel/config.ini"},
+      {"xdg trailing slash", "/x/conf/", "/home/u", "/x/conf/vintrel/config.ini"},
+      {"xdg relative is ignored", "conf", "/home/u", "/home/u/.config/vintrel/config.ini"},
+      {"xdg empty is ignored", "", "/home/u", "/home/u/.config/vintrel/config.ini"},
+      {"xdg unset", std::nullopt, "/home/u/", "/home/u/.config/vintrel/config.ini"},
+      {"home is root", std::nullopt, "/", "/.config/vintrel/config.ini"},
+      {"home unset uses passwd", std::nullopt, std::nullopt, "<passwd>"},
+      {"home empty uses passwd", std::nullopt, "", "<passwd>"},
+  };
+  for (const TXdgCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScopedEnv xdg("XDG_CONFIG_HOME", c.XdgConfigHome);
+    TScopedEnv home("HOME", c.Home);
+    std::string expected = c.Expected;
+    if (expected == "<passwd>") {
+      std::string h = PasswdHome();
+      if (h.empty()) GTEST_SKIP() << "no password database entry for this user";
+      while (h.size() > 1 && h.back() == '/') h.pop_back();
+      expected = (h == "/" ? "" : h) + "/.config/vintrel/config.ini";
+    }
+    EXPECT_EQ(vintrel::DefaultConfigFileName(), expected);
+  }
+}
+
+}  // namespace
