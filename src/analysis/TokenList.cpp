@@ -1,0 +1,398 @@
+#include "analysis/TokenList.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace vintrel {
+
+namespace {
+
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerText(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = LowerChar(c);
+  return r;
+}
+
+/// True when the lower-cased `Content` equals `Arg` (given in lower case); an empty `Arg`
+/// matches anything.
+bool MatchesLower(const std::string& Content, std::string_view Arg) {
+  if (Arg.empty()) return true;
+  if (Content.size() != Arg.size()) return false;
+  for (size_t i = 0; i < Content.size(); ++i) {
+    if (LowerChar(Content[i]) != Arg[i]) return false;
+  }
+  return true;
+}
+
+/// True when the lower-cased text is a non-empty contiguous part of `Set`.
+bool OccursIn(const std::string& Content, std::string_view Set) {
+  if (Content.empty()) return false;
+  if (Content.size() == 1) return Set.find(LowerChar(Content[0])) != std::string_view::npos;
+  return Set.find(LowerText(Content)) != std::string_view::npos;
+}
+
+const char* const kCrLf = "\r\n";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TToken
+
+TToken::TToken(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr)
+    : Type(std::move(TokenType)), Content(std::move(Content)), LineNr(LineNr), CharNr(CharNr) {}
+
+bool TToken::IsWord(std::string_view Arg) const {
+  return (Type == "word" || Type == "keyword") && MatchesLower(Content, Arg);
+}
+
+bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
+  for (std::string_view c : Contents)
+    if (IsWord(c)) return true;
+  return false;
+}
+
+bool TToken::IsWord(const std::vector<std::string>& Contents) const {
+  for (const std::string& c : Contents)
+    if (IsWord(c)) return true;
+  return false;
+}
+
+bool TToken::IsKeyWord(std::string_view Arg) const { return Type == "keyword" && IsWord(Arg); }
+
+bool TToken::IsKeyWord(std::initializer_list<std::string_view> Contents) const {
+  for (std::string_view c : Contents)
+    if (IsKeyWord(c)) return true;
+  return false;
+}
+
+bool TToken::IsKeyWord(const std::vector<std::string>& Contents) const {
+  for (const std::string& c : Contents)
+    if (IsKeyWord(c)) return true;
+  return false;
+}
+
+bool TToken::IsChar(std::string_view Arg) const {
+  return (Type == "char" || Type == "cop") && MatchesLower(Content, Arg);
+}
+
+bool TToken::IsChar(std::initializer_list<std::string_view> Contents) const {
+  for (std::string_view c : Contents)
+    if (IsChar(c)) return true;
+  return false;
+}
+
+bool TToken::IsChar(const std::vector<std::string>& Contents) const {
+  for (const std::string& c : Contents)
+    if (IsChar(c)) return true;
+  return false;
+}
+
+bool TToken::IsString() const { return Type == "dqstr" || Type == "sqstr"; }
+
+bool TToken::IsNumber() const { return Type == "number"; }
+
+bool TToken::IsOpenTag() const { return Type == "open_tag" || Type == "short_open_tag"; }
+
+bool TToken::IsLogicalOperator() const {
+  return Type == "lop" || IsKeyWord("and") || IsKeyWord("or");
+}
+
+bool TToken::IsWhitespace() const {
+  if (Type != "char") return false;
+  for (char c : Content)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+std::string TToken::GetContent() const {
+  if (Type == "dqstr") return "\"" + Content + "\"";
+  if (Type == "sqstr") return "'" + Content + "'";
+  return Content;
+}
+
+std::unique_ptr<TToken> TToken::GetClone() const {
+  return std::make_unique<TToken>(LineNr, Content, Type, CharNr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTokenList: storage
+
+TTokenList::~TTokenList() = default;
+
+TToken* TTokenList::At(int32_t Pos) const {
+  return FItems[static_cast<size_t>(Pos < FGapStart ? Pos : Pos + GapLen())].get();
+}
+
+int32_t TTokenList::PosOf(const TToken* Token) const {
+  if (!Token) return -1;
+  const int32_t phys = Token->Index;
+  if (phys < 0 || static_cast<size_t>(phys) >= FItems.size()) return -1;
+  if (FItems[static_cast<size_t>(phys)].get() != Token) return -1;  // not a token of this list
+  return phys < FGapStart ? phys : phys - GapLen();
+}
+
+void TTokenList::MoveGapTo(int32_t Pos) {
+  const int32_t len = GapLen();
+  if (len == 0) {
+    FGapStart = FGapEnd = Pos;
+    return;
+  }
+  while (FGapStart < Pos) {  // move the token behind the gap in front of it
+    auto& slot = FItems[static_cast<size_t>(FGapStart)];
+    slot = std::move(FItems[static_cast<size_t>(FGapEnd)]);
+    slot->Index = FGapStart;
+    ++FGapStart;
+    ++FGapEnd;
+  }
+  while (FGapStart > Pos) {  // move the token in front of the gap behind it
+    --FGapStart;
+    --FGapEnd;
+    auto& slot = FItems[static_cast<size_t>(FGapEnd)];
+    slot = std::move(FItems[static_cast<size_t>(FGapStart)]);
+    slot->Index = FGapEnd;
+  }
+}
+
+void TTokenList::Compact() {
+  if (GapLen() == 0) return;
+  MoveGapTo(Count());
+  FItems.resize(static_cast<size_t>(FGapStart));
+  FGapEnd = FGapStart;
+}
+
+void TTokenList::BeginUpdate() { ++FUpdateCount; }
+
+void TTokenList::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) Compact();
+}
+
+int32_t TTokenList::Count() const { return static_cast<int32_t>(FItems.size()) - GapLen(); }
+
+TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
+  if (!Token) return nullptr;
+  Token->Index = static_cast<int32_t>(FItems.size());
+  FItems.push_back(std::move(Token));
+  FIndex = Count() - 1;
+  return FItems.back().get();
+}
+
+TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenType,
+                        uint32_t CharNr) {
+  return Add(std::make_unique<TToken>(LineNr, std::move(Content), std::move(TokenType), CharNr));
+}
+
+void TTokenList::Clear() {
+  FItems.clear();
+  FIndex = 0;
+  FGapStart = FGapEnd = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTokenList: navigation
+
+TToken* TTokenList::First() {
+  FIndex = 0;
+  return Count() > 0 ? At(0) : nullptr;
+}
+
+TToken* TTokenList::Current() {
+  return (FIndex >= 0 && FIndex < Count()) ? At(FIndex) : nullptr;
+}
+
+TToken* TTokenList::_Next() {
+  if (FIndex + 1 >= Count() || FIndex + 1 < 0) return nullptr;
+  ++FIndex;
+  return At(FIndex);
+}
+
+TToken* TTokenList::Next() {
+  TToken* t = _Next();
+  while (t && t->IsWhitespace()) t = _Next();
+  return t;
+}
+
+bool TTokenList::HasNext(std::string_view Content) const {
+  const int32_t p = FIndex + 1;
+  return p >= 0 && p < Count() && At(p)->Content == Content;
+}
+
+bool TTokenList::SetIndex(int32_t Index) {
+  if (Index < 0 || Index >= Count()) return false;
+  FIndex = Index;
+  return true;
+}
+
+TToken* TTokenList::GetPrev(const TToken* Token) const {
+  const int32_t p = PosOf(Token);
+  return p > 0 ? At(p - 1) : nullptr;
+}
+
+TToken* TTokenList::GetNext(const TToken* Token) const {
+  const int32_t p = PosOf(Token);
+  return (p >= 0 && p + 1 < Count()) ? At(p + 1) : nullptr;
+}
+
+TToken* TTokenList::GetPrevNotSpace(const TToken* Token) const {
+  for (int32_t q = PosOf(Token) - 1; q >= 0; --q) {
+    TToken* t = At(q);
+    if (t->Content != " ") return t;
+  }
+  return nullptr;
+}
+
+TToken* TTokenList::_GetToken(int32_t Index) const {
+  return (Index >= 0 && Index < Count()) ? At(Index) : nullptr;
+}
+
+TToken* TTokenList::GetByIndex(int32_t Index) const {
+  if (Index < 0 || Index >= Count())
+    throw std::out_of_range("token index " + std::to_string(Index) + " outside the list");
+  return At(Index);
+}
+
+TToken* TTokenList::GetLast() const { return Count() > 0 ? At(Count() - 1) : nullptr; }
+
+std::string TTokenList::GetLine(int32_t LineNr) const {
+  std::string line;
+  const int32_t cnt = Count();
+  for (int32_t p = 0; p < cnt; ++p) {
+    const TToken* t = At(p);
+    if (t->LineNr > LineNr) break;
+    if (t->LineNr == LineNr) line += t->Content;
+  }
+  return line;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTokenList: merges
+
+void TTokenList::Append(TToken& Head, const TToken& Part) { Head.Content += Part.Content; }
+
+void TTokenList::PackItems(int32_t n) {
+  if (n == 0) return;
+  const int32_t cnt = Count();
+  if (FIndex < 0 || FIndex >= cnt) return;
+  if (n > cnt) n = cnt;
+  const int32_t from = FIndex + 1;
+  if (n <= from) return;
+  const int32_t k = n - from;
+  if (FUpdateCount > 0) {
+    MoveGapTo(from);
+    for (int32_t i = 0; i < k; ++i) FItems[static_cast<size_t>(FGapEnd + i)].reset();
+    FGapEnd += k;
+    return;
+  }
+  // Outside batch mode the gap is empty, so logical and physical positions agree.
+  FItems.erase(FItems.begin() + from, FItems.begin() + n);
+  for (size_t i = static_cast<size_t>(from); i < FItems.size(); ++i)
+    FItems[i]->Index = static_cast<int32_t>(i);
+  FGapStart = FGapEnd = Count();
+}
+
+void TTokenList::MergeLine() {
+  TToken* head = Current();
+  if (!head) return;
+  const int32_t cnt = Count();
+  int32_t p = FIndex + 1;
+  for (; p < cnt; ++p) {
+    TToken* t = At(p);
+    if (t->LineNr != head->LineNr) break;
+    Append(*head, *t);
+  }
+  PackItems(p);
+}
+
+void TTokenList::MergeWord(std::string_view EnabledChars) {
+  TToken* head = Current();
+  if (!head) return;
+  const int32_t cnt = Count();
+  int32_t p = FIndex + 1;
+  for (; p < cnt; ++p) {
+    TToken* t = At(p);
+    if (t->LineNr != head->LineNr || !OccursIn(t->Content, EnabledChars)) break;
+    Append(*head, *t);
+  }
+  PackItems(p);
+}
+
+void TTokenList::MergeDoc() {
+  TToken* head = Current();
+  if (!head) return;
+  const int32_t cnt = Count();
+  int32_t prevLine = head->LineNr;
+  int32_t p = FIndex + 1;
+  while (p < cnt) {
+    TToken* t = At(p);
+    if (t->LineNr != prevLine) head->Content += kCrLf;
+    Append(*head, *t);
+    prevLine = t->LineNr;
+    ++p;
+    // p - 2 is the token directly before t; it is at the latest the head.
+    if (t->Content == "/" && At(p - 2)->Content == "*") break;
+  }
+  PackItems(p);
+}
+
+void TTokenList::MergeQuotedString(bool IsDouble) {
+  TToken* head = Current();
+  if (!head) return;
+  const char* quote = IsDouble ? "\"" : "'";
+  head->Content.clear();
+  const int32_t cnt = Count();
+  int32_t prevLine = head->LineNr;
+  int32_t p = FIndex + 1;
+  while (p < cnt) {
+    TToken* t = At(p);
+    ++p;
+    if (t->Content == quote) {
+      // Count the backslash tokens directly before the quote, back to the head at most.
+      int32_t slashes = 0;
+      for (int32_t q = p - 2; q > FIndex; --q) {
+        const TToken* b = At(q);
+        if (b->Type != "char" || b->Content != "\\") break;
+        ++slashes;
+      }
+      if (slashes % 2 == 0) break;  // the closing quote: removed, not appended
+    }
+    if (t->LineNr != prevLine) head->Content += kCrLf;
+    Append(*head, *t);
+    prevLine = t->LineNr;
+  }
+  PackItems(p);
+}
+
+void TTokenList::MergeHereDoc() {
+  TToken* head = Current();
+  if (!head) return;
+  const int32_t cnt = Count();
+  const int32_t idPos = FIndex + 1;
+  if (idPos >= cnt) return;
+  std::string identifier;
+  const TToken* idTok = At(idPos);
+  if (idTok->Content != "'" && idTok->Content != "\"") {
+    identifier = idTok->Content;
+  } else {
+    head->Type = "nowdoc";
+    if (idPos + 1 < cnt) identifier = At(idPos + 1)->Content;
+  }
+  head->Content.clear();
+  int32_t p = FIndex + 2;
+  for (; p < cnt; ++p) {
+    TToken* t = At(p);
+    if (t->LineNr != At(p - 1)->LineNr) head->Content += kCrLf;
+    const std::string& c = t->Content;
+    if (c == ";" || c == "," || c == ")" || c == ".") {
+      int32_t q = p - 1;
+      while (q >= 0 && At(q)->Content == " ") --q;
+      if (q >= 0 && At(q)->Content == identifier) break;  // the terminator stays in the list
+      Append(*head, *t);
+    } else if (c != identifier) {
+      Append(*head, *t);
+    }
+  }
+  PackItems(p);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,155 @@
+#pragma once
+// Token model of the PHP analysis: TToken (one piece of source text with its kind and position)
+// and TTokenList (the ordered list of tokens with a cursor, plus the merge operations the
+// tokenizer uses to join character tokens into larger ones).
+//
+// Ownership and pointers
+// ----------------------
+// The list owns its tokens; every navigation operation returns a plain `TToken*` that stays
+// owned by the list, and `nullptr` means "none" (no such token). A token lives at a fixed address
+// from `Add` until the list is destroyed or a merge (`PackItems`) removes it, so callers may keep
+// `TToken*` values across `Add`, cursor moves and merges of OTHER tokens. Removed tokens are freed.
+//
+// Index invariant
+// ---------------
+// `Token->Index` equals the token's position in the list after every public operation.
+// Between `BeginUpdate` and `EndUpdate` (used by the tokenizer while it runs one pass) removals are
+// collected in a gap just behind the cursor instead of shifting the tail at each merge; positions
+// seen through the list's operations (`Count`, `_GetToken`, `GetNext`, `GetPrev`, `HasNext`,
+// the merges) stay correct in that state, and `EndUpdate` (or `Compact`) renumbers the tail, so
+// the whole tokenizer runs in time linear in the number of tokens.
+//
+// Text is bytes: one byte is one character; "lower case" means ASCII lower case.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vintrel {
+
+class TToken {
+ public:
+  int32_t Index = 0;     ///< position in the list that holds it, from 0
+  std::string Type;      ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
+  std::string Content;   ///< token text (strings without their quotes)
+  int32_t LineNr = 0;    ///< source line, from 1
+  uint32_t CharNr = 0;   ///< character position within the line, from 1
+
+  TToken() = default;
+  TToken(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+
+  // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
+  // content; an empty argument matches any content.
+  bool IsWord(std::string_view Content = {}) const;  ///< kind "word" or "keyword"
+  bool IsWord(std::initializer_list<std::string_view> Contents) const;
+  bool IsWord(const std::vector<std::string>& Contents) const;
+  bool IsKeyWord(std::string_view Content = {}) const;  ///< kind "keyword" and IsWord(Content)
+  bool IsKeyWord(std::initializer_list<std::string_view> Contents) const;
+  bool IsKeyWord(const std::vector<std::string>& Contents) const;
+  bool IsChar(std::string_view Content = {}) const;  ///< kind "char" or "cop"
+  bool IsChar(std::initializer_list<std::string_view> Contents) const;
+  bool IsChar(const std::vector<std::string>& Contents) const;
+  bool IsString() const;           ///< kind "dqstr" or "sqstr"
+  bool IsNumber() const;           ///< kind "number"
+  bool IsOpenTag() const;          ///< kind "open_tag" or "short_open_tag"
+  bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
+  /// A whitespace token: kind "char" and the content holds only characters with code <= 32.
+  bool IsWhitespace() const;
+
+  /// The content, with the quotes put back for "dqstr" and "sqstr" tokens.
+  std::string GetContent() const;
+  /// A new token with the same line, content, kind and position (Index 0 until it is added).
+  std::unique_ptr<TToken> GetClone() const;
+};
+
+class TTokenList {
+ public:
+  TTokenList() = default;
+  TTokenList(const TTokenList&) = delete;
+  TTokenList& operator=(const TTokenList&) = delete;
+  ~TTokenList();
+
+  /// Appends the token (the list takes it over), sets its Index, moves the cursor to it and
+  /// returns it.
+  TToken* Add(std::unique_ptr<TToken> Token);
+  /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
+  TToken* Add(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+  /// Removes and frees every token; the cursor goes to 0.
+  void Clear();
+
+  // Cursor navigation.
+  TToken* First();    ///< cursor to 0; the token there (whitespace too) or none
+  TToken* Current();  ///< the token at the cursor or none
+  TToken* _Next();    ///< cursor + 1 and that token; at the last token: none, cursor unchanged
+  TToken* Next();     ///< _Next repeated while the reached token is whitespace; none at the end
+  /// True when a token directly follows the cursor (whitespace counts) and its content equals
+  /// `Content` exactly (case-sensitive).
+  bool HasNext(std::string_view Content) const;
+  int32_t GetIndex() const { return FIndex; }  ///< the cursor
+  /// Moves the cursor to `Index` when it lies in the list (returns false and leaves it otherwise).
+  bool SetIndex(int32_t Index);
+
+  // Index-based navigation; none of these moves the cursor or skips whitespace.
+  TToken* GetPrev(const TToken* Token) const;  ///< neighbour before, or none (also for none)
+  TToken* GetNext(const TToken* Token) const;  ///< neighbour after, or none (also for none)
+  /// Walks back from the token over tokens whose content is exactly " "; the first other token
+  /// or none.
+  TToken* GetPrevNotSpace(const TToken* Token) const;
+  TToken* _GetToken(int32_t Index) const;  ///< the token at Index, or none outside the list
+  /// The token at Index; throws std::out_of_range for an index outside the list.
+  TToken* GetByIndex(int32_t Index) const;
+  TToken* GetLast() const;  ///< the last token or none
+  /// Concatenated contents of the tokens of line `LineNr`, scanning from the start and stopping
+  /// at the first token of a later line.
+  std::string GetLine(int32_t LineNr) const;
+  int32_t Count() const;
+
+  // Merges. Each acts on the token at the cursor (the head), appends the content of following
+  // tokens to it and removes those with PackItems; the cursor stays on the head. A merge that
+  // reaches the end of the list takes in every remaining token; with no token at the cursor
+  // nothing happens.
+
+  /// Removes the tokens at positions cursor+1 .. n-1 (nothing when n is 0 or n <= cursor+1;
+  /// n beyond the list counts as the list's end). Later tokens move up behind the head.
+  void PackItems(int32_t n);
+  /// Takes in every following token of the head's line (line comments).
+  void MergeLine();
+  /// Takes in following tokens of the head's line while their lower-cased content is a non-empty
+  /// contiguous part of `EnabledChars`.
+  void MergeWord(std::string_view EnabledChars);
+  /// Block comment: takes in tokens up to and including a "/" directly after a "*" (the "*" of the
+  /// opening "/*" counts); CR LF is put in once where the line changes.
+  void MergeDoc();
+  /// Quoted string: clears the head (the opening quote) and takes in the text up to the closing,
+  /// unescaped quote, which is removed but not appended. A quote is escaped when an odd number of
+  /// backslash "char" tokens stand directly before it.
+  void MergeQuotedString(bool IsDouble);
+  /// Heredoc / nowdoc body from the "<<<" head up to the terminator (";", ",", ")" or ".")
+  /// that follows the closing identifier; the terminator stays in the list.
+  void MergeHereDoc();
+
+  // Batch mode for a run of merges that walk forward (one tokenizer pass). Nestable.
+  void BeginUpdate();
+  void EndUpdate();
+  /// Renumbers the tokens behind a pending gap now (no-op outside batch mode).
+  void Compact();
+
+ private:
+  // FItems holds the tokens physically; in batch mode the slots [FGapStart, FGapEnd) are an
+  // empty gap (already freed tokens) that follows the cursor. Outside batch mode the gap is empty.
+  std::vector<std::unique_ptr<TToken>> FItems;
+  int32_t FIndex = 0;  ///< the cursor (logical position)
+  int32_t FGapStart = 0;
+  int32_t FGapEnd = 0;
+  int32_t FUpdateCount = 0;
+
+  int32_t GapLen() const { return FGapEnd - FGapStart; }
+  TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)
+  int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
+  void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
+  void Append(TToken& Head, const TToken& Part);
+};
+
+}  // namespace vintrel
