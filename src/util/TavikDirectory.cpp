@@ -1,0 +1,120 @@
+#include "util/TavikDirectory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace vintrel {
+
+namespace {
+
+int CountParts(const std::string& path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1; }
+
+// Directory names never entered: recycle bins and the volume information directory.
+bool IsSkippedDirName(const std::string& name) {
+  static const char* const kNames[] = {"recycled", "RECYCLED", "recycler", "RECYCLER", "System Volume Information"};
+  if (name.empty() || name == "." || name == "..") return true;
+  if (name.front() == '.') return true;  // .git, .code, .idea ...: hidden trees
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// Last part of a "/" path.
+std::string LastPart(const std::string& path) {
+  const size_t at = path.rfind('/');
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+struct TEntry {
+  std::string Name;
+  bool IsDir;
+};
+
+}  // namespace
+
+TTavikFiles TTavikDirectory::GetFiles(const std::string& Dir, const std::vector<std::string>& Extensions) {
+  FStop = false;
+  FExtensions.clear();
+  for (const std::string& extension : Extensions) {
+    FExtensions.push_back(!extension.empty() && extension.front() == '.' ? extension : "." + extension);
+  }
+  std::string base = Dir;  // "/" is the only separator here; a backslash belongs to a name
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base == "/") base.clear();  // the file system root: entries become "/name"
+  FBaseDirLevel = CountParts(base);
+  FFiles.clear();
+  FVisited.clear();
+
+  // The scanned directory itself is skipped when hidden (".git"), but "." and ".." are only
+  // ways of naming a directory.
+  const std::string last = LastPart(base);
+  if (base.empty() && !Dir.empty()) {
+    ReadDir("/");
+  } else if (last.empty() || last.front() != '.' || last == "." || last == "..") {
+    ReadDir(base);
+  }
+  TTavikFiles result;
+  result.swap(FFiles);
+  return result;
+}
+
+void TTavikDirectory::ReadDir(const std::string& Dir) {
+  if (FStop || Dir.empty()) return;
+  struct stat st {};
+  if (stat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!FVisited.insert({st.st_dev, st.st_ino}).second) return;  // read already: a link loop or a second link
+
+  std::vector<TEntry> entries;
+  if (DIR* handle = opendir(Dir.c_str())) {
+    while (const dirent* entry = readdir(handle)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool isDir = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        struct stat target {};
+        const std::string path = (Dir == "/" ? "" : Dir) + "/" + name;
+        isDir = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+      }
+      entries.push_back({name, isDir});
+    }
+    closedir(handle);
+  }
+
+  const std::string prefix = Dir == "/" ? "" : Dir;
+  for (const TEntry& entry : entries) {  // sub-directories first
+    if (FStop) return;
+    if (!entry.IsDir || IsSkippedDirName(entry.Name)) continue;
+    AddEntry(prefix + "/" + entry.Name, entry.Name, true);
+  }
+  for (const TEntry& entry : entries) {  // then the files
+    if (FStop) return;
+    if (entry.IsDir) continue;
+    AddEntry(prefix + "/" + entry.Name, entry.Name, false);
+  }
+}
+
+void TTavikDirectory::AddEntry(const std::string& Path, const std::string& Name, bool IsDir) {
+  std::string extension;
+  bool found = IsDir;
+  if (!IsDir) {
+    extension = ExtensionOf(Name);
+    found = std::find(FExtensions.begin(), FExtensions.end(), extension) != FExtensions.end();
+  }
+  if (found) {
+    TTavikFile file;
+    file.Path = Path;
+    file.Extension = extension;
+    file.IsDir = IsDir;
+    file.Level = CountParts(file.Path) - FBaseDirLevel;
+    FFiles.push_back(std::move(file));
+  }
+  if (FOnFileFound) FOnFileFound(Path, found, FStop, IsDir);
+  if (IsDir) ReadDir(Path);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,56 @@
+#pragma once
+// Walks a directory tree and lists its directories and the files with wanted extensions, with a
+// found event and a stop flag.
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vintrel {
+
+/// One entry of a scan.
+struct TTavikFile {
+  std::string Path;       ///< full path with "/" separators
+  std::string Extension;  ///< with its leading "."; empty for directories
+  bool IsDir = false;
+  int Level = 0;          ///< "/"-separated parts of Path minus those of the scanned directory
+};
+
+using TTavikFiles = std::vector<TTavikFile>;
+
+/// Raised for every entry, found or not: path as enumerated, found, stop flag (set it to stop
+/// the scan), is-directory.
+using TTavikFileFoundEvent = std::function<void(const std::string& Path, bool Found, bool& Stop, bool IsDir)>;
+
+class TTavikDirectory {
+ public:
+  /// Lists the directories below `Dir` and the files whose extension equals one of
+  /// `Extensions` exactly (letter case included; a missing leading "." is added). A directory
+  /// comes before its contents, sub-directories before the files of their parent; entries of one
+  /// directory come in the file system's order. Directories whose name starts with "." and the
+  /// recycle-bin and "System Volume Information" directories are not listed nor entered. A
+  /// symbolic link to a directory is listed, but a physical directory is read only once per scan,
+  /// so links cannot lead into loops.
+  TTavikFiles GetFiles(const std::string& Dir, const std::vector<std::string>& Extensions);
+
+  void SetOnFileFound(TTavikFileFoundEvent Event) { FOnFileFound = std::move(Event); }
+  /// Asks a running scan to stop at its next entry.
+  void Stop() { FStop = true; }
+  bool Stopped() const { return FStop; }
+
+ private:
+  void ReadDir(const std::string& Dir);
+  void AddEntry(const std::string& Path, const std::string& Name, bool IsDir);
+
+  bool FStop = false;
+  TTavikFileFoundEvent FOnFileFound;
+  std::vector<std::string> FExtensions;
+  TTavikFiles FFiles;
+  int FBaseDirLevel = 0;
+  std::set<std::pair<dev_t, ino_t>> FVisited;  // physical directories already read
+};
+
+}  // namespace vintrel

@@ -1,0 +1,49 @@
+#pragma once
+// Whole-file text reading and writing, in-use test, MD5 of a file, "/" path parents and the
+// desktop's way of opening files with their associated programs.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vintrel {
+
+class TTavikFileHelper {
+ public:
+  /// Show modes of `ExecuteFile`; the desktop decides how windows appear, so they are advisory.
+  static constexpr int SW_SHOWNORMAL = 1;
+
+  /// The file's bytes with every line followed by CR LF (a line ends at CR, LF or CR LF, and a
+  /// last line without a break gets one); empty when the file does not exist or cannot be read.
+  static std::string FileToStr(const std::string& FileName);
+  /// Writes `Text` (bytes) to the file, created or replaced. Returns empty on success,
+  /// "Error saving file: directory not found." when the file's directory is missing,
+  /// "Error saving file: file is used by another application" when `IsFileOpen`, and
+  /// "Error saving file: " + the system's reason when writing fails otherwise.
+  static std::string StrToFile(std::string_view Text, const std::string& FileName);
+  /// False when no regular file of that name exists; true when it cannot be opened for reading
+  /// and writing, or when another open file holds a lock on it (flock or POSIX record lock).
+  static bool IsFileOpen(const std::string& FileName);
+  /// MD5 of the file's bytes as 32 lower-case hex digits; empty when it cannot be read.
+  static std::string Md5File(const std::string& FileName);
+  /// Parent of a "/" path: "/src/lib" -> "/src"; "/src" and "/" -> "/". "\" counts as "/".
+  static std::string GetParentDir(std::string_view Path);
+  /// Directory of the running executable, without trailing separator.
+  static std::string GetWorkDir();
+  /// Version of the running program (empty `FileName`, or the path of the running executable)
+  /// as major, minor, release, build put into `Format` in place of each "%d" in turn ("%%" is
+  /// a percent sign); other files carry no version: empty.
+  static std::string GetExeVersion(const std::string& FileName, std::string_view Format);
+  /// Without `Params`: opens the file or address with its associated program (xdg-open).
+  /// With `Params`: starts the program `FileName` with these arguments. Runs in `DefaultDir`
+  /// when given; does not wait. False when the program could not be started.
+  static bool ExecuteFile(const std::string& FileName, const std::vector<std::string>& Params = {},
+                          int ShowMode = SW_SHOWNORMAL, const std::string& DefaultDir = "");
+  /// Full path of the program associated with the document `FileName` (found through xdg-mime
+  /// and the desktop entry's Exec line); empty when the file is missing or nothing is known.
+  static std::string FindExe(const std::string& FileName);
+
+  /// The program of a desktop entry's text: first word of "Exec=" in [Desktop Entry], unquoted.
+  static std::string GetDesktopEntryProgram(std::string_view DesktopEntryText);
+};
+
+}  // namespace vintrel

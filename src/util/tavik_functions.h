@@ -1,0 +1,82 @@
+#pragma once
+// Small string and array helpers of the program's own utility library: a key-value list,
+// array searches and joining, case-insensitive positions, number tests and colour texts.
+// Text is bytes; "ignoring case" folds the ASCII letters A-Z only, so positions never move.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vintrel {
+
+/// A plain array of strings, as the helpers below take and return it.
+using TStringArray = std::vector<std::string>;
+
+/// One pair of a `TTavikStringList`.
+struct TTavikStringPair {
+  std::string Key;
+  std::string Value;
+};
+
+/// Ordered list of (Key, Value) pairs; duplicate keys are allowed.
+class TTavikStringList {
+ public:
+  /// Appends a pair.
+  void Add(const std::string& Key, const std::string& Value);
+  /// Number of pairs.
+  int Count() const { return static_cast<int>(FItems.size()); }
+  /// The value of the LAST pair whose key equals `Key` exactly; empty when none.
+  std::string GetValue(std::string_view Key) const;
+  /// The pair at `Index` (0-based); `Index` must be below `Count()`.
+  const TTavikStringPair& Item(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
+
+ private:
+  std::vector<TTavikStringPair> FItems;
+};
+
+class TTavikArrayHelper {
+ public:
+  /// True when an element equals `Value` exactly.
+  static bool HasValue(const TStringArray& Arr, std::string_view Value);
+  /// Joins the trimmed elements; the separator goes before an element only when the text built
+  /// so far is not empty: {" a ", "", "b"} -> "a,,b", {"", "a"} -> "a".
+  static std::string Implode(const TStringArray& Arr, std::string_view Separator);
+};
+
+class TTavikStringHelper {
+ public:
+  /// True when `S`, trimmed, is not empty and holds the digits 0-9 only (no sign).
+  static bool IsInteger(std::string_view S);
+};
+
+class TTavikColorHelper {
+ public:
+  /// Colour value that stands for "no colour".
+  static constexpr int32_t clNone = 0x1FFFFFFF;
+  /// Six upper-case hex digits red, green, blue of a colour whose low byte is red;
+  /// "000000" for a negative value (a system colour).
+  static std::string ColorToHex(int32_t Color);
+  /// The reverse: a leading "#" is dropped; anything but six hex digits then gives `clNone`.
+  static int32_t HexToColor(std::string_view sColor);
+};
+
+/// ASCII lower-case copy (other bytes unchanged).
+std::string tavik_lower(std::string_view s);
+/// Removes leading and trailing characters with a code of 32 or below.
+std::string tavik_trim(std::string_view s);
+std::string tavik_trim_left(std::string_view s);
+std::string tavik_trim_right(std::string_view s);
+
+/// 1-based position of the first `needle` in `haystack` ignoring case; 0 when absent or when
+/// `needle` is empty.
+int str_pos(std::string_view haystack, std::string_view needle);
+/// 1-based position of the last occurrence of the one-character `needle` ignoring case; 0 when
+/// absent. A longer needle is searched as a whole (position of its first character).
+int strrpos(std::string_view haystack, std::string_view needle);
+/// `str` reversed.
+std::string strrev(std::string_view str);
+/// The part of `s` from the 1-based `start` with at most `length` characters; a start below 1
+/// counts as 1, a length below 1 gives an empty text.
+std::string substr(std::string_view s, int start, int length);
+
+}  // namespace vintrel

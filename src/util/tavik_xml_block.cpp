@@ -1,0 +1,90 @@
+#include "util/tavik_xml_block.h"
+
+#include "util/tavik_isolate.h"
+#include "util/tavik_string_array.h"
+
+namespace vintrel {
+
+namespace {
+
+// Content of a block: the text after its first ">" and before its last "<".
+std::string BlockContent(std::string_view block, std::string_view default_value, bool use_trim) {
+  const size_t gt = block.find('>');
+  if (gt == std::string_view::npos) return std::string(default_value);
+  size_t lt = block.rfind('<');
+  if (lt == std::string_view::npos) lt = block.size() - 1;  // the last character's position
+  std::string content;
+  if (lt > gt + 1) content = std::string(block.substr(gt + 1, lt - gt - 1));
+  return use_trim ? tavik_trim(content) : content;
+}
+
+// Name of the attribute whose value opens with the quote at `quote_pos`: skip back to the
+// nearest "=", then take the letters and "_" that stand directly before it.
+std::string GetParamName(std::string_view block, size_t quote_pos) {
+  size_t i = quote_pos;
+  while (i > 0 && block[i - 1] != '=') --i;
+  if (i == 0) return {};
+  const size_t eq = i - 1;
+  size_t b = eq;
+  while (b > 0) {
+    const char c = block[b - 1];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) break;
+    --b;
+  }
+  return tavik_lower(block.substr(b, eq - b));
+}
+
+}  // namespace
+
+TStringArray get_blocks_by_tagname(std::string_view xml, std::string_view tagname) {
+  const std::string t(tagname);
+  const std::string end_tag = "</" + t + ">";
+  std::string rest(xml);
+  TStringArray result = isolate_1x1_combinations(rest, "<" + t + " ", end_tag);
+  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + ">", end_tag));
+  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + "\r\n", end_tag));
+  if (result.empty()) result = isolate_1x1_combinations(rest, "<" + t, "/>");
+  return result;
+}
+
+std::string get_first_block_by_tagname(std::string_view xml, std::string_view tagname) {
+  TStringArray blocks = get_blocks_by_tagname(xml, tagname);
+  return blocks.empty() ? std::string() : std::move(blocks.front());
+}
+
+std::string get_content(std::string_view xml, std::string_view tagname, bool use_trim) {
+  return get_content(xml, tagname, "", use_trim);
+}
+
+std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value,
+                        bool use_trim) {
+  const std::string block = get_first_block_by_tagname(xml, tagname);
+  if (block.empty()) return use_trim ? tavik_trim(default_value) : std::string(default_value);
+  return BlockContent(block, default_value, use_trim);
+}
+
+std::string get_attribute_value(std::string_view tag_xml, std::string_view attribute_name) {
+  const std::string wanted = tavik_lower(attribute_name);
+  if (wanted.empty()) return {};
+  bool in_value = false;
+  size_t open_pos = 0;
+  std::string value;
+  for (size_t i = 0; i < tag_xml.size(); ++i) {
+    const char c = tag_xml[i];
+    if (c != '"') {
+      if (in_value) value += c;
+      continue;
+    }
+    if (!in_value) {
+      in_value = true;
+      open_pos = i;
+      value.clear();
+      continue;
+    }
+    in_value = false;
+    if (GetParamName(tag_xml, open_pos) == wanted) return value;
+  }
+  return {};
+}
+
+}  // namespace vintrel
