@@ -1,0 +1,62 @@
+#pragma once
+// The PHP tokenizer: turns the text of one PHP file into a TTokenList. It makes one "char" token
+// per character and then runs five merge passes over the list (words and heredoc marks;
+// comments, strings and heredocs; operators, tags, variables and numbers; keywords; negative
+// numbers). The order of the passes and of the rules inside a pass decides the result.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "analysis/TokenList.h"
+
+namespace vintrel {
+
+/// Fired once before the passes with the maximum of the progress (100).
+using TPHPCodeTokenizerStartEvent = std::function<void(int32_t TokenCount)>;
+/// Fired with a percentage 0..100 while the passes run.
+using TPHPCodeTokenizerProgressEvent = std::function<void(int32_t TokenNumber)>;
+
+class TPHPCodeTokenizer {
+ public:
+  TPHPCodeTokenizer();
+
+  /// Tokenizes `Code` into `TokenList` (which the caller owns and passes empty) and returns the
+  /// number of source lines. Never fails: unbalanced input just gives another token list.
+  int32_t Execute(std::string_view Code, TTokenList& TokenList);
+
+  /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
+  /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).
+  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
+                  std::string_view s1, std::string_view s2);
+  /// The same for three characters; the third is the token two places after the cursor.
+  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
+                  std::string_view s1, std::string_view s2, std::string_view s3);
+  /// True when the lower-cased content is a keyword and the token directly before it is not an
+  /// "arrow" or "q_arrow" (a token without predecessor qualifies).
+  bool IsKeyWord(const TTokenList& TokenList, const TToken* Token) const;
+  void TriggerOnProgress(int32_t LoopNr, TTokenList& TokenList);
+
+  /// The keyword list, in its fixed order.
+  const std::vector<std::string>& KeyWordList() const { return FKeyWordList; }
+
+  TPHPCodeTokenizerStartEvent FOnStart;        ///< optional
+  TPHPCodeTokenizerProgressEvent FOnProgress;  ///< optional
+
+ private:
+  std::vector<std::string> FKeyWordList;
+  std::unordered_set<std::string> FKeyWordSet;
+  int32_t FPrevLoopNr = 0;
+  int32_t FPrevPct = 0;
+
+  void AddCharTokens(std::string_view Code, TTokenList& TokenList, int32_t& LineCount);
+  void Pass1Words(TToken* Token, TTokenList& TokenList);
+  void Pass2CommentsAndStrings(TToken* Token, TTokenList& TokenList);
+  void Pass3Operators(TToken* Token, TTokenList& TokenList);
+  void Pass4KeyWords(TToken* Token, TTokenList& TokenList);
+  void Pass5NegativeNumbers(TToken* Token, TTokenList& TokenList);
+};
+
+}  // namespace vintrel
