@@ -1,0 +1,66 @@
+#pragma once
+// Database test harness: one private MariaDB server per test program, a fresh database per test.
+//
+// The server is started on first use in a temporary directory and stopped (directory removed)
+// when the test program ends. Set VINTREL_TEST_SERVER_DIR to use a server directory of your
+// own instead: its server is reused, kept running and never removed, which makes repeated
+// runs (and ctest's one process per test) fast.
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+#include "snapshot/PrivateServer.h"
+
+namespace vintrel::test {
+
+/// The shared server of this test program.
+class TTestServer {
+ public:
+  static TTestServer& Instance();
+
+  /// Starts the server when it does not run yet; returns an error text, empty on success.
+  std::string EnsureRunning();
+  std::string SocketPath() const { return FServer.SocketPath(); }
+  /// Stops the server when this program started it and removes a temporary directory.
+  void Shutdown();
+
+  /// A new connection to the server, to `database` when not empty; nullptr with `error` set.
+  MYSQL* Connect(const std::string& database, std::string& error) const;
+
+ private:
+  TTestServer(std::string dir, bool temporary);
+  std::string FDir;
+  bool FTemporary;
+  TPrivateServer FServer;
+};
+
+/// Fixture: a database `vnt_test_<random>` of its own for each test, created before and
+/// dropped after it, and an open connection to it.
+class TDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  MYSQL* Connection() const { return FConnection; }
+  const std::string& DatabaseName() const { return FDatabaseName; }
+
+  /// Runs one statement; returns the server's error text, empty on success.
+  std::string Exec(const std::string& sql);
+  /// Runs a query and returns its rows, a NULL as "NULL"; a failing query fails the test.
+  std::vector<std::vector<std::string>> Query(const std::string& sql);
+
+ private:
+  MYSQL* FConnection = nullptr;
+  std::string FDatabaseName;
+};
+
+/// Creates a fresh temporary directory "<tmp>/<prefix>XXXXXX" whose name is short enough for a
+/// unix socket inside it; empty on failure.
+std::string MakeTempDir(const std::string& prefix);
+
+/// Removes a directory tree; errors are ignored.
+void RemoveTree(const std::string& dir);
+
+}  // namespace vintrel::test
