@@ -226,11 +226,29 @@ std::string TTavikFileHelper::StrToFile(std::string_view Text, const std::string
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return "Error saving file: " + std::string(std::strerror(errno));
+  if (fd < 0) {
+    const int createError = errno;
+    if (!exists) return "Error saving file: " + std::string(std::strerror(createError));
+    // The directory takes no new files but the file itself may be writable: write in place.
+    const int direct = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (direct < 0) return "Error saving file: " + std::string(std::strerror(errno));
+    bool written = WriteAll(direct, Text);
+    int writeError = written ? 0 : errno;
+    if (close(direct) != 0 && written) {
+      written = false;
+      writeError = errno;
+    }
+    return written ? std::string() : "Error saving file: " + std::string(std::strerror(writeError));
+  }
   bool ok = WriteAll(fd, Text);
   int error = ok ? 0 : errno;
-  if (ok && exists && fchmod(fd, st.st_mode & 07777) != 0) {
-    // keeping the mode is a courtesy; the text is what matters
+  if (ok && exists) {
+    // Owner and mode of the replaced file are kept where the system allows it; the text is what
+    // matters, so a refusal is not an error.
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+    }
   }
   if (close(fd) != 0 && ok) {
     ok = false;

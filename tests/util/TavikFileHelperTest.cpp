@@ -131,6 +131,18 @@ TEST_F(TavikFileHelperTest, StrToFileKeepsModeAndWritesThroughALink) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(TavikFileHelperTest, StrToFileWritesInPlaceWhenTheDirectoryTakesNoNewFiles) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser creates files in read-only directories";
+  fs::create_directory(PathOf("ro"));
+  Write("ro/f.txt", "old");
+  ASSERT_EQ(chmod(PathOf("ro").c_str(), 0555), 0);
+  EXPECT_EQ(TTavikFileHelper::StrToFile("new", PathOf("ro/f.txt")), "");
+  EXPECT_EQ(Read(PathOf("ro/f.txt")), "new");
+  const std::string error = TTavikFileHelper::StrToFile("x", PathOf("ro/other.txt"));
+  EXPECT_EQ(error.rfind("Error saving file: ", 0), 0u) << error;
+  chmod(PathOf("ro").c_str(), 0755);
+}
+
 TEST_F(TavikFileHelperTest, StrToFileReportsTheExactMessages) {
   EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("no/such/dir/f.txt")), "Error saving file: directory not found.");
   EXPECT_FALSE(fs::exists(PathOf("no")));
