@@ -1,0 +1,570 @@
+// Record table: the view of visible rows (filter, order), navigation, bookmarks, indexes,
+// key lookup, Locate and the filter settings.
+#include <algorithm>
+#include <cstring>
+
+#include "util/RecordFilter.h"
+#include "util/RecordTable.h"
+
+namespace vintrel {
+
+namespace {
+
+int CompareInts(std::int64_t a, std::int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int CompareCells(const TRecordTable::TCellValue& a, const TRecordTable::TCellValue& b, TFieldType t) {
+  if (a.Null || b.Null) return a.Null == b.Null ? 0 : (a.Null ? -1 : 1);
+  switch (t) {
+    case ftInteger:
+    case ftAutoInc: return CompareInts(a.Int, b.Int);
+    case ftFloat: return a.Float < b.Float ? -1 : (a.Float > b.Float ? 1 : 0);
+    case ftBoolean: return CompareInts(a.Bool, b.Bool);
+    default: {
+      const int c = a.Text.compare(b.Text);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+  }
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
+  if (prefix.size() > s.size()) return false;
+  if (!ignoreCase) return std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+// --- comparisons -----------------------------------------------------------------------
+
+int TRecordTable::CompareRows(std::uint32_t a, std::uint32_t b, const std::vector<int>& fields) const {
+  for (int f : fields) {
+    const TRecordColumn& col = FColumns[static_cast<std::size_t>(f)];
+    const bool na = col.IsNull(a), nb = col.IsNull(b);
+    if (na || nb) {
+      if (na != nb) return na ? -1 : 1;
+      continue;
+    }
+    int c = 0;
+    switch (col.DataType()) {
+      case ftInteger:
+      case ftAutoInc: c = CompareInts(col.GetInteger(a), col.GetInteger(b)); break;
+      case ftFloat: {
+        const double x = col.GetFloat(a), y = col.GetFloat(b);
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case ftBoolean: c = CompareInts(col.GetBoolean(a), col.GetBoolean(b)); break;
+      default: {
+        const int r = col.GetString(a).compare(col.GetString(b));
+        c = r < 0 ? -1 : (r > 0 ? 1 : 0);
+        break;
+      }
+    }
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+int TRecordTable::CompareRowToBuffer(std::uint32_t row, const std::vector<int>& fields,
+                                     const std::vector<TBufferValue>& key) const {
+  for (int f : fields) {
+    const TFieldType t = FColumns[static_cast<std::size_t>(f)].DataType();
+    const int c = CompareCells(CellOfRow(row, f), CellOfBuffer(key[static_cast<std::size_t>(f)], t), t);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+bool TRecordTable::RowPassesFilter(std::uint32_t row) const {
+  if (!FFiltered || !FFilterExpr) return true;
+  return FFilterExpr->Matches(*this, row, (FFilterOptions & foCaseInsensitive) != 0);
+}
+
+// --- sorted caches ---------------------------------------------------------------------
+
+TRecordTable::TSortCache& TRecordTable::SortCacheFor(const std::vector<int>& fields) const {
+  std::string key;
+  for (int f : fields) key += std::to_string(f) + ",";
+  TSortCache& cache = FSortCaches[key];
+  if (cache.FieldNos.empty()) cache.FieldNos = fields;
+  return cache;
+}
+
+void TRecordTable::EnsureSorted(TSortCache& cache) const {
+  const auto& fields = cache.FieldNos;
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    const int c = CompareRows(a, b, fields);
+    return c < 0 || (c == 0 && a < b);
+  };
+  auto dead = [&](std::uint32_t r) { return RowDeleted(r); };
+  if (!cache.Valid) {
+    cache.Rows.clear();
+    cache.Rows.reserve(FRowCount - FDeadCount);
+    for (std::uint32_t r = 0; r < FRowCount; ++r)
+      if (!RowDeleted(r)) cache.Rows.push_back(r);
+    std::sort(cache.Rows.begin(), cache.Rows.end(), less);
+    cache.Covered = FRowCount;
+    cache.DeadSeen = FDeadCount;
+    cache.Valid = true;
+    return;
+  }
+  if (cache.DeadSeen != FDeadCount) {
+    cache.Rows.erase(std::remove_if(cache.Rows.begin(), cache.Rows.end(), dead), cache.Rows.end());
+    cache.DeadSeen = FDeadCount;
+  }
+  if (cache.Covered < FRowCount) {
+    const std::size_t old = cache.Rows.size();
+    for (std::uint32_t r = cache.Covered; r < FRowCount; ++r)
+      if (!RowDeleted(r)) cache.Rows.push_back(r);
+    std::sort(cache.Rows.begin() + static_cast<std::ptrdiff_t>(old), cache.Rows.end(), less);
+    std::inplace_merge(cache.Rows.begin(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old),
+                       cache.Rows.end(), less);
+    cache.Covered = FRowCount;
+  }
+}
+
+// --- the view --------------------------------------------------------------------------
+
+void TRecordTable::InvalidateView() {
+  FViewValid = false;
+  FCurPos = -1;
+}
+
+void TRecordTable::RebuildView() const {
+  FView.clear();
+  if (KeyOrderActive()) {
+    TSortCache& cache = SortCacheFor(FActiveKey);
+    EnsureSorted(cache);
+    if (!FFiltered || !FFilterExpr) {
+      FView = cache.Rows;
+    } else {
+      for (std::uint32_t r : cache.Rows)
+        if (RowPassesFilter(r)) FView.push_back(r);
+    }
+  } else {
+    if (FNaturalDeadSeen != FDeadCount) {
+      FNatural.erase(std::remove_if(FNatural.begin(), FNatural.end(),
+                                    [&](std::uint32_t r) { return RowDeleted(r); }),
+                     FNatural.end());
+      FNaturalDeadSeen = FDeadCount;
+    }
+    FView.reserve(FNatural.size());
+    for (std::uint32_t r : FNatural)
+      if (!RowDeleted(r) && RowPassesFilter(r)) FView.push_back(r);
+  }
+  FViewCovered = FRowCount;
+  FViewValid = true;
+  FCurPos = -1;
+}
+
+void TRecordTable::MergePendingIntoView() const {
+  std::vector<std::uint32_t> pending;
+  for (std::uint32_t r = FViewCovered; r < FRowCount; ++r)
+    if (!RowDeleted(r) && RowPassesFilter(r)) pending.push_back(r);
+  FViewCovered = FRowCount;
+  if (pending.empty()) return;
+  if (!KeyOrderActive()) {
+    // Appended rows come last in natural order; positions before them stay.
+    FView.insert(FView.end(), pending.begin(), pending.end());
+    return;
+  }
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    const int c = CompareRows(a, b, FActiveKey);
+    return c < 0 || (c == 0 && a < b);
+  };
+  std::sort(pending.begin(), pending.end(), less);
+  const std::size_t old = FView.size();
+  FView.insert(FView.end(), pending.begin(), pending.end());
+  std::inplace_merge(FView.begin(), FView.begin() + static_cast<std::ptrdiff_t>(old), FView.end(), less);
+  FCurPos = -1;
+}
+
+void TRecordTable::EnsureView() const {
+  if (!FViewValid)
+    RebuildView();
+  else if (FViewCovered < FRowCount)
+    MergePendingIntoView();
+}
+
+std::int64_t TRecordTable::FindInView(std::uint32_t row) const {
+  EnsureView();
+  if (row == kNoRow || row >= FRowCount || RowDeleted(row)) return -1;
+  if (KeyOrderActive()) {
+    auto it = std::lower_bound(FView.begin(), FView.end(), row, [&](std::uint32_t a, std::uint32_t b) {
+      const int c = CompareRows(a, b, FActiveKey);
+      return c < 0 || (c == 0 && a < b);
+    });
+    return it != FView.end() && *it == row ? it - FView.begin() : -1;
+  }
+  if (FNaturalIsPhysical) {
+    auto it = std::lower_bound(FView.begin(), FView.end(), row);
+    return it != FView.end() && *it == row ? it - FView.begin() : -1;
+  }
+  auto it = std::find(FView.begin(), FView.end(), row);
+  return it != FView.end() ? it - FView.begin() : -1;
+}
+
+std::int64_t TRecordTable::CurPos() const {
+  EnsureView();
+  if (FCurRow == kNoRow) return -1;
+  if (FCurPos >= 0 && FCurPos < static_cast<std::int64_t>(FView.size()) &&
+      FView[static_cast<std::size_t>(FCurPos)] == FCurRow)
+    return FCurPos;
+  FCurPos = FindInView(FCurRow);
+  return FCurPos;
+}
+
+void TRecordTable::MoveToPos(std::int64_t pos) {
+  FCurRow = FView[static_cast<std::size_t>(pos)];
+  FCurPos = pos;
+}
+
+void TRecordTable::Resync() {
+  EnsureView();
+  if (FView.empty()) {
+    FCurRow = kNoRow;
+    FCurPos = -1;
+    FBof = FEof = true;
+    return;
+  }
+  if (CurPos() < 0) MoveToPos(0);
+  FBof = FEof = false;
+}
+
+// --- navigation ------------------------------------------------------------------------
+
+void TRecordTable::First() {
+  CheckBrowseMode();
+  EnsureView();
+  if (FView.empty()) {
+    FCurRow = kNoRow;
+    FCurPos = -1;
+    FBof = FEof = true;
+  } else {
+    MoveToPos(0);
+    FBof = true;
+    FEof = false;
+  }
+  NotifyChange(dcRecord);
+}
+
+void TRecordTable::Last() {
+  CheckBrowseMode();
+  EnsureView();
+  if (FView.empty()) {
+    FCurRow = kNoRow;
+    FCurPos = -1;
+    FBof = FEof = true;
+  } else {
+    MoveToPos(static_cast<std::int64_t>(FView.size()) - 1);
+    FBof = false;
+    FEof = true;
+  }
+  NotifyChange(dcRecord);
+}
+
+void TRecordTable::Next() {
+  CheckBrowseMode();
+  const std::int64_t pos = CurPos();
+  if (pos < 0) {
+    Resync();
+    return;
+  }
+  if (pos + 1 >= static_cast<std::int64_t>(FView.size())) {
+    FEof = true;
+    return;
+  }
+  MoveToPos(pos + 1);
+  FBof = FEof = false;
+  NotifyChange(dcRecord);
+}
+
+void TRecordTable::Prior() {
+  CheckBrowseMode();
+  const std::int64_t pos = CurPos();
+  if (pos < 0) {
+    Resync();
+    return;
+  }
+  if (pos == 0) {
+    FBof = true;
+    return;
+  }
+  MoveToPos(pos - 1);
+  FBof = FEof = false;
+  NotifyChange(dcRecord);
+}
+
+int TRecordTable::RecordCount() const {
+  if (FState == dsInactive) return 0;
+  EnsureView();
+  return static_cast<int>(FView.size());
+}
+
+int TRecordTable::RecNo() const {
+  if (FState == dsInactive) return 0;
+  const std::int64_t pos = CurPos();
+  return pos < 0 ? 0 : static_cast<int>(pos + 1);
+}
+
+void TRecordTable::SetRecNo(int recNo) {
+  CheckBrowseMode();
+  EnsureView();
+  if (recNo < 1 || recNo > static_cast<int>(FView.size())) return;
+  MoveToPos(recNo - 1);
+  FBof = FEof = false;
+  NotifyChange(dcRecord);
+}
+
+// --- bookmarks -------------------------------------------------------------------------
+
+TBookmark TRecordTable::GetBookmark() const {
+  TBookmark b;
+  if (FState == dsInactive || FCurRow == kNoRow) return b;
+  b.Epoch = FEpoch;
+  b.Row = FCurRow;
+  return b;
+}
+
+bool TRecordTable::BookmarkValid(const TBookmark& bookmark) const {
+  if (FState == dsInactive || bookmark.IsEmpty() || bookmark.Epoch != FEpoch) return false;
+  return FindInView(bookmark.Row) >= 0;
+}
+
+bool TRecordTable::GotoBookmark(const TBookmark& bookmark) {
+  if (FState == dsInactive || bookmark.IsEmpty() || bookmark.Epoch != FEpoch) return false;
+  CheckBrowseMode();
+  const std::int64_t pos = FindInView(bookmark.Row);
+  if (pos < 0) return false;
+  MoveToPos(pos);
+  FBof = FEof = false;
+  NotifyChange(dcRecord);
+  return true;
+}
+
+// --- indexes ---------------------------------------------------------------------------
+
+std::vector<int> TRecordTable::ResolveFieldList(std::string_view fields) const {
+  std::vector<int> out;
+  const TFieldDefs& defs = FCreated ? FCreatedDefs : FFieldDefs;
+  while (!fields.empty()) {
+    const std::size_t semi = fields.find(';');
+    std::string_view name = fields.substr(0, semi);
+    fields = semi == std::string_view::npos ? std::string_view() : fields.substr(semi + 1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty()) continue;
+    const int i = defs.IndexOf(name);
+    if (i < 0) throw ERecordTableError("Field '" + std::string(name) + "' not found");
+    out.push_back(i);
+  }
+  return out;
+}
+
+const TRecordIndexDef* TRecordTable::FindIndex(std::string_view name) const {
+  for (const TRecordIndexDef& d : FIndexDefs)
+    if (SameFieldName(d.Name, name)) return &d;
+  return nullptr;
+}
+
+void TRecordTable::AddIndex(std::string_view name, std::string_view fields) {
+  if (name.empty()) throw ERecordTableError("Index name missing");
+  if (FindIndex(name)) throw ERecordTableError("Index '" + std::string(name) + "' already exists");
+  if (FCreated || FFieldDefs.Count() > 0) ResolveFieldList(fields);  // checks the names
+  FIndexDefs.push_back({std::string(name), std::string(fields)});
+}
+
+void TRecordTable::ApplyOrder() {
+  std::vector<int> key;
+  if (!FIndexName.empty()) {
+    const TRecordIndexDef* d = FindIndex(FIndexName);
+    if (!d) throw ERecordTableError("Index '" + FIndexName + "' not found");
+    key = ResolveFieldList(d->Fields);
+  } else {
+    key = ResolveFieldList(FIndexFieldNames);
+  }
+  FActiveKey = std::move(key);
+  InvalidateView();
+}
+
+void TRecordTable::SetIndexFieldNames(std::string_view fields) {
+  if (FState != dsInactive) CheckBrowseMode();
+  if (fields.empty() && FIndexFieldNames.empty()) return;
+  if (FCreated || FFieldDefs.Count() > 0) ResolveFieldList(fields);  // raises before changing
+  FIndexFieldNames = std::string(fields);
+  if (!fields.empty()) FIndexName.clear();
+  if (FCreated) ApplyOrder();
+  if (FState != dsInactive) {
+    Resync();
+    NotifyChange(dcDataSet);
+  }
+}
+
+void TRecordTable::SetIndexName(std::string_view name) {
+  if (FState != dsInactive) CheckBrowseMode();
+  if (name.empty()) {
+    if (FIndexName.empty()) return;
+    FIndexName.clear();
+  } else {
+    const TRecordIndexDef* d = FindIndex(name);
+    if (!d) throw ERecordTableError("Index '" + std::string(name) + "' not found");
+    FIndexName = d->Name;
+    FIndexFieldNames.clear();
+  }
+  if (FCreated) ApplyOrder();
+  if (FState != dsInactive) {
+    Resync();
+    NotifyChange(dcDataSet);
+  }
+}
+
+// --- key lookup ------------------------------------------------------------------------
+
+void TRecordTable::SetKey() {
+  CheckBrowseMode();
+  ClearBuffer(FKeyBuffer);
+  FKeyPrevState = FState;
+  FState = dsSetKey;
+}
+
+bool TRecordTable::GotoKey() {
+  CheckActive();
+  if (FState == dsSetKey) FState = FKeyPrevState;
+  if (!KeyOrderActive()) throw ERecordTableError("GotoKey on table " + FName + " needs an active index");
+  EnsureView();
+  auto it = std::lower_bound(FView.begin(), FView.end(), 0U, [&](std::uint32_t row, std::uint32_t) {
+    return CompareRowToBuffer(row, FActiveKey, FKeyBuffer) < 0;
+  });
+  if (it == FView.end() || CompareRowToBuffer(*it, FActiveKey, FKeyBuffer) != 0) return false;
+  MoveToPos(it - FView.begin());
+  FBof = FEof = false;
+  NotifyChange(dcRecord);
+  return true;
+}
+
+bool TRecordTable::FindKey(const std::vector<TFieldValue>& values) {
+  SetKey();
+  try {
+    for (std::size_t i = 0; i < values.size() && i < FActiveKey.size(); ++i)
+      FFields[static_cast<std::size_t>(FActiveKey[i])]->SetAsVariant(values[i]);
+  } catch (...) {
+    FState = FKeyPrevState;
+    throw;
+  }
+  return GotoKey();
+}
+
+bool TRecordTable::Locate(std::string_view fields, const std::vector<TFieldValue>& values,
+                          TLocateOptions options) {
+  CheckBrowseMode();
+  const std::vector<int> nos = ResolveFieldList(fields);
+  if (nos.size() != values.size())
+    throw ERecordTableError("Locate on table " + FName + ": " + std::to_string(nos.size()) +
+                            " fields but " + std::to_string(values.size()) + " values");
+  // Convert the values to the field types once, through the key buffer.
+  const TDataSetState saved = FState;
+  FKeyPrevState = saved;
+  FState = dsSetKey;
+  ClearBuffer(FKeyBuffer);
+  std::vector<bool> convertible(nos.size(), true);
+  for (std::size_t i = 0; i < nos.size(); ++i) {
+    try {
+      FFields[static_cast<std::size_t>(nos[i])]->SetAsVariant(values[i]);
+    } catch (const ERecordTableError&) {
+      convertible[i] = false;  // such a value matches no row
+    }
+  }
+  FState = saved;
+  for (bool c : convertible)
+    if (!c) return false;
+  const bool partial = (options & loPartialKey) != 0;
+  const bool ignoreCase = (options & loCaseInsensitive) != 0;
+  EnsureView();
+  for (std::size_t pos = 0; pos < FView.size(); ++pos) {
+    const std::uint32_t row = FView[pos];
+    bool match = true;
+    for (std::size_t i = 0; i < nos.size() && match; ++i) {
+      const int f = nos[i];
+      const TFieldType t = FColumns[static_cast<std::size_t>(f)].DataType();
+      const TCellValue have = CellOfRow(row, f);
+      const TCellValue want = CellOfBuffer(FKeyBuffer[static_cast<std::size_t>(f)], t);
+      if (have.Null || want.Null) {
+        match = have.Null == want.Null;
+      } else if (IsTextFieldType(t)) {
+        match = partial ? StartsWith(have.Text, want.Text, ignoreCase)
+                        : have.Text.size() == want.Text.size() &&
+                              StartsWith(have.Text, want.Text, ignoreCase);
+      } else {
+        match = CompareCells(have, want, t) == 0;
+      }
+    }
+    if (match) {
+      MoveToPos(static_cast<std::int64_t>(pos));
+      FBof = FEof = false;
+      NotifyChange(dcRecord);
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- filter ----------------------------------------------------------------------------
+
+void TRecordTable::RecompileFilter() {
+  std::unique_ptr<TRecordFilter> expr = TRecordFilter::Parse(FFilterText, FCreatedDefs);
+  FFilterFields.assign(static_cast<std::size_t>(FCreatedDefs.Count()), false);
+  for (int f : expr->FieldNos()) FFilterFields[static_cast<std::size_t>(f)] = true;
+  FFilterExpr = std::move(expr);
+}
+
+void TRecordTable::SetFilter(std::string_view text) {
+  if (FState != dsInactive) CheckBrowseMode();
+  if (text == FFilterText) return;
+  const std::string old = FFilterText;
+  FFilterText = std::string(text);
+  if (FFiltered && FCreated) {
+    try {
+      RecompileFilter();
+    } catch (...) {
+      FFilterText = old;
+      throw;
+    }
+    InvalidateView();
+    if (FState != dsInactive) {
+      Resync();
+      NotifyChange(dcDataSet);
+    }
+  }
+}
+
+void TRecordTable::SetFiltered(bool value) {
+  if (FState != dsInactive) CheckBrowseMode();
+  if (value == FFiltered) return;
+  if (value && FCreated) RecompileFilter();  // raises with Filtered still off
+  FFiltered = value;
+  if (!value) FFilterExpr.reset();
+  InvalidateView();
+  if (FState != dsInactive) {
+    Resync();
+    NotifyChange(dcDataSet);
+  }
+}
+
+void TRecordTable::SetFilterOptions(TFilterOptions options) {
+  if (options == FFilterOptions) return;
+  if (FState != dsInactive) CheckBrowseMode();
+  FFilterOptions = options;
+  if (FFiltered) {
+    InvalidateView();
+    if (FState != dsInactive) {
+      Resync();
+      NotifyChange(dcDataSet);
+    }
+  }
+}
+
+}  // namespace vintrel
