@@ -26,12 +26,24 @@ std::string isolate_1x1_combination(std::string& s, std::string_view start_str, 
 }
 
 TStringArray isolate_1x1_combinations(std::string& s, std::string_view start_str, std::string_view end_str) {
+  // Same result as repeating isolate_1x1_combination, but the text is lower-cased and cut once,
+  // so that files with many blocks take linear time.
   TStringArray blocks;
+  if (start_str.empty() || end_str.empty()) return blocks;
+  const std::string ls = tavik_lower(s);
+  const std::string lstart = tavik_lower(start_str);
+  const std::string lend = tavik_lower(end_str);
+  size_t cut = 0;  // everything before this has been taken
   for (;;) {
-    std::string block = isolate_1x1_combination(s, start_str, end_str);
-    if (block.empty()) break;  // a found block always holds the non-empty start text
-    blocks.push_back(std::move(block));
+    const size_t start = ls.find(lstart, cut);
+    if (start == std::string::npos) break;
+    const size_t end = ls.find(lend, start + lstart.size());
+    if (end == std::string::npos) break;
+    const size_t after = end + lend.size();
+    blocks.push_back(s.substr(start, after - start));
+    cut = after;
   }
+  s.erase(0, cut);
   return blocks;
 }
 

@@ -186,4 +186,26 @@ TEST(TavikIsolate, CombinationsKeepCaseAndDoNotNest) {
   EXPECT_TRUE(isolate_1x1_combinations(s, "", "c").empty());  // never loops on an empty start
 }
 
+TEST(TavikIsolate, CombinationsAgreeWithRepeatedSingleCuts) {
+  const char* texts[] = {"<p>1</p>x<P>2</p>", "<p>a<p>b</p>c</p>", "x<p></p><p>y</P>z<p>", "<p></p></p><p>"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::string one = text, all = text;
+    TStringArray expected;
+    for (std::string block; !(block = isolate_1x1_combination(one, "<p>", "</p>")).empty();) expected.push_back(block);
+    EXPECT_EQ(isolate_1x1_combinations(all, "<p>", "</p>"), expected);
+    EXPECT_EQ(all, one);
+  }
+}
+
+TEST(TavikIsolate, ManyBlocksAreCutInOnePass) {
+  // A large node file: cutting block by block from the front would copy the rest each time.
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "<node id=\"" + std::to_string(i) + "\"></node>\r\n";
+  const TStringArray blocks = isolate_1x1_combinations(text, "<node ", "</node>");
+  ASSERT_EQ(blocks.size(), 50000u);
+  EXPECT_EQ(blocks.back(), "<node id=\"49999\"></node>");
+  EXPECT_EQ(text, "\r\n");
+}
+
 }  // namespace
