@@ -239,6 +239,7 @@ void TPHPCodeTokenizer::Pass3Operators(TToken* Token, TTokenList& TokenList) {
       {"double", ":", ":", nullptr},
   };
   for (const TOperatorRule& r : kRules) {
+    if (Token->Content != r.s1) continue;  // cheap pre-check; MergeChars tests it again
     if (r.s3)
       MergeChars(Token, TokenList, r.Kind, r.s1, r.s2, r.s3);
     else

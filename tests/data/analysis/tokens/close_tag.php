@@ -1,0 +1,2 @@
+<?php echo "a?>b"; ?>
+<html>

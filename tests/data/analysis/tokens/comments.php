@@ -1,0 +1,11 @@
+<?php
+// one 'quote
+// two
+# hash
+#[Attr]
+/* block */ $a;
+/**
+ * doc
+ */
+  // indented
+/*/ x */
