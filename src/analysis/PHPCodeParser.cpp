@@ -1,0 +1,393 @@
+// File level and declarations: the walk over a code block, namespaces, imports, define
+// constants, classes, interfaces, traits, enums, properties and the modifier scans.
+// Function headers and bodies are in PHPCodeParserBody.cpp.
+#include "analysis/PHPCodeParser.h"
+
+#include "analysis/PHPCodeParserIndex.h"
+
+namespace vintrel {
+
+EPHPCodeParserError::EPHPCodeParserError(const std::string& Msg, const TToken* Token)
+    : std::runtime_error(Msg), FToken(Token), HasToken(Token != nullptr),
+      LineNr(Token ? Token->LineNr : 0), CharNr(Token ? Token->CharNr : 0) {}
+
+TPHPCodeParser::TPHPCodeParser() : FIndex(std::make_unique<TPHPCodeParserIndex>()) {}
+
+TPHPCodeParser::~TPHPCodeParser() = default;
+
+void TPHPCodeParser::RaiseError(const std::string& Msg, const TToken* Token) {
+  throw EPHPCodeParserError(Msg, Token);
+}
+
+void TPHPCodeParser::RaiseEndOfFile(TTokenList& list) { RaiseError(MsgUnexpectedEndOfFile, list.GetLast()); }
+
+const TPHPCodeParserIndex& TPHPCodeParser::Index(TTokenList& list) {
+  if (!FIndex->IsBuiltFor(list)) FIndex->Build(list);
+  return *FIndex;
+}
+
+TToken* TPHPCodeParser::GetNext(TTokenList& list) { return list.Next(); }
+
+TToken* TPHPCodeParser::NeedNext(TTokenList& list) {
+  TToken* t = list.Next();
+  if (!t) RaiseEndOfFile(list);
+  return t;
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> MakeAt(const TToken* t, std::string Name = {}) {
+  return std::make_unique<T>(std::move(Name), t->CharNr, static_cast<uint32_t>(t->LineNr));
+}
+
+void AddComment(TCSObjectList<TCSComment>& list, const TToken* t) {
+  list.Add(MakeAt<TCSComment>(t))->Value = t->Content;
+}
+
+/// Sets TokenCount and LineCount of a declaration that runs from `start` to `end`.
+void SetExtent(TCSObject& object, uint32_t tokenCount, const TToken* start, const TToken* end) {
+  object.TokenCount = tokenCount;
+  object.LineCount = end->LineNr - start->LineNr + 1;
+}
+
+}  // namespace
+
+void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
+  if (FOnStart) FOnStart(list.Count());
+  FFunctionDepth = 0;
+  FIndex->Build(list);
+  TToken* token = list.First();
+  Space.TokenCount = static_cast<uint32_t>(list.Count());
+  while (token) {
+    if (token->Type == "cmt") {
+      AddComment(Space.CommentList, token);
+    } else if (token->Type == "short_open_tag") {
+      Space.HasShortOpenTag = true;
+    } else if (token->Type == "close_tag") {
+      Space.CloseTag = std::make_unique<TCSCloseTag>(static_cast<uint32_t>(token->LineNr), token->CharNr);
+    } else if (token->IsKeyWord("declare")) {
+      token = GetNext(list);
+      if (!token) return;
+      if (IsCharToken(token, '(')) {
+        token = GetNext(list);
+        if (!token) return;
+        if (token->IsWord("strict_types")) Space.HasDeclareStrictTypes = true;
+      }
+    }
+
+    if (token->IsKeyWord("namespace")) {
+      token = GetNext(list);
+      if (!token) return;
+      Space.NameSpace = token->Content;
+      for (token = GetNext(list); token && (IsCharToken(token, '\\') || token->IsWord()); token = GetNext(list))
+        Space.NameSpace += token->Content;
+      if (!token) return;
+    }
+
+    if (token->IsKeyWord("use")) {
+      token = NeedNext(list);
+      TCSUseSource* use = Space.UseSourceList.Add(MakeAt<TCSUseSource>(token));
+      while ((IsCharToken(token, '\\') || token->IsWord()) && !token->IsWord("as")) {
+        use->Path += token->Content;
+        if (token->IsWord()) use->Name = token->Content;
+        token = NeedNext(list);
+      }
+      if (token->IsKeyWord("as")) {
+        token = NeedNext(list);
+        if (token->IsWord()) use->Alias = token->Content;
+      }
+    }
+
+    if (token->IsKeyWord("define")) {
+      const TToken* name = nullptr;
+      for (token = NeedNext(list); !IsCharToken(token, ';'); token = NeedNext(list)) {
+        if (!token->IsString()) continue;
+        if (!name) {
+          name = token;
+        } else {
+          TCSConst* c = Space.ConstList.Add(MakeAt<TCSConst>(token, name->Content));
+          c->Value = token->Content;
+        }
+      }
+    }
+
+    if (token->IsKeyWord("function")) {
+      TCSFunction* f = Space.FunctionList.Add(MakeAt<TCSFunction>(token));
+      ParseFunction(Space, *f, false, false, list);
+    }
+
+    const TToken* prev = list.GetPrev(token);
+    if (token->IsKeyWord("class") && !(prev && prev->Type == "double")) {
+      ParseClass(Space, *Space.ClassList.Add(MakeAt<TCSClass>(token)), list);
+    }
+    if (token->IsKeyWord("interface")) {
+      ParseInterface(Space, *Space.InterfaceList.Add(MakeAt<TCSInterface>(token)), list);
+    }
+    if (token->IsKeyWord("trait")) {
+      ParseTrait(Space, *Space.TraitList.Add(MakeAt<TCSTrait>(token)), list);
+    }
+    if (token->IsKeyWord("enum")) {
+      ParseEnum(Space, *Space.EnumList.Add(MakeAt<TCSEnum>(token)), list);
+    }
+
+    token = GetNext(list);
+  }
+}
+
+std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* Token) {
+  auto meta = std::make_unique<TCSMetaData>();
+  meta->StartToken = Token;
+  for (TToken* t = list.GetPrev(Token); t; t = list.GetPrev(t)) {
+    if (t->IsWord({"public", "private", "protected"})) {
+      meta->Access = t->Content;
+      meta->HasAccessModifier = true;
+    } else if (t->IsWord("static")) {
+      meta->IsStatic = true;
+    } else if (t->IsWord("final")) {
+      meta->IsFinal = true;
+    } else if (t->IsWord("abstract")) {
+      meta->IsAbstract = true;
+    } else if (t->Type == "doc") {
+      if (meta->DocComment.empty()) meta->DocComment = t->Content;
+    } else {
+      break;
+    }
+    meta->StartToken = t;
+  }
+  return meta;
+}
+
+std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& list, TToken* Token) {
+  auto meta = std::make_unique<TCSMetaData>();
+  meta->StartToken = Token;
+  bool first = true;
+  for (TToken* t = list.GetPrev(Token); t; t = list.GetPrev(t), first = false) {
+    if (t->IsWord("var")) {
+      meta->UseVarKeyword = true;
+      meta->Access = "public";
+    } else if (t->IsWord({"public", "private", "protected"})) {
+      meta->Access = t->Content;
+    } else if (t->IsWord("static")) {
+      meta->IsStatic = true;
+    } else if (t->IsWord("readonly")) {
+      meta->IsReadOnly = true;
+    } else if (t->IsWord("final")) {
+      meta->IsFinal = true;
+    } else if (t->Type == "doc") {
+      meta->DocComment = t->Content;
+    } else if (first) {
+      meta->VarType = t->Content;
+    } else {
+      break;
+    }
+    meta->StartToken = t;
+  }
+  return meta;
+}
+
+uint32_t TPHPCodeParser::GetTokenCount(TTokenList& list, const TToken* StartToken, const TToken* EndToken) {
+  if (!StartToken || !EndToken) return 0;
+  return static_cast<uint32_t>(Index(list).LogicTokens(StartToken->Index, EndToken->Index));
+}
+
+void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& list) {
+  const auto meta = ParseMetaData(list, list.Current());
+  CSClass.IsFinal = meta->IsFinal;
+  CSClass.IsReadOnly = meta->IsReadOnly;
+  CSClass.DocComment = meta->DocComment;
+  CSClass.IsAbstract = meta->IsAbstract;
+  const TToken* start = meta->StartToken;
+
+  CSClass.Name = NeedNext(list)->Content;
+  for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
+    if (t->IsWord("extends")) {
+      CSClass.Extends = Space.GetSoucePathByName(NeedNext(list)->Content);
+    } else if (t->IsWord("implements")) {
+      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
+        if (t->IsWord()) CSClass.ImplementList.push_back(t->Content);
+      break;
+    }
+  }
+
+  int32_t depth = 1;
+  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    if (IsCharToken(t, '{')) ++depth;
+    if (IsCharToken(t, '}')) --depth;
+    if (depth == 0) {
+      SetExtent(CSClass, GetTokenCount(list, start, t), start, t);
+      return;
+    }
+    if (t->IsWord("const")) {
+      const TToken* before = list.GetPrev(t);
+      TToken* name = GetNext(list);
+      if (!name) return;
+      TToken* assign = GetNext(list);
+      if (!assign) return;
+      if (IsCharToken(assign, '=')) {
+        TToken* value = GetNext(list);
+        if (!value) return;
+        TCSConst* c = CSClass.ConstList.Add(MakeAt<TCSConst>(value, name->Content));
+        c->Value = value->Content;
+        c->Access = "public";
+        if (before && before->IsWord({"private", "protected", "public"})) {
+          c->Access.clear();
+          for (char ch : before->Content) c->Access += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+          c->HasAccessModifier = true;
+        }
+      }
+    } else if (t->IsWord("use")) {
+      TToken* name = GetNext(list);
+      if (!name) return;
+      CSClass.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+    } else if (t->Type == "cmt") {
+      AddComment(CSClass.CommentList, t);
+    } else if (t->IsWord("function")) {
+      ParseFunction(Space, *CSClass.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+    } else if (t->Type == "var") {
+      TCSProperty* p = CSClass.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content));
+      ParseProperty(*p, list);
+    }
+  }
+}
+
+void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list) {
+  const auto meta = ParseMetaData(list, list.Current());
+  CSInterface.DocComment = meta->DocComment;
+  const TToken* start = meta->StartToken;
+
+  CSInterface.Name = NeedNext(list)->Content;
+  for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
+    if (t->IsWord("extends")) {
+      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
+        if (t->IsWord()) CSInterface.Extends.push_back(t->Content);
+      break;
+    }
+  }
+
+  int32_t depth = 1;
+  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    if (IsCharToken(t, '{')) ++depth;
+    if (IsCharToken(t, '}')) --depth;
+    if (depth == 0) {
+      SetExtent(CSInterface, GetTokenCount(list, start, t), start, t);
+      return;
+    }
+    if (t->IsWord("const")) {
+      TToken* name = GetNext(list);
+      if (!name || !GetNext(list)) return;  // the name, then "="
+      t = GetNext(list);                    // the value
+      if (!t) return;
+      CSInterface.ConstList.Add(MakeAt<TCSConst>(t, name->Content))->Value = t->Content;
+    }
+    if (t->Type == "cmt") {
+      AddComment(CSInterface.CommentList, t);
+    } else if (t->IsWord("function")) {
+      ParseFunction(Space, *CSInterface.FunctionList.Add(MakeAt<TCSFunction>(t)), true, true, list);
+    }
+  }
+}
+
+void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list) {
+  const auto meta = ParseMetaData(list, list.Current());
+  CSTrait.DocComment = meta->DocComment;
+  const TToken* start = meta->StartToken;
+
+  CSTrait.Name = NeedNext(list)->Content;
+  for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
+  }
+
+  int32_t depth = 1;
+  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    if (IsCharToken(t, '{')) ++depth;
+    if (IsCharToken(t, '}')) --depth;
+    if (depth == 0) {
+      SetExtent(CSTrait, GetTokenCount(list, start, t), start, t);
+      return;
+    }
+    if (t->IsWord("use")) {
+      t = GetNext(list);
+      if (!t) return;
+      CSTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(t, Space.GetSoucePathByName(t->Content)));
+    } else if (t->Type == "var") {
+      ParseProperty(*CSTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list);
+    } else if (t->Type == "cmt") {
+      AddComment(CSTrait.CommentList, t);
+    }
+    if (t->IsWord("function")) {
+      ParseFunction(Space, *CSTrait.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+    }
+  }
+}
+
+void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& list) {
+  const auto meta = ParseMetaData(list, list.Current());
+  CSEnum.DocComment = meta->DocComment;
+  const TToken* start = meta->StartToken;
+
+  CSEnum.Name = NeedNext(list)->Content;
+  TToken* t = NeedNext(list);
+  if (IsCharToken(t, ':')) {
+    CSEnum.EnumType = NeedNext(list)->Content;
+    CSEnum.IsBacked = true;
+    t = NeedNext(list);
+  }
+  for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
+    if (t->IsWord("implements")) {
+      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
+        if (t->IsWord()) CSEnum.ImplementList.push_back(t->Content);
+      break;
+    }
+  }
+
+  // The brace counter looks at the token each step starts with; tokens a step consumes on
+  // its own (a case's name and value, a method) do not count.
+  int32_t depth = 1;
+  for (t = GetNext(list); t; t = GetNext(list)) {
+    if (t->IsWord("use")) {
+      TToken* name = GetNext(list);
+      if (!name) return;
+      CSEnum.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+    } else if (t->IsKeyWord("case")) {
+      TCSEnumValue* value = CSEnum.ValueList.Add(MakeAt<TCSEnumValue>(t));
+      TToken* name = GetNext(list);
+      if (!name) return;
+      value->Name = name->Content;
+      TToken* after = GetNext(list);
+      if (!after) return;
+      if (IsCharToken(after, '=')) {
+        TToken* v = GetNext(list);
+        if (!v) return;
+        value->Value = v->Content;
+      } else if (!IsCharToken(after, ';')) {
+        RaiseError("Unexpected end of enum case statement.", after);
+      }
+    } else if (t->Type == "cmt") {
+      AddComment(CSEnum.CommentList, t);
+    } else if (t->IsWord("function")) {
+      ParseFunction(Space, *CSEnum.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+    }
+    if (IsCharToken(t, '{')) ++depth;
+    if (IsCharToken(t, '}')) --depth;
+    if (depth == 0) {
+      SetExtent(CSEnum, GetTokenCount(list, start, t), start, t);
+      return;
+    }
+  }
+}
+
+void TPHPCodeParser::ParseProperty(TCSProperty& CSProperty, TTokenList& list) {
+  TToken* var = list.Current();
+  const auto meta = ParsePropertyMetaData(list, var);
+  CSProperty.DocComment = meta->DocComment;
+  CSProperty.Access = meta->Access;
+  CSProperty.IsStatic = meta->IsStatic;
+  CSProperty.IsReadOnly = meta->IsReadOnly;
+  CSProperty.VarType = meta->VarType;
+  CSProperty.IsVar = meta->UseVarKeyword;
+  if (!IsCharToken(list.GetNext(var), '=')) return;
+  GetNext(list);  // "="
+  for (TToken* t = GetNext(list); t && !IsCharToken(t, ';'); t = GetNext(list)) CSProperty.Default += t->GetContent();
+}
+
+}  // namespace vintrel

@@ -1,0 +1,145 @@
+#pragma once
+// The PHP parser: reads the token list of one PHP code block and fills a TCSSpace of the
+// code-structure model. It is not grammar driven: it walks the tokens once, reacts to keywords
+// and runs a dedicated routine per declaration (namespace, use, define, class, interface,
+// trait, enum, function). Function bodies are walked token by token; recording routines for
+// calls, object creation, conditions, loops, returns, ternaries and error handling only look
+// around the token the walk stands on and never move the cursor.
+//
+// Input
+// -----
+// The list must hold no whitespace tokens (the file analysis driver copies only the others), so
+// index-based neighbours are the neighbouring meaningful tokens. The input is untrusted: no
+// token list makes the parser read past its end, recurse without bound or take more than
+// roughly linear time. The look-around scans use tables built once per Execute
+// (TPHPCodeParserIndex), so a long statement with many calls or variables costs no rescans.
+//
+// Errors
+// ------
+// Every failure is an EPHPCodeParserError carrying the message and the token where it was found;
+// the first error ends the parse of the block (the space keeps what was filled before). Besides
+// the fixed messages of the parse routines the parser raises in its own words:
+//   - MsgUnexpectedEndOfFile ("Unexpected end of file"), at the last token, when the list ends
+//     where a declaration header or a statement still needs a token (a file ending in `class`,
+//     `use Foo`, a function header without "{", a condition without its ")");
+//   - MsgFunctionsNestedTooDeeply ("Functions nested too deeply"), at the `function` keyword,
+//     when closures are nested more than MaxFunctionNesting deep.
+// A type body whose closing "}" is missing simply runs to the end of the list (counts stay 0).
+//
+// Texts joined from a run of tokens that the parser only looks at (a static call's
+// LineContent, a ternary's Code_, a created class name, an argument default) are cut after
+// MaxJoinedTextLength characters; the snapshot keeps far fewer of them.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "analysis/PHPCodeStructure.h"
+#include "analysis/TokenList.h"
+
+namespace vintrel {
+
+class TPHPCodeParserIndex;
+
+/// The exception class of the analysis: a message and the token where it was found (or none).
+class EPHPCodeParserError : public std::runtime_error {
+ public:
+  EPHPCodeParserError(const std::string& Msg, const TToken* Token);
+
+  /// The token, owned by the parsed list: valid only while that list lives. Use LineNr/CharNr
+  /// after the list is gone.
+  const TToken* FToken = nullptr;
+  bool HasToken = false;
+  int32_t LineNr = 0;   ///< the token's line, 0 without token
+  uint32_t CharNr = 0;  ///< the token's character, 0 without token
+};
+
+using TPHPCodeParserStartEvent = std::function<void(int32_t TokenCount)>;
+using TPHPCodeParserProgressEvent = std::function<void(int32_t TokenNumber)>;
+
+class TPHPCodeParser {
+ public:
+  static constexpr const char* MsgUnexpectedEndOfFile = "Unexpected end of file";
+  static constexpr const char* MsgFunctionsNestedTooDeeply = "Functions nested too deeply";
+  /// Deepest allowed nesting of functions (closures in closures).
+  static constexpr int MaxFunctionNesting = 64;
+  static constexpr std::size_t MaxJoinedTextLength = 1024;
+
+  TPHPCodeParser();
+  ~TPHPCodeParser();
+  TPHPCodeParser(const TPHPCodeParser&) = delete;
+  TPHPCodeParser& operator=(const TPHPCodeParser&) = delete;
+
+  /// Parses the whole block `list` into `Space`. Raises EPHPCodeParserError.
+  void Execute(TTokenList& list, TCSSpace& Space);
+
+  [[noreturn]] static void RaiseError(const std::string& Msg, const TToken* Token);
+
+  // The routines below are the steps of Execute. They may be called on their own for the list
+  // last given to Execute (or any whitespace-free list: its look-up tables are built on demand).
+
+  /// Modifiers and doc comment before a function or type keyword at `Token`.
+  std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* Token);
+  /// Modifiers, type and doc comment before a property's variable at `Token`.
+  std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* Token);
+  // Called with the cursor on the type keyword; return with it on the closing "}" (or at the
+  // end of the list).
+  void ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& list);
+  void ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list);
+  void ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list);
+  void ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& list);
+  /// Called with the cursor on the property's variable.
+  void ParseProperty(TCSProperty& CSProperty, TTokenList& list);
+  /// Tokens from StartToken to EndToken (both included) that are neither "cmt" nor "doc"; 0
+  /// when the end lies before the start.
+  uint32_t GetTokenCount(TTokenList& list, const TToken* StartToken, const TToken* EndToken);
+
+  /// One function, method or closure; the cursor is on `function`. Returns with the cursor on
+  /// the body's closing "}" (or, without a body, on the last header token).
+  void ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod,
+                     bool IsInterfaceMethod, TTokenList& list);
+  /// StartToken is the called name.
+  void ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken* StartToken);
+  /// The cursor is on `if`.
+  void ParseIfConditions(TCSScope& Scope, TTokenList& list);
+  /// The cursor is on `foreach`, `while` or `for`.
+  void ParseLoop(TCSScope& Scope, TTokenList& list);
+  void SetCondition(TTokenList& list, TToken* Token, TCSCondition& CSCondition);
+  /// The cursor is on `return`.
+  void ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list);
+  /// StartToken is `new`.
+  TCSObjectCreate* ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken,
+                                     TTokenList& list);
+  /// StartToken is the "?".
+  void ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TToken* StartToken);
+  /// The cursor is on try, catch, finally, throw or trigger_error.
+  void ParseErrorHandling(TCSScope& Scope, TTokenList& list);
+  /// From the "(" at StartToken: the ")" where the parenthesis depth returns to 0, or none.
+  TToken* FindClosingParenthesesToken(TTokenList& list, TToken* StartToken);
+  /// With StartCount 0: from the next "{" after StartToken, the "}" where the brace depth
+  /// returns to 0; otherwise counting from StartCount at the token after StartToken. None when
+  /// the list ends first.
+  TToken* FindClosingBracketToken(TTokenList& list, TToken* StartToken, int32_t StartCount);
+
+  TPHPCodeParserStartEvent FOnStart;        ///< optional; fired by Execute with the token count
+  TPHPCodeParserProgressEvent FOnProgress;  ///< optional; never fired
+
+ private:
+  std::unique_ptr<TPHPCodeParserIndex> FIndex;
+  int FFunctionDepth = 0;
+
+  /// The look-up tables of `list`, built when they are missing or belong to another list.
+  const TPHPCodeParserIndex& Index(TTokenList& list);
+  /// Consumes: the list's Next (none at the end).
+  TToken* GetNext(TTokenList& list);
+  /// Consumes the next token; raises MsgUnexpectedEndOfFile when there is none.
+  TToken* NeedNext(TTokenList& list);
+  [[noreturn]] void RaiseEndOfFile(TTokenList& list);
+  void ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list, TToken* StartToken);
+  void CollectStringsAndVars(TCSScope& Scope, TTokenList& list, int32_t First, int32_t Last);
+  void ParseArgumentDefault(TCSArgument& Argument, TTokenList& list);
+};
+
+}  // namespace vintrel

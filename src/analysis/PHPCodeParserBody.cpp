@@ -1,0 +1,499 @@
+// Functions: header (modifiers, name, parameters, return type), the body walk with its
+// metrics, and the routines that record calls, object creation, conditions, loops, returns,
+// ternaries, error handling, strings and variables.
+#include <algorithm>
+
+#include "analysis/PHPCodeParser.h"
+#include "analysis/PHPCodeParserIndex.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr int32_t None = TPHPCodeParserIndex::None;
+
+template <class T>
+std::unique_ptr<T> MakeAt(const TToken* t, std::string Name = {}) {
+  return std::make_unique<T>(std::move(Name), t->CharNr, static_cast<uint32_t>(t->LineNr));
+}
+
+template <class T>
+void SetPosition(T& object, const TToken* t) {
+  object.LineNr = static_cast<uint32_t>(t->LineNr);
+  object.CharNr = t->CharNr;
+}
+
+template <class T>
+void SetLastPosition(T& object, const TToken* t) {
+  object.LastLineNr = static_cast<uint32_t>(t->LineNr);
+  object.LastCharNr = t->CharNr;
+}
+
+std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool IsArrow(const TToken* t) { return t && (t->Type == "arrow" || t->Type == "q_arrow"); }
+
+/// Restores the nesting counter when a function's parse ends, also by an exception.
+class TDepthGuard {
+ public:
+  explicit TDepthGuard(int& depth) : FDepth(depth) { ++FDepth; }
+  ~TDepthGuard() { --FDepth; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+ private:
+  int& FDepth;
+};
+
+}  // namespace
+
+void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod,
+                                   bool IsInterfaceMethod, TTokenList& list) {
+  TToken* keyword = list.Current();
+  TDepthGuard depth(FFunctionDepth);
+  if (FFunctionDepth > MaxFunctionNesting) RaiseError(MsgFunctionsNestedTooDeeply, keyword);
+
+  // 1. Modifiers.
+  const auto meta = ParseMetaData(list, keyword);
+  CSFunction.Access = meta->Access;
+  CSFunction.HasAccessModifier = meta->HasAccessModifier;
+  CSFunction.IsStatic = meta->IsStatic;
+  CSFunction.IsFinal = meta->IsFinal;
+  CSFunction.DocComment = meta->DocComment;
+  CSFunction.IsAbstract = meta->IsAbstract;
+  TToken* start = meta->StartToken;
+
+  // 2. Name.
+  TToken* t = NeedNext(list);
+  if (t->IsWord()) {
+    CSFunction.Name = t->Content;
+  } else if (IsCharToken(t, '&')) {
+    CSFunction.Name = "&" + NeedNext(list)->Content;
+  } else if (IsCharToken(t, '(')) {
+    CSFunction.IsAnonymous = true;
+    if (IsMethod) RaiseError("Method has no name", t);
+  } else {
+    RaiseError("Name or ( expected", t);
+  }
+
+  // 3. Parameters.
+  for (t = NeedNext(list); !IsCharToken(t, ')'); t = NeedNext(list)) {
+    if (t->Type != "var") continue;
+    TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
+    bool previousWasTypeWord = false;
+    for (TToken* b = list.GetPrev(t); b; b = list.GetPrev(b)) {
+      if (b->IsWord({"public", "protected", "private"})) {
+        argument->IsPromotedProperty = true;
+        argument->PropertyAccess = b->Content;
+        previousWasTypeWord = false;
+      } else if (b->IsWord("readonly")) {
+        argument->IsPromotedProperty = true;
+        argument->IsReadOnlyProperty = true;
+        previousWasTypeWord = false;
+      } else if (b->IsWord()) {
+        if (previousWasTypeWord) RaiseError("Wrong argument type", b);
+        argument->VarType = b->Content + argument->VarType;
+        previousWasTypeWord = true;
+      } else if (IsCharToken(b, '\\')) {
+        argument->VarType = b->Content + argument->VarType;
+        previousWasTypeWord = false;
+      } else {
+        break;
+      }
+    }
+    if (IsCharToken(list.GetNext(t), '=')) ParseArgumentDefault(*argument, list);
+  }
+
+  // 4. Return type.
+  t = NeedNext(list);
+  if (IsCharToken(t, ':')) {
+    t = NeedNext(list);
+    CSFunction.ResultType = t->Content;
+    if (IsCharToken(t, '?')) {
+      t = NeedNext(list);
+      CSFunction.ResultType += t->Content;
+    }
+  }
+
+  // 5. No body.
+  if (IsInterfaceMethod || CSFunction.IsAbstract) {
+    CSFunction.TokenCount = GetTokenCount(list, start, t);
+    CSFunction.LineCount = t->LineNr - start->LineNr + 1;
+    return;
+  }
+
+  // 6. The body.
+  while (!IsCharToken(t, '{')) t = NeedNext(list);
+  ParseBody(Space, CSFunction, list, start);
+}
+
+// Default value of a parameter; the cursor is on its variable, "=" follows.
+void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& list) {
+  NeedNext(list);  // "="
+  TToken* value = NeedNext(list);
+  auto appendUpTo = [&](char close) {
+    for (TToken* t = NeedNext(list);; t = NeedNext(list)) {
+      if (IsCharToken(t, '{') || IsCharToken(t, '}') || IsCharToken(t, ';'))
+        RaiseError("Unexpected token in function arguments: " + t->Content, t);
+      Argument.Default += t->GetContent();
+      if (IsCharToken(t, close)) return;
+    }
+  };
+  if (value->IsKeyWord("array")) {
+    TToken* open = NeedNext(list);
+    if (!IsCharToken(open, '(')) RaiseError("Unexpected token in function argument type: array", open);
+    Argument.Default = "array(";
+    appendUpTo(')');
+  } else if (IsCharToken(value, '[')) {
+    Argument.Default = "[";
+    appendUpTo(']');
+  } else {
+    if (!(value->IsWord() || value->IsString() || value->IsNumber() || IsCharToken(value, '-') ||
+          IsCharToken(value, '\\')))
+      RaiseError("Unexpected token in function arguments", value);
+    const TPHPCodeParserIndex& index = Index(list);
+    const int32_t stop = index.NextArgumentStop(value->Index + 1);
+    const int32_t last = stop == None ? index.Count() - 1 : stop - 1;
+    Argument.Default = value->GetContent() + index.Join(value->Index + 1, last, MaxJoinedTextLength);
+    const std::size_t colons = Argument.Default.rfind("::");
+    if (colons != std::string::npos) Argument.DefaultType = Argument.Default.substr(0, colons);
+  }
+}
+
+// The body from its "{" (the cursor) to the closing "}".
+void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list, TToken* StartToken) {
+  TToken* open = list.Current();
+  TCSScope& scope = CSFunction.Scope;
+  int32_t openBrackets = 1;
+  int32_t blockBracketTokenCount = 0;
+  scope.TokenSurface = 0;
+  TToken* close = nullptr;
+  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    scope.TokenSurface += openBrackets;
+    if (IsCharToken(t, '{')) {
+      scope.OpenBrackets += 1;
+      openBrackets += 1;
+      blockBracketTokenCount = 0;
+    }
+    if (openBrackets - 1 > scope.MaxOpenBrackets) scope.MaxOpenBrackets = openBrackets - 1;
+    if (IsCharToken(t, '}')) {
+      scope.TokenSurface -= 1;
+      openBrackets -= 1;
+      if (openBrackets + 1 == 2) {
+        scope.MaxBlockBracketTokenCount = std::max(scope.MaxBlockBracketTokenCount, blockBracketTokenCount);
+        scope.BracketBlockCount += 1;
+      }
+    }
+    blockBracketTokenCount += 1;
+    if (openBrackets == 0) {
+      CSFunction.TokenCount = GetTokenCount(list, StartToken, t);
+      CSFunction.LineCount = t->LineNr - StartToken->LineNr + 1;
+      close = t;
+      break;
+    }
+
+    const TToken* prev = list.GetPrev(t);
+    if (t->IsKeyWord("new")) {
+      ParseObjectCreate(Space, scope, t, list);
+    } else if (t->IsKeyWord("function")) {
+      TCSFunction* closure = Space.FunctionList.Add(MakeAt<TCSFunction>(t));
+      ParseFunction(Space, *closure, false, false, list);
+    } else if (IsCharToken(t, '?')) {
+      ParseTernaryOperator(scope, list, t);
+    } else if (t->IsWord({"try", "catch", "finally", "throw", "trigger_error"})) {
+      ParseErrorHandling(scope, list);
+    } else if (t->IsWord("return")) {
+      ParseReturnStatement(Space, CSFunction, list);
+    } else if (t->IsWord("else")) {
+      scope.IfCount += 1;
+    } else if (t->IsWord("if")) {
+      if (!(prev && prev->IsKeyWord("else"))) scope.IfCount += 1;
+      ParseIfConditions(scope, list);
+    } else if (t->IsKeyWord({"foreach", "while", "for"})) {
+      if (t->IsKeyWord("foreach")) scope.ForeachCount += 1;
+      if (t->IsKeyWord("while")) scope.WhileCount += 1;
+      if (t->IsKeyWord("for")) scope.ForCount += 1;
+      ParseLoop(scope, list);
+    } else if (t->IsKeyWord("switch")) {
+      scope.SwitchCount += 1;
+    } else if (t->IsKeyWord({"print", "echo"})) {
+      scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, LowerCase(t->Content)));
+    } else if (t->Type == "cmt") {
+      scope.CommentList.Add(MakeAt<TCSComment>(t))->Value = t->Content;
+    } else if (t->Type == "word" && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
+      ParseFunctionCall(scope, list, t);
+    }
+  }
+  if (!close) RaiseError("Error parsing function " + CSFunction.Name, open);
+  CollectStringsAndVars(scope, list, open->Index, close->Index);
+}
+
+void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, int32_t First, int32_t Last) {
+  const TPHPCodeParserIndex& index = Index(list);
+  Scope.TokenCount = index.NonCommentTokens(First, Last) - 2;
+  for (int32_t i = First; i <= Last; ++i) {
+    const TToken* t = index.At(i);
+    if (t->Type == "sqstr" || t->Type == "dqstr" || t->Type == "heredoc" || t->Type == "nowdoc") {
+      TCSString* s = Scope.StringList.Add(MakeAt<TCSString>(t));
+      s->Type_ = t->Type;
+      s->Value = t->Content;
+      continue;
+    }
+    if (t->Type != "var" || t->Content == "$this") continue;
+    TCSVar* var = Scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
+    var->Value = t->Content;
+    const TToken* prev = index.At(i - 1);
+    if (prev && prev->IsKeyWord("global")) {
+      var->IsGlobal = true;
+      SetPosition(*var, prev);
+    }
+    // Where the occurrence's statement ends: for an array after its last directly chained
+    // "[...]" group, else at the first ";", "{" or "}".
+    int32_t end = None;
+    if (IsCharToken(index.At(i + 1), '[')) {
+      var->IsArray = true;
+      var->ArrayDimension = 1;
+      int32_t group = i + 1;
+      for (;;) {
+        const int32_t match = index.MatchSquare(group);
+        if (match == None) {
+          end = index.NextStop(group + 1);
+          break;
+        }
+        if (!IsCharToken(index.At(match + 1), '[')) {
+          end = match;
+          break;
+        }
+        var->ArrayDimension += 1;
+        group = match + 1;
+      }
+    } else {
+      end = index.NextStop(i + 1);
+    }
+    if (end == None) RaiseError("unexpected end", list.GetLast());
+    SetLastPosition(*var, index.At(end));
+  }
+}
+
+void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken* StartToken) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TCSFunctionCall* call = Scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(StartToken, StartToken->Content));
+  const TToken* prev = list.GetPrev(StartToken);
+  const TToken* beforePrev = prev ? list.GetPrev(prev) : nullptr;
+  if (IsArrow(prev)) {
+    call->IsMethod = true;
+    call->IsChained = IsCharToken(beforePrev, ')');
+    call->HasNullSaveOperator = prev->Type == "q_arrow";
+    call->IsInternCall = beforePrev && beforePrev->Content == "$this";
+  } else if (prev && prev->Type == "double") {
+    call->IsMethod = true;
+    call->IsStatic = true;
+    call->IsInternCall = beforePrev && beforePrev->IsWord("parent");
+    const int32_t lineStart = index.LineRunStart(StartToken->Index);
+    std::string line;
+    for (int32_t i = lineStart; i < index.Count() && index.At(i)->LineNr == StartToken->LineNr &&
+                                line.size() < MaxJoinedTextLength;
+         ++i)
+      line += index.At(i)->Content;
+    if (line.size() > MaxJoinedTextLength) line.resize(MaxJoinedTextLength);
+    call->LineContent = line;
+  }
+
+  // The position moves back to the first token of the statement.
+  if (prev) {
+    const int32_t stop = index.PrevStatementStop(prev->Index);
+    if (stop != prev->Index) SetPosition(*call, index.At(stop + 1));
+  }
+
+  const int32_t open = StartToken->Index + 1;
+  const int32_t close = index.CallClose(open);
+  if (close == None) RaiseError("unexpected end of function call 2", list.GetLast());
+  call->HasFunctionCall = index.CallHasFunctionCall(open);
+  call->HasAnonymousFunction = index.CallHasAnonymousFunction(open);
+  SetLastPosition(*call, index.At(close));
+}
+
+namespace {
+
+/// Adds the condition sums of the tokens from `first` to the closing ")" at `close`.
+void ApplyConditionSums(const TPHPCodeParserIndex& index, int32_t first, int32_t close, TCSCondition& c) {
+  const TPHPCodeParserIndex::TConditionSums sums = index.ConditionSums(first, close);
+  c.Count += sums.Count;
+  c.Complexity += sums.Complexity;
+  c.HasAssign = c.HasAssign || sums.HasAssign;
+  c.HasNumericalExpression = c.HasNumericalExpression || sums.HasNumericalExpression;
+  c.HasStringExpression = c.HasStringExpression || sums.HasStringExpression;
+  SetLastPosition(c, index.At(close));
+  for (int32_t i = close + 1; i < index.Count(); ++i) {
+    const TToken* t = index.At(i);
+    if (t->Type == "cmt") continue;
+    c.HasBrackets = IsCharToken(t, '{');
+    break;
+  }
+}
+
+}  // namespace
+
+void TPHPCodeParser::ParseIfConditions(TCSScope& Scope, TTokenList& list) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TToken* keyword = list.Current();
+  TCSIfCondition* condition = Scope.IfConditionList.Add(MakeAt<TCSIfCondition>(keyword));
+  const TToken* open = list.GetNext(keyword);
+  if (!open) RaiseError("unexpected end of loop", keyword);
+  if (!IsCharToken(open, '(')) RaiseError("unexpected char in loop condition", open);
+  condition->Count = 1;
+  condition->Complexity = 0;
+  const int32_t close = index.MatchParen(open->Index);
+  if (close == None) RaiseEndOfFile(list);
+  ApplyConditionSums(index, open->Index + 1, close, *condition);
+}
+
+void TPHPCodeParser::ParseLoop(TCSScope& Scope, TTokenList& list) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TToken* keyword = list.Current();
+  TCSLoopCondition* loop = Scope.LoopConditionList.Add(MakeAt<TCSLoopCondition>(keyword, LowerCase(keyword->Content)));
+  const TToken* open = list.GetNext(keyword);
+  if (!open) RaiseError("unexpected end of loop", keyword);
+  if (!IsCharToken(open, '(')) RaiseError("unexpected char", open);
+  loop->Count = 1;
+  loop->Complexity = 0;
+  const int32_t close = index.MatchParen(open->Index);
+  if (close == None) RaiseEndOfFile(list);
+  ApplyConditionSums(index, open->Index + 1, close, *loop);
+  if (!loop->HasBrackets) {
+    const int32_t before = index.PrevDoOrWhile(keyword->Index);
+    if (before != None && index.At(before)->IsKeyWord("do")) loop->Name = "do_while";
+  }
+}
+
+void TPHPCodeParser::SetCondition(TTokenList& list, TToken* Token, TCSCondition& CSCondition) {
+  const TPHPCodeParserIndex& index = Index(list);
+  const TPHPCodeParserIndex::TConditionSums sums = index.ConditionSums(Token->Index, Token->Index);
+  CSCondition.Count += sums.Count;
+  CSCondition.Complexity += sums.Complexity;
+  CSCondition.HasAssign = CSCondition.HasAssign || sums.HasAssign;
+  CSCondition.HasNumericalExpression = CSCondition.HasNumericalExpression || sums.HasNumericalExpression;
+  CSCondition.HasStringExpression = CSCondition.HasStringExpression || sums.HasStringExpression;
+}
+
+void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list) {
+  using I = TPHPCodeParserIndex;
+  const I& index = Index(list);
+  TToken* keyword = list.Current();
+  auto statement = MakeAt<TCSReturnStatement>(keyword);
+  const TToken* first = list.GetNext(keyword);
+  if (!first || IsCharToken(first, ';') || IsCharToken(first, '}')) {
+    statement->ReturnType = "void";
+    CSFunction.ReturnStatementList.Add(std::move(statement));
+    return;
+  }
+  statement->ReturnType = "value";
+  if (first->Type == "var") {
+    statement->ReturnType = "var";
+    statement->Name = first->Content;
+    if (IsArrow(list.GetNext(first))) statement->ReturnType = "property";
+  }
+  const int32_t from = first->Index + 1;
+  const int32_t stop = index.ReturnStop(from);
+  if (stop == None) RaiseError("Unexpected end of return statement", keyword);
+  const uint16_t flags = index.ReturnFlags(from);
+  statement->HasAssign = flags & I::rfAssign;
+  statement->HasNumericalExpression = flags & I::rfNumerical;
+  statement->HasStringExpression = flags & I::rfString;
+  statement->HasObjectCreate = flags & I::rfObjectCreate;
+  statement->HasAnonymousFunction = flags & I::rfAnonymousFunction;
+  statement->HasFunctionCall = flags & I::rfFunctionCall;
+  statement->HasMethodCall = flags & I::rfMethodCall;
+  if (flags & I::rfExpression) {
+    statement->ReturnType = "expression";
+    statement->Name.clear();
+  }
+  if (from < index.Count()) SetLastPosition(*statement, index.At(std::min(stop, index.Count() - 1)));
+  CSFunction.ReturnStatementList.Add(std::move(statement));
+}
+
+TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken,
+                                                   TTokenList& list) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TCSObjectCreate* create = Scope.ObjectCreateList.Add(MakeAt<TCSObjectCreate>(StartToken));
+  create->HasParentheses = true;
+  const TToken* prev = list.GetPrev(StartToken);
+  if (IsCharToken(prev, '=')) {
+    const TToken* target = list.GetPrev(prev);
+    if (target && target->Type == "var") {
+      create->VarName = target->Content;
+      SetPosition(*create, target);
+    } else if (target && target->IsWord() && IsArrow(list.GetPrev(target))) {
+      const TToken* object = list.GetPrev(list.GetPrev(target));
+      if (object) SetPosition(*create, object);
+    }
+  } else if (prev && prev->IsKeyWord("return")) {
+    SetPosition(*create, prev);
+  }
+  const int32_t stop = index.NextCreateStop(StartToken->Index + 1);
+  if (stop == None) RaiseError("unexpected end of create", list.GetLast());
+  create->Name = Space.GetSoucePathByName(index.Join(StartToken->Index + 1, stop - 1, MaxJoinedTextLength));
+  const TToken* stopToken = index.At(stop);
+  if (IsCharToken(stopToken, '(')) {
+    const int32_t close = index.MatchParen(stop);
+    if (close == None) RaiseError("unexpected end of create", list.GetLast());
+    SetLastPosition(*create, index.At(close));
+  } else {
+    create->HasParentheses = false;
+    SetLastPosition(*create, stopToken);
+  }
+  return create;
+}
+
+void TPHPCodeParser::ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TToken* StartToken) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TCSTernaryOperator* ternary = Scope.TernaryOperatorList.Add(MakeAt<TCSTernaryOperator>(StartToken, "?"));
+  const int32_t at = StartToken->Index;
+  // Backwards the text starts after the nearest "{" or ";", or at the nearest variable, or at
+  // the "(" before the nearest ")", whichever comes first walking back.
+  int32_t first = index.PrevBraceOrSemicolon(at - 1) + 1;  // None + 1 = 0
+  first = std::max(first, index.PrevVar(at - 1));
+  const int32_t closeParen = index.PrevCloseParen(at - 1);
+  if (closeParen != None) first = std::max(first, index.PrevOpenParen(closeParen - 1));
+  const int32_t semicolon = index.NextSemicolon(at + 1);
+  const int32_t last = semicolon == None ? index.Count() - 1 : semicolon;
+  ternary->Code_ = index.Join(first, last, MaxJoinedTextLength);
+}
+
+void TPHPCodeParser::ParseErrorHandling(TCSScope& Scope, TTokenList& list) {
+  const TPHPCodeParserIndex& index = Index(list);
+  TToken* keyword = list.Current();
+  TCSErrorHandling* handling = Scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
+  if (!keyword->IsWord({"throw", "trigger_error"})) return;
+  const int32_t stop = index.NextStop(keyword->Index + 1);
+  // Without a statement end the scan stops at the end of the list.
+  SetLastPosition(*handling, stop == None ? list.GetLast() : index.At(stop));
+}
+
+TToken* TPHPCodeParser::FindClosingParenthesesToken(TTokenList& list, TToken* StartToken) {
+  if (!StartToken) return nullptr;
+  const TPHPCodeParserIndex& index = Index(list);
+  return index.At(index.MatchParen(StartToken->Index));
+}
+
+TToken* TPHPCodeParser::FindClosingBracketToken(TTokenList& list, TToken* StartToken, int32_t StartCount) {
+  if (!StartToken) return nullptr;
+  const TPHPCodeParserIndex& index = Index(list);
+  if (StartCount == 0) {
+    const int32_t open = index.NextBrace(StartToken->Index + 1);
+    return open == None ? nullptr : index.At(index.MatchBrace(open));
+  }
+  int32_t depth = StartCount;
+  for (int32_t i = StartToken->Index + 1; i < index.Count(); ++i) {
+    const TToken* t = index.At(i);
+    if (IsCharToken(t, '{')) ++depth;
+    if (IsCharToken(t, '}') && --depth == 0) return index.At(i);
+  }
+  return nullptr;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,123 @@
+#pragma once
+// Look-up tables of the PHP parser over one whitespace-free token list, built in one linear pass
+// (plus one backward pass for the memoised scans). They answer in constant time what the
+// parser's look-around routines would otherwise find by walking the list: matching brackets,
+// the next statement end, the start of a statement, the sums of condition operators over a
+// range, and the outcome of a call's argument scan or a return statement's walk from any token.
+// Without them a hostile file (deeply nested calls, thousands of variables in one statement)
+// would make those walks quadratic.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/TokenList.h"
+
+namespace vintrel {
+
+/// True for a "char" or "cop" token whose content is the single character `c`.
+bool IsCharToken(const TToken* Token, char c);
+
+class TPHPCodeParserIndex {
+ public:
+  /// Index value for "none".
+  static constexpr int32_t None = -1;
+
+  // Flags of a return statement's walk (ReturnFlags).
+  enum : uint16_t {
+    rfAssign = 1,
+    rfNumerical = 2,
+    rfString = 4,
+    rfObjectCreate = 8,
+    rfAnonymousFunction = 16,
+    rfFunctionCall = 32,
+    rfMethodCall = 64,
+    rfExpression = 128,
+  };
+
+  /// Builds every table for `list` (whose tokens must not change while the tables are used).
+  void Build(TTokenList& list);
+  /// True when the tables were built for this list in its present state.
+  bool IsBuiltFor(const TTokenList& list) const;
+
+  int32_t Count() const { return static_cast<int32_t>(FTokens.size()); }
+  TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
+
+  /// Tokens in [First, Last] that are neither "cmt" nor "doc".
+  int32_t LogicTokens(int32_t First, int32_t Last) const;
+  /// Tokens in [First, Last] that are not "cmt".
+  int32_t NonCommentTokens(int32_t First, int32_t Last) const;
+
+  // Every look-up answers None for an index outside the list.
+  int32_t MatchParen(int32_t i) const { return Get(FMatchParen, i); }  ///< ")" for the "(" at i
+  int32_t MatchBrace(int32_t i) const { return Get(FMatchBrace, i); }  ///< "}" for the "{" at i
+  /// "]" for the "[" at i, pairing only within one statement part (between ";", "{", "}").
+  int32_t MatchSquare(int32_t i) const { return Get(FMatchSquare, i); }
+  int32_t NextBrace(int32_t i) const { return Get(FNextBrace, i); }  ///< first "{" at >= i
+  int32_t NextStop(int32_t i) const { return Get(FNextStop, i); }    ///< first ";", "{", "}" at >= i
+  int32_t NextSemicolon(int32_t i) const { return Get(FNextSemicolon, i); }
+  int32_t NextCreateStop(int32_t i) const { return Get(FNextCreateStop, i); }      ///< "(", ")", ";", ","
+  int32_t NextArgumentStop(int32_t i) const { return Get(FNextArgumentStop, i); }  ///< ")", ","
+  /// Nearest token at <= i that is "{", "}", ";" or an open tag.
+  int32_t PrevStatementStop(int32_t i) const { return Get(FPrevStatementStop, i); }
+  /// Nearest token at < i that is the keyword `do` or `while`.
+  int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? FPrevDoOrWhile[i - 1] : None; }
+  int32_t PrevBraceOrSemicolon(int32_t i) const { return Get(FPrevBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
+  int32_t PrevVar(int32_t i) const { return Get(FPrevVar, i); }                ///< "var" at <= i
+  int32_t PrevCloseParen(int32_t i) const { return Get(FPrevCloseParen, i); }  ///< ")" at <= i
+  int32_t PrevOpenParen(int32_t i) const { return Get(FPrevOpenParen, i); }    ///< "(" at <= i
+  /// First token of the run of tokens on the same line that holds i.
+  int32_t LineRunStart(int32_t i) const { return Get(FLineRunStart, i); }
+
+  /// Sums of the condition rules over [First, Last].
+  struct TConditionSums {
+    int32_t Count = 0;
+    int32_t Complexity = 0;
+    bool HasAssign = false;
+    bool HasNumericalExpression = false;
+    bool HasStringExpression = false;
+  };
+  TConditionSums ConditionSums(int32_t First, int32_t Last) const;
+
+  /// Argument scan of the "(" at i: the ")" that ends it (None when the list ends first), and
+  /// whether a "(" after a word or a closure occurs inside.
+  int32_t CallClose(int32_t i) const { return Get(FCallClose, i); }
+  bool CallHasFunctionCall(int32_t i) const { return InList(i) && (FCallFlags[i] & 1); }
+  bool CallHasAnonymousFunction(int32_t i) const { return InList(i) && (FCallFlags[i] & 2); }
+
+  /// Walk of a return statement from token p on: the ";" or "}" that ends it, Count() when the
+  /// list ends first, None when a jump finds no closing token; and the rf* flags gathered.
+  int32_t ReturnStop(int32_t p) const { return p >= Count() ? Count() : Get(FReturnStop, p); }
+  uint16_t ReturnFlags(int32_t p) const { return InList(p) ? FReturnFlags[p] : 0; }
+
+  /// Contents of the tokens [First, Last] joined, at most MaxLength characters.
+  std::string Join(int32_t First, int32_t Last, std::size_t MaxLength) const;
+
+ private:
+  const TTokenList* FList = nullptr;
+  const TToken* FFirstToken = nullptr;
+  const TToken* FLastToken = nullptr;
+  std::vector<TToken*> FTokens;
+  std::vector<int32_t> FLogicPrefix, FNonCommentPrefix;
+  std::vector<int32_t> FMatchParen, FMatchBrace, FMatchSquare;
+  std::vector<int32_t> FNextBrace, FNextStop, FNextSemicolon, FNextCreateStop, FNextArgumentStop;
+  std::vector<int32_t> FPrevStatementStop, FPrevDoOrWhile, FPrevBraceOrSemicolon, FPrevVar,
+      FPrevCloseParen, FPrevOpenParen;
+  std::vector<int32_t> FLineRunStart;
+  std::vector<int32_t> FCondCount, FCondComplexity, FCondAssign, FCondNumerical, FCondString;
+  std::vector<int32_t> FCallClose;
+  std::vector<uint8_t> FCallFlags;
+  std::vector<int32_t> FReturnStop;
+  std::vector<uint16_t> FReturnFlags;
+  std::vector<int32_t> FRule4Prefix[8];  ///< per rf* bit: tokens with that rule-4 flag in [0, i)
+
+  bool InList(int32_t i) const { return i >= 0 && i < Count(); }
+  int32_t Get(const std::vector<int32_t>& table, int32_t i) const { return InList(i) ? table[i] : None; }
+  uint16_t Rule4Range(int32_t First, int32_t Last) const;
+  void BuildCallScans();
+  void BuildReturnWalks();
+};
+
+/// The flags that one token sets in a return statement (rf* bits).
+uint16_t ReturnRule4Flags(const TToken* Token);
+
+}  // namespace vintrel

@@ -1,0 +1,31 @@
+#pragma once
+// Helpers of the parser tests: parse PHP text the way the file analysis driver does (tokenize,
+// copy the first code block without whitespace tokens, parse it) and print the model compactly,
+// one line per object with only the fields that differ from their defaults.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "analysis/PHPCodeStructure.h"
+#include "analysis/TokenList.h"
+
+namespace vintrel::test {
+
+struct TParseResult {
+  std::unique_ptr<TCSSpace> Space;
+  bool Failed = false;
+  std::string Error;
+  int32_t ErrorLineNr = 0;
+  uint32_t ErrorCharNr = 0;
+};
+
+/// Fills `Block` with clones of the non-whitespace tokens of `Code`'s first PHP block.
+void MakeBlockList(const std::string& Code, TTokenList& Block);
+/// Tokenizes and parses `Code`; parse errors end up in the result.
+TParseResult ParsePhp(const std::string& Code);
+
+std::string DumpSpace(const TCSSpace& Space);
+std::string DumpFunction(const TCSFunction& Function);
+std::string DumpScope(const TCSScope& Scope);
+
+}  // namespace vintrel::test
