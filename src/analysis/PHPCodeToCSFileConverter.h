@@ -1,0 +1,67 @@
+#pragma once
+// File analysis driver: analyses one PHP file into a TCSFile. It rejects files that cannot or
+// need not be analysed, tokenizes the text, checks the token list for gross imbalance, parses
+// the PHP code block into a TCSSpace and records every failure in the file object instead of
+// raising it. The text is untrusted: whatever goes wrong inside tokenizing, checking or parsing
+// ends up in ErrorMsg (with ErrorLineNr / ErrorCharNr for parse errors); nothing escapes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vintrel {
+
+class TCSFile;
+class TPHPCodeTokenizer;
+class TPHPCodeParser;
+class TPHPTokenListValidator;
+
+enum TPHPCodeToCSFileConverterAction { acTokenize = 0, acParse = 1 };
+
+using TPHPCodeToCSFileConverterStartEvent =
+    std::function<void(int32_t TokenCount, TPHPCodeToCSFileConverterAction Action)>;
+using TPHPCodeToCSFileConverterProgressEvent =
+    std::function<void(int32_t TokenNumber, TPHPCodeToCSFileConverterAction Action)>;
+
+class TPHPCodeToCSFileConverter {
+ public:
+  /// Texts longer than this are not analysed.
+  static constexpr std::size_t MaxCodeLength = 150000;
+
+  /// Creates the tokenizer, parser and check once; they are reused for every file.
+  TPHPCodeToCSFileConverter();
+  ~TPHPCodeToCSFileConverter();
+  TPHPCodeToCSFileConverter(const TPHPCodeToCSFileConverter&) = delete;
+  TPHPCodeToCSFileConverter& operator=(const TPHPCodeToCSFileConverter&) = delete;
+
+  /// Fills `CSFile` (whose Filename, MD5 and Content the caller has set) from `Code`, the file
+  /// text. The outcome, errors included, is in `CSFile`; never throws.
+  void Execute(TCSFile& CSFile, std::string_view Code) noexcept;
+
+  /// In-memory entry: sets Filename, Content and MD5 from the text, then Execute.
+  void ExecuteText(TCSFile& CSFile, const std::string& Filename, std::string_view Code) noexcept;
+
+  /// Reads the file at `Path` (its bytes, unchanged), then ExecuteText with `Filename`.
+  /// Returns an empty string, or the reason why the file could not be read (CSFile untouched).
+  std::string ExecuteFile(TCSFile& CSFile, const std::string& Path, const std::string& Filename);
+
+  TPHPCodeToCSFileConverterStartEvent FOnStart;        ///< optional
+  TPHPCodeToCSFileConverterProgressEvent FOnProgress;  ///< optional
+
+ private:
+  std::unique_ptr<TPHPCodeTokenizer> FPHPTokenizer;
+  std::unique_ptr<TPHPCodeParser> FPHPCodeParser;
+  std::unique_ptr<TPHPTokenListValidator> FPHPTokenListValidator;
+
+  /// Tokenizes, checks and parses; false when the token-list check rejected the list.
+  bool Analyse(TCSFile& CSFile, std::string_view Code);
+};
+
+/// MD5 digest of the bytes as 32 lower-case hexadecimal digits.
+std::string Md5Hex(std::string_view Bytes);
+
+/// Reads a whole file as bytes. Returns an empty string on success, else the reason.
+std::string ReadFileBytes(const std::string& Path, std::string& Bytes);
+
+}  // namespace vintrel

@@ -1,0 +1,3 @@
+<?php
+$s = "café";
+function f() { return "ÿ"; }
