@@ -1,0 +1,275 @@
+// Parser, file level and declarations: namespaces, imports, define constants, classes,
+// interfaces, traits, enums, properties, constants, modifiers, doc comments and function
+// headers. Each case compares the whole model of a small file as a compact dump.
+#include <gtest/gtest.h>
+
+#include "ParserTestSupport.h"
+
+namespace {
+
+using vintrel::test::DumpSpace;
+using vintrel::test::ParsePhp;
+
+struct TModelCase {
+  const char* Label;
+  const char* Code;
+  const char* Expected;
+};
+
+TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
+  const TModelCase cases[] = {
+    {"namespace, imports and the resolution of extends",
+     R"php(<?php
+namespace App\Models;
+use Lib\Util as U;
+use Lib\Base;
+use \Other\Thing;
+class A extends Base {}
+class B extends U {}
+class C extends Thing {}
+class D extends Missing {})php",
+     R"php(space ns=App\Models
+  use Lib\Util name=Util alias=U @3:5
+  use Lib\Base name=Base @4:5
+  use \Other\Thing name=Thing @5:5
+  class A @6:1 tokens=6 lines=1 extends=Lib\Base
+  class B @7:1 tokens=6 lines=1 extends=Lib\Util
+  class C @8:1 tokens=6 lines=1 extends=\Other\Thing
+  class D @9:1 tokens=6 lines=1 extends=App\Models\Missing
+)php"},
+    {"no namespace keeps -global-; a qualified extends keeps only its first token",
+     R"php(<?php
+class A extends \Lib\Base implements \Lib\I, J { }
+class B extends Base {})php",
+     R"php(space
+  class A @2:1 tokens=16 lines=1 extends=-global-\
+    implements Lib
+    implements I
+    implements J
+  class B @3:1 tokens=6 lines=1 extends=-global-\Base
+)php"},
+    {"strict types, comments at file level, doc comment of a function, close tag",
+     R"php(<?php declare(strict_types=1);
+// line comment
+# hash
+/* block */
+/** doc */
+function f() {}
+?>)php",
+     R"php(space strict close@7:1
+  comment // line comment @2:1
+  comment # hash @3:1
+  comment /* block */ @4:1
+  function f @6:1 tokens=6 lines=2 doc=/** doc */
+    scope
+)php"},
+    {"short open tag",
+     R"php(<? function f() {})php",
+     R"php(space shorttag
+  function f @1:4 tokens=6 lines=1
+    scope
+)php"},
+    {"readonly ends the modifier scan of a class",
+     R"php(<?php final readonly class R {})php",
+     R"php(space
+  class R @1:22 tokens=4 lines=1
+)php"},
+    {"abstract class with doc comment counts lines from the doc comment",
+     R"php(<?php
+/** doc */
+abstract class A {
+})php",
+     R"php(space
+  class A @3:10 tokens=5 lines=3 abstract doc=/** doc */
+)php"},
+    {"Foo::class is no declaration",
+     R"php(<?php echo Foo::class;)php",
+     R"php(space
+)php"},
+    {"define records only string values",
+     R"php(<?php define('LIMIT', 10); define('MODE', 'x');)php",
+     R"php(space
+  const MODE value=x @1:43
+)php"},
+    {"class constants",
+     R"php(<?php class A { private const X = 5; const Y = 'a' . 'b'; PROTECTED const Z = 1; const string T = 'z'; })php",
+     R"php(space
+  class A @1:7 tokens=29 lines=1
+    const X value=5 access=private hasaccess @1:35
+    const Y value=a access=public @1:48
+    const Z value=1 access=protected hasaccess @1:79
+)php"},
+    {"class members: trait use, properties, methods with modifiers",
+     R"php(<?php
+class A {
+  use T1;
+  use \Lib\T2;
+  const string Z = 'z';
+  public ?int $x = [1, 2];
+  private static $s = 'a';
+  var $v;
+  protected readonly \Foo\Bar $b;
+  /** @var int */
+  private int $d;
+  // note
+  final public static function f() {}
+  /** abs */
+  abstract protected function g(): static;
+})php",
+     R"php(space
+  class A @2:1 tokens=69 lines=15
+    property $x @6:15 access=public type=int default=[1,2]
+    property $s @7:18 access=private default='a' static
+    property $v @8:7 access=public var
+    property $b @9:31 access=public type=Bar
+    property $d @11:15 access=private type=int doc=/** @var int */
+    usetrait T1 @3:7
+    usetrait \ @4:7
+    comment // note @12:3
+    function f @13:23 tokens=9 lines=1 hasaccess static final
+      scope
+    function g @15:22 tokens=8 lines=2 access=protected hasaccess abstract result=static doc=/** abs */
+      scope
+)php"},
+    {"interface with extends list, constant, comment and method",
+     R"php(<?php
+interface I extends \A\B, C {
+  const X = 1;
+  // c
+  function run();
+})php",
+     R"php(space
+  interface I @2:1 tokens=21 lines=5 extends=A extends=B extends=C
+    const X value=1 @3:13
+    comment // c @4:3
+    function run @5:3 tokens=5 lines=1
+      scope
+)php"},
+    {"interface method with nullable result type has no body",
+     R"php(<?php interface I { public function run(): ?int; })php",
+     R"php(space
+  interface I @1:7 tokens=13 lines=1
+    function run @1:28 tokens=8 lines=1 hasaccess result=?int
+      scope
+)php"},
+    {"trait resolves its trait imports",
+     R"php(<?php
+namespace N;
+trait T {
+  use U;
+  public $p = "q";
+  // c
+  function m() {}
+})php",
+     R"php(space ns=N
+  trait T @3:1 tokens=18 lines=6
+    property $p @5:10 access=public default="q"
+    usetrait N\U @4:7
+    comment // c @6:3
+    function m @7:3 tokens=6 lines=1
+      scope
+)php"},
+    {"backed enum with cases, interfaces, trait and method",
+     R"php(<?php
+enum E: int implements I, J {
+  use T;
+  case A = 1;
+  case B;
+  // c
+  public function label(): string { return 'x'; }
+})php",
+     R"php(space
+  enum E @2:1 tokens=33 lines=7 backed type=int
+    case A value=1 @4:3
+    case B @5:3
+    usetrait T @3:7
+    implements I
+    implements J
+    comment // c @6:3
+    function label @7:10 tokens=12 lines=1 hasaccess result=string
+      return value @7:37 last@7:47
+      scope surface=3 tokens=3
+      string sqstr x @7:44
+)php"},
+    {"string-backed enum",
+     R"php(<?php enum Suit: string { case Hearts = 'H'; })php",
+     R"php(space
+  enum Suit @1:7 tokens=11 lines=1 backed type=string
+    case Hearts value=H @1:27
+)php"},
+    {"a type body without closing brace runs to the end with counts 0",
+     R"php(<?php class A { public $x;)php",
+     R"php(space
+  class A @1:7
+    property $x @1:24 access=public
+)php"},
+    {"closure at file level, parameter types and defaults",
+     R"php(<?php
+$f = function ($a) use ($b) { return $a; };
+function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest): \A\B {})php",
+     R"php(space
+  function @2:6 tokens=13 lines=1 anon
+    arg $a @2:16
+    return var name=$a @2:31 last@2:40
+    scope surface=3 tokens=3
+    var $a @2:38 last@2:40
+  function g @3:1 tokens=40 lines=1 result=\
+    arg $u @3:23 type=string
+    arg $n @3:32 type=Foo
+    arg $q @3:41 type=\A\B
+    arg $r @3:51 type=array default=array('x',2)
+    arg $rest @3:74
+    scope
+)php"},
+    {"function returning by reference",
+     R"php(<?php function &getRef() {})php",
+     R"php(space
+  function &getRef @1:7 tokens=7 lines=1
+    scope
+)php"},
+    {"promoted constructor property",
+     R"php(<?php class P { public function __construct(private readonly int $id = 0, protected $p, $plain) {} })php",
+     R"php(space
+  class P @1:7 tokens=22 lines=1
+    function __construct @1:24 tokens=18 lines=1 hasaccess
+      arg $id @1:66 type=int default=0 promoted readonly paccess=private
+      arg $p @1:85 promoted paccess=protected
+      arg $plain @1:89
+      scope
+)php"},
+    {"defaults with class constant and short array",
+     R"php(<?php function f($a = self::LIMIT, $b = [1, 2], $c = -1, $d = 'x', $e = \Foo::BAR, $f = null) {})php",
+     R"php(space
+  function f @1:7 tokens=38 lines=1
+    arg $a @1:18 default=self::LIMIT defaulttype=self
+    arg $b @1:36 default=[1,2]
+    arg $c @1:49 default=-1
+    arg $d @1:58 default='x'
+    arg $e @1:68 default=\Foo::BAR defaulttype=\Foo
+    arg $f @1:84 default=null
+    scope
+)php"},
+  };
+  for (const TModelCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const vintrel::test::TParseResult r = ParsePhp(c.Code);
+    EXPECT_FALSE(r.Failed) << r.Error;
+    EXPECT_EQ(DumpSpace(*r.Space), c.Expected);
+  }
+}
+
+TEST(PHPCodeParserDeclarations, EnumCaseWithoutTerminatorStopsTheBlockButKeepsWhatWasParsed) {
+  const vintrel::test::TParseResult r = ParsePhp("<?php\nuse A\\B;\nclass K {}\nenum E { case A }\nclass L {}");
+  ASSERT_TRUE(r.Failed);
+  EXPECT_EQ(r.Error, "Unexpected end of enum case statement.");
+  EXPECT_EQ(r.ErrorLineNr, 4);
+  EXPECT_EQ(r.ErrorCharNr, 17u);
+  EXPECT_EQ(DumpSpace(*r.Space),
+            "space\n"
+            "  use A\\B name=B @2:5\n"
+            "  class K @3:1 tokens=4 lines=1\n"
+            "  enum E @4:1\n"
+            "    case A @4:10\n");
+}
+
+}  // namespace
