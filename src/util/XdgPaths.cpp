@@ -18,7 +18,8 @@ std::string HomeDir() {
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr &&
       found->pw_dir != nullptr && found->pw_dir[0] != '\0')
     return found->pw_dir;
   return {};

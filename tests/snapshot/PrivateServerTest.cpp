@@ -112,7 +112,8 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
   EXPECT_FALSE(fs::exists(server.PidFile()));
   EXPECT_FALSE(fs::exists(server.SocketPath()));
   EXPECT_FALSE(server.IsRunning());
-  EXPECT_EQ(server.Status(), "MariaDB server not running (data directory " + server.DataDir() + ")");
+  EXPECT_EQ(server.Status(),
+            "MariaDB server not running (data directory " + server.DataDir() + ")");
   EXPECT_EQ(second.Stop(), "");
 
   // Warm start on the initialised data directory keeps the data.
@@ -124,6 +125,7 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
 
 TEST(PrivateServer, RecoversAfterKill9) {
   TServerDir tmp;
+  vintrel::test::CopyTemplateData(tmp.Server());  // saves the initialisation's time
   TPrivateServer server(tmp.Server());
   ASSERT_EQ(server.EnsureRunning(), "");
   ASSERT_EQ(QueryOne(server, "CREATE DATABASE crash"), "");
@@ -174,6 +176,7 @@ TEST(PrivateServer, ConcurrentStartsShareOneServer) {
 
 TEST(PrivateServer, GuardStopsOnlyWhatItStarted) {
   TServerDir tmp;
+  vintrel::test::CopyTemplateData(tmp.Server());
   long pid = 0;
   {
     TPrivateServer server(tmp.Server());
@@ -220,7 +223,8 @@ TEST(PrivateServer, FailuresGiveOneClearMessage) {
       {"server ends at once", makeData,
        "echo \"unknown variable 'bogus'\" >&2; exit 1",
        {"The MariaDB server ended while starting", "unknown variable 'bogus'"}},
-      {"server never answers", makeData, "echo $$ > \"$0.pid\"; echo 'waiting forever'; exec sleep 30",
+      {"server never answers", makeData,
+       "echo $$ > \"$0.pid\"; echo 'waiting forever'; exec sleep 30",
        {"did not accept connections within 1 seconds", "waiting forever"}},
   };
   for (const TFailureCase& c : cases) {

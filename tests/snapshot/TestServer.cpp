@@ -1,7 +1,8 @@
 #include "TestServer.h"
 
-#include <signal.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include "snapshot/ServerProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +35,7 @@ bool OwnerAlive(const fs::path& dir) {
   std::ifstream in(dir / "owner.pid");
   long pid = 0;
   if (!(in >> pid) || pid <= 0) return true;  // not ours or being created: leave it
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  return ProcessAlive(pid);
 }
 
 // Directories of test programs that crashed before their end still hold a running server:
@@ -55,6 +58,21 @@ std::string RandomHex(size_t digits) {
   std::string s;
   for (size_t i = 0; i < digits; ++i) s += hex[generator() % 16];
   return s;
+}
+
+// Identifies the server program a template was made with; a template of another one is remade.
+std::string ServerProgramKey() {
+  const std::string path = FindExecutable("mariadbd", DefaultProgramSearchPath());
+  struct stat st{};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return {};
+  return path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text);
+  return text;
 }
 
 class TTestServerEnvironment : public ::testing::Environment {
@@ -81,6 +99,41 @@ void RemoveTree(const std::string& dir) {
   if (!dir.empty()) fs::remove_all(dir, ec);
 }
 
+bool CopyTemplateData(const std::string& serverDir) {
+  const std::string key = ServerProgramKey();
+  std::error_code ec;
+  const fs::path base =
+      fs::read_symlink("/proc/self/exe", ec).parent_path() / "vnt-server-template";
+  if (!ec) fs::create_directories(base, ec);
+  if (key.empty() || ec) return false;
+  int lock = open((base / "template.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return false;
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  bool ready = ReadText(base / "key") == key && fs::exists(base / "data" / "mysql", ec);
+  if (!ready) {
+    // Made once: a first use in a short temporary directory, stopped cleanly, then kept.
+    fs::remove(base / "key", ec);
+    fs::remove_all(base / "data", ec);
+    const std::string made = MakeTempDir(kTempPrefix);
+    TPrivateServer server(made);
+    if (!made.empty() && server.EnsureRunning().empty() && server.Stop().empty()) {
+      fs::copy(made + "/data", base / "data", fs::copy_options::recursive, ec);
+      if (!ec) std::ofstream(base / "key") << key << '\n';
+      ready = !ec;
+    }
+    RemoveTree(made);
+  }
+  if (ready) {
+    fs::create_directories(fs::path(serverDir).parent_path(), ec);
+    mkdir(serverDir.c_str(), 0700);
+    fs::copy(base / "data", serverDir + "/data", fs::copy_options::recursive, ec);
+    ready = !ec;
+  }
+  close(lock);
+  return ready;
+}
+
 TTestServer::TTestServer(std::string dir, bool temporary)
     : FDir(std::move(dir)), FTemporary(temporary), FServer(FDir) {}
 
@@ -99,12 +152,15 @@ TTestServer& TTestServer::Instance() {
 
 std::string TTestServer::EnsureRunning() {
   if (FDir.empty()) return "could not create a temporary directory for the test server";
+  std::error_code ec;
+  if (FTemporary && !fs::exists(FDir + "/data/mysql", ec)) CopyTemplateData(FDir);
   return FServer.EnsureRunning();
 }
 
 void TTestServer::Shutdown() {
   if (FTemporary) {
-    if (std::string e = FServer.Stop(); !e.empty()) std::fprintf(stderr, "test server: %s\n", e.c_str());
+    if (std::string e = FServer.Stop(); !e.empty())
+      std::fprintf(stderr, "test server: %s\n", e.c_str());
     RemoveTree(FDir);
   }
 }

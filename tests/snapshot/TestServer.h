@@ -60,6 +60,12 @@ class TDatabaseTest : public ::testing::Test {
 /// unix socket inside it; empty on failure.
 std::string MakeTempDir(const std::string& prefix);
 
+/// Puts an initialised data directory into the server directory `serverDir` (created when
+/// missing), so that its first start skips the slow initialisation. The copy comes from a
+/// template beside the test program, made once (and again after a server upgrade).
+/// Returns false when no template could be made; the server then initialises as usual.
+bool CopyTemplateData(const std::string& serverDir);
+
 /// Removes a directory tree; errors are ignored.
 void RemoveTree(const std::string& dir);
 

@@ -1,0 +1,54 @@
+// `vintrel server start|status|stop`: the private MariaDB server that the program runs when
+// config.ini names no MySQL host. It lives in "mariadb" beside config.ini (the --config file,
+// else the default one). Commands that use the database leave the server running, so that the
+// next command finds it ready; `vintrel server stop` ends it.
+#include <ostream>
+#include <string>
+
+#include "Commands.h"
+#include "snapshot/PrivateServer.h"
+#include "util/XdgPaths.h"
+
+namespace vintrel::cli {
+
+int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& args,
+              std::ostream& out, std::ostream& err) {
+  const std::string action = args.size() == 1 ? args[0] : "";
+  if (action != "start" && action != "status" && action != "stop") {
+    err << "vintrel server: expected one of: start, status, stop\n";
+    return 2;
+  }
+  const std::string configFile =
+      options.ConfigFile.empty() ? DefaultConfigFileName() : options.ConfigFile;
+  if (configFile.empty()) {
+    err << "vintrel server: no home directory for the default config.ini; use --config FILE\n";
+    return 1;
+  }
+  TPrivateServer server(TPrivateServer::DirForConfigFile(configFile));
+
+  if (action == "status") {
+    // Exit code 0 only when the server runs and answers, for scripts.
+    bool running = server.IsRunning();
+    out << server.Status() << '\n';
+    return running ? 0 : 1;
+  }
+  if (action == "start") {
+    if (std::string e = server.EnsureRunning(); !e.empty()) {
+      err << "vintrel server: " << e << '\n';
+      return 1;
+    }
+    out << server.Status() << '\n';
+    return 0;
+  }
+  const long pid = server.Pid();
+  if (std::string e = server.Stop(); !e.empty()) {
+    err << "vintrel server: " << e << '\n';
+    return 1;
+  }
+  out << (pid > 0 ? "MariaDB server stopped (pid " + std::to_string(pid) + ")"
+                  : std::string("MariaDB server not running"))
+      << '\n';
+  return 0;
+}
+
+}  // namespace vintrel::cli

@@ -1,0 +1,56 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "CliApp.h"
+#include "snapshot/PrivateServer.h"
+
+using testing::HasSubstr;
+using vintrel::cli::RunCli;
+
+namespace {
+
+struct TServerCliCase {
+  const char* Name;
+  std::vector<std::string> Args;  ///< after "--config <tmp>/config.ini"
+  int ExitCode;
+  const char* OutContains;
+  const char* ErrContains;
+};
+
+// The server subcommands in the order a user would run them, on a config.ini of a temporary
+// directory; the server lives in "mariadb" beside it.
+TEST(CmdServer, StartStatusStop) {
+  std::string dir = "/tmp/vnt-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string config = dir + "/config.ini";
+  const std::string data = dir + "/mariadb/data";
+  const TServerCliCase cases[] = {
+      {"no subcommand", {"server"}, 2, "", "expected one of: start, status, stop"},
+      {"unknown subcommand", {"server", "restart"}, 2, "", "expected one of"},
+      {"status before first use", {"server", "status"}, 1, "not set up yet", ""},
+      {"stop when not running", {"server", "stop"}, 0, "MariaDB server not running", ""},
+      {"start", {"server", "start"}, 0, "MariaDB server running: pid", ""},
+      {"start again reuses", {"server", "start"}, 0, "MariaDB server running: pid", ""},
+      {"status when running", {"server", "status"}, 0, data.c_str(), ""},
+      {"stop", {"server", "stop"}, 0, "MariaDB server stopped (pid", ""},
+      {"status after stop", {"server", "status"}, 1, "MariaDB server not running (data", ""},
+  };
+  for (const TServerCliCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = {"--config", config};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(args, out, err), c.ExitCode) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr(c.OutContains));
+    EXPECT_THAT(err.str(), HasSubstr(c.ErrContains));
+  }
+  vintrel::TPrivateServer(dir + "/mariadb").Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
