@@ -1,0 +1,207 @@
+#include "app/AppConfig.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "app/AppIniFile.h"
+#include "snapshot/PrivateServer.h"
+#include "util/XdgPaths.h"
+
+namespace vintrel {
+
+namespace {
+
+const char* const kSectionDatabase = "database";
+const char* const kSectionProject = "project";
+
+std::string SystemError(const char* what, int error) {
+  return std::string(what) + std::strerror(error);
+}
+
+std::string DirectoryOf(const std::string& fileName) {
+  const size_t at = fileName.rfind('/');
+  if (at == std::string::npos) return ".";
+  if (at == 0) return "/";
+  return fileName.substr(0, at);
+}
+
+// Creates the directory and its missing parents with mode 0700 (the configuration is private).
+bool MakeDirs(const std::string& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  const std::string parent = DirectoryOf(dir);
+  if (parent != dir && !MakeDirs(parent)) return false;
+  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool ReadAll(const std::string& fileName, std::string& bytes, int& error) {
+  bytes.clear();
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      close(fd);
+      return false;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Writes `text` as the file with mode 0600: into a new file beside it that then replaces it, so
+// a failed write leaves the old file whole; in place when the directory takes no new files.
+std::string WritePrivateFile(const std::string& fileName, std::string_view text) {
+  std::string target = fileName;
+  struct stat st {};
+  const bool exists = stat(fileName.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return SystemError("Error saving file: ", EISDIR);
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(fileName.c_str(), nullptr), &std::free);
+    if (real) target = real.get();  // a link keeps pointing at the file it names
+  }
+  std::string temp = target + ".XXXXXX";
+  int fd = mkstemp(temp.data());  // mode 0600
+  if (fd < 0) {
+    const int createError = errno;
+    if (!exists) return SystemError("Error saving file: ", createError);
+    fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return SystemError("Error saving file: ", errno);
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text);
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+    return ok ? std::string() : SystemError("Error saving file: ", error);
+  }
+  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return SystemError("Error saving file: ", error);
+  }
+  return {};
+}
+
+}  // namespace
+
+TAppConfig::TAppConfig() : TAppConfig(std::string()) {}
+
+TAppConfig::TAppConfig(std::string ConfigFileName) { SetConfigFileName(ConfigFileName); }
+
+void TAppConfig::SetConfigFileName(const std::string& ConfigFileName) {
+  FConfigFileName = ConfigFileName.empty() ? DefaultConfigFileName() : ConfigFileName;
+}
+
+std::string TAppConfig::GetPrivateServerDir() const {
+  return TPrivateServer::DirForConfigFile(GetConfigFileName());
+}
+
+std::string TAppConfig::Load() {
+  std::string result;
+  const std::string fileName = GetConfigFileName();
+  struct stat st {};
+  if (!fileName.empty() && stat(fileName.c_str(), &st) == 0) {
+    std::string text;
+    int error = 0;
+    if (S_ISDIR(st.st_mode)) {
+      result = SystemError("Error reading file: ", EISDIR);
+    } else if (!ReadAll(fileName, text, error)) {
+      result = SystemError("Error reading file: ", error);
+    } else {
+      TAppIniFile ini;
+      ini.SetText(text);
+      FDatabase.DbType = ini.ReadString(kSectionDatabase, "type", FDatabase.DbType);
+      FDatabase.Host = ini.ReadString(kSectionDatabase, "host", FDatabase.Host);
+      FDatabase.Port = ini.ReadInteger(kSectionDatabase, "port", FDatabase.Port);
+      FDatabase.UserName = ini.ReadString(kSectionDatabase, "username", FDatabase.UserName);
+      FDatabase.Password = TavikEncryption::Decrypt(ini.ReadString(kSectionDatabase, "password", ""),
+                                                    FEncryption.ConfigKey, FEncryption);
+      FLastOpenedProjectDir = ini.ReadString(kSectionProject, "dir", "");
+    }
+  }
+  if (FOnChangedEvent) FOnChangedEvent();
+  return result;
+}
+
+std::string TAppConfig::Save() {
+  std::string result;
+  const std::string fileName = GetConfigFileName();
+  if (fileName.empty()) {
+    result = "Error saving file: no home directory to keep config.ini in";
+  } else {
+    TAppIniFile ini;
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) == 0) {
+      // Keep what else the file holds; never replace a file that could not be read.
+      std::string text;
+      int error = 0;
+      if (S_ISDIR(st.st_mode))
+        result = SystemError("Error saving file: ", EISDIR);
+      else if (!ReadAll(fileName, text, error))
+        result = SystemError("Error saving file: ", error);
+      else
+        ini.SetText(text);
+    }
+    if (result.empty()) {
+      const std::string password =
+          TavikEncryption::Encrypt(FDatabase.Password, FEncryption.ConfigKey, FEncryption);
+      const bool written = ini.WriteString(kSectionDatabase, "type", FDatabase.DbType) &&
+                           ini.WriteString(kSectionDatabase, "host", FDatabase.Host) &&
+                           ini.WriteInteger(kSectionDatabase, "port", FDatabase.Port) &&
+                           ini.WriteString(kSectionDatabase, "username", FDatabase.UserName) &&
+                           ini.WriteString(kSectionDatabase, "password", password) &&
+                           ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir);
+      if (!written)
+        result = "Error saving file: a setting holds a line break, which config.ini cannot keep";
+      else if (!MakeDirs(DirectoryOf(fileName)))
+        result = SystemError("Error saving file: cannot create the directory: ", errno);
+      else
+        result = WritePrivateFile(fileName, ini.GetText());
+    }
+  }
+  if (FOnChangedEvent) FOnChangedEvent();
+  return result;
+}
+
+}  // namespace vintrel

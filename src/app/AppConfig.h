@@ -1,0 +1,65 @@
+#pragma once
+// The application configuration file config.ini: the MySQL connection (host, port, user name,
+// scrambled password) and the root directory of the last opened project.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "util/TavikEncryption.h"
+
+namespace vintrel {
+
+/// Connection settings of the configuration.
+class TAppConfigDatabase {
+ public:
+  std::string DbType = "MySQL";  ///< database kind; stored and read back only
+  std::string Host;
+  int32_t Port = 3306;
+  std::string UserName;
+  std::string Password;  ///< plain text in memory only; scrambled in the file
+};
+
+/// Reads and writes config.ini. The file is `DefaultConfigFileName()` (under the user's XDG
+/// configuration directory) unless another one is given. Layout:
+///   [database] type, host, port, username, password (scrambled; empty for an empty password)
+///   [project]  dir
+/// Other sections, keys and comments of the file are kept when it is written.
+class TAppConfig {
+ public:
+  /// Defaults, nothing read; the file is the default place.
+  TAppConfig();
+  /// Defaults, nothing read; `ConfigFileName` is the file (empty: the default place).
+  explicit TAppConfig(std::string ConfigFileName);
+
+  TAppConfigDatabase FDatabase;
+  std::string FLastOpenedProjectDir;
+  /// Fired after every `Load` and every `Save`.
+  std::function<void()> FOnChangedEvent;
+
+  /// The path of config.ini; empty when there is no home directory to put it in.
+  std::string GetConfigFileName() const { return FConfigFileName; }
+  /// Chooses another file (empty: the default place).
+  void SetConfigFileName(const std::string& ConfigFileName);
+  /// Directory of the program's private MariaDB server that belongs to this configuration.
+  std::string GetPrivateServerDir() const;
+
+  /// The scrambler's keys; the configuration key scrambles the password.
+  const TTavikEncryptionSettings& GetEncryptionSettings() const { return FEncryption; }
+  void SetEncryptionSettings(const TTavikEncryptionSettings& Settings) { FEncryption = Settings; }
+
+  /// Reads the six keys when the file exists; each missing key keeps the value in memory,
+  /// except password and dir, which become empty. A port that is not an integer keeps the value
+  /// in memory. A missing file changes nothing. Fires `FOnChangedEvent` in every case.
+  /// Returns an error text when the file exists but cannot be read (values then unchanged).
+  std::string Load();
+  /// Writes the six keys, creating the directory (mode 0700) and the file (mode 0600) when
+  /// missing; other content of the file stays. Fires `FOnChangedEvent` in every case.
+  /// Returns an error text, empty on success; on failure the file is left as it was.
+  std::string Save();
+
+ private:
+  std::string FConfigFileName;
+  TTavikEncryptionSettings FEncryption;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,180 @@
+#include "app/AppIniFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace vintrel {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// A UTF-8 byte order mark at the start of the file belongs to no name.
+std::string_view WithoutBom(std::string_view line, bool first) {
+  if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  return line;
+}
+
+// The name of a "[name]" line; false for every other line.
+bool SectionName(std::string_view line, std::string_view& name) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return false;
+  const size_t close = line.find(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(line.substr(1, close - 1));
+  return true;
+}
+
+// Key and raw value text of a "key=value" line; false for comments and lines without "=".
+bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || trimmed.front() == '[')
+    return false;
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(line.substr(0, eq));
+  value = line.substr(eq + 1);
+  return !key.empty();
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool EnclosedInQuotes(std::string_view s) { return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back(); }
+
+}  // namespace
+
+void TAppIniFile::SetText(std::string_view Text) {
+  FLines.clear();
+  FLineBreak = "\n";
+  const size_t firstBreak = Text.find_first_of("\r\n");
+  if (firstBreak != std::string_view::npos && Text.substr(firstBreak, 2) == "\r\n") FLineBreak = "\r\n";
+  size_t start = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c != '\r' && c != '\n') continue;
+    FLines.emplace_back(Text.substr(start, i - start));
+    if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < Text.size()) FLines.emplace_back(Text.substr(start));
+}
+
+std::string TAppIniFile::GetText() const {
+  std::string text;
+  for (const std::string& line : FLines) {
+    text += line;
+    text += FLineBreak;
+  }
+  return text;
+}
+
+long TAppIniFile::FindSection(std::string_view Section) const {
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    std::string_view name;
+    if (SectionName(WithoutBom(FLines[i], i == 0), name) && SameName(name, Trim(Section)))
+      return static_cast<long>(i);
+  }
+  return -1;
+}
+
+long TAppIniFile::FindKey(long sectionLine, std::string_view Key) const {
+  for (size_t i = static_cast<size_t>(sectionLine) + 1; i < FLines.size(); ++i) {
+    std::string_view name;
+    if (SectionName(FLines[i], name)) break;
+    std::string_view key, value;
+    if (KeyLine(FLines[i], key, value) && SameName(key, Trim(Key))) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+bool TAppIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
+  const long section = FindSection(Section);
+  return section >= 0 && FindKey(section, Key) >= 0;
+}
+
+std::string TAppIniFile::ReadString(std::string_view Section, std::string_view Key,
+                                    std::string_view Default) const {
+  const long section = FindSection(Section);
+  const long line = section < 0 ? -1 : FindKey(section, Key);
+  if (line < 0) return std::string(Default);
+  std::string_view key, value;
+  KeyLine(FLines[static_cast<size_t>(line)], key, value);
+  return UnquoteValue(value);
+}
+
+int TAppIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
+  if (!ValueExists(Section, Key)) return Default;
+  const std::string text = ReadString(Section, Key, "");
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return Default;
+  for (size_t j = i; j < text.size(); ++j) {
+    if (text[j] < '0' || text[j] > '9') return Default;
+  }
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return Default;
+  return static_cast<int>(value);
+}
+
+std::string TAppIniFile::QuoteValue(std::string_view Value) {
+  const bool needsQuotes = !Value.empty() && (IsBlank(Value.front()) || IsBlank(Value.back()) ||
+                                              EnclosedInQuotes(Value));
+  if (!needsQuotes) return std::string(Value);
+  return "\"" + std::string(Value) + "\"";
+}
+
+std::string TAppIniFile::UnquoteValue(std::string_view Written) {
+  Written = Trim(Written);
+  if (EnclosedInQuotes(Written)) Written = Written.substr(1, Written.size() - 2);
+  return std::string(Written);
+}
+
+bool TAppIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+  if (Value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  const std::string line = std::string(Trim(Key)) + "=" + QuoteValue(Value);
+  long section = FindSection(Section);
+  if (section < 0) {
+    if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
+    FLines.push_back("[" + std::string(Trim(Section)) + "]");
+    FLines.push_back(line);
+    return true;
+  }
+  const long existing = FindKey(section, Key);
+  if (existing >= 0) {
+    FLines[static_cast<size_t>(existing)] = line;
+    return true;
+  }
+  // After the section's last line that is not blank, so blank lines before the next section stay.
+  size_t insertAt = static_cast<size_t>(section) + 1;
+  for (size_t i = insertAt; i < FLines.size(); ++i) {
+    std::string_view name;
+    if (SectionName(FLines[i], name)) break;
+    if (!Trim(FLines[i]).empty()) insertAt = i + 1;
+  }
+  FLines.insert(FLines.begin() + static_cast<long>(insertAt), line);
+  return true;
+}
+
+bool TAppIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value) {
+  return WriteString(Section, Key, std::to_string(Value));
+}
+
+}  // namespace vintrel

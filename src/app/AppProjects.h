@@ -1,0 +1,80 @@
+#pragma once
+// The open project: its root directory, the name of its MySQL database and its options, kept in
+// the storage directory ".code" inside the root (project.xml).
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "util/tavik_functions.h"
+
+namespace vintrel {
+
+class TAppProject {
+ public:
+  /// The project root directory as the user chose it.
+  std::string FDir;
+  /// Name of the project's MySQL database: "vnt-" + 10 hex digits + "-" + up to 20 characters
+  /// of the project name.
+  std::string FDataBaseName;
+  /// Fired after every `LoadProject`.
+  std::function<void()> FOnChangedEvent;
+
+  /// Vendor directories, one per line (CR LF), each "/" + the directory relative to the root.
+  std::string VendorDirs;
+  /// True exactly when `VendorDirs` is not empty.
+  bool UseVendorSubdir = false;
+  /// Extra PHP file extensions, one per line, as typed.
+  std::string PhpExtensions;
+  /// Document file extensions, one per line, as typed.
+  std::string DocExtensions;
+
+  /// The last part of `FDir` ("\" counts as "/"); empty when `FDir` ends with a separator.
+  std::string GetName() const;
+  /// `FDir` + "/.code".
+  std::string GetStorageDir() const;
+  /// True when `Dir` + "/.code" is an existing directory: exactly then `Dir` is a project root.
+  static bool IsProjectDir(const std::string& Dir);
+  /// Path of project.xml in the storage directory.
+  std::string GetProjectFileName() const;
+
+  /// The text of project.xml for the current values (CR LF after every line).
+  std::string GetProjectXml() const;
+  /// Writes project.xml, first making a database name when there is none and creating the
+  /// storage directory when it is missing. Returns the file helper's error text, empty on success.
+  std::string SaveProject();
+  /// Reads project.xml into the options and the database name; a file without a database name
+  /// is saved again with a new one. Without project.xml options and database name become empty.
+  /// Fires `FOnChangedEvent` in every case. Always returns empty text.
+  std::string LoadProject();
+  /// Loads everything the storage directory holds for the project; stops at the first error
+  /// text and returns it.
+  std::string Load();
+
+  /// `FDataBaseName`, first replaced by a new name (in memory) when it is not a name this
+  /// program makes: "vnt-" followed only by a-z, 0-9, "_" and "-", at most 64 characters.
+  std::string GetDataBaseName();
+  /// "vnt-" + `CreateId()` + "-" + the first 20 characters of the project name lower-cased and
+  /// filtered to a-z, 0-9, "_" and "-".
+  std::string CreateDataBaseName() const;
+  /// 10 random lower-case hex digits: the start of the MD5 of a new GUID's text.
+  static std::string CreateId();
+  /// A new random GUID in its usual text form: "{" 8-4-4-4-12 upper-case hex digits "}".
+  static std::string CreateGuidText();
+
+  /// Option value as written into project.xml: "<" -> "&lt;", ">" -> "&gt;".
+  static std::string SetContentValue(std::string_view Value);
+  /// The reverse: "&lt;" -> "<", "&gt;" -> ">".
+  static std::string GetContentValue(std::string_view Value);
+
+  /// "1" for true, "0" for false.
+  static std::string BooleanToString(bool Value);
+  /// True for "1" and for "true" in any letter case; false for everything else.
+  static bool StringToBoolean(std::string_view Value);
+
+  /// The file kinds a snapshot takes, without the dot.
+  static TStringArray GetAllFileExtensions();
+  static TStringArray GetPHPFileExtensions();
+  static TStringArray GetDocFileExtensions();
+};
+
+}  // namespace vintrel
