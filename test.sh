@@ -11,3 +11,17 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+
+# Fuzzing: the file analysis driver over a copy of the seed corpus for a bounded time
+# (clang + libFuzzer, own build directory). A crash, leak or hang fails the script; the
+# reproducer is kept in the build directory's fuzz-artifacts/.
+FUZZ_BUILD=${VINTREL_FUZZ_BUILD_DIR:-build-fuzz}
+cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+      -DVINTREL_FUZZ=ON -DVINTREL_GUI=OFF -DVINTREL_TESTS=OFF -DVINTREL_BENCH=OFF >/dev/null
+cmake --build "$FUZZ_BUILD" --target fuzz_analysis
+FUZZ_CORPUS=$(mktemp -d)
+trap 'rm -rf "$FUZZ_CORPUS"' EXIT
+cp fuzz/corpus/* "$FUZZ_CORPUS/"
+mkdir -p "$FUZZ_BUILD/fuzz-artifacts"
+"$FUZZ_BUILD/bin/fuzz_analysis" -dict=fuzz/php.dict -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$FUZZ_BUILD/fuzz-artifacts/" -print_final_stats=1 "$FUZZ_CORPUS"

@@ -1,0 +1,190 @@
+// Analysis benchmark and corpus survey.
+//
+//   bench_analysis corpus DIR    tokenize + check + parse every .php file under DIR (the file
+//                                analysis driver), print files, bytes, wall time, MB/s, files/s
+//                                and peak memory; the tokenizer alone is timed separately
+//   bench_analysis errors DIR    run the driver over every .php file under DIR and count each
+//                                distinct error message
+//   bench_analysis linear        generated files of 10k, 50k and 150k characters: time per
+//                                file and per 1000 characters (should stay flat)
+//   bench_analysis files LIST    like corpus, but over the files named in LIST (one per line)
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis/PHPCodeStructure.h"
+#include "analysis/PHPCodeToCSFileConverter.h"
+#include "analysis/PHPCodeTokenizer.h"
+#include "analysis/TokenList.h"
+
+using namespace vintrel;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TSource {
+  std::string Path;
+  std::string Code;
+};
+
+std::vector<TSource> LoadPhpFiles(const std::string& dir) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           dir, std::filesystem::directory_options::skip_permission_denied)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".php") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<TSource> sources;
+  for (const std::string& p : paths) {
+    std::string code;
+    if (ReadFileBytes(p, code).empty()) sources.push_back({p, std::move(code)});
+  }
+  return sources;
+}
+
+double PeakMemoryMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+int Corpus(const std::vector<TSource>& sources) {
+  std::size_t bytes = 0;
+  for (const TSource& s : sources) bytes += s.Code.size();
+
+  // Tokenizer only, every file.
+  TPHPCodeTokenizer tokenizer;
+  std::size_t tokens = 0;
+  auto t0 = TClock::now();
+  for (const TSource& s : sources) {
+    TTokenList list;
+    tokenizer.Execute(s.Code, list);
+    tokens += static_cast<std::size_t>(list.Count());
+  }
+  double tokenizeSeconds = Seconds(TClock::now() - t0);
+
+  // Whole driver: tokenizer, token-list check, parser.
+  TPHPCodeToCSFileConverter converter;
+  std::size_t failed = 0;
+  t0 = TClock::now();
+  for (const TSource& s : sources) {
+    TCSFile file;
+    converter.Execute(file, s.Code);
+    if (!file.ErrorMsg.empty()) ++failed;
+  }
+  double analyseSeconds = Seconds(TClock::now() - t0);
+
+  double mb = static_cast<double>(bytes) / 1e6;
+  std::printf("files              %zu\n", sources.size());
+  std::printf("bytes              %zu\n", bytes);
+  std::printf("tokens             %zu\n", tokens);
+  std::printf("tokenize wall s    %.3f  (%.2f MB/s, %.0f files/s)\n", tokenizeSeconds, mb / tokenizeSeconds,
+              static_cast<double>(sources.size()) / tokenizeSeconds);
+  std::printf("analyse wall s     %.3f  (%.2f MB/s, %.0f files/s)\n", analyseSeconds, mb / analyseSeconds,
+              static_cast<double>(sources.size()) / analyseSeconds);
+  std::printf("files with error   %zu\n", failed);
+  std::printf("peak memory MB     %.1f\n", PeakMemoryMB());
+  std::printf("analyse_seconds=%.6f tokenize_seconds=%.6f\n", analyseSeconds, tokenizeSeconds);
+  return 0;
+}
+
+int Errors(const std::vector<TSource>& sources) {
+  TPHPCodeToCSFileConverter converter;
+  std::map<std::string, std::size_t> counts;
+  for (const TSource& s : sources) {
+    TCSFile file;
+    converter.Execute(file, s.Code);
+    ++counts[file.ErrorMsg.empty() ? std::string("(no error)") : file.ErrorMsg];
+  }
+  std::vector<std::pair<std::string, std::size_t>> rows(counts.begin(), counts.end());
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::printf("files %zu\n", sources.size());
+  for (const auto& [msg, n] : rows) std::printf("%6zu  %s\n", n, msg.c_str());
+  return 0;
+}
+
+// A class with a method of typical statements, repeated until the size is reached; the file
+// stays balanced, so the whole text is tokenized, checked and parsed.
+std::string GeneratedFile(std::size_t size) {
+  std::string code = "<?php\nnamespace Bench;\n\n";
+  const std::string member =
+      "    public function method%N(int $a, ?string $b = null): array\n"
+      "    {\n"
+      "        $result = [];\n"
+      "        foreach ($this->items as $key => $item) {\n"
+      "            if ($item->value > $a && $b !== 'x') {\n"
+      "                $result[$key] = strtoupper($b ?? \"none\") . $item->name;\n"
+      "            }\n"
+      "        }\n"
+      "        return $result;\n"
+      "    }\n\n";
+  std::size_t n = 0;
+  std::size_t cls = 0;
+  while (code.size() + member.size() + 64 < size) {
+    if (n % 20 == 0) {
+      if (n > 0) code += "}\n\n";
+      code += "class Generated" + std::to_string(cls++) + "\n{\n";
+    }
+    std::string m = member;
+    m.replace(m.find("%N"), 2, std::to_string(n++));
+    code += m;
+  }
+  code += "}\n";
+  while (code.size() < size) code += "//\n";
+  code.resize(size);
+  return code;
+}
+
+int Linear() {
+  TPHPCodeToCSFileConverter converter;
+  std::printf("%10s %12s %14s %s\n", "chars", "ms/file", "ms/1000chars", "error");
+  for (std::size_t size : {10000u, 50000u, 150000u}) {
+    std::string code = GeneratedFile(size);
+    double best = 1e9;
+    std::string error;
+    for (int run = 0; run < 5; ++run) {
+      TCSFile file;
+      auto t0 = TClock::now();
+      converter.Execute(file, code);
+      best = std::min(best, Seconds(TClock::now() - t0) * 1000.0);
+      error = file.ErrorMsg;
+    }
+    std::printf("%10zu %12.2f %14.3f %s\n", size, best, best / (static_cast<double>(size) / 1000.0),
+                error.empty() ? "-" : error.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "linear") return Linear();
+  if ((mode == "corpus" || mode == "errors" || mode == "files") && argc > 2) {
+    std::vector<TSource> sources;
+    if (mode == "files") {
+      std::ifstream list(argv[2]);
+      std::string p;
+      while (std::getline(list, p)) {
+        std::string code;
+        if (!p.empty() && ReadFileBytes(p, code).empty()) sources.push_back({p, std::move(code)});
+      }
+    } else {
+      sources = LoadPhpFiles(argv[2]);
+    }
+    return mode == "errors" ? Errors(sources) : Corpus(sources);
+  }
+  std::fprintf(stderr, "usage: bench_analysis corpus DIR | errors DIR | files LIST | linear\n");
+  return 2;
+}

@@ -1,0 +1,1 @@
+ï»¿<?php function bom() { return "éÿ"; }

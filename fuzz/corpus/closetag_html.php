@@ -1,0 +1,7 @@
+<?php
+function render($items) {
+    foreach ($items as $item) {
+        echo htmlspecialchars($item);
+    }
+}
+?>

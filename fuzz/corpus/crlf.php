@@ -1,0 +1,9 @@
+<?php
+class Crlf
+{
+	public function a()
+	{
+		return "x
+y";
+	}
+}

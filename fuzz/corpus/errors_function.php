@@ -1,0 +1,5 @@
+<?php
+class A {
+    function () {}
+    function f(int string $x) {}
+}

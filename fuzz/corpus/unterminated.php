@@ -1,0 +1,5 @@
+<?php
+function broken() {
+    $s = "never closed;
+    /* open comment
+}
