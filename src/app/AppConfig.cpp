@@ -21,9 +21,12 @@ namespace {
 const char* const kSectionDatabase = "database";
 const char* const kSectionProject = "project";
 
-std::string SystemError(const char* what, int error) {
-  return std::string(what) + std::strerror(error);
+std::string SystemError(const std::string& what, int error) {
+  return what + std::strerror(error);
 }
+
+// Only a regular file is read as config.ini: a device or a pipe could block or never end.
+int NotRegularFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
 
 std::string DirectoryOf(const std::string& fileName) {
   const size_t at = fileName.rfind('/');
@@ -80,14 +83,15 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes `text` as the file with mode 0600: into a new file beside it that then replaces it, so
-// a failed write leaves the old file whole; in place when the directory takes no new files.
+// Writes `text` as the file with mode 0600; returns empty text, or the system's reason. The text
+// goes into a new file beside it that then replaces it, so a failed write leaves the old file
+// whole; in place when the directory takes no new files.
 std::string WritePrivateFile(const std::string& fileName, std::string_view text) {
   std::string target = fileName;
   struct stat st {};
   const bool exists = stat(fileName.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode)) return SystemError("Error saving file: ", EISDIR);
+    if (!S_ISREG(st.st_mode)) return std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     std::unique_ptr<char, decltype(&std::free)> real(realpath(fileName.c_str(), nullptr), &std::free);
     if (real) target = real.get();  // a link keeps pointing at the file it names
   }
@@ -95,16 +99,16 @@ std::string WritePrivateFile(const std::string& fileName, std::string_view text)
   int fd = mkstemp(temp.data());  // mode 0600
   if (fd < 0) {
     const int createError = errno;
-    if (!exists) return SystemError("Error saving file: ", createError);
+    if (!exists) return std::strerror(createError);
     fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return SystemError("Error saving file: ", errno);
+    if (fd < 0) return std::strerror(errno);
     bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text);
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
       ok = false;
       error = errno;
     }
-    return ok ? std::string() : SystemError("Error saving file: ", error);
+    return ok ? std::string() : std::string(std::strerror(error));
   }
   bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
@@ -118,7 +122,7 @@ std::string WritePrivateFile(const std::string& fileName, std::string_view text)
   }
   if (!ok) {
     unlink(temp.c_str());
-    return SystemError("Error saving file: ", error);
+    return std::string(std::strerror(error));
   }
   return {};
 }
@@ -134,20 +138,24 @@ void TAppConfig::SetConfigFileName(const std::string& ConfigFileName) {
 }
 
 std::string TAppConfig::GetPrivateServerDir() const {
-  return TPrivateServer::DirForConfigFile(GetConfigFileName());
+  const std::string fileName = GetConfigFileName();
+  return fileName.empty() ? std::string() : TPrivateServer::DirForConfigFile(fileName);
 }
 
 std::string TAppConfig::Load() {
   std::string result;
   const std::string fileName = GetConfigFileName();
   struct stat st {};
-  if (!fileName.empty() && stat(fileName.c_str(), &st) == 0) {
+  const bool found = !fileName.empty() && stat(fileName.c_str(), &st) == 0;
+  if (!found && !fileName.empty() && errno != ENOENT && errno != ENOTDIR) {
+    result = SystemError("Error reading file " + fileName + ": ", errno);  // there, but out of reach
+  } else if (found) {
     std::string text;
     int error = 0;
-    if (S_ISDIR(st.st_mode)) {
-      result = SystemError("Error reading file: ", EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+      result = SystemError("Error reading file " + fileName + ": ", NotRegularFileError(st));
     } else if (!ReadAll(fileName, text, error)) {
-      result = SystemError("Error reading file: ", error);
+      result = SystemError("Error reading file " + fileName + ": ", error);
     } else {
       TAppIniFile ini;
       ini.SetText(text);
@@ -176,10 +184,10 @@ std::string TAppConfig::Save() {
       // Keep what else the file holds; never replace a file that could not be read.
       std::string text;
       int error = 0;
-      if (S_ISDIR(st.st_mode))
-        result = SystemError("Error saving file: ", EISDIR);
+      if (!S_ISREG(st.st_mode))
+        result = SystemError("Error saving file " + fileName + ": ", NotRegularFileError(st));
       else if (!ReadAll(fileName, text, error))
-        result = SystemError("Error saving file: ", error);
+        result = SystemError("Error saving file " + fileName + ": ", error);
       else
         ini.SetText(text);
     }
@@ -193,11 +201,11 @@ std::string TAppConfig::Save() {
                            ini.WriteString(kSectionDatabase, "password", password) &&
                            ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir);
       if (!written)
-        result = "Error saving file: a setting holds a line break, which config.ini cannot keep";
+        result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
       else if (!MakeDirs(DirectoryOf(fileName)))
-        result = SystemError("Error saving file: cannot create the directory: ", errno);
-      else
-        result = WritePrivateFile(fileName, ini.GetText());
+        result = SystemError("Error saving file " + fileName + ": cannot create its directory: ", errno);
+      else if (const std::string reason = WritePrivateFile(fileName, ini.GetText()); !reason.empty())
+        result = "Error saving file " + fileName + ": " + reason;
     }
   }
   if (FOnChangedEvent) FOnChangedEvent();

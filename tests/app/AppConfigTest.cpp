@@ -232,6 +232,13 @@ TEST(AppConfig, FailuresLeaveFileAndValuesAndStillFireTheEvent) {
   EXPECT_NE(onDir.Save(), "");
   EXPECT_EQ(fired, 3);
 
+  // A pipe would block the reader: only regular files are read or replaced.
+  ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+  TAppConfig onPipe(dir / "pipe.ini");
+  EXPECT_NE(onPipe.Load(), "");
+  EXPECT_NE(onPipe.Save(), "");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.ini"));
+
   // A file where the directory should be.
   TAppConfig underFile(fileName + "/config.ini");
   EXPECT_NE(underFile.Save(), "");
