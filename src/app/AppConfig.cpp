@@ -21,9 +21,7 @@ namespace {
 const char* const kSectionDatabase = "database";
 const char* const kSectionProject = "project";
 
-std::string SystemError(const std::string& what, int error) {
-  return what + std::strerror(error);
-}
+std::string SystemError(const std::string& what, int error) { return what + std::strerror(error); }
 
 // Only a regular file is read as config.ini: a device or a pipe could block or never end.
 int NotRegularFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
@@ -201,7 +199,8 @@ std::string TAppConfig::Save() {
                            ini.WriteString(kSectionDatabase, "password", password) &&
                            ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir);
       if (!written)
-        result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
+        result =
+            "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
       else if (!MakeDirs(DirectoryOf(fileName)))
         result = SystemError("Error saving file " + fileName + ": cannot create its directory: ", errno);
       else if (const std::string reason = WritePrivateFile(fileName, ini.GetText()); !reason.empty())

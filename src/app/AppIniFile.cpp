@@ -56,7 +56,9 @@ bool KeyLine(std::string_view line, std::string_view& key, std::string_view& val
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool EnclosedInQuotes(std::string_view s) { return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back(); }
+bool EnclosedInQuotes(std::string_view s) {
+  return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
+}
 
 }  // namespace
 
@@ -135,8 +137,8 @@ int TAppIniFile::ReadInteger(std::string_view Section, std::string_view Key, int
 }
 
 std::string TAppIniFile::QuoteValue(std::string_view Value) {
-  const bool needsQuotes = !Value.empty() && (IsBlank(Value.front()) || IsBlank(Value.back()) ||
-                                              EnclosedInQuotes(Value));
+  const bool needsQuotes =
+      !Value.empty() && (IsBlank(Value.front()) || IsBlank(Value.back()) || EnclosedInQuotes(Value));
   if (!needsQuotes) return std::string(Value);
   return "\"" + std::string(Value) + "\"";
 }

@@ -1,8 +1,7 @@
 #include "app/AppProjects.h"
 
-#include <sys/stat.h>
-
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -48,8 +47,7 @@ std::string LowerHex(const unsigned char* bytes, size_t count) {
 std::string Md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
-    return {};
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
   return LowerHex(digest, length);
 }
 
@@ -75,9 +73,7 @@ bool TAppProject::IsProjectDir(const std::string& Dir) {
   return DirectoryExists(Dir + "/" + kStorageDirName);
 }
 
-std::string TAppProject::GetProjectFileName() const {
-  return GetStorageDir() + "/" + kProjectFileName;
-}
+std::string TAppProject::GetProjectFileName() const { return GetStorageDir() + "/" + kProjectFileName; }
 
 std::string TAppProject::GetProjectXml() const {
   std::string xml = "<project>\r\n";
@@ -129,8 +125,7 @@ std::string TAppProject::Load() {
 }
 
 std::string TAppProject::GetDataBaseName() {
-  bool valid = FDataBaseName.rfind(kDataBasePrefix, 0) == 0 &&
-               FDataBaseName.size() <= kMaxDataBaseNameLength;
+  bool valid = FDataBaseName.rfind(kDataBasePrefix, 0) == 0 && FDataBaseName.size() <= kMaxDataBaseNameLength;
   // The name reaches SQL statements: anything but the characters this program puts into a
   // name (a hand-edited project.xml) makes a new name instead.
   for (size_t i = 0; valid && i < FDataBaseName.size(); ++i)
@@ -158,9 +153,8 @@ std::string TAppProject::CreateGuidText() {
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4: random
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant of RFC 4122
   char text[39];
-  std::snprintf(text, sizeof text,
-                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
                 bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   return text;
 }

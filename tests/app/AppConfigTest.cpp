@@ -1,5 +1,3 @@
-#include "app/AppConfig.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "AppTestDir.h"
+#include "app/AppConfig.h"
 #include "util/TavikEncryption.h"
 
 namespace vintrel {
@@ -138,10 +137,12 @@ TEST(AppConfig, SaveMakesAnExistingFilePrivateAndKeepsItsOtherContent) {
             "type=MySQL\r\n"
             "port=3306\r\n"
             "username=\r\n"
-            "password=" + Scrambled("pw") + "\r\n"
-            "[project]\r\n"
-            "dir=/new\r\n"
-            "recent=/a;/b\r\n");
+            "password=" +
+                Scrambled("pw") +
+                "\r\n"
+                "[project]\r\n"
+                "dir=/new\r\n"
+                "recent=/a;/b\r\n");
   EXPECT_EQ(ModeOf(fileName), 0600u);
 }
 
@@ -157,13 +158,23 @@ TEST(AppConfig, LoadTakesMissingKeysFromMemoryExceptPasswordAndDir) {
       {"only host", "[database]\nhost=h\n", {"Other", "h", 1111, "other-user", ""}, ""},
       {"port not an integer", "[database]\nport=abc\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
       {"port empty", "[database]\nport=\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
-      {"port out of range", "[database]\nport=4294967296\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
+      {"port out of range",
+       "[database]\nport=4294967296\n",
+       {"Other", "other-host", 1111, "other-user", ""},
+       ""},
       {"port with spaces", "[database]\nport= 3310 \n", {"Other", "other-host", 3310, "other-user", ""}, ""},
-      {"keys in the wrong section", "[project]\nhost=h\nport=1\n[database]\ndir=/d\n",
-       {"Other", "other-host", 1111, "other-user", ""}, ""},
-      {"password not scrambled text", "[database]\npassword=!!\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
-      {"all keys", "[project]\ndir=/d\n[database]\ntype=T\nhost=H\nport=5\nusername=U\npassword=" + Scrambled("P") + "\n",
-       {"T", "H", 5, "U", "P"}, "/d"},
+      {"keys in the wrong section",
+       "[project]\nhost=h\nport=1\n[database]\ndir=/d\n",
+       {"Other", "other-host", 1111, "other-user", ""},
+       ""},
+      {"password not scrambled text",
+       "[database]\npassword=!!\n",
+       {"Other", "other-host", 1111, "other-user", ""},
+       ""},
+      {"all keys",
+       "[project]\ndir=/d\n[database]\ntype=T\nhost=H\nport=5\nusername=U\npassword=" + Scrambled("P") + "\n",
+       {"T", "H", 5, "U", "P"},
+       "/d"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

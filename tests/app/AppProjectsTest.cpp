@@ -1,7 +1,5 @@
-#include "app/AppProjects.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "AppTestDir.h"
+#include "app/AppProjects.h"
 
 namespace vintrel {
 namespace {
@@ -181,17 +180,20 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
     std::string PhpExtensions;
   };
   const TCase cases[] = {
-      {"LF line ends and other case", "<Project>\n<DATABASE_NAME> vnt-1-x </DATABASE_NAME>\n<Vendor_Dirs>/v</Vendor_Dirs>\n</Project>\n",
+      {"LF line ends and other case",
+       "<Project>\n<DATABASE_NAME> vnt-1-x </DATABASE_NAME>\n<Vendor_Dirs>/v</Vendor_Dirs>\n</Project>\n",
        "vnt-1-x", "/v", ""},
       {"elements in another order, extra elements",
-       "<?xml version=\"1.0\"?>\r\n<project>\r\n  <note>x</note>\r\n  <php_file_extensions>inc</php_file_extensions>\r\n"
+       "<?xml version=\"1.0\"?>\r\n<project>\r\n  <note>x</note>\r\n  "
+       "<php_file_extensions>inc</php_file_extensions>\r\n"
        "  <database_name>vnt-2-y</database_name>\r\n</project>\r\n",
        "vnt-2-y", "", "inc"},
-      {"only the first project element", "<project><database_name>vnt-3-a</database_name></project>"
+      {"only the first project element",
+       "<project><database_name>vnt-3-a</database_name></project>"
        "<project><database_name>vnt-3-b</database_name><vendor_dirs>/b</vendor_dirs></project>",
        "vnt-3-a", "", ""},
-      {"database name with escapes is unescaped", "<project><database_name>vnt-4&lt;</database_name></project>",
-       "vnt-4<", "", ""},
+      {"database name with escapes is unescaped",
+       "<project><database_name>vnt-4&lt;</database_name></project>", "vnt-4<", "", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -212,9 +214,11 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
 TEST(AppProject, LoadingAFileWithoutDatabaseNameWritesANewName) {
   const std::string texts[] = {
       "<project>\r\n  <database_name></database_name>\r\n  <vendor_dirs>/vendor</vendor_dirs>\r\n"
-      "  <php_file_extensions>inc</php_file_extensions>\r\n  <doc_file_extensions>md</doc_file_extensions>\r\n</project>\r\n",
+      "  <php_file_extensions>inc</php_file_extensions>\r\n  "
+      "<doc_file_extensions>md</doc_file_extensions>\r\n</project>\r\n",
       "<project>\r\n  <database_name>  \r\n </database_name>\r\n  <vendor_dirs>/vendor</vendor_dirs>\r\n"
-      "  <php_file_extensions>inc</php_file_extensions>\r\n  <doc_file_extensions>md</doc_file_extensions>\r\n</project>\r\n",
+      "  <php_file_extensions>inc</php_file_extensions>\r\n  "
+      "<doc_file_extensions>md</doc_file_extensions>\r\n</project>\r\n",
       "<project><vendor_dirs>/vendor</vendor_dirs><php_file_extensions>inc</php_file_extensions>"
       "<doc_file_extensions>md</doc_file_extensions></project>",
   };
@@ -229,7 +233,8 @@ TEST(AppProject, LoadingAFileWithoutDatabaseNameWritesANewName) {
     EXPECT_EQ(project.LoadProject(), "");
     EXPECT_EQ(fired, 1);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(project.FDataBaseName, match, kDataBaseNamePattern)) << project.FDataBaseName;
+    ASSERT_TRUE(std::regex_match(project.FDataBaseName, match, kDataBaseNamePattern))
+        << project.FDataBaseName;
     EXPECT_EQ(match[1].str(), "webshop");
     EXPECT_EQ(ReadBytes(project.GetProjectFileName()), project.GetProjectXml());
     EXPECT_NE(project.GetProjectXml().find("<vendor_dirs>/vendor</vendor_dirs>"), std::string::npos);
@@ -302,7 +307,7 @@ TEST(AppProject, GetDataBaseNameReplacesNamesThisProgramDoesNotMake) {
       ASSERT_TRUE(std::regex_match(name, match, kDataBaseNamePattern)) << name;
       EXPECT_EQ(match[1].str(), "shop");
     }
-    EXPECT_EQ(project.GetDataBaseName(), name);  // made once
+    EXPECT_EQ(project.GetDataBaseName(), name);                           // made once
     EXPECT_FALSE(std::filesystem::exists(project.GetProjectFileName()));  // memory only
   }
 }
@@ -318,7 +323,8 @@ TEST(AppProject, SaveProjectMakesANameAndReportsWriteErrors) {
 
   project.FDir = MakeRoot(dir, "busy");
   project.FDataBaseName = "vnt-0000000000-busy";
-  const std::string original = "<project>\r\n  <database_name>vnt-9999999999-busy</database_name>\r\n</project>\r\n";
+  const std::string original =
+      "<project>\r\n  <database_name>vnt-9999999999-busy</database_name>\r\n</project>\r\n";
   WriteBytes(project.GetProjectFileName(), original);
   const int fd = open(project.GetProjectFileName().c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -357,9 +363,9 @@ TEST(AppProject, BooleanNotation) {
     const char* Text;
     bool Value;
   };
-  const TCase cases[] = {{"1", true},  {"true", true},  {"TRUE", true}, {"tRuE", true}, {"0", false},
-                         {"", false},  {"yes", false},  {"2", false},   {" 1", false},  {"true ", false},
-                         {"11", false}, {"false", false}};
+  const TCase cases[] = {{"1", true},   {"true", true},   {"TRUE", true}, {"tRuE", true},
+                         {"0", false},  {"", false},      {"yes", false}, {"2", false},
+                         {" 1", false}, {"true ", false}, {"11", false},  {"false", false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(TAppProject::StringToBoolean(c.Text), c.Value);
