@@ -1,0 +1,201 @@
+#pragma once
+// The program's one door to the MySQL / MariaDB server: one connection, database and table
+// lists, creation of the project database, statements, single-record writes for the record
+// writers, whole-table loads into record tables and stored file texts.
+//
+// Built on MariaDB Connector/C. The connection speaks utf8mb4, never reconnects by itself and
+// runs its session in the non-strict sql_mode 'NO_ENGINE_SUBSTITUTION': a text longer than its
+// column is cut to the column's size by the server (with a warning) instead of failing the
+// row, which is what the import wants for long names and descriptions.
+//
+// Texts are bytes (one byte = one character). Texts sent to the server are made valid UTF-8
+// with ToValidUtf8 (bytes that are no UTF-8 become U+0080..U+00FF); texts read back are kept
+// as the server gives them.
+//
+// Everything runs on one thread; one object must not be used from two threads at once.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/RecordTypes.h"
+#include "util/TavikEncryption.h"
+
+typedef struct st_mysql MYSQL;
+typedef struct st_mysql_stmt MYSQL_STMT;
+
+namespace vintrel {
+
+class TRecordTable;
+class TActiveRecord;
+class TDataSetBase;
+
+/// Errors of the database access that reach the caller: record writes, loads, queries.
+/// The message is the server's text (or the writer's own for a record in a wrong state).
+class EDataBaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Connection settings. An empty `Host` means: connect through the unix socket `Socket`
+/// (the program's private server); with a host, TCP on `Port` is used.
+struct TDataBaseConfig {
+  std::string Host;
+  int Port = 3306;
+  std::string UserName;
+  std::string Password;
+  std::string DataBaseName;
+  std::string Socket;
+
+  bool operator==(const TDataBaseConfig&) const = default;
+};
+
+/// A value of a record statement as it is sent to the server.
+struct TRecordStatementValue {
+  enum TKind { rvText, rvInteger, rvFloat, rvNull };
+  TKind Kind = rvNull;
+  std::string Text;       ///< rvText: the text as sent (valid UTF-8)
+  std::int64_t Int = 0;   ///< rvInteger
+  double Float = 0;       ///< rvFloat
+};
+
+/// A record statement of `TDataBase::Save`, built without running it.
+struct TRecordStatement {
+  /// The statement in its readable form: "INSERT INTO file SET `id` = 1,\r\n`name` = :name
+  /// \r\n\r\n" with ":name" markers for texts, literal numbers, booleans as "1"/"0" and the
+  /// stored file content as a double-quoted literal.
+  std::string Sql;
+  /// The values of the ":name" markers (string and memo fields), in field order, as the writer
+  /// holds them (bytes, not yet made UTF-8).
+  std::vector<std::string> Params;
+  /// The names of the ":name" markers, in the same order.
+  std::vector<std::string> ParamNames;
+
+  /// The form that is prepared on the server: the same statement with the table name quoted
+  /// and every value (texts, numbers, booleans, the file content) a "?" placeholder. It only
+  /// depends on the table, the state and which fields are written, so prepared statements are
+  /// reused between rows.
+  std::string SendSql;
+  /// The values of the placeholders of `SendSql`, in order.
+  std::vector<TRecordStatementValue> SendValues;
+};
+
+/// A row read by `TDataBase::QueryRows`: one entry per column, nullopt-like flag for NULL.
+struct TQueryRow {
+  std::vector<std::string> Values;
+  std::vector<bool> IsNull;
+};
+
+class TDataBase {
+ public:
+  TDataBase();
+  ~TDataBase();
+  TDataBase(const TDataBase&) = delete;
+  TDataBase& operator=(const TDataBase&) = delete;
+
+  /// Stores new settings. Nothing happens when they equal the current ones; otherwise an open
+  /// connection is closed first.
+  void SetConfig(const TDataBaseConfig& config);
+  const TDataBaseConfig& Config() const { return FConfig; }
+
+  /// Stores `name` as the settings' database name, only when that database exists on the
+  /// server (connecting when needed). Later operations then work in that database.
+  void SetDatabaseName(const std::string& name);
+
+  /// The keys of stored file contents (`ContentKey`); the default is the program's.
+  void SetEncryptionSettings(const TTavikEncryptionSettings& settings) { FEncryption = settings; }
+  const TTavikEncryptionSettings& EncryptionSettings() const { return FEncryption; }
+
+  /// True at once when connected; otherwise connects with the settings (without selecting a
+  /// database). False on any error; the server's or client's message is in LastError().
+  bool Connect();
+  /// Closes the connection (and its prepared statements); harmless when not connected.
+  void Disconnect();
+  bool Connected() const { return FConnection != nullptr; }
+
+  /// The message of the last failed operation (connect, statement, query); empty after a
+  /// successful Connect.
+  const std::string& LastError() const { return FLastError; }
+
+  /// The server's database names (connecting when needed); empty with LastError() set when
+  /// the server cannot be reached.
+  std::vector<std::string> GetDatabaseNames();
+  /// False when not connected; else true when the server has the database (letter case ignored).
+  bool DatabaseExists(const std::string& name);
+  /// The tables of the current database; the settings' database is made current when none is.
+  /// Empty with LastError() set on failure.
+  std::vector<std::string> GetTableNames();
+
+  /// Runs one statement in the settings' database. Errors are swallowed (the answer is false
+  /// and LastError() holds the message); a result set is read and dropped.
+  bool ExecSql(const std::string& sql);
+
+  /// Creates the database when the server does not have it yet (otherwise runs nothing). The
+  /// name is always sent as a quoted identifier. False with LastError() when it failed.
+  bool CreateDatabase(const std::string& name);
+
+  /// The readable statement, its parameters and the form sent to the server for one record
+  /// writer. Raises EDataBaseError for a writer in state none or in edit state without an id.
+  TRecordStatement BuildRecordStatement(const TActiveRecord& record) const;
+  /// Writes one record: builds its statement and runs it as a prepared statement with bound
+  /// values (prepared statements are kept per distinct statement). Raises EDataBaseError with
+  /// the server's message on failure.
+  void Save(const TActiveRecord& record);
+
+  /// The stored text of a file (from `file_content`), deciphered; empty when there is none.
+  /// Raises EDataBaseError when the query fails.
+  std::string GetFileContent(std::int64_t fileId);
+
+  /// Fills a registry table from the database table of its name: empties (or opens) it,
+  /// "SELECT <fieldList> FROM <table>[ WHERE <condition>]", copies the result's fields by
+  /// name, goes to the first row; marks it loaded only when `condition` is empty. The caller
+  /// gives a condition that is already safe SQL; the field list comes from the schema.
+  /// Raises EDataBaseError when the query fails.
+  void LoadDataSet(TDataSetBase& dataSet, const std::string& condition,
+                   const std::string& fieldList);
+  /// The same for any record table and an explicit table name. Answers true when every row of
+  /// the table was read (no condition).
+  bool LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
+                 const std::string& fieldList);
+  /// Empties (or opens) `table` and appends one row per result row of `sql`, fields copied by
+  /// name (result columns the table lacks are ignored). Raises EDataBaseError on failure.
+  void LoadQuery(TRecordTable& table, const std::string& sql);
+  /// Runs a query in the settings' database and returns its rows. Raises EDataBaseError.
+  std::vector<TQueryRow> QueryRows(const std::string& sql);
+
+  /// Number of prepared statements held for record writes.
+  std::size_t PreparedStatementCount() const { return FStatements.size(); }
+
+  /// "`" + name + "`" with every backquote of the name doubled.
+  static std::string QuoteIdentifier(std::string_view name);
+  /// Text of a float in SQL: shortest decimal form with a point, whatever the locale.
+  static std::string FloatToSql(double value);
+  static std::string Base64Encode(std::string_view bytes);
+  /// Characters outside the alphabet are skipped; decoding stops at the first "=".
+  static std::string Base64Decode(std::string_view text);
+
+ private:
+  struct TPrepared;
+
+  /// Connects when needed and makes the settings' database current when it is not.
+  /// Returns false with LastError() set.
+  bool EnsureDatabase();
+  bool RunQuery(const std::string& sql);
+  void ClearStatements();
+  void SetError(const std::string& text) { FLastError = text; }
+  void SetErrorFromConnection();
+  [[noreturn]] void Raise();
+  void Execute(const TRecordStatement& statement);
+
+  TDataBaseConfig FConfig;
+  TTavikEncryptionSettings FEncryption;
+  MYSQL* FConnection = nullptr;
+  std::string FCurrentDatabase;  ///< database selected on the connection, empty: none
+  std::string FLastError;
+  std::map<std::string, std::unique_ptr<TPrepared>> FStatements;
+};
+
+}  // namespace vintrel
