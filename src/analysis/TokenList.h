@@ -12,12 +12,13 @@
 //
 // Index invariant
 // ---------------
-// `Token->Index` equals the token's position in the list after every public operation.
-// Between `BeginUpdate` and `EndUpdate` (used by the tokenizer while it runs one pass) removals are
-// collected in a gap just behind the cursor instead of shifting the tail at each merge; positions
-// seen through the list's operations (`Count`, `_GetToken`, `GetNext`, `GetPrev`, `HasNext`,
-// the merges) stay correct in that state, and `EndUpdate` (or `Compact`) renumbers the tail, so
-// the whole tokenizer runs in time linear in the number of tokens.
+// `Token->Index` equals the token's position in the list after every public operation outside
+// batch mode. Between `BeginUpdate` and `EndUpdate` (the tokenizer runs each pass so) removals
+// are collected in a gap just behind the cursor instead of shifting the tail at each merge: the
+// positions seen through the list's operations (`Count`, `_GetToken`, `GetNext`, `GetPrev`,
+// `HasNext`, the cursor, the merges) stay exact, only the `Index` fields of the tokens behind
+// the gap lag until `EndUpdate` or `Compact` renumbers them. A whole pass thus costs time linear
+// in the number of tokens, where shifting the tail at every merge would be quadratic.
 //
 // Text is bytes: one byte is one character; "lower case" means ASCII lower case.
 #include <cstdint>
@@ -92,8 +93,9 @@ class TTokenList {
   bool SetIndex(int32_t Index);
 
   // Index-based navigation; none of these moves the cursor or skips whitespace.
-  TToken* GetPrev(const TToken* Token) const;  ///< neighbour before, or none (also for none)
-  TToken* GetNext(const TToken* Token) const;  ///< neighbour after, or none (also for none)
+  /// Neighbour before / after, or none (also for none and for a token of another list).
+  TToken* GetPrev(const TToken* Token) const;
+  TToken* GetNext(const TToken* Token) const;
   /// Walks back from the token over tokens whose content is exactly " "; the first other token
   /// or none.
   TToken* GetPrevNotSpace(const TToken* Token) const;
