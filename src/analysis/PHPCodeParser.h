@@ -65,7 +65,7 @@ class TPHPCodeParser {
   static constexpr const char* MsgFunctionsNestedTooDeeply = "Functions nested too deeply";
   /// Deepest allowed nesting of functions (closures in closures).
   static constexpr int MaxFunctionNesting = 64;
-  static constexpr std::size_t MaxJoinedTextLength = 1024;
+  static constexpr std::size_t MaxJoinedTextLength = 256;
 
   TPHPCodeParser();
   ~TPHPCodeParser();
