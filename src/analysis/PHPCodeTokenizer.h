@@ -23,8 +23,9 @@ class TPHPCodeTokenizer {
  public:
   TPHPCodeTokenizer();
 
-  /// Tokenizes `Code` into `TokenList` (which the caller owns and passes empty) and returns the
-  /// number of source lines. Never fails: unbalanced input just gives another token list.
+  /// Tokenizes `Code` into `TokenList` (which the caller owns and passes empty; a list that is
+  /// not empty is cleared first) and returns the number of source lines. Never fails:
+  /// unbalanced input just gives another token list. Time is linear in the size of `Code`.
   int32_t Execute(std::string_view Code, TTokenList& TokenList);
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the

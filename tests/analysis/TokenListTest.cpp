@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -382,35 +383,50 @@ TEST(TTokenList, MergeWordTakesLongerTokensThatArePartOfTheSet) {
 }
 
 // In batch mode removals collect in a gap behind the cursor; every observable result must
-// equal the one of the same steps without batch mode.
+// equal the one of the same steps without batch mode, for every merge.
 TEST(TTokenList, BatchModeGivesTheSameResults) {
+  const std::string alphabet = "ab'\"\\/*;X <";
   std::mt19937 rng(12345);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const int n = 1 + static_cast<int>(rng() % 60);
     TTokenList plain, batch;
+    int32_t line = 1;
     for (int i = 0; i < n; ++i) {
-      const std::string c(1, static_cast<char>('a' + i % 26));
-      plain.Add(1, c, "char", static_cast<uint32_t>(i + 1));
-      batch.Add(1, c, "char", static_cast<uint32_t>(i + 1));
+      if (rng() % 6 == 0) line += 1 + static_cast<int32_t>(rng() % 2);
+      const std::string c(1, alphabet[rng() % alphabet.size()]);
+      plain.Add(line, c, "char", static_cast<uint32_t>(i + 1));
+      batch.Add(line, c, "char", static_cast<uint32_t>(i + 1));
     }
     batch.BeginUpdate();
-    plain.First();
-    batch.First();
+    int32_t cursor = 0;
     for (int step = 0; step < 40 && plain.Count() > 0; ++step) {
-      const int32_t cursor = static_cast<int32_t>(rng() % plain.Count());
+      // Mostly walk forward as a tokenizer pass does, now and then jump anywhere.
+      cursor = (rng() % 5 == 0) ? static_cast<int32_t>(rng() % plain.Count())
+                                : std::min(cursor + static_cast<int32_t>(rng() % 3),
+                                           plain.Count() - 1);
       ASSERT_TRUE(plain.SetIndex(cursor));
       ASSERT_TRUE(batch.SetIndex(cursor));
+      const unsigned op = rng() % 8;
       const int32_t cut = cursor + static_cast<int32_t>(rng() % 5);
-      plain.PackItems(cut);
-      batch.PackItems(cut);
-      if (rng() % 4 == 0) {  // now and then an append in the middle of the run
-        plain.Add(2, "z", "char", 1);
-        batch.Add(2, "z", "char", 1);
+      for (TTokenList* l : {&plain, &batch}) {
+        switch (op) {
+          case 0: l->PackItems(cut); break;
+          case 1: l->MergeWord("ab"); break;
+          case 2: l->MergeLine(); break;
+          case 3: l->MergeDoc(); break;
+          case 4: l->MergeQuotedString(false); break;
+          case 5: l->MergeQuotedString(true); break;
+          case 6: l->MergeHereDoc(); break;
+          default: l->Add(line + 1, "z", "char", 1); break;  // an append in the middle of a run
+        }
       }
+      ASSERT_EQ(plain.GetIndex(), batch.GetIndex());
+      cursor = plain.GetIndex();
       ASSERT_EQ(plain.Count(), batch.Count());
       for (int32_t i = 0; i < plain.Count(); ++i) {
         ASSERT_EQ(plain._GetToken(i)->Content, batch._GetToken(i)->Content);
+        ASSERT_EQ(plain._GetToken(i)->Type, batch._GetToken(i)->Type);
         // Index-based navigation through the list sees the same neighbours.
         const TToken* pn = plain.GetNext(plain._GetToken(i));
         const TToken* bn = batch.GetNext(batch._GetToken(i));
@@ -418,8 +434,8 @@ TEST(TTokenList, BatchModeGivesTheSameResults) {
         if (pn) {
           ASSERT_EQ(pn->Content, bn->Content);
         }
-        const TToken* pp = plain.GetPrev(plain._GetToken(i));
-        const TToken* bp = batch.GetPrev(batch._GetToken(i));
+        const TToken* pp = plain.GetPrevNotSpace(plain._GetToken(i));
+        const TToken* bp = batch.GetPrevNotSpace(batch._GetToken(i));
         ASSERT_EQ(pp == nullptr, bp == nullptr);
         if (pp) {
           ASSERT_EQ(pp->Content, bp->Content);
