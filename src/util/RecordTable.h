@@ -266,6 +266,8 @@ private:
   void MergePendingIntoView() const;
   TSortCache& SortCacheFor(const std::vector<int>& fields) const;
   void EnsureSorted(TSortCache& cache) const;
+  /// Sorts physical rows by the fields, ties by row number.
+  void SortRows(std::vector<std::uint32_t>& rows, const std::vector<int>& fields) const;
   int CompareRows(std::uint32_t a, std::uint32_t b, const std::vector<int>& fields) const;
   int CompareRowToBuffer(std::uint32_t row, const std::vector<int>& fields,
                          const std::vector<TBufferValue>& key) const;

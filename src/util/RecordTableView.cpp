@@ -1,6 +1,7 @@
 // Record table: the view of visible rows (filter, order), navigation, bookmarks, indexes,
 // key lookup, Locate and the filter settings.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "util/RecordFilter.h"
@@ -86,6 +87,74 @@ bool TRecordTable::RowPassesFilter(std::uint32_t row) const {
 
 // --- sorted caches ---------------------------------------------------------------------
 
+void TRecordTable::SortRows(std::vector<std::uint32_t>& rows, const std::vector<int>& fields) const {
+  // Sort on a key made from the first field (for a text its first 16 bytes and the text
+  // itself), which keeps most comparisons away from the columns; equal keys fall back to
+  // the full order of the remaining fields.
+  struct TEntry {
+    std::uint64_t Key;
+    std::uint64_t Key2;
+    std::string_view Text;
+    std::uint32_t Row;
+    bool NotNull;
+  };
+  if (fields.empty()) {
+    std::sort(rows.begin(), rows.end());
+    return;
+  }
+  const int first = fields.front();
+  const TRecordColumn& col = FColumns[static_cast<std::size_t>(first)];
+  const TFieldType type = col.DataType();
+  const bool text = IsTextFieldType(type);
+  std::vector<TEntry> entries(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint32_t r = rows[i];
+    TEntry& e = entries[i];
+    e.Row = r;
+    e.NotNull = !col.IsNull(r);
+    e.Key = e.Key2 = 0;
+    if (!e.NotNull) continue;
+    switch (type) {
+      case ftInteger:
+      case ftAutoInc:
+        e.Key = static_cast<std::uint64_t>(static_cast<std::int64_t>(col.GetInteger(r)) + 0x80000000LL);
+        break;
+      case ftBoolean: e.Key = col.GetBoolean(r) ? 1 : 0; break;
+      case ftFloat: {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(col.GetFloat(r) + 0.0);  // -0 as 0
+        e.Key = (bits >> 63) ? ~bits : (bits | (1ULL << 63));
+        break;
+      }
+      default: {
+        e.Text = col.GetString(r);
+        for (std::size_t k = 0; k < 16; ++k) {
+          const std::uint64_t byte = k < e.Text.size() ? static_cast<unsigned char>(e.Text[k]) : 0U;
+          if (k < 8)
+            e.Key = (e.Key << 8) | byte;
+          else
+            e.Key2 = (e.Key2 << 8) | byte;
+        }
+        break;
+      }
+    }
+  }
+  const std::vector<int> rest(fields.begin() + 1, fields.end());
+  std::sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+    if (a.NotNull != b.NotNull) return b.NotNull;
+    if (a.Key != b.Key) return a.Key < b.Key;
+    if (a.Key2 != b.Key2) return a.Key2 < b.Key2;
+    if (text && a.NotNull && a.Text.size() > 16 && b.Text.size() > 16) {
+      const int t = a.Text.compare(16, std::string_view::npos, b.Text.substr(16));
+      if (t != 0) return t < 0;
+    } else if (text && a.NotNull && a.Text.size() != b.Text.size()) {
+      return a.Text.size() < b.Text.size();  // equal 16 bytes: the shorter one first
+    }
+    const int c = rest.empty() ? 0 : CompareRows(a.Row, b.Row, rest);
+    return c < 0 || (c == 0 && a.Row < b.Row);
+  });
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].Row;
+}
+
 TRecordTable::TSortCache& TRecordTable::SortCacheFor(const std::vector<int>& fields) const {
   std::string key;
   for (int f : fields) key += std::to_string(f) + ",";
@@ -106,7 +175,7 @@ void TRecordTable::EnsureSorted(TSortCache& cache) const {
     cache.Rows.reserve(FRowCount - FDeadCount);
     for (std::uint32_t r = 0; r < FRowCount; ++r)
       if (!RowDeleted(r)) cache.Rows.push_back(r);
-    std::sort(cache.Rows.begin(), cache.Rows.end(), less);
+    SortRows(cache.Rows, fields);
     cache.Covered = FRowCount;
     cache.DeadSeen = FDeadCount;
     cache.Valid = true;
@@ -120,7 +189,9 @@ void TRecordTable::EnsureSorted(TSortCache& cache) const {
     const std::size_t old = cache.Rows.size();
     for (std::uint32_t r = cache.Covered; r < FRowCount; ++r)
       if (!RowDeleted(r)) cache.Rows.push_back(r);
-    std::sort(cache.Rows.begin() + static_cast<std::ptrdiff_t>(old), cache.Rows.end(), less);
+    std::vector<std::uint32_t> fresh(cache.Rows.begin() + static_cast<std::ptrdiff_t>(old), cache.Rows.end());
+    SortRows(fresh, fields);
+    std::copy(fresh.begin(), fresh.end(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old));
     std::inplace_merge(cache.Rows.begin(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old),
                        cache.Rows.end(), less);
     cache.Covered = FRowCount;
@@ -176,7 +247,7 @@ void TRecordTable::MergePendingIntoView() const {
     const int c = CompareRows(a, b, FActiveKey);
     return c < 0 || (c == 0 && a < b);
   };
-  std::sort(pending.begin(), pending.end(), less);
+  SortRows(pending, FActiveKey);
   const std::size_t old = FView.size();
   FView.insert(FView.end(), pending.begin(), pending.end());
   std::inplace_merge(FView.begin(), FView.begin() + static_cast<std::ptrdiff_t>(old), FView.end(), less);

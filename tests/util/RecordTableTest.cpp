@@ -510,3 +510,82 @@ TEST_F(RecordTableTest, ReplacedTextsAreCompactedWithoutLoss) {
 }
 
 }  // namespace
+
+namespace {
+
+// Index order equals plain byte order of texts (shared long prefixes, prefixes of each
+// other, odd bytes), numeric order of floats and integers, nulls first; ties by row.
+TEST(RecordTableOrder, IndexOrderMatchesPlainComparison) {
+  TRecordTable t("DataSetOrder");
+  t.FieldDefs().Add("nr", ftInteger);
+  t.FieldDefs().Add("text", ftString, 100);
+  t.FieldDefs().Add("value", ftFloat);
+  t.FieldDefs().Add("count", ftInteger);
+  t.CreateDataSet();
+  struct TRow {
+    int Nr;
+    bool TextNull;
+    std::string Text;
+    bool ValueNull;
+    double Value;
+    int Count;
+  };
+  std::vector<TRow> rows;
+  const std::string stem = "AbstractRepositoryBase";  // longer than the sort key
+  const std::string tails[] = {"", "x", "X", "\xE9", std::string("\0", 1), "Factory", "Factorz"};
+  int nr = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t cut : {0u, 1u, 8u, 15u, 16u, 17u, 22u}) {
+      for (const std::string& tail : tails) {
+        TRow r;
+        r.Nr = nr++;
+        r.TextNull = (nr % 11) == 0;
+        r.Text = r.TextNull ? "" : stem.substr(0, cut) + tail;
+        r.ValueNull = (nr % 7) == 0;
+        r.Value = ((nr * 37) % 19 - 9) * 0.5;  // negatives, zero, positives
+        r.Count = (nr * 13) % 5 - 2;
+        rows.push_back(r);
+      }
+    }
+  }
+  for (const TRow& r : rows) {
+    t.Append();
+    t.FieldByName("nr").SetAsInteger(r.Nr);
+    if (!r.TextNull) t.FieldByName("text").SetAsString(r.Text);
+    if (!r.ValueNull) t.FieldByName("value").SetAsFloat(r.Value);
+    t.FieldByName("count").SetAsInteger(r.Count);
+    t.Post();
+  }
+  auto cmpText = [](const TRow& a, const TRow& b) {
+    if (a.TextNull != b.TextNull) return a.TextNull ? -1 : 1;
+    const int c = a.Text.compare(b.Text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  };
+  auto cmpValue = [](const TRow& a, const TRow& b) {
+    if (a.ValueNull || b.ValueNull) return a.ValueNull == b.ValueNull ? 0 : (a.ValueNull ? -1 : 1);
+    return a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+  };
+  auto cmpCount = [](const TRow& a, const TRow& b) { return a.Count < b.Count ? -1 : (a.Count > b.Count ? 1 : 0); };
+  struct TOrderCase {
+    const char* Fields;
+    std::function<int(const TRow&, const TRow&)> Compare;
+  };
+  const TOrderCase cases[] = {
+      {"text", cmpText},
+      {"text;count", [&](const TRow& a, const TRow& b) { const int c = cmpText(a, b); return c ? c : cmpCount(a, b); }},
+      {"value;text", [&](const TRow& a, const TRow& b) { const int c = cmpValue(a, b); return c ? c : cmpText(a, b); }},
+      {"count;value", [&](const TRow& a, const TRow& b) { const int c = cmpCount(a, b); return c ? c : cmpValue(a, b); }},
+  };
+  for (const TOrderCase& c : cases) {
+    SCOPED_TRACE(c.Fields);
+    std::vector<TRow> expect = rows;
+    std::stable_sort(expect.begin(), expect.end(), [&](const TRow& a, const TRow& b) { return c.Compare(a, b) < 0; });
+    t.SetIndexFieldNames(c.Fields);
+    std::vector<int> got, want;
+    for (t.First(); !t.Eof(); t.Next()) got.push_back(t.FieldByName("nr").AsInteger());
+    for (const TRow& r : expect) want.push_back(r.Nr);
+    EXPECT_EQ(got, want);
+  }
+}
+
+}  // namespace
