@@ -172,6 +172,7 @@ int32_t TTokenList::Count() const { return static_cast<int32_t>(FItems.size()) -
 
 TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
   if (!Token) return nullptr;
+  if (Count() > 0 && GetLast()->LineNr > Token->LineNr) FLinesSorted = false;
   Token->Index = static_cast<int32_t>(FItems.size());
   FItems.push_back(std::move(Token));
   FIndex = Count() - 1;
@@ -185,6 +186,7 @@ TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenTy
 
 void TTokenList::Clear() {
   FItems.clear();
+  FLinesSorted = true;
   FIndex = 0;
   FGapStart = FGapEnd = 0;
 }
@@ -257,7 +259,20 @@ TToken* TTokenList::GetLast() const { return Count() > 0 ? At(Count() - 1) : nul
 std::string TTokenList::GetLine(int32_t LineNr) const {
   std::string line;
   const int32_t cnt = Count();
-  for (int32_t p = 0; p < cnt; ++p) {
+  int32_t p = 0;
+  if (FLinesSorted) {
+    // Tokens in line order (always so for tokenizer output): the scan from the start would pass
+    // over the earlier lines only, so start at the first token of the line.
+    int32_t hi = cnt;
+    while (p < hi) {
+      const int32_t mid = p + (hi - p) / 2;
+      if (At(mid)->LineNr < LineNr)
+        p = mid + 1;
+      else
+        hi = mid;
+    }
+  }
+  for (; p < cnt; ++p) {
     const TToken* t = At(p);
     if (t->LineNr > LineNr) break;
     if (t->LineNr == LineNr) line += t->Content;

@@ -104,7 +104,9 @@ class TTokenList {
   TToken* GetByIndex(int32_t Index) const;
   TToken* GetLast() const;  ///< the last token or none
   /// Concatenated contents of the tokens of line `LineNr`, scanning from the start and stopping
-  /// at the first token of a later line.
+  /// at the first token of a later line. When the tokens were added in line order (as the
+  /// tokenizer and the block lists of the analysis do) the earlier lines are skipped by binary
+  /// search; `LineNr` of a token is not meant to change after `Add`.
   std::string GetLine(int32_t LineNr) const;
   int32_t Count() const;
 
@@ -146,6 +148,7 @@ class TTokenList {
   int32_t FGapStart = 0;
   int32_t FGapEnd = 0;
   int32_t FUpdateCount = 0;
+  bool FLinesSorted = true;  ///< every token was added with a line >= the line of the one before
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
   TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)

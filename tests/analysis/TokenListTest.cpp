@@ -228,6 +228,13 @@ TEST(TTokenList, IndexNavigation) {
   EXPECT_EQ(list.GetLine(3), "");
   EXPECT_EQ(list.GetLine(4), "ef");
 
+  // Tokens out of line order: the scan from the start stops at the first later line.
+  TTokenList unordered;
+  for (int32_t line : {1, 3, 2, 3, 2}) unordered.Add(line, std::to_string(line), "char", 1);
+  EXPECT_EQ(unordered.GetLine(2), "");
+  EXPECT_EQ(unordered.GetLine(1), "1");
+  EXPECT_EQ(unordered.GetLine(3), "33");
+
   // A token of another list has no neighbours here.
   TToken foreign(1, "x", "char", 1);
   foreign.Index = 3;
