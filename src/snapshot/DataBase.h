@@ -184,6 +184,7 @@ class TDataBase {
   /// Returns false with LastError() set.
   bool EnsureDatabase();
   bool RunQuery(const std::string& sql);
+  bool ReadNameList(const char* sql, std::vector<std::string>& names);
   void ClearStatements();
   void SetError(const std::string& text) { FLastError = text; }
   void SetErrorFromConnection();

@@ -1,0 +1,76 @@
+#include "snapshot/ActiveRecord.h"
+
+namespace vintrel {
+
+void TActiveRecordField::SetAsString(std::string_view value) {
+  FType = ftString;
+  FAsString.assign(value);
+  FHasValue = true;
+}
+
+void TActiveRecordField::SetAsInteger(std::int64_t value) {
+  FType = ftInteger;
+  FAsInteger = value;
+  FHasValue = true;
+}
+
+void TActiveRecordField::SetAsBoolean(bool value) {
+  FType = ftBoolean;
+  FAsBoolean = value;
+  FHasValue = true;
+}
+
+void TActiveRecordField::SetAsFloat(double value) {
+  FType = ftFloat;
+  FAsFloat = value;
+  FHasValue = true;
+}
+
+TActiveRecord::TActiveRecord(std::string tableName) : FTableName(std::move(tableName)) {
+  FieldByName("id");
+}
+
+TActiveRecordField& TActiveRecord::FieldByName(std::string_view name) {
+  std::string key(name);
+  auto it = FFieldIndex.find(key);
+  if (it != FFieldIndex.end()) return *FFields[it->second];
+  FFields.push_back(std::make_unique<TActiveRecordField>(key));
+  FFieldIndex.emplace(std::move(key), FFields.size() - 1);
+  return *FFields.back();
+}
+
+const TActiveRecordField* TActiveRecord::FindField(std::string_view name) const {
+  auto it = FFieldIndex.find(std::string(name));
+  return it == FFieldIndex.end() ? nullptr : FFields[it->second].get();
+}
+
+void TActiveRecord::Append() {
+  FState = fsAppend;
+  for (auto& field : FFields) field->SetHasValue(false);
+  FieldByName("id").SetAsInteger(0);
+}
+
+void TActiveRecord::Edit() {
+  FState = fsEdit;
+  for (auto& field : FFields)
+    if (field->FieldName() != "id") field->SetHasValue(false);
+}
+
+void TActiveRecord::Post() {
+  if (FState == fsAppend) {
+    TActiveRecordField& id = FieldByName("id");
+    if (id.AsInteger() > 0) {
+      if (id.AsInteger() > FCurrId) FCurrId = id.AsInteger();
+    } else {
+      ++FCurrId;
+      id.SetAsInteger(FCurrId);
+    }
+  }
+  struct TResetState {
+    TActiveRecordState& State;
+    ~TResetState() { State = fsNone; }
+  } reset{FState};
+  if (FOnPost) FOnPost(*this);
+}
+
+}  // namespace vintrel

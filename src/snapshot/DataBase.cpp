@@ -1,0 +1,214 @@
+#include "snapshot/DataBase.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "snapshot/DataBaseInternal.h"
+
+namespace vintrel {
+
+namespace {
+
+/// Session settings of every connection: non-strict mode, so that over-long texts are cut to
+/// their column instead of failing the row; no ANSI_QUOTES, so double-quoted literals stay
+/// strings.
+constexpr const char* kSessionInit = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
+
+constexpr unsigned kConnectTimeoutSeconds = 10;
+constexpr unsigned kReadTimeoutSeconds = 3600;   // long counting statements of large snapshots
+constexpr unsigned kWriteTimeoutSeconds = 600;
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+bool IsConnectionLost(unsigned errorNo) {
+  return errorNo == CR_SERVER_GONE_ERROR || errorNo == CR_SERVER_LOST ||
+         errorNo == CR_COMMANDS_OUT_OF_SYNC;
+}
+
+TDataBase::TDataBase() = default;
+
+TDataBase::~TDataBase() { Disconnect(); }
+
+void TDataBase::SetConfig(const TDataBaseConfig& config) {
+  if (config == FConfig) return;
+  Disconnect();
+  FConfig = config;
+}
+
+void TDataBase::SetDatabaseName(const std::string& name) {
+  Connect();
+  if (DatabaseExists(name)) FConfig.DataBaseName = name;
+}
+
+bool TDataBase::Connect() {
+  if (FConnection) return true;
+  MYSQL* connection = mysql_init(nullptr);
+  if (!connection) {
+    SetError("Out of memory for a MySQL connection");
+    return false;
+  }
+  unsigned connectTimeout = kConnectTimeoutSeconds;
+  unsigned readTimeout = kReadTimeoutSeconds;
+  unsigned writeTimeout = kWriteTimeoutSeconds;
+  my_bool reconnect = 0;
+  mysql_optionsv(connection, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+  mysql_optionsv(connection, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+  mysql_optionsv(connection, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+  mysql_optionsv(connection, MYSQL_OPT_RECONNECT, &reconnect);
+  mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  mysql_optionsv(connection, MYSQL_INIT_COMMAND, kSessionInit);
+  // No option files: the settings are the program's only source.
+  const char* host = nullptr;
+  const char* socket = nullptr;
+  if (FConfig.Host.empty()) {
+    unsigned protocol = MYSQL_PROTOCOL_SOCKET;
+    mysql_optionsv(connection, MYSQL_OPT_PROTOCOL, &protocol);
+    socket = FConfig.Socket.empty() ? nullptr : FConfig.Socket.c_str();
+  } else {
+    // "localhost" would otherwise mean the default socket; the settings name a TCP port.
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(connection, MYSQL_OPT_PROTOCOL, &protocol);
+    host = FConfig.Host.c_str();
+  }
+  unsigned port = FConfig.Port > 0 && FConfig.Port < 65536 ? static_cast<unsigned>(FConfig.Port) : 0;
+  if (!mysql_real_connect(connection, host, FConfig.UserName.c_str(), FConfig.Password.c_str(),
+                          nullptr, port, socket, 0)) {
+    SetError(mysql_error(connection));
+    if (FLastError.empty()) SetError("Cannot connect to the MySQL server");
+    mysql_close(connection);
+    return false;
+  }
+  FConnection = connection;
+  FCurrentDatabase.clear();
+  FLastError.clear();
+  return true;
+}
+
+void TDataBase::Disconnect() {
+  ClearStatements();
+  if (FConnection) mysql_close(FConnection);
+  FConnection = nullptr;
+  FCurrentDatabase.clear();
+}
+
+void TDataBase::ClearStatements() { FStatements.clear(); }
+
+void TDataBase::SetErrorFromConnection() {
+  if (!FConnection) return;
+  unsigned errorNo = mysql_errno(FConnection);
+  SetError(mysql_error(FConnection));
+  if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+  if (IsConnectionLost(errorNo)) Disconnect();
+}
+
+void TDataBase::Raise() { throw EDataBaseError(FLastError); }
+
+bool TDataBase::EnsureDatabase() {
+  if (!Connect()) return false;
+  if (FConfig.DataBaseName.empty() || FConfig.DataBaseName == FCurrentDatabase) return true;
+  // Selected by the protocol's own command: the name travels as data, never as SQL text.
+  if (mysql_select_db(FConnection, FConfig.DataBaseName.c_str()) != 0) {
+    SetErrorFromConnection();
+    return false;
+  }
+  FCurrentDatabase = FConfig.DataBaseName;
+  return true;
+}
+
+bool TDataBase::RunQuery(const std::string& sql) {
+  if (mysql_real_query(FConnection, sql.data(), sql.size()) != 0) {
+    SetErrorFromConnection();
+    return false;
+  }
+  return true;
+}
+
+bool TDataBase::ReadNameList(const char* sql, std::vector<std::string>& names) {
+  names.clear();
+  if (!RunQuery(sql)) return false;
+  TResultGuard result{mysql_store_result(FConnection)};
+  if (!result.Res) {
+    SetErrorFromConnection();
+    return false;
+  }
+  while (MYSQL_ROW row = mysql_fetch_row(result.Res)) {
+    unsigned long* lengths = mysql_fetch_lengths(result.Res);
+    if (row[0]) names.emplace_back(row[0], lengths[0]);
+  }
+  return true;
+}
+
+std::vector<std::string> TDataBase::GetDatabaseNames() {
+  std::vector<std::string> names;
+  if (Connect()) ReadNameList("SHOW DATABASES", names);
+  return names;
+}
+
+bool TDataBase::DatabaseExists(const std::string& name) {
+  if (!FConnection) return false;
+  for (const std::string& each : GetDatabaseNames())
+    if (SameTextIgnoringCase(each, name)) return true;
+  return false;
+}
+
+std::vector<std::string> TDataBase::GetTableNames() {
+  std::vector<std::string> names;
+  if (EnsureDatabase()) ReadNameList("SHOW TABLES", names);
+  return names;
+}
+
+bool TDataBase::ExecSql(const std::string& sql) {
+  if (!EnsureDatabase()) return false;
+  if (!RunQuery(sql)) return false;
+  // Read and drop whatever the statement returned, so the connection stays usable.
+  bool ok = true;
+  while (FConnection) {
+    MYSQL_RES* result = mysql_store_result(FConnection);
+    if (result) mysql_free_result(result);
+    else if (mysql_field_count(FConnection) != 0) {
+      SetErrorFromConnection();
+      ok = false;
+    }
+    if (!FConnection) break;
+    int next = mysql_next_result(FConnection);
+    if (next > 0) {
+      SetErrorFromConnection();
+      ok = false;
+    }
+    if (next != 0) break;
+  }
+  return ok;
+}
+
+bool TDataBase::CreateDatabase(const std::string& name) {
+  if (!Connect()) return false;
+  std::vector<std::string> names;
+  if (!ReadNameList("SHOW DATABASES", names)) return false;
+  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  // utf8mb4 whatever the server's default: every text is stored as UTF-8.
+  if (!RunQuery("CREATE DATABASE " + QuoteIdentifier(name) + " CHARACTER SET utf8mb4")) return false;
+  return true;
+}
+
+std::string TDataBase::QuoteIdentifier(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    if (c == '`') quoted += '`';
+    quoted += c;
+  }
+  quoted += '`';
+  return quoted;
+}
+
+}  // namespace vintrel
