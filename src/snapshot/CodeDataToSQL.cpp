@@ -1,0 +1,67 @@
+#include "snapshot/CodeDataToSQL.h"
+
+#include <cctype>
+
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "util/RecordFilter.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr const char* kLineBreak = "\r\n";
+
+std::string ColumnType(const TFieldDef& def) {
+  switch (def.DataType) {
+    case ftString: return "varchar(" + std::to_string(def.Size) + ")";
+    case ftMemo: return "longtext";
+    case ftBoolean: return "char(1)";
+    case ftFloat: return "float(11,2)";
+    case ftInteger: return "int(11)";
+    case ftAutoInc: return "";  // always the `id` column, written by the head
+    default: return " not found!";
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData) {
+  const TFieldDefs& defs = codeDbData.GetFieldDefs(dataSetName);
+  std::string sql = "CREATE TABLE " + SqlQuoteIdentifier(Lower(codeDbData.GetTableName(dataSetName))) + " (";
+  sql += kLineBreak;
+  sql += "`id` int(11) unsigned NOT NULL auto_increment,";
+  bool hasName = false;
+  for (const TFieldDef& def : defs) {
+    if (def.Name == "name") hasName = true;
+    if (def.Name == "id") continue;
+    sql += kLineBreak;
+    sql += SqlQuoteIdentifier(def.Name) + " " + ColumnType(def) + ",";
+  }
+  sql += kLineBreak;
+  sql += "PRIMARY KEY (`id`)";
+  if (hasName) {
+    sql += kLineBreak;
+    sql += ", KEY `name` (`name`)";
+  }
+  sql += kLineBreak;  // the empty line
+  sql += kLineBreak;
+  sql += ")";
+  sql += kLineBreak;
+  sql += kLineBreak;
+  return sql;
+}
+
+void TCodeDataToSQL::Execute(const TCodeDbData& codeDbData) {
+  for (const std::string& name : codeDbData.DataSetNames()) {
+    FDataBase.ExecSql("DROP TABLE IF EXISTS " + SqlQuoteIdentifier(codeDbData.GetTableName(name)));
+    FDataBase.ExecSql(GetSQL(name, codeDbData));
+  }
+}
+
+}  // namespace vintrel

@@ -1,0 +1,29 @@
+#pragma once
+// Creates the snapshot tables on the server from the registry's field definitions.
+#include <string>
+
+namespace vintrel {
+
+class TDataBase;
+class TCodeDbData;
+
+class TCodeDataToSQL {
+public:
+  explicit TCodeDataToSQL(TDataBase& dataBase) : FDataBase(dataBase) {}
+
+  /// For every registered table: "DROP TABLE IF EXISTS `t`", then its CREATE TABLE statement,
+  /// both through ExecSql (errors are not reported).
+  void Execute(const TCodeDbData& codeDbData);
+
+  /// The CREATE TABLE statement of a registered data set, lines joined by "\r\n": an unsigned
+  /// auto-increment `id` primary key, one column per field definition except "id" (string
+  /// varchar(size), memo longtext, boolean char(1), float float(11,2), integer int(11)) and an
+  /// index on `name` when there is such a field. Unknown data-set names raise
+  /// ECodeDbDataError.
+  static std::string GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData);
+
+private:
+  TDataBase& FDataBase;
+};
+
+}  // namespace vintrel
