@@ -6,12 +6,16 @@ namespace vintrel::cli {
 int CmdTokens(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdModel(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdServer(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdCreate(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdQuery(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
       {"tokens", "FILE", "print the token list of a PHP file as JSON Lines", CmdTokens},
       {"model", "FILE", "analyse a PHP file and print its code-structure model as JSON", CmdModel},
       {"server", "start|status|stop", "start, show or stop the private MariaDB server", CmdServer},
+      {"create", "DIR", "make DIR a project root (.code, project.xml, database name)", CmdCreate},
+      {"query", "DIR SQL", "run SQL in the project's database, rows as JSON Lines", CmdQuery},
   };
   return table;
 }

@@ -1,0 +1,22 @@
+#pragma once
+// What the project commands (create, query) share: the directory argument and the shared
+// application state with its configuration loaded.
+#include <iosfwd>
+#include <string>
+
+namespace vintrel {
+class TAppData;
+}
+
+namespace vintrel::cli {
+
+/// `Dir` as an absolute path without "." / ".." parts and without a trailing "/" (a trailing
+/// separator would give the project an empty name). Empty for an empty argument.
+std::string ProjectDirArgument(const std::string& Dir);
+
+/// Loads the configuration of `AppData` (which applies its connection settings). On a
+/// configuration that exists but cannot be read, writes "<command>: <reason>" to `err` and
+/// answers false.
+bool LoadConfiguration(TAppData& AppData, const std::string& Command, std::ostream& err);
+
+}  // namespace vintrel::cli

@@ -1,0 +1,99 @@
+// `vintrel query DIR SQL`: opens the project DIR as the window does (which stores it as the
+// last opened project) and runs SQL in the project's database, creating that database when it
+// does not exist yet. Rows are printed as JSON Lines, one object per row keyed by column name
+// in column order, every value a string (made valid UTF-8) or null. A statement without a
+// result set prints nothing. The SQL is the user's own, for the user's own database: it is
+// sent as it is.
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "CmdProjectSupport.h"
+#include "Commands.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/DataBaseQuery.h"
+#include "util/Utf8.h"
+
+namespace vintrel::cli {
+
+namespace {
+
+constexpr const char* kCommand = "vintrel query";
+
+// Selects the project's database on the application's database object, creating it first
+// when the server does not have it. Returns an error text, empty on success.
+std::string UseProjectDatabase(TAppData& AppData) {
+  TAppProject& project = *AppData.FProject;
+  TDataBase& db = *AppData.FDataBase;
+  const std::string name = project.GetDataBaseName();
+  // A name that project.xml does not hold yet (it had none that this program makes) is saved
+  // first, so that the database created now is the project's for good.
+  TAppProject stored;
+  stored.FDir = project.FDir;
+  stored.LoadProject();
+  if (stored.FDataBaseName != name) {
+    if (std::string error = project.SaveProject(); !error.empty()) return error;
+  }
+  if (!AppData.Connect()) return "Can't connect to server: " + AppData.ConnectError();
+  if (!db.DatabaseExists(name) && !db.CreateDatabase(name))
+    return "cannot create the project database " + name + ": " + db.LastError();
+  db.SetDatabaseName(name);
+  if (db.Config().DataBaseName != name)
+    return "the project database " + name + " is not available: " + db.LastError();
+  return {};
+}
+
+}  // namespace
+
+int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args,
+             std::ostream& out, std::ostream& err) {
+  if (args.size() != 2 || args[0].empty()) {
+    err << kCommand << ": usage: vintrel query DIR SQL\n";
+    return 2;
+  }
+  const std::string dir = ProjectDirArgument(args[0]);
+  if (!TAppProject::IsProjectDir(dir)) {
+    err << kCommand << ": " << dir
+        << " is not a project root (it has no .code directory); make it one with: vintrel create "
+        << dir << '\n';
+    return 2;
+  }
+  TAppData appData(options.ConfigFile);
+  if (!LoadConfiguration(appData, kCommand, err)) return 2;
+
+  const TProjectOpResult opened = OpenProject(appData, dir);
+  if (!opened.Ok()) {
+    err << kCommand << ": " << opened.Error;
+    if (!opened.Info.empty()) err << ": " << opened.Info;
+    err << '\n';
+    return 1;
+  }
+  if (std::string error = UseProjectDatabase(appData); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
+    return 1;
+  }
+
+  TQueryResult result;
+  try {
+    result = QueryWithColumns(appData.FDataBase->Config(), args[1]);
+  } catch (const EDataBaseError& e) {
+    err << kCommand << ": " << e.what() << '\n';
+    return 1;
+  }
+  std::vector<std::string> columns;
+  for (const std::string& column : result.Columns) columns.push_back(ToValidUtf8(column));
+  for (const TQueryRow& row : result.Rows) {
+    // Column order is kept; of two columns with the same name the later value stands.
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < columns.size(); ++i)
+      line[columns[i]] = row.IsNull[i] ? nlohmann::ordered_json(nullptr)
+                                       : nlohmann::ordered_json(ToValidUtf8(row.Values[i]));
+    out << line.dump() << '\n';
+  }
+  return 0;
+}
+
+}  // namespace vintrel::cli

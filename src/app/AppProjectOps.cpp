@@ -1,0 +1,76 @@
+#include "app/AppProjectOps.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjects.h"
+
+namespace vintrel {
+
+namespace {
+
+bool IsDirectory(const std::string& Dir) {
+  struct stat st {};
+  return !Dir.empty() && stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TProjectOpResult Failure(std::string Error, std::string Info = {}) {
+  return TProjectOpResult{std::move(Error), std::move(Info)};
+}
+
+TProjectOpResult ConnectFailure(const TAppData& AppData) {
+  return Failure("Can't connect to server", AppData.ConnectError());
+}
+
+}  // namespace
+
+std::string CheckNewProjectDir(const std::string& Dir) {
+  if (!IsDirectory(Dir)) return "Directory not accessible.";
+  if (TAppProject::IsProjectDir(Dir))
+    return "Selected dir is already a project root, remove '.code' to start again";
+  return {};
+}
+
+TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir) {
+  if (std::string error = CheckNewProjectDir(Dir); !error.empty()) return Failure(error);
+
+  TAppProject& project = *AppData.FProject;
+  project.FDir = Dir;
+  project.FDataBaseName.clear();
+  project.VendorDirs.clear();
+  project.UseVendorSubdir = false;
+  project.PhpExtensions.clear();
+  project.DocExtensions.clear();
+
+  if (access(Dir.c_str(), W_OK) != 0) return Failure("Selected dir is readonly");
+
+  if (!AppData.Connect()) return ConnectFailure(AppData);
+
+  // SaveProject creates the storage directory when it is missing; a failure to create it
+  // shows as its write error.
+  mkdir(project.GetStorageDir().c_str(), 0777);
+  if (std::string error = project.SaveProject(); !error.empty()) return Failure(error);
+  // The rule configurations (LoadValidationConfig, then SaveValidationConfig: coderules.xml)
+  // and the node definitions (SaveStructure: structure.xml) in memory are written here as
+  // well once the project owns those tables; their error texts are not reported.
+
+  return OpenProject(AppData, Dir);
+}
+
+TProjectOpResult OpenProject(TAppData& AppData, const std::string& Dir) {
+  AppData.FProject->FDir = Dir;
+  AppData.FProject->Load();
+
+  if (!AppData.Connect()) return ConnectFailure(AppData);
+
+  AppData.FConfig->FLastOpenedProjectDir = Dir;
+  // A configuration that cannot be written only loses the "last project" convenience.
+  AppData.FConfig->Save();
+  return {};
+}
+
+}  // namespace vintrel

@@ -1,0 +1,46 @@
+#pragma once
+// Creating and opening a project: the steps the main window and the command line share. The
+// caller chooses the directory, asks for confirmation when it wants to, shows the messages and
+// prepares its own view afterwards.
+#include <string>
+
+namespace vintrel {
+
+class TAppData;
+
+/// Outcome of creating or opening a project.
+struct TProjectOpResult {
+  /// The message for the user; empty on success.
+  std::string Error;
+  /// Details to show with the message (the server's reason for "Can't connect to server").
+  std::string Info;
+
+  bool Ok() const { return Error.empty(); }
+};
+
+/// "Selected dir is already a project root, remove '.code' to start again" when `Dir` already
+/// has a storage directory; "Directory not accessible." when it is no existing directory;
+/// otherwise empty. The window checks this before asking "Create project?".
+std::string CheckNewProjectDir(const std::string& Dir);
+
+/// Makes `Dir` a project root and opens it:
+///  1. refuses a directory that does not exist or already is a project root (CheckNewProjectDir);
+///  2. sets the project's root to `Dir` and clears its database name and options, so the new
+///     project gets a database name of its own;
+///  3. refuses a directory the user cannot write to: "Selected dir is readonly" (on Linux the
+///     read-only attribute is access(W_OK) failing for the effective user: permissions, a
+///     read-only mount);
+///  4. connects: "Can't connect to server" with the reason in Info;
+///  5. creates the storage directory and writes project.xml (which makes the database name);
+///  6. opens the project (OpenProject).
+/// A project.xml that cannot be written is reported with the file helper's text: without it
+/// the project would get another database name at every open. Asks nothing.
+TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir);
+
+/// Opens the project of `Dir`: sets the project's root, loads what its storage directory holds
+/// (errors of that load are not reported), connects ("Can't connect to server" with the reason
+/// in Info), then stores `Dir` as the last opened project in the configuration and saves it.
+/// Does not check that `Dir` is a project root: the caller offers only such directories.
+TProjectOpResult OpenProject(TAppData& AppData, const std::string& Dir);
+
+}  // namespace vintrel
