@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "snapshot/DataSets.h"
+#include "util/RecordFilter.h"
 #include "util/TavikDataSetHelper.h"
 
 namespace vintrel {
