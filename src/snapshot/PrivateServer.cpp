@@ -84,19 +84,24 @@ std::uintmax_t FileSize(const std::string& path) {
   return ec ? 0 : size;
 }
 
-// The last lines of a log from `offset` on, for error messages.
-std::string LogTail(const std::string& path, std::uintmax_t offset, size_t maxLines = 20) {
+// The part of a log from `offset` on that explains a failure, for error messages: its error
+// lines when it has any (the rest of such logs is advice), else its last lines.
+std::string LogExcerpt(const std::string& path, std::uintmax_t offset) {
+  constexpr size_t kMaxLines = 20;
   std::ifstream in(path, std::ios::binary);
   if (!in) return "(no log " + path + ")";
   in.seekg(static_cast<std::streamoff>(offset));
-  std::deque<std::string> lines;
+  std::deque<std::string> last, errors;
   std::string line;
   while (std::getline(in, line)) {
-    lines.push_back(line);
-    if (lines.size() > maxLines) lines.pop_front();
+    // "[ERROR]" of the server, "ERROR: <code>" of the bootstrap's statements
+    if (line.find("ERROR") != std::string::npos) errors.push_back(line);
+    last.push_back(line);
+    if (errors.size() > kMaxLines) errors.pop_front();
+    if (last.size() > kMaxLines) last.pop_front();
   }
   std::string text;
-  for (const std::string& l : lines) text += "\n  " + l;
+  for (const std::string& l : errors.empty() ? last : errors) text += "\n  " + l;
   return text.empty() ? "(log " + path + " is empty)" : text;
 }
 
@@ -180,6 +185,8 @@ std::string TPrivateServer::PrepareDir() const {
     return "The MariaDB server directory " + FDir + " is not a directory";
   // The socket and the data are for this user only.
   if (st.st_uid == geteuid() && (st.st_mode & 077) != 0) chmod(FDir.c_str(), 0700);
+  if (mkdir(TempDir().c_str(), 0700) != 0 && errno != EEXIST)
+    return "Could not create " + TempDir() + ": " + std::strerror(errno);
   return {};
 }
 
@@ -204,14 +211,16 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
     argv.push_back("--auth-root-authentication-method=socket");
     argv.push_back("--auth-root-socket-user=" + login);
   }
-  // Passed through to the bootstrap server: the same redo log size as at start.
+  // Passed through to the bootstrap server: the same redo log size as at start, and temporary
+  // files of its own (bootstraps that share /tmp can trip over each other's temporary tables).
   argv.push_back("--innodb-log-file-size=16M");
+  argv.push_back("--tmpdir=" + TempDir());
   std::string error;
   int rc = RunProgram(argv, FDir, InstallLog(), error);
   if (rc != 0) {
     if (error.empty()) error = installDb + " failed with exit code " + std::to_string(rc);
     return "Could not initialise the MariaDB data directory " + DataDir() + ": " + error +
-           LogTail(InstallLog(), 0);
+           LogExcerpt(InstallLog(), 0);
   }
   fs::rename(fresh, DataDir(), ec);
   if (ec)
@@ -230,6 +239,7 @@ std::string TPrivateServer::Start(const std::string& mariadbd) {
       "--socket=" + SocketPath(),
       "--pid-file=" + PidFile(),
       "--log-error=" + ErrorLog(),
+      "--tmpdir=" + TempDir(),
       "--skip-networking",
       "--skip-name-resolve",
       "--character-set-server=utf8mb4",
@@ -259,14 +269,14 @@ std::string TPrivateServer::WaitUntilReady(long pid, long logOffset, bool starte
     if (lastError.empty()) return {};
     if (!ProcessAlive(pid))
       return "The MariaDB server ended while starting (log " + ErrorLog() + "):" +
-             LogTail(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
+             LogExcerpt(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollInterval);
   }
   std::string message = "The MariaDB server (pid " + std::to_string(pid) +
                         ") did not accept connections within " + Seconds(FTimeoutMs) +
                         " seconds (" + lastError + "); log " + ErrorLog() + ":" +
-                        LogTail(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
+                        LogExcerpt(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
   if (startedHere) {
     // Leave nothing behind that we started and that does not work.
     kill(static_cast<pid_t>(pid), SIGTERM);

@@ -10,10 +10,10 @@ namespace vintrel {
 /// Starts, finds, reports and stops the private MariaDB server of one server directory.
 ///
 /// The server directory (mode 0700) holds the data directory `data/`, the socket
-/// `mysqld.sock`, the pid file `mysqld.pid`, the server's `error.log`, the initialisation log
-/// `install.log` and the lock file `server.lock`. A server started here runs detached in its
-/// own session: it outlives the process that started it unless that process stops it
-/// (see TPrivateServerGuard). Clients connect through SocketPath() as ConnectUserName()
+/// `mysqld.sock`, the pid file `mysqld.pid`, the server's `error.log` and temporary files
+/// `tmp/`, the initialisation log `install.log` and the lock file `server.lock`. A server
+/// started here runs detached in its own session: it outlives the process that started it
+/// unless that process stops it (see TPrivateServerGuard). Clients connect through SocketPath() as ConnectUserName()
 /// without a password (unix-socket authentication).
 ///
 /// Processes (and threads with their own object) that start or stop the server of the same
@@ -66,6 +66,7 @@ class TPrivateServer {
   std::string ErrorLog() const { return FDir + "/error.log"; }
   std::string InstallLog() const { return FDir + "/install.log"; }
   std::string LockFile() const { return FDir + "/server.lock"; }
+  std::string TempDir() const { return FDir + "/tmp"; }
 
  private:
   std::string FDir;

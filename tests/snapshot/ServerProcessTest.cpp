@@ -84,20 +84,24 @@ TEST_F(ServerProcess, SpawnDetachedOutlivesAndIsNotOurChild) {
   EXPECT_NE(getsid(static_cast<pid_t>(pid)), getsid(0)) << "runs in a session of its own";
   int status = 0;
   EXPECT_EQ(waitpid(static_cast<pid_t>(pid), &status, WNOHANG), -1) << "not our child";
-  const std::vector<std::string> args = vintrel::ProcessArguments(pid);
-  EXPECT_TRUE(args == std::vector<std::string>({"sleep", "30"}) ||
-              args == std::vector<std::string>({"/bin/sh", "-c", "echo started; exec sleep 30"}));
+  for (int i = 0; i < 500 && ReadLog().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadLog(), "started\n");
   kill(static_cast<pid_t>(pid), SIGKILL);
   for (int i = 0; i < 500 && vintrel::ProcessAlive(pid); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(vintrel::ProcessAlive(pid));
-  EXPECT_EQ(ReadLog(), "started\n");
 
   EXPECT_EQ(vintrel::SpawnDetached({FDir + "/nonexistent"}, FDir, FDir + "/log", error), -1);
   EXPECT_THAT(error, HasSubstr("No such file"));
 }
 
-TEST_F(ServerProcess, ZombieCountsAsEnded) {
+TEST_F(ServerProcess, ProcessStateFromProc) {
+  const std::vector<std::string> own = vintrel::ProcessArguments(getpid());
+  ASSERT_FALSE(own.empty());
+  EXPECT_THAT(own[0], HasSubstr("test_snapshot"));
+  EXPECT_TRUE(vintrel::ProcessArguments(0).empty());
+
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(0);
@@ -106,6 +110,7 @@ TEST_F(ServerProcess, ZombieCountsAsEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(vintrel::ProcessAlive(child));
   EXPECT_EQ(kill(child, 0), 0) << "still a zombie";
+  EXPECT_TRUE(vintrel::ProcessArguments(child).empty());
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_FALSE(vintrel::ProcessAlive(0));
