@@ -13,8 +13,8 @@ namespace vintrel {
 /// `mysqld.sock`, the pid file `mysqld.pid`, the server's `error.log` and temporary files
 /// `tmp/`, the initialisation log `install.log` and the lock file `server.lock`. A server
 /// started here runs detached in its own session: it outlives the process that started it
-/// unless that process stops it (see TPrivateServerGuard). Clients connect through SocketPath() as ConnectUserName()
-/// without a password (unix-socket authentication).
+/// unless that process stops it (see TPrivateServerGuard). Clients connect through
+/// SocketPath() as ConnectUserName() without a password (unix-socket authentication).
 ///
 /// Processes (and threads with their own object) that start or stop the server of the same
 /// directory at once are serialised by a lock on `server.lock`: one starts it, the others reuse
