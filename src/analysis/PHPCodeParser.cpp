@@ -101,11 +101,13 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
 
     if (token->IsKeyWord("define")) {
       const TToken* name = nullptr;
+      int strings = 0;
       for (token = NeedNext(list); !IsCharToken(token, ';'); token = NeedNext(list)) {
         if (!token->IsString()) continue;
-        if (!name) {
+        ++strings;
+        if (strings == 1) {
           name = token;
-        } else {
+        } else if (strings == 2) {
           TCSConst* c = Space.ConstList.Add(MakeAt<TCSConst>(token, name->Content));
           c->Value = token->Content;
         }

@@ -87,9 +87,10 @@ abstract class A {
      R"php(space
 )php"},
     {"define records only string values",
-     R"php(<?php define('LIMIT', 10); define('MODE', 'x');)php",
+     R"php(<?php define('LIMIT', 10); define('MODE', 'x'); define('JOIN', 'a' . 'b');)php",
      R"php(space
   const MODE value=x @1:43
+  const JOIN value=a @1:64
 )php"},
     {"class constants",
      R"php(<?php class A { private const X = 5; const Y = 'a' . 'b'; PROTECTED const Z = 1; const string T = 'z'; })php",

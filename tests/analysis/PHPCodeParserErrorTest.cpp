@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -238,59 +241,95 @@ TEST(PHPCodeParserErrors, RandomTokenSoupNeverCrashes) {
   }
 }
 
-// Files of the largest accepted size built from patterns that make naive look-around scans
-// quadratic: every one must parse quickly.
+// Token lists of files of the largest accepted size (150,000 characters, all on one line) built
+// from patterns that make naive look-around scans quadratic: every one must parse quickly. The
+// lists are assembled from tokenized pieces, which is the same list the tokenizer would give
+// for the whole text and keeps the test fast.
+class THostileFile {
+ public:
+  static constexpr std::size_t Size = 150000;
+
+  void Append(const std::string& text) {
+    std::unique_ptr<vintrel::TTokenList>& piece = FPieces[text];
+    if (!piece) {
+      piece = std::make_unique<vintrel::TTokenList>();
+      vintrel::test::MakeBlockList("<?php " + text, *piece);
+    }
+    for (int32_t i = 1; i < piece->Count(); ++i) {  // without the open tag
+      const vintrel::TToken* t = piece->_GetToken(i);
+      FList.Add(1, t->Content, t->Type, static_cast<uint32_t>(FLength + t->CharNr - 6));
+    }
+    FLength += text.size();
+  }
+  void Repeat(const std::string& head, const std::string& unit, const std::string& tail) {
+    Begin(head);
+    while (FLength + unit.size() + tail.size() <= Size) Append(unit);
+    Append(tail);
+  }
+  void Nest(const std::string& head, const std::string& open, const std::string& middle,
+            const std::string& close, const std::string& tail) {
+    Begin(head);
+    const std::size_t n = (Size - FLength - middle.size() - tail.size()) / (open.size() + close.size());
+    for (std::size_t i = 0; i < n; ++i) Append(open);
+    Append(middle);
+    for (std::size_t i = 0; i < n; ++i) Append(close);
+    Append(tail);
+  }
+  vintrel::TTokenList& List() { return FList; }
+  std::size_t Length() const { return FLength; }
+
+ private:
+  vintrel::TTokenList FList;
+  std::size_t FLength = 0;
+  std::map<std::string, std::unique_ptr<vintrel::TTokenList>> FPieces;  ///< tokenized once each
+
+  void Begin(const std::string& head) {
+    FList.Add(1, "<?php", "open_tag", 1);
+    FLength = 6;
+    Append(head);
+  }
+};
+
 TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
-  const std::size_t size = 150000;
-  auto repeat = [&](const std::string& head, const std::string& unit, const std::string& tail) {
-    std::string code = head;
-    while (code.size() + unit.size() + tail.size() <= size) code += unit;
-    return code + tail;
-  };
-  auto nest = [&](const std::string& head, const std::string& open, const std::string& middle,
-                  const std::string& close, const std::string& tail) {
-    const std::size_t n = (size - head.size() - middle.size() - tail.size()) / (open.size() + close.size());
-    std::string code = head;
-    for (std::size_t i = 0; i < n; ++i) code += open;
-    code += middle;
-    for (std::size_t i = 0; i < n; ++i) code += close;
-    return code + tail;
-  };
   struct TCase {
     const char* Label;
-    std::string Code;
+    std::function<void(THostileFile&)> Build;
   };
   const TCase cases[] = {
-      {"one statement with many variables", repeat("<?php function f() { g(", "$a,", "1); }")},
-      {"many returns in one statement", repeat("<?php function f() { ", "return ", "1; }")},
-      {"many ternaries in one statement", repeat("<?php function f() { $x = ", "$a ? ", "1; }")},
-      {"many object creations in one statement", repeat("<?php function f() { ", "new ", "A(); }")},
-      {"many static calls on one line", repeat("<?php function f() { ", "A::b()+", "1; }")},
-      {"many loops without braces", repeat("<?php function f() { ", "for(;;)x();", " }")},
-      {"many calls in one statement", repeat("<?php function f() { $x = ", "a()+", "1; }")},
-      {"nested conditions", nest("<?php function f() { ", "if(", "1", ")", "; }")},
-      {"many closures as arguments", repeat("<?php function f() { ", "g(function(){return 1;});", " }")},
-      {"long chained arrays", repeat("<?php function f() { $a", "[1]", "; }")},
-      {"many methods", repeat("<?php class A { ", "public function m($a = 1) { return $a + 1; } ", "}")},
+      {"one statement with many variables", [](THostileFile& f) { f.Repeat("function f() { g(", "$a,", "1); }"); }},
+      {"many returns in one statement", [](THostileFile& f) { f.Repeat("function f() { ", "return ", "1; }"); }},
+      {"many ternaries in one statement", [](THostileFile& f) { f.Repeat("function f() { $x = ", "$a ? ", "1; }"); }},
+      {"many object creations in one statement", [](THostileFile& f) { f.Repeat("function f() { ", "new ", "A(); }"); }},
+      {"many static calls on one line", [](THostileFile& f) { f.Repeat("function f() { ", "A::b()+", "1; }"); }},
+      {"many loops without braces", [](THostileFile& f) { f.Repeat("function f() { ", "for(;;)x();", " }"); }},
+      {"many calls in one statement", [](THostileFile& f) { f.Repeat("function f() { $x = ", "a()+", "1; }"); }},
+      {"nested conditions", [](THostileFile& f) { f.Nest("function f() { ", "if(", "1", ")", "; }"); }},
+      {"nested calls", [](THostileFile& f) { f.Nest("function f() { $x = ", "g(", "1", ")", "; }"); }},
+      {"many closures as arguments",
+       [](THostileFile& f) { f.Repeat("function f() { ", "g(function(){return 1;});", " }"); }},
+      {"long chained arrays", [](THostileFile& f) { f.Repeat("function f() { $a", "[1]", "; }"); }},
+      {"many methods",
+       [](THostileFile& f) { f.Repeat("class A { ", "public function m($a = 1) { return $a + 1; } ", "}"); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
-    ASSERT_LE(c.Code.size(), size);
-    vintrel::TTokenList block;
-    vintrel::test::MakeBlockList(c.Code, block);
+    THostileFile file;
+    c.Build(file);
+    ASSERT_LE(file.Length(), THostileFile::Size);
+    ASSERT_GT(file.Length(), THostileFile::Size - 100);
     vintrel::TCSSpace space;
     TPHPCodeParser parser;
     const std::clock_t start = std::clock();
     try {
-      parser.Execute(block, space);
+      parser.Execute(file.List(), space);
     } catch (const vintrel::EPHPCodeParserError& e) {
       ADD_FAILURE() << e.what() << " at " << e.LineNr << ":" << e.CharNr;
     }
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    std::printf("  %-40s %6d tokens %8.3f s\n", c.Label, block.Count(), seconds);
     // Processor time of the parse: a fraction of a second even in a sanitizer build; a
-    // quadratic scan over these files would take minutes.
-    EXPECT_LT(seconds, 5.0);
+    // quadratic scan over these lists would take minutes.
+    EXPECT_LT(seconds, 5.0) << file.List().Count() << " tokens";
+    EXPECT_FALSE(space.FunctionList.empty() && space.ClassList.empty());
   }
 }
 
