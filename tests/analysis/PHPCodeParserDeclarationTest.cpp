@@ -204,6 +204,26 @@ enum E: int implements I, J {
   class A @1:7
     property $x @1:24 access=public
 )php"},
+    {"token and line counts leave out comments; the body's count keeps doc comments",
+     R"php(<?php
+/** class doc */
+class A {
+  /** method doc */
+  public function f() {
+    // line comment
+    /** inner doc */
+    $a = 1;
+  }
+  // between
+})php",
+     R"php(space
+  class A @3:1 tokens=15 lines=10 doc=/** class doc */
+    comment // between @10:3
+    function f @5:10 tokens=11 lines=6 hasaccess doc=/** method doc */
+      scope surface=6 tokens=5
+      var $a @8:5 last@8:11
+      comment // line comment @6:5
+)php"},
     {"closure at file level, parameter types and defaults",
      R"php(<?php
 $f = function ($a) use ($b) { return $a; };
