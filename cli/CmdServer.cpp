@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Commands.h"
+#include "app/AppConfig.h"
 #include "snapshot/PrivateServer.h"
-#include "util/XdgPaths.h"
 
 namespace vintrel::cli {
 
@@ -18,18 +18,22 @@ int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& arg
     err << "vintrel server: expected one of: start, status, stop\n";
     return 2;
   }
-  const std::string configFile =
-      options.ConfigFile.empty() ? DefaultConfigFileName() : options.ConfigFile;
-  if (configFile.empty()) {
+  TAppConfig config(options.ConfigFile);
+  const std::string dir = config.GetPrivateServerDir();
+  if (dir.empty()) {
     err << "vintrel server: no home directory for the default config.ini; use --config FILE\n";
     return 1;
   }
-  TPrivateServer server(TPrivateServer::DirForConfigFile(configFile));
+  TPrivateServer server(dir);
 
   if (action == "status") {
     // Exit code 0 only when the server runs and answers, for scripts.
     bool running = server.IsRunning();
     out << server.Status() << '\n';
+    // Say so when the program does not use this server at all.
+    if (config.Load().empty() && !config.FDatabase.Host.empty())
+      out << "config.ini names the MySQL server " << config.FDatabase.Host << ':'
+          << config.FDatabase.Port << "; the private server is not used\n";
     return running ? 0 : 1;
   }
   if (action == "start") {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "CliApp.h"
@@ -47,6 +48,14 @@ TEST(CmdServer, StartStatusStop) {
     EXPECT_EQ(RunCli(args, out, err), c.ExitCode) << err.str();
     EXPECT_THAT(out.str(), HasSubstr(c.OutContains));
     EXPECT_THAT(err.str(), HasSubstr(c.ErrContains));
+  }
+  {
+    // With a MySQL host in config.ini the private server is not used; status says so.
+    std::ofstream(config) << "[database]\nhost=db.example\nport=3307\n";
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"--config", config, "server", "status"}, out, err), 1);
+    EXPECT_THAT(out.str(), HasSubstr("config.ini names the MySQL server db.example:3307; the "
+                                     "private server is not used"));
   }
   vintrel::TPrivateServer(dir + "/mariadb").Stop();
   std::error_code ec;
