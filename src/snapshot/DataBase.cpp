@@ -151,6 +151,7 @@ bool TDataBase::ReadNameList(const char* sql, std::vector<std::string>& names) {
 
 std::vector<std::string> TDataBase::GetDatabaseNames() {
   std::vector<std::string> names;
+  FLastError.clear();
   if (Connect()) ReadNameList("SHOW DATABASES", names);
   return names;
 }
@@ -164,6 +165,7 @@ bool TDataBase::DatabaseExists(const std::string& name) {
 
 std::vector<std::string> TDataBase::GetTableNames() {
   std::vector<std::string> names;
+  FLastError.clear();
   if (EnsureDatabase()) ReadNameList("SHOW TABLES", names);
   return names;
 }

@@ -14,6 +14,7 @@
 //
 // Everything runs on one thread; one object must not be used from two threads at once.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -121,12 +122,12 @@ class TDataBase {
   const std::string& LastError() const { return FLastError; }
 
   /// The server's database names (connecting when needed); empty with LastError() set when
-  /// the server cannot be reached.
+  /// the server cannot be reached (LastError() is cleared first).
   std::vector<std::string> GetDatabaseNames();
   /// False when not connected; else true when the server has the database (letter case ignored).
   bool DatabaseExists(const std::string& name);
   /// The tables of the current database; the settings' database is made current when none is.
-  /// Empty with LastError() set on failure.
+  /// Empty with LastError() set on failure (LastError() is cleared first).
   std::vector<std::string> GetTableNames();
 
   /// Runs one statement in the settings' database. Errors are swallowed (the answer is false
@@ -160,9 +161,13 @@ class TDataBase {
   /// the table was read (no condition).
   bool LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
                  const std::string& fieldList);
+  /// Called for every result row after its fields were copied, before it is posted; answering
+  /// false drops the row.
+  using TRowHook = std::function<bool(TRecordTable&)>;
   /// Empties (or opens) `table` and appends one row per result row of `sql`, fields copied by
-  /// name (result columns the table lacks are ignored). Raises EDataBaseError on failure.
-  void LoadQuery(TRecordTable& table, const std::string& sql);
+  /// name (result columns the table lacks are ignored; of two columns of the same name the
+  /// later one wins), then goes to the first row. Raises EDataBaseError on failure.
+  void LoadQuery(TRecordTable& table, const std::string& sql, const TRowHook& beforePost = {});
   /// Runs a query in the settings' database and returns its rows. Raises EDataBaseError.
   std::vector<TQueryRow> QueryRows(const std::string& sql);
 

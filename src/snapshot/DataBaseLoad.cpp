@@ -3,6 +3,7 @@
 
 #include "snapshot/DataBase.h"
 #include "snapshot/DataBaseInternal.h"
+#include "snapshot/DataSets.h"
 #include "util/RecordTable.h"
 
 namespace vintrel {
@@ -18,6 +19,12 @@ struct TControlsOff {
 
 }  // namespace
 
+void TDataBase::LoadDataSet(TDataSetBase& dataSet, const std::string& condition,
+                            const std::string& fieldList) {
+  dataSet.FIsLoaded = false;  // also when the load fails half-way
+  dataSet.FIsLoaded = LoadTable(dataSet, dataSet.TableName(), condition, fieldList);
+}
+
 bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName,
                           const std::string& condition, const std::string& fieldList) {
   std::string sql = "SELECT " + fieldList + " FROM " + QuoteIdentifier(tableName);
@@ -26,7 +33,7 @@ bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName,
   return condition.empty();
 }
 
-void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql) {
+void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql, const TRowHook& beforePost) {
   TControlsOff controlsOff(table);
   if (table.Active()) table.EmptyDataSet();
   table.Open();
@@ -52,7 +59,8 @@ void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql) {
         if (!row[i]) targets[i]->Clear();
         else targets[i]->SetAsString(std::string_view(row[i], lengths[i]));
       }
-      table.Post();
+      if (beforePost && !beforePost(table)) table.Cancel();
+      else table.Post();
     } catch (...) {
       table.Cancel();
       throw;
