@@ -52,6 +52,7 @@ std::string MakePath(std::mt19937& rnd, int fileId) {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::mt19937 rnd(12345);
 
   TRecordTable t("DataSetBench");
@@ -212,5 +213,34 @@ int main(int argc, char** argv) {
   start = TClock::now();
   t.EmptyDataSet();
   std::printf("EmptyDataSet                  %.3f s\n", Seconds(start));
+
+  // Appending into a table whose index is active: the new rows are merged into the order
+  // only when the rows are looked at, so this stays linear.
+  t.SetFiltered(false);
+  t.SetIndexFieldNames("name");
+  start = TClock::now();
+  for (int i = 0; i < rows; ++i) {
+    t.Append();
+    fFile.SetAsInteger(i / 50 + 1);
+    fName.SetAsString(names[rnd() % names.size()]);
+    t.Post();
+  }
+  const double sec1 = Seconds(start);
+  start = TClock::now();
+  t.First();
+  std::printf("append under index on name    %.3f s, first look %.3f s\n", sec1, Seconds(start));
+  // Lookups between appends, as a builder that checks for duplicates does.
+  start = TClock::now();
+  const int mixed = 2000;
+  for (int i = 0; i < mixed; ++i) {
+    t.Append();
+    fName.SetAsString(names[rnd() % names.size()] + "x");
+    t.Post();
+    t.SetKey();
+    fName.SetAsString(names[rnd() % names.size()]);
+    t.GotoKey();
+  }
+  std::printf("append+GotoKey interleaved    %.0f pairs/s (%d rows in table)\n", mixed / Seconds(start),
+              t.RecordCount());
   return 0;
 }

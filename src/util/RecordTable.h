@@ -300,8 +300,10 @@ private:
   std::uint64_t FDeadCount = 0;
   std::uint64_t FEpoch = 1;
   std::int64_t FAutoIncNext = 1;
-  mutable std::vector<std::uint32_t> FNatural;  // rows in natural order (may hold deleted rows)
-  bool FNaturalIsPhysical = true;               // no row was inserted in the middle
+  // Natural order: the physical order until a row is inserted in the middle; from then on
+  // the list FNatural (which may still hold deleted rows).
+  mutable std::vector<std::uint32_t> FNatural;
+  bool FNaturalIsPhysical = true;
   mutable std::uint64_t FNaturalDeadSeen = 0;
 
   std::vector<TBufferValue> FBuffer;        // edit / insert buffer

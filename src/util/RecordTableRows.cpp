@@ -289,10 +289,18 @@ void TRecordTable::PostInsert() {
   FState = dsBrowse;
 
   if (middle) {
+    if (FNaturalIsPhysical) {
+      // Natural order was the physical order so far; from now on it is kept as a list.
+      FNatural.clear();
+      FNatural.reserve(row + 1);
+      for (std::uint32_t r = 0; r < row; ++r)
+        if (!RowDeleted(r)) FNatural.push_back(r);
+      FNaturalDeadSeen = FDeadCount;
+      FNaturalIsPhysical = false;
+    }
     auto it = std::find(FNatural.begin(), FNatural.end(), previous);
     FNatural.insert(it, row);
-    FNaturalIsPhysical = false;
-  } else {
+  } else if (!FNaturalIsPhysical) {
     FNatural.push_back(row);
   }
 
@@ -311,8 +319,8 @@ void TRecordTable::PostInsert() {
     FCurPos = -1;
     if (FCurRow == kNoRow || CurPos() < 0) Resync();
   }
-  FBof = FEof = false;
-  if (RecordCount() == 0) FBof = FEof = true;
+  // No RecordCount here: with an index active that would merge every appended row at once.
+  FBof = FEof = FCurRow == kNoRow;
 }
 
 bool TRecordTable::FieldsTouch(const std::vector<int>& fields, const std::vector<bool>& changed) const {

@@ -190,6 +190,13 @@ void TRecordTable::EnsureSorted(TSortCache& cache) const {
     for (std::uint32_t r = cache.Covered; r < FRowCount; ++r)
       if (!RowDeleted(r)) cache.Rows.push_back(r);
     std::vector<std::uint32_t> fresh(cache.Rows.begin() + static_cast<std::ptrdiff_t>(old), cache.Rows.end());
+    cache.Covered = FRowCount;
+    if (fresh.size() <= 16) {
+      cache.Rows.resize(old);
+      for (std::uint32_t r : fresh)
+        cache.Rows.insert(std::lower_bound(cache.Rows.begin(), cache.Rows.end(), r, less), r);
+      return;
+    }
     SortRows(fresh, fields);
     std::copy(fresh.begin(), fresh.end(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old));
     std::inplace_merge(cache.Rows.begin(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old),
@@ -217,15 +224,21 @@ void TRecordTable::RebuildView() const {
         if (RowPassesFilter(r)) FView.push_back(r);
     }
   } else {
-    if (FNaturalDeadSeen != FDeadCount) {
-      FNatural.erase(std::remove_if(FNatural.begin(), FNatural.end(),
-                                    [&](std::uint32_t r) { return RowDeleted(r); }),
-                     FNatural.end());
-      FNaturalDeadSeen = FDeadCount;
+    if (FNaturalIsPhysical) {
+      FView.reserve(FRowCount - FDeadCount);
+      for (std::uint32_t r = 0; r < FRowCount; ++r)
+        if (!RowDeleted(r) && RowPassesFilter(r)) FView.push_back(r);
+    } else {
+      if (FNaturalDeadSeen != FDeadCount) {
+        FNatural.erase(std::remove_if(FNatural.begin(), FNatural.end(),
+                                      [&](std::uint32_t r) { return RowDeleted(r); }),
+                       FNatural.end());
+        FNaturalDeadSeen = FDeadCount;
+      }
+      FView.reserve(FNatural.size());
+      for (std::uint32_t r : FNatural)
+        if (!RowDeleted(r) && RowPassesFilter(r)) FView.push_back(r);
     }
-    FView.reserve(FNatural.size());
-    for (std::uint32_t r : FNatural)
-      if (!RowDeleted(r) && RowPassesFilter(r)) FView.push_back(r);
   }
   FViewCovered = FRowCount;
   FViewValid = true;
@@ -247,6 +260,12 @@ void TRecordTable::MergePendingIntoView() const {
     const int c = CompareRows(a, b, FActiveKey);
     return c < 0 || (c == 0 && a < b);
   };
+  FCurPos = -1;
+  if (pending.size() <= 16) {
+    // A few rows (lookups between appends): put each in its place.
+    for (std::uint32_t r : pending) FView.insert(std::lower_bound(FView.begin(), FView.end(), r, less), r);
+    return;
+  }
   SortRows(pending, FActiveKey);
   const std::size_t old = FView.size();
   FView.insert(FView.end(), pending.begin(), pending.end());

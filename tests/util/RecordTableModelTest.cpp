@@ -94,8 +94,10 @@ TEST_P(RecordTableModelTest, RandomChangesMatchTheModel) {
   for (int step = 0; step < 1500; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const unsigned op = rnd() % 100;
-    if (op < 30 || m.Cursor < 0) {  // append or insert
+    if (op < 30 || m.Cursor < 0) {  // append or insert; now and then many rows at once
       const bool insert = op % 4 == 0 && m.Cursor >= 0;
+      const int count = !insert && op % 10 == 1 ? 17 + static_cast<int>(rnd() % 24) : 1;
+      for (int n = 0; n < count; ++n) {
       TModelRow r;
       r.Id = static_cast<int>(m.Rows.size());
       randomRow(r);
@@ -111,6 +113,7 @@ TEST_P(RecordTableModelTest, RandomChangesMatchTheModel) {
       }
       if (m.Passes(r)) m.Cursor = r.Id;
       else m.Resync();
+      }
     } else if (op < 45) {  // edit the current row
       const int pos = m.PosOf(m.Cursor);
       TModelRow& r = m.Rows[m.Cursor];
