@@ -46,6 +46,36 @@ TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
   return s;
 }
 
+/// Rough kind of a token, worked out once per token so that the table builders compare
+/// single characters and small numbers instead of strings.
+enum TKind : uint8_t { kOther, kCharOrCop, kWord, kKeyword, kVar, kCmt, kDoc, kArrow, kOpenTag, kLop, kIncDec };
+
+TKind KindOf(const TToken* t) {
+  const std::string& type = t->Type;
+  if (type == "char" || type == "cop") return kCharOrCop;
+  if (type == "word") return kWord;
+  if (type == "keyword") return kKeyword;
+  if (type == "var") return kVar;
+  if (type == "cmt") return kCmt;
+  if (type == "doc") return kDoc;
+  if (type == "arrow" || type == "q_arrow") return kArrow;
+  if (type == "open_tag" || type == "short_open_tag") return kOpenTag;
+  if (type == "lop") return kLop;
+  if (type == "inc" || type == "dec") return kIncDec;
+  return kOther;
+}
+
+/// True when a "char" or "cop" token starting with `first` can matter to the condition rules
+/// or the single-token rule of return statements.
+bool IsOperatorStart(char first) {
+  switch (first) {
+    case '(': case '=': case '!': case '<': case '>': case '/': case '+': case '-': case '*': case '.':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool IsCharToken(const TToken* Token, char c) {
@@ -92,19 +122,23 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
     v->assign(n + 1, 0);
   for (auto& v : FRule4Prefix) v.assign(n + 1, 0);
 
+  FChar.assign(n, 0);
+  FFunctionKeyword.assign(n, 0);
   std::vector<int32_t> parens, braces, squares;
   for (int32_t i = 0; i < n; ++i) {
     const TToken* t = FTokens[i];
     const TToken* prev = i > 0 ? FTokens[i - 1] : nullptr;
-    const bool isCmt = t->Type == "cmt";
-    FLogicPrefix[i + 1] = FLogicPrefix[i] + ((isCmt || t->Type == "doc") ? 0 : 1);
-    FNonCommentPrefix[i + 1] = FNonCommentPrefix[i] + (isCmt ? 0 : 1);
+    const TKind kind = KindOf(t);
+    const char ch = (kind == kCharOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
+    FChar[i] = ch;
+    FFunctionKeyword[i] = kind == kKeyword && t->IsKeyWord("function");
+    FLogicPrefix[i + 1] = FLogicPrefix[i] + ((kind == kCmt || kind == kDoc) ? 0 : 1);
+    FNonCommentPrefix[i + 1] = FNonCommentPrefix[i] + (kind == kCmt ? 0 : 1);
 
-    const bool lBrace = IsCharToken(t, '{'), rBrace = IsCharToken(t, '}');
-    const bool semicolon = IsCharToken(t, ';');
-    if (IsCharToken(t, '(')) {
+    const bool lBrace = ch == '{', rBrace = ch == '}', semicolon = ch == ';';
+    if (ch == '(') {
       parens.push_back(i);
-    } else if (IsCharToken(t, ')')) {
+    } else if (ch == ')') {
       if (!parens.empty()) {
         FMatchParen[parens.back()] = i;
         parens.pop_back();
@@ -119,9 +153,9 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
     }
     if (lBrace || rBrace || semicolon) {
       squares.clear();
-    } else if (IsCharToken(t, '[')) {
+    } else if (ch == '[') {
       squares.push_back(i);
-    } else if (IsCharToken(t, ']') && !squares.empty()) {
+    } else if (ch == ']' && !squares.empty()) {
       FMatchSquare[squares.back()] = i;
       squares.pop_back();
     }
@@ -129,22 +163,24 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
     auto carry = [&](std::vector<int32_t>& table, bool here) {
       table[i] = here ? i : (i > 0 ? table[i - 1] : None);
     };
-    carry(FPrevStatementStop, lBrace || rBrace || semicolon || t->IsOpenTag());
-    carry(FPrevDoOrWhile, t->IsKeyWord("do") || t->IsKeyWord("while"));
+    carry(FPrevStatementStop, lBrace || rBrace || semicolon || kind == kOpenTag);
+    carry(FPrevDoOrWhile, kind == kKeyword && (t->IsKeyWord("do") || t->IsKeyWord("while")));
     carry(FPrevBraceOrSemicolon, lBrace || semicolon);
-    carry(FPrevVar, t->Type == "var");
-    carry(FPrevCloseParen, IsCharToken(t, ')'));
-    carry(FPrevOpenParen, IsCharToken(t, '('));
+    carry(FPrevVar, kind == kVar);
+    carry(FPrevCloseParen, ch == ')');
+    carry(FPrevOpenParen, ch == '(');
     FLineRunStart[i] = (prev && prev->LineNr == t->LineNr) ? FLineRunStart[i - 1] : i;
 
-    const TConditionStep step = ConditionStep(prev, t);
+    const bool operatorLike = kind == kCharOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
+    TConditionStep step;
+    if (operatorLike || kind == kLop || kind == kKeyword || kind == kIncDec) step = ConditionStep(prev, t);
     FCondCount[i + 1] = FCondCount[i] + step.Count;
     FCondComplexity[i + 1] = FCondComplexity[i] + step.Complexity;
     FCondAssign[i + 1] = FCondAssign[i] + (step.Assign ? 1 : 0);
     FCondNumerical[i + 1] = FCondNumerical[i] + (step.Numerical ? 1 : 0);
     FCondString[i + 1] = FCondString[i] + (step.String ? 1 : 0);
 
-    const uint16_t r4 = ReturnRule4Flags(t);
+    const uint16_t r4 = (operatorLike || kind == kWord || kind == kKeyword) ? ReturnRule4Flags(t) : 0;
     for (int bit = 0; bit < 8; ++bit)
       FRule4Prefix[bit][i + 1] = FRule4Prefix[bit][i] + ((r4 >> bit) & 1);
   }
@@ -153,19 +189,15 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
     table.assign(n, None);
     int32_t next = None;
     for (int32_t i = n - 1; i >= 0; --i) {
-      if (here(FTokens[i])) next = i;
+      if (here(FChar[i])) next = i;
       table[i] = next;
     }
   };
-  fillNext(FNextBrace, [](const TToken* t) { return IsCharToken(t, '{'); });
-  fillNext(FNextStop, [](const TToken* t) {
-    return IsCharToken(t, ';') || IsCharToken(t, '{') || IsCharToken(t, '}');
-  });
-  fillNext(FNextSemicolon, [](const TToken* t) { return IsCharToken(t, ';'); });
-  fillNext(FNextCreateStop, [](const TToken* t) {
-    return IsCharToken(t, '(') || IsCharToken(t, ')') || IsCharToken(t, ';') || IsCharToken(t, ',');
-  });
-  fillNext(FNextArgumentStop, [](const TToken* t) { return IsCharToken(t, ')') || IsCharToken(t, ','); });
+  fillNext(FNextBrace, [](char c) { return c == '{'; });
+  fillNext(FNextStop, [](char c) { return c == ';' || c == '{' || c == '}'; });
+  fillNext(FNextSemicolon, [](char c) { return c == ';'; });
+  fillNext(FNextCreateStop, [](char c) { return c == '(' || c == ')' || c == ';' || c == ','; });
+  fillNext(FNextArgumentStop, [](char c) { return c == ')' || c == ','; });
 
   BuildCallScans();
   BuildReturnWalks();
@@ -180,24 +212,23 @@ void TPHPCodeParserIndex::BuildCallScans() {
   FCallClose.assign(n, None);
   FCallFlags.assign(n, 0);
   for (int32_t i = n - 1; i >= 0; --i) {
-    if (!IsCharToken(FTokens[i], '(')) continue;
+    if (FChar[i] != '(') continue;
     uint8_t flags = 0;
     int32_t close = None;
     int32_t j = i + 1;
     while (j < n) {
-      const TToken* t = FTokens[j];
-      if (t->IsKeyWord("function")) {
+      if (FFunctionKeyword[j]) {
         flags |= 2;
         const int32_t open = NextBrace(j + 1);
         const int32_t end = open == None ? None : FMatchBrace[open];
         if (end == None) break;
         j = end + 1;
-      } else if (IsCharToken(t, '(')) {
+      } else if (FChar[j] == '(') {
         if (FTokens[j - 1]->Type == "word") flags |= 1;
         if (FCallClose[j] == None) break;
         flags |= FCallFlags[j];
         j = FCallClose[j] + 1;
-      } else if (IsCharToken(t, ')')) {
+      } else if (FChar[j] == ')') {
         close = j;
         break;
       } else {
@@ -227,21 +258,20 @@ void TPHPCodeParserIndex::BuildReturnWalks() {
   FReturnStop.assign(n, None);
   FReturnFlags.assign(n, 0);
   for (int32_t p = n - 1; p >= 0; --p) {
-    const TToken* t = FTokens[p];
-    if (IsCharToken(t, ';') || IsCharToken(t, '}')) {
+    if (FChar[p] == ';' || FChar[p] == '}') {
       FReturnStop[p] = p;
       continue;
     }
     uint16_t flags = 0;
     int32_t resume = None;
-    if (t->IsKeyWord("function")) {
+    if (FFunctionKeyword[p]) {
       const int32_t open = NextBrace(p + 1);
       const int32_t end = open == None ? None : FMatchBrace[open];
       if (end != None) {
         flags = rfExpression | rfAnonymousFunction | Rule4Range(p + 1, end - 1);
         resume = end + 1;
       }
-    } else if (IsCharToken(t, '(') && p > 0 && FTokens[p - 1]->IsWord()) {
+    } else if (FChar[p] == '(' && p > 0 && FTokens[p - 1]->IsWord()) {
       const int32_t end = FMatchParen[p];
       if (end != None) {
         const bool method = p > 1 && (FTokens[p - 2]->Type == "arrow" || FTokens[p - 2]->Type == "q_arrow");
@@ -249,7 +279,7 @@ void TPHPCodeParserIndex::BuildReturnWalks() {
         resume = end + 1;
       }
     } else {
-      flags = ReturnRule4Flags(t);
+      flags = Rule4Range(p, p);
       resume = p + 1;
     }
     if (resume == None) {

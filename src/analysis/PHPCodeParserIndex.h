@@ -97,6 +97,8 @@ class TPHPCodeParserIndex {
   const TToken* FFirstToken = nullptr;
   const TToken* FLastToken = nullptr;
   std::vector<TToken*> FTokens;
+  std::vector<char> FChar;               ///< the character of a one-character "char"/"cop" token, else 0
+  std::vector<uint8_t> FFunctionKeyword;  ///< the keyword `function`
   std::vector<int32_t> FLogicPrefix, FNonCommentPrefix;
   std::vector<int32_t> FMatchParen, FMatchBrace, FMatchSquare;
   std::vector<int32_t> FNextBrace, FNextStop, FNextSemicolon, FNextCreateStop, FNextArgumentStop;

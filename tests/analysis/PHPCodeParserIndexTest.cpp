@@ -143,10 +143,14 @@ TEST(PHPCodeParserIndex, TablesAgreeWithTheSlowWalks) {
         }
         EXPECT_EQ(index.MatchParen(i), SlowClosingParen(list, i));
       }
-      if (IsCharToken(t, '{')) EXPECT_EQ(index.MatchBrace(i), SlowClosingBrace(list, i - 1));
+      if (IsCharToken(t, '{')) {
+        EXPECT_EQ(index.MatchBrace(i), SlowClosingBrace(list, i - 1));
+      }
       const TReturnWalk slow = SlowReturnWalk(list, i);
       EXPECT_EQ(index.ReturnStop(i), slow.Stop == list.Count() ? list.Count() : slow.Stop) << "return at " << i;
-      if (slow.Stop != None) EXPECT_EQ(index.ReturnFlags(i), slow.Flags) << "return at " << i;
+      if (slow.Stop != None) {
+        EXPECT_EQ(index.ReturnFlags(i), slow.Flags) << "return at " << i;
+      }
       // Condition sums over every range that starts here.
       I::TConditionSums sum;
       for (int32_t j = i; j < list.Count(); ++j) {
