@@ -275,9 +275,8 @@ void TCodeDbData::EnableControls() {
 void TCodeDbData::Clear() {
   for (const std::string& name : FDataSetNames) {
     TDataSetBase& ds = *FDataSetList.at(name).DataSet;
-    if (!ds.Active()) continue;
-    ds.EmptyDataSet();
-    ds.FIsLoaded = false;
+    if (ds.Active()) ds.EmptyDataSet();
+    ds.FIsLoaded = false;  // a closed table holds no rows either
   }
   FIsCompletedImport = false;
 }
