@@ -20,6 +20,10 @@
 // its text with a text field; a value that does not fit the field is refused.
 // A comparison with a null field value is false, whatever the operator (as in SQL).
 // With the case-insensitive option, text comparisons and like ignore ASCII letter case.
+// In MySQL the same conditions are rendered with LOWER() on both sides, which folds every
+// letter of the column's character set, so letters outside ASCII may match there where they
+// do not in memory; exact comparisons are rendered on the binary form (no trailing-space
+// padding, byte order), like in memory.
 // An empty or blank text is the empty filter: it passes every row and renders as "".
 #include <cstdint>
 #include <memory>

@@ -37,7 +37,8 @@ using TFilterOptions = unsigned;
 enum TDataChangeKind { dcRecord, dcDataSet };
 
 /// A saved position. Stays valid while its row exists; EmptyDataSet, Close and
-/// CreateDataSet make every bookmark of the table invalid.
+/// CreateDataSet make every bookmark of the table invalid, and a bookmark of one table
+/// never fits another.
 struct TBookmark {
   std::uint64_t Epoch = 0;
   std::uint32_t Row = 0xFFFFFFFFU;
@@ -298,7 +299,7 @@ private:
   std::uint32_t FRowCount = 0;              // physical rows, deleted ones included
   std::vector<std::uint64_t> FDeadBits;     // one bit per physical row
   std::uint64_t FDeadCount = 0;
-  std::uint64_t FEpoch = 1;
+  std::uint64_t FEpoch = 0;                 // row generation, see ResetRows
   std::int64_t FAutoIncNext = 1;
   // Natural order: the physical order until a row is inserted in the middle; from then on
   // the list FNatural (which may still hold deleted rows).

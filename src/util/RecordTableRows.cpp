@@ -1,5 +1,6 @@
 // Record table: lifecycle and row changes (append, insert, edit, post, cancel, delete).
 #include <algorithm>
+#include <atomic>
 
 #include "util/RecordFilter.h"
 #include "util/RecordTable.h"
@@ -59,7 +60,9 @@ void TRecordTable::ResetRows() {
   FEditRow = kNoRow;
   FBof = FEof = true;
   FModified = false;
-  ++FEpoch;
+  // A fresh number over all tables, so that no old bookmark, nor one of another table, fits.
+  static std::atomic<std::uint64_t> nextEpoch{1};
+  FEpoch = ++nextEpoch;
 }
 
 void TRecordTable::CreateDataSet() {

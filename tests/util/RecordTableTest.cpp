@@ -589,3 +589,25 @@ TEST(RecordTableOrder, IndexOrderMatchesPlainComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordTableBookmarks, BookmarkOfAnotherTableNeverFits) {
+  TRecordTable a("DataSetA"), b("DataSetB");
+  for (TRecordTable* t : {&a, &b}) {
+    t->FieldDefs().Add("nr", ftInteger);
+    t->CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+      t->Append();
+      t->FieldByName("nr").SetAsInteger(i);
+      t->Post();
+    }
+  }
+  a.SetRecNo(2);
+  b.SetRecNo(3);
+  EXPECT_FALSE(b.GotoBookmark(a.GetBookmark()));
+  EXPECT_EQ(b.RecNo(), 3);
+  EXPECT_TRUE(a.GotoBookmark(a.GetBookmark()));
+}
+
+}  // namespace
