@@ -9,6 +9,7 @@
 //                                file and per 1000 characters (should stay flat)
 //   bench_analysis files LIST    like corpus, but over the files named in LIST (one per line)
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,15 +103,21 @@ int Corpus(const std::vector<TSource>& sources) {
 int Errors(const std::vector<TSource>& sources) {
   TPHPCodeToCSFileConverter converter;
   std::map<std::string, std::size_t> counts;
+  std::vector<std::string> failed;
   for (const TSource& s : sources) {
     TCSFile file;
     converter.Execute(file, s.Code);
     ++counts[file.ErrorMsg.empty() ? std::string("(no error)") : file.ErrorMsg];
+    if (!file.ErrorMsg.empty())
+      failed.push_back(s.Path + ":" + std::to_string(file.ErrorLineNr) + ":" + std::to_string(file.ErrorCharNr) +
+                       ": " + file.ErrorMsg);
   }
   std::vector<std::pair<std::string, std::size_t>> rows(counts.begin(), counts.end());
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   std::printf("files %zu\n", sources.size());
   for (const auto& [msg, n] : rows) std::printf("%6zu  %s\n", n, msg.c_str());
+  if (!failed.empty()) std::printf("files with an error:\n");
+  for (const std::string& f : failed) std::printf("  %s\n", f.c_str());
   return 0;
 }
 
@@ -146,22 +153,39 @@ std::string GeneratedFile(std::size_t size) {
   return code;
 }
 
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Best of several runs, wall and CPU time (CPU time is the steadier figure on a busy machine).
 int Linear() {
   TPHPCodeToCSFileConverter converter;
-  std::printf("%10s %12s %14s %s\n", "chars", "ms/file", "ms/1000chars", "error");
+  TPHPCodeTokenizer tokenizer;
+  std::printf("%10s %10s %10s %16s %16s %s\n", "chars", "wall ms", "cpu ms", "cpu ms/1000chars",
+              "tokenize cpu ms", "error");
   for (std::size_t size : {10000u, 50000u, 150000u}) {
     std::string code = GeneratedFile(size);
-    double best = 1e9;
+    double bestWall = 1e9;
+    double bestCpu = 1e9;
+    double bestTokenize = 1e9;
     std::string error;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 11; ++run) {
       TCSFile file;
       auto t0 = TClock::now();
+      double c0 = CpuSeconds();
       converter.Execute(file, code);
-      best = std::min(best, Seconds(TClock::now() - t0) * 1000.0);
+      bestCpu = std::min(bestCpu, (CpuSeconds() - c0) * 1000.0);
+      bestWall = std::min(bestWall, Seconds(TClock::now() - t0) * 1000.0);
       error = file.ErrorMsg;
+      TTokenList list;
+      c0 = CpuSeconds();
+      tokenizer.Execute(code, list);
+      bestTokenize = std::min(bestTokenize, (CpuSeconds() - c0) * 1000.0);
     }
-    std::printf("%10zu %12.2f %14.3f %s\n", size, best, best / (static_cast<double>(size) / 1000.0),
-                error.empty() ? "-" : error.c_str());
+    std::printf("%10zu %10.2f %10.2f %16.3f %16.2f %s\n", size, bestWall, bestCpu,
+                bestCpu / (static_cast<double>(size) / 1000.0), bestTokenize, error.empty() ? "-" : error.c_str());
   }
   return 0;
 }
