@@ -178,7 +178,8 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
       meta->IsFinal = true;
     } else if (t->Type == "doc") {
       meta->DocComment = t->Content;
-    } else if (first) {
+    } else if (first && t->IsWord()) {
+      // Only a word can be a type: in `public $a, $b;` the "," before $b is none.
       meta->VarType = t->Content;
     } else {
       break;
@@ -201,8 +202,17 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
   CSClass.IsAbstract = meta->IsAbstract;
   const TToken* start = meta->StartToken;
 
-  CSClass.Name = NeedNext(list)->Content;
-  for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
+  // An anonymous class (`new class(...) extends B {`) has no name: its header starts right
+  // after the keyword. Taking the next token as the name would make "{" or "(" the name and
+  // let the header run on into the following declarations.
+  const TToken* before = list.GetPrev(list.Current());
+  const bool anonymous = before && before->IsKeyWord("new");
+  TToken* t = NeedNext(list);
+  if (!anonymous) {
+    CSClass.Name = t->Content;
+    t = NeedNext(list);
+  }
+  for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
       CSClass.Extends = Space.GetSoucePathByName(NeedNext(list)->Content);
     } else if (t->IsWord("implements")) {
@@ -213,7 +223,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
   }
 
   int32_t depth = 1;
-  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+  for (t = GetNext(list); t; t = GetNext(list)) {
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}')) --depth;
     if (depth == 0) {

@@ -82,10 +82,12 @@ class TPHPCodeParser {
 
   /// Modifiers and doc comment before a function or type keyword at `Token`.
   std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* Token);
-  /// Modifiers, type and doc comment before a property's variable at `Token`.
+  /// Modifiers, type and doc comment before a property's variable at `Token`. The type is the
+  /// single token directly before the variable when that is a word other than a modifier.
   std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* Token);
   // Called with the cursor on the type keyword; return with it on the closing "}" (or at the
-  // end of the list).
+  // end of the list). A class keyword directly after `new` is an anonymous class: it gets no
+  // name and its header (arguments, extends, implements) starts right after the keyword.
   void ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& list);
   void ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list);
   void ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list);

@@ -224,6 +224,28 @@ class A {
       var $a @8:5 last@8:11
       comment // line comment @6:5
 )php"},
+    {"anonymous class at file level does not swallow what follows",
+     R"php(<?php
+$x = new class { public $a; };
+return new class($y) extends Migration implements I { public function up() {} };
+function g() {})php",
+     R"php(space
+  function g @4:1 tokens=6 lines=1
+    scope
+  class @2:10 tokens=6 lines=1
+    property $a @2:25 access=public
+  class @3:12 tokens=17 lines=1 extends=-global-\Migration
+    implements I
+    function up @3:62 tokens=7 lines=1 hasaccess
+      scope
+)php"},
+    {"a property list: the comma is no type",
+     R"php(<?php class A { public int $a, $b; })php",
+     R"php(space
+  class A @1:7 tokens=10 lines=1
+    property $a @1:28 access=public type=int
+    property $b @1:32 access=public
+)php"},
     {"closure at file level, parameter types and defaults",
      R"php(<?php
 $f = function ($a) use ($b) { return $a; };
