@@ -67,6 +67,9 @@ void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql, const TRo
     }
   }
   if (mysql_errno(FConnection) != 0) {
+    // The result belongs to the connection, which a lost connection closes: free it first.
+    mysql_free_result(result.Res);
+    result.Res = nullptr;
     SetErrorFromConnection();
     Raise();
   }

@@ -319,6 +319,10 @@ TEST_F(DataBaseTest, LoadTableWithAndWithoutCondition) {
     EXPECT_THAT(e.what(), HasSubstr("no_such_table"));
   }
   EXPECT_THROW(FDb.LoadTable(table, "class", "no_such_column = 1", "*"), EDataBaseError);
+  // An error that arrives while rows are already streaming in.
+  EXPECT_THROW(FDb.LoadTable(table, "class",
+                             "(CASE WHEN id = 3 THEN (SELECT 1 UNION SELECT 2) ELSE 0 END) = 0", "*"),
+               EDataBaseError);
   // The connection is still usable afterwards.
   EXPECT_TRUE(FDb.LoadTable(table, "class", "", "*"));
   EXPECT_EQ(table.RecordCount(), 4);
@@ -345,18 +349,24 @@ TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
   TActiveRecord record("var");
   record.SetPostHandler([this](TActiveRecord& r) { FDb.Save(r); });
   const int count = 100000;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    record.Append();
-    record.FieldByName("name").SetAsString("$variable" + std::to_string(i));
-    record.FieldByName("file_id").SetAsInteger(i / 100);
-    record.FieldByName("line_nr").SetAsInteger(i % 1000);
-    record.FieldByName("is_vendor").SetAsBoolean(false);
-    record.Post();
+  // Once with a commit per row (as the import writes), once inside one transaction.
+  for (bool oneTransaction : {false, true}) {
+    if (oneTransaction) ASSERT_TRUE(FDb.ExecSql("START TRANSACTION"));
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      record.Append();
+      record.FieldByName("name").SetAsString("$variable" + std::to_string(i));
+      record.FieldByName("file_id").SetAsInteger(i / 100);
+      record.FieldByName("line_nr").SetAsInteger(i % 1000);
+      record.FieldByName("is_vendor").SetAsBoolean(false);
+      record.Post();
+    }
+    if (oneTransaction) ASSERT_TRUE(FDb.ExecSql("COMMIT"));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %d rows in %.2f s: %.0f rows/s\n",
+                oneTransaction ? "one transaction" : "commit per row", count, seconds, count / seconds);
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d rows in %.2f s: %.0f rows/s\n", count, seconds, count / seconds);
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM var"), Rows{{std::to_string(count)}});
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM var"), Rows{{std::to_string(2 * count)}});
 }
 
 }  // namespace
