@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   for (const char* f : filters) {
     for (int ci = 0; ci < 2; ++ci) {
       t.SetFiltered(false);
-      t.SetFilterOptions(ci ? foCaseInsensitive : 0);
+      t.SetFilterOptions(ci ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
       t.SetFilter(f);
       start = TClock::now();
       t.SetFiltered(true);

@@ -115,7 +115,7 @@ TEST_F(RecordFilterTest, FiltersRowsInMemory) {
   };
   for (const TEvalCase& c : cases) {
     SCOPED_TRACE(std::string("filter: ") + c.Text + (c.CaseInsensitive ? " (ci)" : ""));
-    T.SetFilterOptions(c.CaseInsensitive ? foCaseInsensitive : 0);
+    T.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
     T.SetFilter(c.Text);
     T.SetFiltered(true);
     EXPECT_EQ(Ids(), c.Ids);
@@ -261,7 +261,7 @@ TEST_F(RecordFilterTest, HostileTextsAreRenderedSafelyOrRefused) {
     ASSERT_TRUE(r.Ok()) << r.Message;
     EXPECT_EQ(r.Filter->ToSql(c.CaseInsensitive), c.Sql);
     // The same text filters in memory without trouble.
-    T.SetFilterOptions(c.CaseInsensitive ? foCaseInsensitive : 0);
+    T.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
     T.SetFilter(c.Text);
     T.SetFiltered(true);
     T.RecordCount();
