@@ -54,7 +54,7 @@ class TDepthGuard {
 void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod,
                                    bool IsInterfaceMethod, TTokenList& list) {
   TToken* keyword = list.Current();
-  TDepthGuard depth(FFunctionDepth);
+  TDepthGuard nesting(FFunctionDepth);
   if (FFunctionDepth > MaxFunctionNesting) RaiseError(MsgFunctionsNestedTooDeeply, keyword);
 
   // 1. Modifiers.
@@ -80,8 +80,22 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
     RaiseError("Name or ( expected", t);
   }
 
-  // 3. Parameters.
-  for (t = NeedNext(list); !IsCharToken(t, ')'); t = NeedNext(list)) {
+  // 3. Parameters, up to the ")" that closes the list. Parentheses inside (a default such as
+  // `new Foo()`) are counted, so that their ")" does not end the list early.
+  bool listOpened = CSFunction.IsAnonymous;
+  int32_t depth = 0;
+  for (t = NeedNext(list);; t = NeedNext(list)) {
+    if (IsCharToken(t, '(')) {
+      if (listOpened) ++depth;
+      listOpened = true;
+      continue;
+    }
+    if (IsCharToken(t, ')')) {
+      if (depth == 0) break;
+      --depth;
+      continue;
+    }
+    listOpened = true;
     if (t->Type != "var") continue;
     TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
     bool previousWasTypeWord = false;
@@ -135,22 +149,25 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
 void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& list) {
   NeedNext(list);  // "="
   TToken* value = NeedNext(list);
-  auto appendUpTo = [&](char close) {
+  // Appends up to the bracket that closes the default's first one (nested pairs included).
+  auto appendUpTo = [&](char open, char close) {
+    int32_t depth = 1;
     for (TToken* t = NeedNext(list);; t = NeedNext(list)) {
       if (IsCharToken(t, '{') || IsCharToken(t, '}') || IsCharToken(t, ';'))
         RaiseError("Unexpected token in function arguments: " + t->Content, t);
       Argument.Default += t->GetContent();
-      if (IsCharToken(t, close)) return;
+      if (IsCharToken(t, open)) ++depth;
+      if (IsCharToken(t, close) && --depth == 0) return;
     }
   };
   if (value->IsKeyWord("array")) {
     TToken* open = NeedNext(list);
     if (!IsCharToken(open, '(')) RaiseError("Unexpected token in function argument type: array", open);
     Argument.Default = "array(";
-    appendUpTo(')');
+    appendUpTo('(', ')');
   } else if (IsCharToken(value, '[')) {
     Argument.Default = "[";
-    appendUpTo(']');
+    appendUpTo('[', ']');
   } else {
     if (!(value->IsWord() || value->IsString() || value->IsNumber() || IsCharToken(value, '-') ||
           IsCharToken(value, '\\')))

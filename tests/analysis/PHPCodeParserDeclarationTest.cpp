@@ -264,6 +264,16 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     arg $rest @3:74
     scope
 )php"},
+    {"nested brackets in defaults keep the later parameters",
+     R"php(<?php function f($a = array(array(1), 2), $b = new Foo(1), $c = [[1, 2], [3]], $d = 0): int {})php",
+     R"php(space
+  function f @1:7 tokens=45 lines=1 result=int
+    arg $a @1:18 default=array(array(1),2)
+    arg $b @1:43 default=newFoo(1
+    arg $c @1:60 default=[[1,2],[3]]
+    arg $d @1:80 default=0
+    scope
+)php"},
     {"function returning by reference",
      R"php(<?php function &getRef() {})php",
      R"php(space
