@@ -1,0 +1,184 @@
+#pragma once
+// Turns the code-structure model of one analysed file (TCSFile) into snapshot rows with their
+// naming and size metrics: the file and its text, namespaces, constants, enums, classes,
+// interfaces, traits, properties, the links between types, comments, and for every function
+// and method its arguments, doc-comment parameters, variables, strings, object creations,
+// conditions, loops, calls, return statements and error handling.
+//
+// Every row is written at once through the record writers (append, set fields, post); the
+// writers hand out the ids. Values taken from the project's files travel as bound parameters.
+// A text longer than its column is cut to the column's size by the database session (it runs
+// in a non-strict mode), so long names or comments never fail the import.
+//
+// The converter is created once per import: namespaces and variables are remembered over all
+// files (one `name_space` row per namespace, one `var` row per variable name).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/DocCommentParser.h"
+#include "analysis/PHPCodeStructure.h"
+
+namespace vintrel {
+
+class TActiveRecord;
+class TActiveRecordRepository;
+class TPHPInternalFunctions;
+
+/// Running totals of the methods of a type (and of a file's types).
+struct TCodeTotals {
+  std::int64_t FunctionCount = 0;
+  std::int64_t MethodCount = 0;
+  std::int64_t PublicMethodCount = 0;
+  std::int64_t ProtectedMethodCount = 0;
+  std::int64_t PrivateMethodCount = 0;
+  std::int64_t StaticMethodCount = 0;
+  std::int64_t LogicTokenCount = 0;
+  std::int64_t TotalOpenBracketCount = 0;
+  std::int64_t MaxNestingDepth = 0;
+  std::int64_t IfCount = 0;
+  std::int64_t ForeachCount = 0;
+  std::int64_t WhileCount = 0;
+  std::int64_t SwitchCount = 0;
+  std::int64_t ForCount = 0;
+  std::int64_t ArgumentCount = 0;
+  std::int64_t VarCount = 0;
+  std::int64_t ConstCount = 0;
+  std::int64_t ControlFlowStatementConditionCount = 0;
+  std::int64_t TokenSurface = 0;
+  std::int64_t DependencyCount = 0;         ///< not used by the converter
+  std::int64_t RelatedDependencyCount = 0;  ///< not used by the converter
+
+  /// Sets every count to 0.
+  void Clear() { *this = TCodeTotals(); }
+  /// Adds every count of `other`; MaxNestingDepth becomes the larger of the two.
+  void Add(const TCodeTotals& other);
+};
+
+class TCSFileToDatasetConverter {
+ public:
+  /// `VendorSubDir`: the project's vendor directories, one per line (CR LF or LF); "\" is
+  /// read as "/", a missing leading "/" is added and blank lines are ignored.
+  /// `UseVendorSubDir`: whether files below them are vendor code.
+  TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir,
+                            bool UseVendorSubDir);
+  ~TCSFileToDatasetConverter();
+  TCSFileToDatasetConverter(const TCSFileToDatasetConverter&) = delete;
+  TCSFileToDatasetConverter& operator=(const TCSFileToDatasetConverter&) = delete;
+
+  /// Writes the rows of one file. Errors of the database (EDataBaseError) propagate.
+  void Execute(const TCSFile& CSFile);
+
+  // --- naming and size metrics ---
+  /// Naming style of a name: "P" (Pascal case), "L" (lower case), "S" (snake case),
+  /// "A" (all capitals) or "U" (undetermined: mixed, no letter, or a "-" in the name).
+  static std::string GetNameCase(std::string_view Name);
+  /// Words of a name by its style: "S"/"A" count the "_" separators (a leading "_" and runs
+  /// count once), "C"/"P" the runs of capitals; any other style gives 0.
+  static int GetNameWordCount(std::string_view Name, std::string_view NameCase);
+  /// Number of runs of consecutive capitals A to Z.
+  static int GetUpperCaseWordCount(std::string_view Name);
+  /// LogicTokenCount / TokenCount to one decimal, the decimal rounded half to even from the
+  /// exact fraction (7/20, held just below 0.35, gives 0.3). 0 when TokenCount is 0.
+  static double GetStructureLogicFactor(std::int64_t TokenCount, std::int64_t LogicTokenCount);
+  /// The text before the last "\" (empty when there is none).
+  static std::string GetNameSpace(std::string_view Text);
+  /// The text after the last "\" (the whole text when there is none).
+  static std::string GetName(std::string_view Text);
+  static bool IsScalar(std::string_view Text);
+  static bool IsAnonymousType(std::string_view Text);
+  static bool IsDebugStatement(std::string_view Text);
+  /// The upper-cased name is one of PHP's magic constants (__LINE__, __FILE__ ...).
+  static bool IsMagicConstant(std::string_view Name);
+  /// The lower-cased name is one of PHP's magic methods (__construct, __tostring ...).
+  static bool IsMagicMethod(std::string_view Name);
+  /// A file name without its directory and its extension ("/src/user_list.php" gives
+  /// "user_list").
+  static std::string FileBaseName(std::string_view FileName);
+
+  // --- function level ---
+  /// The source text from (FirstLine, FirstChar) to (LastLine, LastChar), both 1-based and
+  /// inclusive, the lines joined without line breaks. Positions outside the text are clipped;
+  /// a range that ends before it starts gives an empty text.
+  static std::string GetCode(std::string_view Content, std::int64_t FirstLine, std::int64_t FirstChar,
+                             std::int64_t LastLine, std::int64_t LastChar);
+  /// Sum of Count over the scope's if and loop conditions.
+  static int GetControlFlowStatementConditionCount(const TCSScope& Scope);
+  /// Number of distinct variable names (exact comparison) of the scope.
+  static int GetVarCount(const TCSScope& Scope);
+
+  /// One `comment` row per comment of the list (comments of files and types); the row's
+  /// `function_name` is left empty whatever `FunctionName` says.
+  void SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId,
+                       const std::string& ObjectName, const std::string& ObjectType,
+                       const std::string& FunctionName, int FunctionNr);
+  /// Converts all methods of a type, numbering them on from `FunctionNr` and adding their
+  /// figures to `Totals`. `OwnerWord` is "class", "enum", "trait" or "interface".
+  void HandleFunctionList(std::int64_t FileId, TCodeTotals& Totals, const TCSTypeObject& TypeObject,
+                          const TCSSpace& Space, int& FunctionNr, const std::string& OwnerWord);
+  /// Converts one function: a `method` row with an owner word, else a `function` row, and
+  /// the rows of its arguments and body.
+  void AddFunction(const TCSSpace& Space, const TCSFunction& Function, const std::string& OwnerWord,
+                   int FunctionNr, const std::string& OwnerName, std::int64_t FileId);
+
+  /// True when the directory (a name relative to the root, starting with "/") lies in vendor
+  /// code under the converter's settings.
+  bool IsVendorDir(std::string_view DirName) const;
+
+  /// Fields of the file-level totals of the file converted last (for checks and reports).
+  const TCodeTotals& FileTotals() const { return FFileTotals; }
+
+ private:
+  struct TVarEntry {
+    std::int64_t Id = 0;
+    std::int64_t UsageCount = 0;
+    bool IsGlobal = false;
+  };
+
+  void ConvertEnum(const TCSSpace& Space, const TCSEnum& Enum, std::int64_t FileId, int& FunctionNr);
+  void ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId, int& FunctionNr);
+  void ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId, int& FunctionNr);
+  void ConvertInterface(const TCSSpace& Space, const TCSInterface& Interface, std::int64_t FileId,
+                        int& FunctionNr);
+  void AddClassProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& ClassName,
+                        std::int64_t FileId);
+  void AddTraitProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& TraitName,
+                        std::int64_t FileId);
+  void AddTraitUses(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t FileId,
+                    std::int64_t ClassId, std::int64_t EnumId, std::int64_t TraitId, bool Resolve);
+  void AddImplements(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t ClassId,
+                     std::int64_t EnumId);
+  /// Sets has_description and description from a doc comment (nothing when it is empty).
+  void SetDescription(TActiveRecord& Record, const std::string& DocComment);
+  void SetName(TActiveRecord& Record, const std::string& Name);
+
+  void AddArguments(const TCSSpace& Space, const TCSFunction& Function, const TDocComment& Doc,
+                    TActiveRecord& FunctionRecord, bool IsMethod, const std::string& ObjectType,
+                    const std::string& ObjectName, int FunctionNr, std::int64_t FileId);
+  void AddVars(const TCSScope& Scope, int FunctionNr, std::int64_t FileId);
+  void AddStatements(const TCSSpace& Space, const TCSFunction& Function, const std::string& ObjectType,
+                     const std::string& ObjectName, int FunctionNr, std::int64_t FileId,
+                     std::int64_t& Complexity);
+  void AddCalls(const TCSScope& Scope, const std::string& ObjectType, const std::string& ObjectName,
+                int FunctionNr, std::int64_t FileId);
+
+  TActiveRecordRepository& FRecords;
+  const TCSFile* FCSFile = nullptr;
+  bool FUseVendorSubDir = false;
+  std::vector<std::string> FVendorSubDir;
+  bool FIsVendor = false;
+  TDocCommentParser FDocCommentParser;
+  std::unique_ptr<TPHPInternalFunctions> FPHPIntFunctions;
+  TCodeTotals FFileTotals;
+  TCodeTotals FClassTotals;
+  TCodeTotals FEnumTotals;
+  TCodeTotals FTraitTotals;
+  TCodeTotals FInterfaceTotals;
+  std::map<std::string, std::int64_t> FNameSpaces;
+  std::map<std::string, TVarEntry> FVars;
+};
+
+}  // namespace vintrel

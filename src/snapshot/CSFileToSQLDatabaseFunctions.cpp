@@ -1,0 +1,511 @@
+// Snapshot conversion, function level: function and method rows with their metrics, and the
+// rows of their arguments, doc-comment parameters, variables, strings, comments, object
+// creations, conditions, return statements, calls, error handling and loops.
+#include <cctype>
+
+#include "analysis/PHPInternalClasses.h"
+#include "analysis/PHPInternalFunctions.h"
+#include "snapshot/ActiveRecordRepository.h"
+#include "snapshot/CSFileToSQLDatabase.h"
+
+namespace vintrel {
+
+namespace {
+
+/// Longest text kept in the `code` and `line_content` fields.
+constexpr std::size_t kMaxCodeLength = 254;
+
+std::string Lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+std::string Cut(std::string text) {
+  if (text.size() > kMaxCodeLength) text.resize(kMaxCodeLength);
+  return text;
+}
+
+bool IsSuperGlobal(std::string_view name) {
+  for (std::string_view item : {"$GLOBALS", "$_SERVER", "$_GET", "$_POST", "$_FILES", "$_REQUEST", "$_SESSION",
+                                "$_ENV", "$_COOKIE"})
+    if (name == item) return true;
+  return false;
+}
+
+bool HasLineBreak(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  return text.substr(b, e - b).find_first_of("\r\n") != std::string_view::npos;
+}
+
+void S(TActiveRecord& r, std::string_view field, std::string_view value) { r.FieldByName(field).SetAsString(value); }
+void I(TActiveRecord& r, std::string_view field, std::int64_t value) { r.FieldByName(field).SetAsInteger(value); }
+void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
+void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
+
+void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {
+  I(r, "file_id", fileId);
+  I(r, "line_nr", item.LineNr);
+  I(r, "char_nr", item.CharNr);
+}
+
+/// Fields that name the owner of a statement-level row.
+void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName, int functionNr) {
+  S(r, "object_type", objectType);
+  S(r, "object_name", objectName);
+  I(r, "function_nr", functionNr);
+}
+
+}  // namespace
+
+void TCSFileToDatasetConverter::HandleFunctionList(std::int64_t FileId, TCodeTotals& Totals,
+                                                   const TCSTypeObject& TypeObject, const TCSSpace& Space,
+                                                   int& FunctionNr, const std::string& OwnerWord) {
+  for (const TCSFunction& function : TypeObject.FunctionList) {
+    ++FunctionNr;
+    const TCSScope& scope = function.Scope;
+    Totals.MethodCount += 1;
+    Totals.ArgumentCount += function.ArgumentList.Count();
+    Totals.VarCount += scope.VarList.Count();
+    Totals.LogicTokenCount += scope.TokenCount;
+    Totals.TotalOpenBracketCount += scope.OpenBrackets;
+    Totals.IfCount += scope.IfCount;
+    Totals.ForeachCount += scope.ForeachCount;
+    Totals.WhileCount += scope.WhileCount;
+    Totals.SwitchCount += scope.SwitchCount;
+    Totals.ForCount += scope.ForCount;
+    Totals.ControlFlowStatementConditionCount += GetControlFlowStatementConditionCount(scope);
+    Totals.TokenSurface += scope.TokenSurface;
+    if (function.Access == "public") Totals.PublicMethodCount += 1;
+    if (function.Access == "protected") Totals.ProtectedMethodCount += 1;
+    if (function.Access == "private") Totals.PrivateMethodCount += 1;
+    if (function.IsStatic) Totals.StaticMethodCount += 1;
+    if (scope.MaxOpenBrackets > Totals.MaxNestingDepth) Totals.MaxNestingDepth = scope.MaxOpenBrackets;
+    AddFunction(Space, function, OwnerWord, FunctionNr, TypeObject.Name, FileId);
+  }
+}
+
+void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunction& Function,
+                                            const std::string& OwnerWord, int FunctionNr,
+                                            const std::string& OwnerName, std::int64_t FileId) {
+  const bool isMethod = !OwnerWord.empty();
+  const std::string objectType =
+      isMethod ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(OwnerWord[0])))) : "";
+  const std::string& objectName = OwnerName;
+  const TCSScope& scope = Function.Scope;
+
+  TActiveRecord& r = isMethod ? FRecords.Method() : FRecords.Function();
+  r.Append();
+  if (isMethod) {
+    B(r, "is_abstract", Function.IsAbstract);
+    B(r, "is_static", Function.IsStatic);
+    B(r, "is_final", Function.IsFinal);
+    B(r, "is_magic", IsMagicMethod(Function.Name));
+    S(r, "access", Function.Access);
+    B(r, "has_access_modifier", Function.HasAccessModifier);
+    S(r, "object_type", objectType);
+    S(r, "object_name", objectName);
+  } else {
+    B(r, "is_anonymous", Function.IsAnonymous);
+  }
+  I(r, "nr", FunctionNr);
+  S(r, "namespace", Space.NameSpace);
+  {
+    std::string nameCase = GetNameCase(Function.Name);
+    S(r, "name", Function.Name);
+    S(r, "name_case", nameCase);
+    I(r, "name_word_count", GetNameWordCount(Function.Name, nameCase));
+  }
+  std::string prefix = Lower(std::string_view(Function.Name).substr(0, 3));
+  B(r, "is_get", prefix == "get");
+  B(r, "is_set", prefix == "set");
+  B(r, "is_vendor", FIsVendor);
+  SetPosition(r, FileId, Function);
+
+  std::string resultType = Space.GetSoucePathByName(Function.ResultType);
+  const std::string resultName = GetName(resultType);
+  S(r, "result_type_namespace", GetNameSpace(resultType));
+  S(r, "result_type", resultName);
+  B(r, "result_type_is_scalar", IsScalar(Function.ResultType));
+  B(r, "is_anonymous_result_type", IsAnonymousType(Function.ResultType));
+
+  I(r, "line_count", Function.LineCount);
+  I(r, "token_count", Function.TokenCount);
+  I(r, "logic_token_count", scope.TokenCount);
+  F(r, "structure_logic_factor", GetStructureLogicFactor(Function.TokenCount, scope.TokenCount));
+  I(r, "total_open_brackets", scope.OpenBrackets);
+  I(r, "max_open_brackets", scope.MaxOpenBrackets);
+  I(r, "bracket_block_count", scope.BracketBlockCount);
+  I(r, "max_block_bracket_token_count", scope.MaxBlockBracketTokenCount);
+  I(r, "if_count", scope.IfCount);
+  I(r, "foreach_count", scope.ForeachCount);
+  I(r, "while_count", scope.WhileCount);
+  I(r, "switch_count", scope.SwitchCount);
+  I(r, "for_count", scope.ForCount);
+  I(r, "argument_count", Function.ArgumentList.Count());
+  I(r, "var_count", GetVarCount(scope));
+  I(r, "object_create_count", scope.ObjectCreateList.Count());
+  I(r, "control_flow_statement_condition_count", GetControlFlowStatementConditionCount(scope));
+  I(r, "token_surface", scope.TokenSurface);
+  I(r, "doc_comment_param_count", 0);
+  B(r, "has_description", false);
+  S(r, "description", "");
+  B(r, "has_anonymous_type_argument", false);
+  S(r, "doc_comment_result_type_namespace", "");
+  S(r, "doc_comment_result_type", "");
+  B(r, "doc_comment_result_type_is_scalar", false);
+
+  TDocComment doc;
+  if (!Function.DocComment.empty()) FDocCommentParser.Execute(Function.DocComment, doc);
+  std::string docResultName;
+  std::vector<const TDocCommentTag*> returns = doc.GetTagsByName("return");
+  if (returns.size() == 1 && !returns[0]->Values.empty()) {
+    std::string docResult = Space.GetSoucePathByName(returns[0]->Values[0]);
+    docResultName = GetName(docResult);
+    S(r, "doc_comment_result_type_namespace", GetNameSpace(docResult));
+    S(r, "doc_comment_result_type", docResultName);
+    B(r, "doc_comment_result_type_is_scalar", IsScalar(returns[0]->Values[0]));
+  }
+  B(r, "has_anonymous_return_type", IsAnonymousType(!resultName.empty() ? resultName : docResultName));
+  r.Post();
+
+  int paramCount = 0;
+  TActiveRecord& p = FRecords.DocCommentParam();
+  for (const TDocCommentTag* tag : doc.GetTagsByName("param")) {
+    if (tag->Values.size() < 2) continue;
+    p.Append();
+    SetOwner(p, objectType, objectName, FunctionNr);
+    S(p, "namespace", Space.NameSpace);
+    S(p, "function_name", Function.Name);
+    SetPosition(p, FileId, Function);
+    S(p, "type", tag->Values[0]);
+    S(p, "name", tag->Values[1]);
+    B(p, "is_vendor", FIsVendor);
+    S(p, "description", tag->Values.size() >= 3 ? tag->Values[2] : std::string());
+    p.Post();
+    ++paramCount;
+  }
+  r.Edit();
+  I(r, "doc_comment_param_count", paramCount);
+  B(r, "has_description", !doc.Description.empty());
+  S(r, "description", doc.Description);
+  r.Post();
+
+  AddArguments(Space, Function, doc, r, isMethod, objectType, objectName, FunctionNr, FileId);
+  AddVars(scope, FunctionNr, FileId);
+  std::int64_t complexity = 0;
+  AddStatements(Space, Function, objectType, objectName, FunctionNr, FileId, complexity);
+
+  r.Edit();
+  I(r, "complexity", complexity);
+  r.Post();
+}
+
+void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFunction& Function,
+                                             const TDocComment& Doc, TActiveRecord& FunctionRecord,
+                                             bool IsMethod, const std::string& ObjectType,
+                                             const std::string& ObjectName, int FunctionNr, std::int64_t FileId) {
+  bool hasAnonymousTypeArgument = false;
+  std::vector<const TDocCommentTag*> params = Doc.GetTagsByName("param");
+  TActiveRecord& a = FRecords.Argument();
+  for (const TCSArgument& argument : Function.ArgumentList) {
+    a.Append();
+    S(a, "doc_comment_type", "");
+    std::string docTypeName;
+    bool docTypeIsScalar = false;
+    for (const TDocCommentTag* tag : params) {
+      if (tag->Values.size() < 2 || tag->Values[1] != argument.Name) continue;
+      std::string docType = Space.GetSoucePathByName(tag->Values[0]);
+      docTypeName = GetName(docType);
+      docTypeIsScalar = IsScalar(docTypeName);
+      S(a, "doc_comment_type_namespace", GetNameSpace(docType));
+      S(a, "doc_comment_type", docTypeName);
+      B(a, "doc_comment_type_is_scalar", docTypeIsScalar);
+      break;
+    }
+    S(a, "namespace", Space.NameSpace);
+    SetOwner(a, ObjectType, ObjectName, FunctionNr);
+    S(a, "function_name", Function.Name);
+    {
+      std::string nameCase = GetNameCase(argument.Name);
+      S(a, "name", argument.Name);
+      S(a, "name_case", nameCase);
+      I(a, "name_word_count", GetNameWordCount(argument.Name, nameCase));
+    }
+    B(a, "is_vendor", FIsVendor);
+    SetPosition(a, FileId, argument);
+
+    std::string type = Space.GetSoucePathByName(argument.VarType);
+    std::string typeName = GetName(type);
+    bool typeIsScalar = IsScalar(typeName);
+    S(a, "type_namespace", GetNameSpace(type));
+    S(a, "type", typeName);
+    B(a, "type_is_scalar", typeIsScalar);
+    B(a, "is_scalar", typeIsScalar || docTypeIsScalar);
+    std::string defaultType = Space.GetSoucePathByName(argument.DefaultType);
+    S(a, "default_type_namespace", GetNameSpace(defaultType));
+    S(a, "default_type", GetName(defaultType));
+    B(a, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(typeName));
+    S(a, "default", argument.Default);
+    B(a, "is_promoted_property", argument.IsPromotedProperty);
+    B(a, "is_readonly_property", argument.IsReadOnlyProperty);
+    bool anonymous = IsAnonymousType(!argument.VarType.empty() ? GetName(argument.VarType) : docTypeName);
+    B(a, "is_anonymous_type", anonymous);
+    if (anonymous && !hasAnonymousTypeArgument) {
+      hasAnonymousTypeArgument = true;
+      FunctionRecord.Edit();
+      B(FunctionRecord, "has_anonymous_type_argument", true);
+      FunctionRecord.Post();
+    }
+    a.Post();
+
+    if (IsMethod && argument.IsPromotedProperty) {
+      TActiveRecord& pr = FRecords.Property();
+      pr.Append();
+      S(pr, "namespace", Space.NameSpace);
+      {
+        std::string nameCase = GetNameCase(argument.Name);
+        S(pr, "name", argument.Name);
+        S(pr, "name_case", nameCase);
+        I(pr, "name_word_count", GetNameWordCount(argument.Name, nameCase));
+      }
+      B(pr, "is_vendor", FIsVendor);
+      B(pr, "is_var", false);
+      S(pr, "object_type", ObjectType);
+      S(pr, "object_name", ObjectName);
+      SetPosition(pr, FileId, argument);
+      S(pr, "type", argument.VarType);
+      S(pr, "default", argument.Default);
+      S(pr, "access", argument.PropertyAccess);
+      B(pr, "is_promoted", true);
+      B(pr, "is_static", false);
+      B(pr, "is_readonly", argument.IsReadOnlyProperty);
+      B(pr, "is_anonymous_type", IsAnonymousType(GetName(argument.VarType)));
+      pr.Post();
+    }
+  }
+}
+
+void TCSFileToDatasetConverter::AddVars(const TCSScope& Scope, int FunctionNr, std::int64_t FileId) {
+  TActiveRecord& v = FRecords.Var();
+  TActiveRecord& u = FRecords.VarUsage();
+  for (const TCSVar& item : Scope.VarList) {
+    std::string name = item.Name;
+    if (Lower(name) == "$this") continue;
+    std::size_t bracket = name.find('[', 1);
+    if (bracket != std::string::npos) name.resize(bracket);
+    std::string nameCase = GetNameCase(name);
+    int wordCount = GetNameWordCount(name, nameCase);
+
+    auto found = FVars.find(name);
+    if (found == FVars.end()) {
+      TVarEntry entry;
+      entry.IsGlobal = item.IsGlobal || IsSuperGlobal(name);
+      entry.UsageCount = 1;
+      v.Append();
+      S(v, "name", name);
+      S(v, "name_case", nameCase);
+      I(v, "name_word_count", wordCount);
+      B(v, "is_vendor", FIsVendor);
+      I(v, "usage_count", 1);
+      B(v, "is_global", entry.IsGlobal);
+      I(v, "array_dimensions", item.ArrayDimension);
+      v.Post();
+      entry.Id = v.FieldByName("id").AsInteger();
+      found = FVars.emplace(name, entry).first;
+    } else {
+      TVarEntry& entry = found->second;
+      entry.UsageCount += 1;
+      v.Edit();
+      I(v, "id", entry.Id);
+      I(v, "usage_count", entry.UsageCount);
+      v.Post();
+    }
+
+    u.Append();
+    S(u, "name", name);
+    S(u, "name_case", nameCase);
+    I(u, "name_word_count", wordCount);
+    B(u, "is_vendor", FIsVendor);
+    I(u, "function_nr", FunctionNr);
+    SetPosition(u, FileId, item);
+    B(u, "is_global", found->second.IsGlobal);
+    I(u, "array_dimensions", item.ArrayDimension);
+    u.Post();
+  }
+}
+
+void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFunction& Function,
+                                              const std::string& ObjectType, const std::string& ObjectName,
+                                              int FunctionNr, std::int64_t FileId, std::int64_t& Complexity) {
+  const TCSScope& scope = Function.Scope;
+  const std::string& content = FCSFile ? FCSFile->Content : std::string();
+  auto code = [&content](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
+    return GetCode(content, item.LineNr, item.CharNr, lastLine, lastChar);
+  };
+
+  TActiveRecord& t = FRecords.TernaryOperator();
+  for (const TCSTernaryOperator& item : scope.TernaryOperatorList) {
+    t.Append();
+    B(t, "is_vendor", FIsVendor);
+    I(t, "function_nr", FunctionNr);
+    S(t, "code", Cut(item.Code_));
+    SetPosition(t, FileId, item);
+    t.Post();
+  }
+
+  TActiveRecord& s = FRecords.String();
+  for (const TCSString& item : scope.StringList) {
+    s.Append();
+    B(s, "is_vendor", FIsVendor);
+    S(s, "value", item.Value);
+    S(s, "type", item.Type_);
+    B(s, "is_multi_line", item.Type_ != "heredoc" && item.Type_ != "nowdoc" && HasLineBreak(item.Value));
+    SetPosition(s, FileId, item);
+    SetOwner(s, ObjectType, ObjectName, FunctionNr);
+    S(s, "function_name", Function.Name);
+    I(s, "length", static_cast<std::int64_t>(item.Value.size()));
+    s.Post();
+  }
+
+  // Comments of a body name their function (those of files and types do not).
+  TActiveRecord& c = FRecords.Comment();
+  for (const TCSComment& item : scope.CommentList) {
+    c.Append();
+    B(c, "is_vendor", FIsVendor);
+    I(c, "function_nr", FunctionNr);
+    S(c, "value", item.Value);
+    I(c, "length", static_cast<std::int64_t>(item.Value.size()));
+    SetPosition(c, FileId, item);
+    SetOwner(c, ObjectType, ObjectName, FunctionNr);
+    S(c, "function_name", Function.Name);
+    c.Post();
+  }
+
+  TActiveRecord& o = FRecords.ObjectCreate();
+  for (const TCSObjectCreate& item : scope.ObjectCreateList) {
+    std::string className = GetName(item.Name);
+    o.Append();
+    B(o, "is_vendor", FIsVendor);
+    SetOwner(o, ObjectType, ObjectName, FunctionNr);
+    S(o, "create_object_namespace", GetNameSpace(item.Name));
+    S(o, "create_object_class_name", className);
+    SetPosition(o, FileId, item);
+    S(o, "namespace", Space.NameSpace);
+    S(o, "function_name", Function.Name);
+    S(o, "var_name", item.VarName);
+    B(o, "is_var", !className.empty() && className[0] == '$');
+    B(o, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(className));
+    S(o, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
+    B(o, "has_parentheses", item.HasParentheses);
+    o.Post();
+  }
+
+  TActiveRecord& ic = FRecords.IfCondition();
+  for (const TCSIfCondition& item : scope.IfConditionList) {
+    ic.Append();
+    B(ic, "is_vendor", FIsVendor);
+    SetOwner(ic, ObjectType, ObjectName, FunctionNr);
+    S(ic, "code", code(item, item.LastLineNr, item.LastCharNr));
+    I(ic, "count", item.Count);
+    B(ic, "has_assign", item.HasAssign);
+    B(ic, "has_numerical_expression", item.HasNumericalExpression);
+    B(ic, "has_string_expression", item.HasStringExpression);
+    B(ic, "has_brackets", item.HasBrackets);
+    I(ic, "complexity", item.Complexity);
+    SetPosition(ic, FileId, item);
+    S(ic, "function_name", Function.Name);
+    ic.Post();
+    Complexity += item.Complexity;
+  }
+
+  TActiveRecord& rs = FRecords.ReturnStatement();
+  for (const TCSReturnStatement& item : Function.ReturnStatementList) {
+    std::string text = code(item, item.LastLineNr, item.LastCharNr);
+    if (text.empty()) continue;
+    rs.Append();
+    B(rs, "is_vendor", FIsVendor);
+    SetOwner(rs, ObjectType, ObjectName, FunctionNr);
+    S(rs, "code", Cut(text));
+    S(rs, "var_name", item.Name);
+    B(rs, "has_assign", item.HasAssign);
+    B(rs, "has_numerical_expression", item.HasNumericalExpression);
+    B(rs, "has_string_expression", item.HasStringExpression);
+    B(rs, "has_object_create", item.HasObjectCreate);
+    B(rs, "has_anonymous_function", item.HasAnonymousFunction);
+    B(rs, "has_function_call", item.HasFunctionCall);
+    B(rs, "has_method_call", item.HasMethodCall);
+    SetPosition(rs, FileId, item);
+    S(rs, "return_type", item.ReturnType);
+    S(rs, "function_name", Function.Name);
+    rs.Post();
+  }
+
+  AddCalls(scope, ObjectType, ObjectName, FunctionNr, FileId);
+
+  TActiveRecord& e = FRecords.ErrorHandling();
+  for (const TCSErrorHandling& item : scope.ErrorHandlingList) {
+    e.Append();
+    B(e, "is_vendor", FIsVendor);
+    SetOwner(e, ObjectType, ObjectName, FunctionNr);
+    S(e, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
+    SetPosition(e, FileId, item);
+    S(e, "function_name", Function.Name);
+    S(e, "error_handling_type", item.Name);
+    e.Post();
+  }
+
+  TActiveRecord& l = FRecords.LoopCondition();
+  for (const TCSLoopCondition& item : scope.LoopConditionList) {
+    l.Append();
+    S(l, "loop_type", item.Name);
+    B(l, "is_vendor", FIsVendor);
+    SetOwner(l, ObjectType, ObjectName, FunctionNr);
+    S(l, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
+    I(l, "count", item.Count);
+    B(l, "has_assign", item.HasAssign);
+    B(l, "has_numerical_expression", item.HasNumericalExpression);
+    B(l, "has_string_expression", item.HasStringExpression);
+    B(l, "has_brackets", item.HasBrackets);
+    I(l, "complexity", item.Complexity);
+    SetPosition(l, FileId, item);
+    S(l, "function_name", Function.Name);
+    l.Post();
+    Complexity += item.Complexity;
+  }
+}
+
+void TCSFileToDatasetConverter::AddCalls(const TCSScope& Scope, const std::string& ObjectType,
+                                         const std::string& ObjectName, int FunctionNr, std::int64_t FileId) {
+  const std::string& content = FCSFile ? FCSFile->Content : std::string();
+  TActiveRecord& m = FRecords.MethodCall();
+  TActiveRecord& f = FRecords.FunctionCall();
+  for (const TCSFunctionCall& item : Scope.FunctionCallList) {
+    std::string lineContent =
+        Cut(GetCode(content, item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
+    TActiveRecord& r = item.IsMethod ? m : f;
+    r.Append();
+    B(r, "is_vendor", FIsVendor);
+    SetOwner(r, ObjectType, ObjectName, FunctionNr);
+    S(r, "line_content", lineContent);
+    SetPosition(r, FileId, item);
+    S(r, "function_name", item.Name);
+    B(r, "has_anonymous_function", item.HasAnonymousFunction);
+    if (item.IsMethod) {
+      B(r, "is_static", item.IsStatic);
+      B(r, "is_chained", item.IsChained);
+      B(r, "has_function_call", item.HasFunctionCall);
+      B(r, "has_null_save_operator", item.HasNullSaveOperator);
+      B(r, "is_intern_call", item.IsInternCall);
+    } else {
+      B(r, "is_internal", FPHPIntFunctions->IsFunction(item.Name));
+      B(r, "is_reg_exp", FPHPIntFunctions->IsRegExpFunction(item.Name));
+      B(r, "is_debug_statement", IsDebugStatement(item.Name));
+    }
+    r.Post();
+  }
+}
+
+}  // namespace vintrel
