@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <locale>
 
 #include "TestServer.h"
@@ -152,6 +153,12 @@ TEST(ActiveRecordTest, RecordStatementText) {
          r.FieldByName("b").SetAsFloat(-0.0001);
        },
        "INSERT INTO file SET `id` = 0,\r\n`a` = 100000000000000000000,\r\n`b` = -0.0001\r\n\r\n", {}},
+      {"a float that is no number is sent as NULL, never as text the server cannot read",
+       [](TActiveRecord& r) {
+         r.Append();
+         r.FieldByName("f").SetAsFloat(std::nan(""));
+       },
+       "INSERT INTO file SET `id` = 0,\r\n`f` = NULL\r\n\r\n", {}},
       {"a field flagged without a value of a known type",
        [](TActiveRecord& r) {
          r.Append();
