@@ -76,22 +76,23 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
     return 1;
   }
 
-  TQueryResult result;
+  // Column names are made valid UTF-8 once, with the first row.
+  std::vector<std::string> keys;
+  auto printRow = [&](const std::vector<std::string>& columns, const TQueryRow& row) {
+    if (keys.empty())
+      for (const std::string& column : columns) keys.push_back(ToValidUtf8(column));
+    // Column order is kept; of two columns with the same name the later value stands.
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < keys.size(); ++i)
+      line[keys[i]] = row.IsNull[i] ? nlohmann::ordered_json(nullptr)
+                                    : nlohmann::ordered_json(ToValidUtf8(row.Values[i]));
+    out << line.dump() << '\n';
+  };
   try {
-    result = QueryWithColumns(appData.FDataBase->Config(), args[1]);
+    QueryWithColumns(appData.FDataBase->Config(), args[1], printRow);
   } catch (const EDataBaseError& e) {
     err << kCommand << ": " << e.what() << '\n';
     return 1;
-  }
-  std::vector<std::string> columns;
-  for (const std::string& column : result.Columns) columns.push_back(ToValidUtf8(column));
-  for (const TQueryRow& row : result.Rows) {
-    // Column order is kept; of two columns with the same name the later value stands.
-    nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    for (size_t i = 0; i < columns.size(); ++i)
-      line[columns[i]] = row.IsNull[i] ? nlohmann::ordered_json(nullptr)
-                                       : nlohmann::ordered_json(ToValidUtf8(row.Values[i]));
-    out << line.dump() << '\n';
   }
   return 0;
 }

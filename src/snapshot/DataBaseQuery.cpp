@@ -25,7 +25,8 @@ struct TFreeResult {
 
 }  // namespace
 
-TQueryResult QueryWithColumns(const TDataBaseConfig& Config, const std::string& Sql) {
+std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const std::string& Sql,
+                                          const TQueryRowHandler& OnRow) {
   std::unique_ptr<MYSQL, TCloseConnection> connection(mysql_init(nullptr));
   if (!connection) throw EDataBaseError("Out of memory for a MySQL connection");
   MYSQL* m = connection.get();
@@ -48,27 +49,30 @@ TQueryResult QueryWithColumns(const TDataBaseConfig& Config, const std::string& 
     RaiseFrom(m);
 
   if (mysql_real_query(m, Sql.data(), Sql.size()) != 0) RaiseFrom(m);
-  TQueryResult result;
-  std::unique_ptr<MYSQL_RES, TFreeResult> set(mysql_store_result(m));
+  std::vector<std::string> columns;
+  // Rows are read one by one as they arrive; freeing the result drains the rest on an early end.
+  std::unique_ptr<MYSQL_RES, TFreeResult> set(mysql_use_result(m));
   if (!set) {
     if (mysql_field_count(m) != 0) RaiseFrom(m);
-    return result;
+    return columns;
   }
   const unsigned columnCount = mysql_num_fields(set.get());
   const MYSQL_FIELD* fields = mysql_fetch_fields(set.get());
-  for (unsigned i = 0; i < columnCount; ++i)
-    result.Columns.emplace_back(fields[i].name, fields[i].name_length);
-  while (MYSQL_ROW row = mysql_fetch_row(set.get())) {
+  for (unsigned i = 0; i < columnCount; ++i) columns.emplace_back(fields[i].name, fields[i].name_length);
+  TQueryRow row;
+  row.Values.resize(columnCount);
+  row.IsNull.resize(columnCount);
+  while (MYSQL_ROW values = mysql_fetch_row(set.get())) {
     const unsigned long* lengths = mysql_fetch_lengths(set.get());
-    TQueryRow& out = result.Rows.emplace_back();
-    out.Values.resize(columnCount);
-    out.IsNull.resize(columnCount);
     for (unsigned i = 0; i < columnCount; ++i) {
-      out.IsNull[i] = row[i] == nullptr;
-      if (row[i]) out.Values[i].assign(row[i], lengths[i]);
+      row.IsNull[i] = values[i] == nullptr;
+      if (values[i]) row.Values[i].assign(values[i], lengths[i]);
+      else row.Values[i].clear();
     }
+    OnRow(columns, row);
   }
-  return result;
+  if (mysql_errno(m) != 0) RaiseFrom(m);
+  return columns;
 }
 
 }  // namespace vintrel

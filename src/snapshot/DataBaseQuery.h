@@ -1,5 +1,6 @@
 #pragma once
 // A query whose result keeps its column names, for the command line's `vintrel query`.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,19 +8,20 @@
 
 namespace vintrel {
 
-/// The rows of a query with the names of their columns (as the server labels them).
-struct TQueryResult {
-  std::vector<std::string> Columns;
-  std::vector<TQueryRow> Rows;
-};
+/// Receives one row of a query result with the names of the result's columns.
+using TQueryRowHandler =
+    std::function<void(const std::vector<std::string>& Columns, const TQueryRow& Row)>;
 
 /// Runs one statement on a connection of its own made from `Config` (the settings of the
-/// application's `TDataBase`: socket or TCP host, account, database) and returns its result
-/// set; a statement without one gives no columns and no rows. The statement text is sent as
-/// it is: it is the caller's own SQL. Raises EDataBaseError with the server's message when the
-/// connection, the database or the statement fails.
+/// application's `TDataBase`: socket or TCP host, account, database) and hands every row of
+/// its result set to `OnRow` as it arrives from the server, so that no result is held in
+/// memory as a whole. Returns the column names (as the server labels them); a statement
+/// without a result set gives none and no rows. The statement text is sent as it is: it is
+/// the caller's own SQL. Raises EDataBaseError with the server's message when the connection,
+/// the database or the statement fails, also after some rows were handed over.
 ///
 /// `TDataBase::QueryRows` keeps no column names; this runs beside it until it does.
-TQueryResult QueryWithColumns(const TDataBaseConfig& Config, const std::string& Sql);
+std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const std::string& Sql,
+                                          const TQueryRowHandler& OnRow);
 
 }  // namespace vintrel

@@ -125,6 +125,8 @@ TEST_F(AppProjectOpsTest, CreateRefusesDirectoriesThatCannotBecomeARoot) {
     EXPECT_FALSE(fs::exists(c.Dir + "/.code/project.xml"));
   }
   EXPECT_EQ(LastProjectDirIn(FConfigDir->ConfigFile()), lastDir);
+  // Checked only: a fault here would make the test write into "/".
+  EXPECT_EQ(CheckNewProjectDir("/"), "The file system root cannot be a project root");
 }
 
 // The user cannot write into the directory: no storage directory is made. The superuser may

@@ -112,6 +112,20 @@ TEST_F(CmdCreateQueryTest, CreateThenCreateAgain) {
   EXPECT_EQ(StoredDataBaseName(root), name) << "the project stays as it was";
 }
 
+// A relative DIR is stored as the absolute, normalised path it names.
+TEST_F(CmdCreateQueryTest, RelativeDirIsStoredAbsolute) {
+  fs::create_directories(FDir / "rel");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(FDir.Path());
+  const TRun run = Vintrel({"create", "./other/../rel"});
+  fs::current_path(cwd);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  TAppConfig config(FConfigDir->ConfigFile());
+  config.Load();
+  EXPECT_EQ(config.FLastOpenedProjectDir, FDir / "rel");
+  EXPECT_THAT(StoredDataBaseName(FDir / "rel"), testing::EndsWith("-rel"));
+}
+
 // Statements run in order in the project's own database, which lasts from one command to the
 // next; rows come as JSON Lines keyed by column, values as strings or null.
 TEST_F(CmdCreateQueryTest, QueryRunsInTheProjectDatabase) {
@@ -146,6 +160,13 @@ TEST_F(CmdCreateQueryTest, QueryRunsInTheProjectDatabase) {
     EXPECT_EQ(run.Out, c.Out);
     EXPECT_THAT(run.Err, HasSubstr(c.Err));
   }
+
+  // Many rows, each on its own line in the server's order.
+  const TRun run = Vintrel({"query", root, "SELECT seq FROM seq_1_to_3000"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  std::string expected;
+  for (int i = 1; i <= 3000; ++i) expected += "{\"seq\":\"" + std::to_string(i) + "\"}\n";
+  EXPECT_EQ(run.Out, expected);
 }
 
 // Querying opens the project: it becomes the last opened one.
