@@ -2,6 +2,7 @@
 // metrics, and the routines that record calls, object creation, conditions, loops, returns,
 // ternaries, error handling, strings and variables.
 #include <algorithm>
+#include <vector>
 
 #include "analysis/PHPCodeParser.h"
 #include "analysis/PHPCodeParserIndex.h"
@@ -98,7 +99,10 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
     listOpened = true;
     if (t->Type != "var") continue;
     TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
+    // Type and promotion, walking back from the variable; the type's parts are gathered
+    // backwards and joined in source order at the end.
     bool previousWasTypeWord = false;
+    std::vector<const TToken*> typeParts;
     for (TToken* b = list.GetPrev(t); b; b = list.GetPrev(b)) {
       if (b->IsWord({"public", "protected", "private"})) {
         argument->IsPromotedProperty = true;
@@ -110,15 +114,16 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
         previousWasTypeWord = false;
       } else if (b->IsWord()) {
         if (previousWasTypeWord) RaiseError("Wrong argument type", b);
-        argument->VarType = b->Content + argument->VarType;
+        typeParts.push_back(b);
         previousWasTypeWord = true;
       } else if (IsCharToken(b, '\\')) {
-        argument->VarType = b->Content + argument->VarType;
+        typeParts.push_back(b);
         previousWasTypeWord = false;
       } else {
         break;
       }
     }
+    for (auto part = typeParts.rbegin(); part != typeParts.rend(); ++part) argument->VarType += (*part)->Content;
     if (IsCharToken(list.GetNext(t), '=')) ParseArgumentDefault(*argument, list);
   }
 

@@ -308,6 +308,7 @@ TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
       {"many closures as arguments",
        [](THostileFile& f) { f.Repeat("function f() { ", "g(function(){return 1;});", " }"); }},
       {"long chained arrays", [](THostileFile& f) { f.Repeat("function f() { $a", "[1]", "; }"); }},
+      {"one long qualified type", [](THostileFile& f) { f.Repeat("function f(", "\\a", " $x) {}"); }},
       {"many methods",
        [](THostileFile& f) { f.Repeat("class A { ", "public function m($a = 1) { return $a + 1; } ", "}"); }},
   };
