@@ -146,6 +146,7 @@ TEST_F(CmdCreateQueryTest, QueryRunsInTheProjectDatabase) {
       {"SELECT X'E9' AS latin1, 'caf\xC3\xA9' AS utf8, 'q\"\\\\' AS q", 0,
        "{\"latin1\":\"\xC3\xA9\",\"utf8\":\"caf\xC3\xA9\",\"q\":\"q\\\"\\\\\"}\n", ""},
       {"SELECT 2 AS z, 1 AS a", 0, "{\"z\":\"2\",\"a\":\"1\"}\n", ""},
+      {"SELECT 1 AS a, 2 AS a", 0, "{\"a\":\"2\"}\n", ""},
       {"CREATE TABLE t (n int, s varchar(10))", 0, "", ""},
       {"INSERT INTO t VALUES (1, 'a'), (2, NULL)", 0, "", ""},
       {"SELECT * FROM t ORDER BY n", 0, "{\"n\":\"1\",\"s\":\"a\"}\n{\"n\":\"2\",\"s\":null}\n", ""},
