@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <locale>
 
 #include "TestServer.h"
