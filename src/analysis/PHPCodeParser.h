@@ -63,8 +63,10 @@ class TPHPCodeParser {
  public:
   static constexpr const char* MsgUnexpectedEndOfFile = "Unexpected end of file";
   static constexpr const char* MsgFunctionsNestedTooDeeply = "Functions nested too deeply";
-  /// Deepest allowed nesting of functions (closures in closures).
-  static constexpr int MaxFunctionNesting = 64;
+  /// Deepest allowed nesting of functions (closures in closures): a body's strings and
+  /// variables are recorded again for every function around it, so the limit also bounds the
+  /// size of the model.
+  static constexpr int MaxFunctionNesting = 16;
   static constexpr std::size_t MaxJoinedTextLength = 256;
 
   TPHPCodeParser();

@@ -309,6 +309,15 @@ TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
        [](THostileFile& f) { f.Repeat("function f() { ", "g(function(){return 1;});", " }"); }},
       {"long chained arrays", [](THostileFile& f) { f.Repeat("function f() { $a", "[1]", "; }"); }},
       {"one long qualified type", [](THostileFile& f) { f.Repeat("function f(", "\\a", " $x) {}"); }},
+      {"variables deep inside nested closures",
+       [](THostileFile& f) {
+         std::string head = "function f() { ", tail = " }";
+         for (int i = 1; i < TPHPCodeParser::MaxFunctionNesting; ++i) {
+           head += "$g = function () { ";
+           tail = "};" + tail;
+         }
+         f.Repeat(head, "$a;", tail);
+       }},
       {"many methods",
        [](THostileFile& f) { f.Repeat("class A { ", "public function m($a = 1) { return $a + 1; } ", "}"); }},
   };
