@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -57,8 +58,15 @@ TEST(PHPCodeToCSFileConverterTest, OutcomesAndErrorPositions) {
       {"semicolon in an array default", "<?php\nfunction f($a = [1;]) {}",
        "Unexpected token in function arguments: ;", 2, 19, 1},
   };
+  std::vector<TCase> all(std::begin(cases), std::end(cases));
+  all.push_back({"file ending after a keyword", "<?php\nclass", "Unexpected end of file", 2, 1, 1});
+  // The 65th nested function is one too many.
+  std::string nested = "<?php\n";
+  for (int i = 0; i < 70; ++i) nested += "function(){";
+  nested += std::string(70, '}');
+  all.push_back({"closures nested too deeply", nested, "Functions nested too deeply", 2, 1 + 11 * 64, 1});
   TPHPCodeToCSFileConverter converter;  // one driver for all files, as in the import
-  for (const TCase& c : cases) {
+  for (const TCase& c : all) {
     SCOPED_TRACE(c.Title);
     TCSFile file;
     converter.Execute(file, c.Code);
