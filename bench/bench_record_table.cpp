@@ -1,7 +1,7 @@
 // Record table figures for a snapshot-sized table: 1,000,000 rows of 12 fields.
 // Prints append time, memory per row, index build, key lookups per second, filter and
-// scan times. Usage: bench_record_table [rows]
-#include <chrono>
+// scan times (CPU seconds of the thread). Usage: bench_record_table [rows]
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +16,18 @@ using namespace vintrel;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+// Times are CPU time of this thread, so that other work on a shared machine does not
+// count; the machine's memory and caches are shared all the same.
+struct TClock {
+  using time_point = double;
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
+};
 
-double Seconds(TClock::time_point from) {
-  return std::chrono::duration<double>(TClock::now() - from).count();
-}
+double Seconds(double from) { return TClock::now() - from; }
 
 long RssBytes() {
   std::ifstream f("/proc/self/statm");

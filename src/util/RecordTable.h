@@ -134,8 +134,14 @@ public:
   /// Starts a new row that is placed before the current row (in natural order).
   void Insert();
   void Edit();
+  /// Stores the edit buffer. A new row becomes the current row (when the filter hides it
+  /// the cursor stays where it was); an edited row that the filter now hides leaves the view
+  /// and the cursor takes the row that follows it. Moving the cursor while editing posts
+  /// a changed buffer first, and cancels an unchanged one.
   void Post();
   void Cancel();
+  /// Deletes the current row; the following row becomes current (the new last row, with
+  /// Eof set, when the last row was deleted).
   void Delete();
   /// Copies every field of the source's current row into this table's edit buffer by field
   /// name (letter case ignored); fields missing in the source stay as they are.

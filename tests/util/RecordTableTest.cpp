@@ -611,3 +611,44 @@ TEST(RecordTableBookmarks, BookmarkOfAnotherTableNeverFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text sizes around the storage limits: kept in the cell (up to 7 bytes), length prefix of
+// one to three bytes, shared and own chunks of the text store; NUL and high bytes inside.
+TEST(RecordTableTexts, TextsOfEverySizeKeepTheirBytes) {
+  TRecordTable t("DataSetTexts");
+  t.FieldDefs().Add("nr", ftInteger);
+  t.FieldDefs().Add("content", ftMemo);
+  t.CreateDataSet();
+  const std::size_t sizes[] = {0, 1, 7, 8, 127, 128, 16383, 16384, 262140, 262141, 262144, 3u << 20};
+  auto text = [](std::size_t size, int salt) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(salt)) % 256);
+    return s;
+  };
+  const int n = static_cast<int>(std::size(sizes));
+  for (int i = 0; i < n; ++i) {
+    t.Append();
+    t.FieldByName("nr").SetAsInteger(i);
+    t.FieldByName("content").SetAsString(text(sizes[i], i));
+    t.Post();
+  }
+  // Give every row the size of another one, then read all back.
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int i = t.FieldByName("nr").AsInteger();
+    SCOPED_TRACE("size " + std::to_string(sizes[i]));
+    ASSERT_EQ(t.FieldByName("content").AsString(), text(sizes[i], i));
+    t.Edit();
+    t.FieldByName("content").SetAsString(text(sizes[n - 1 - i], -i));
+    t.Post();
+  }
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int i = t.FieldByName("nr").AsInteger();
+    SCOPED_TRACE("size " + std::to_string(sizes[n - 1 - i]));
+    EXPECT_EQ(t.FieldByName("content").AsStringView(), text(sizes[n - 1 - i], -i));
+    EXPECT_FALSE(t.FieldByName("content").IsNull());
+  }
+}
+
+}  // namespace
