@@ -242,10 +242,11 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
         TCSConst* c = CSClass.ConstList.Add(MakeAt<TCSConst>(value, name->Content));
         c->Value = value->Content;
         c->Access = "public";
-        if (before && before->IsWord({"private", "protected", "public"})) {
-          c->Access.clear();
-          for (char ch : before->Content) c->Access += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-          c->HasAccessModifier = true;
+        for (const char* access : {"private", "protected", "public"}) {
+          if (before && before->IsWord(access)) {
+            c->Access = access;  // lower case whatever the source wrote
+            c->HasAccessModifier = true;
+          }
         }
       }
     } else if (t->IsWord("use")) {
