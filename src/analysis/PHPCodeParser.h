@@ -26,9 +26,15 @@
 //     when closures are nested more than MaxFunctionNesting deep.
 // A type body whose closing "}" is missing simply runs to the end of the list (counts stay 0).
 //
+// Details
+// -------
 // Texts joined from a run of tokens that the parser only looks at (a static call's
-// LineContent, a ternary's Code_, a created class name, an argument default) are cut after
-// MaxJoinedTextLength characters; the snapshot keeps far fewer of them.
+// LineContent, a ternary's Code_, a created class name before it is resolved, the looked-at
+// part of an argument default) are cut after MaxJoinedTextLength characters; the snapshot keeps
+// at most 254 of them. Loops, echo/print calls and error-handling items are named after their
+// keyword in lower case. A `throw` or `trigger_error` statement without end stops at the last
+// token. An anonymous class (`new class`) is recorded without a name, and brackets nested in a
+// parameter's default value do not end the parameter list.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
