@@ -16,8 +16,9 @@ std::string NewDir() {
   return mkdtemp(dir.data()) != nullptr ? dir : std::string();
 }
 
+// Stops the server of `dir` (it lives in dir/mariadb) and removes the directory.
 void Remove(const std::string& dir) {
-  vintrel::TPrivateServer(dir).Stop();
+  vintrel::TPrivateServer(dir + "/mariadb").Stop();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
