@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/PHPCodeParser.h"
 #include "analysis/PHPCodeStructure.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 
@@ -60,11 +61,13 @@ TEST(PHPCodeToCSFileConverterTest, OutcomesAndErrorPositions) {
   };
   std::vector<TCase> all(std::begin(cases), std::end(cases));
   all.push_back({"file ending after a keyword", "<?php\nclass", "Unexpected end of file", 2, 1, 1});
-  // The 65th nested function is one too many.
+  // One function more than the parser allows nested: the error is at that function keyword.
+  const int allowed = TPHPCodeParser::MaxFunctionNesting;
   std::string nested = "<?php\n";
-  for (int i = 0; i < 70; ++i) nested += "function(){";
-  nested += std::string(70, '}');
-  all.push_back({"closures nested too deeply", nested, "Functions nested too deeply", 2, 1 + 11 * 64, 1});
+  for (int i = 0; i < allowed + 5; ++i) nested += "function(){";
+  nested += std::string(static_cast<size_t>(allowed + 5), '}');
+  all.push_back({"closures nested too deeply", nested, TPHPCodeParser::MsgFunctionsNestedTooDeeply, 2,
+                 static_cast<std::uint32_t>(1 + 11 * allowed), 1});
   TPHPCodeToCSFileConverter converter;  // one driver for all files, as in the import
   for (const TCase& c : all) {
     SCOPED_TRACE(c.Title);
