@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,106 @@ TEST_F(RecordFilterTest, FilterReportsTheFieldsItReads) {
   EXPECT_EQ(f->FieldNos(), (std::vector<int>{6, 1}));
   EXPECT_FALSE(f->IsEmpty());
   EXPECT_TRUE(TRecordFilter::Parse(" ", T.FieldDefs())->IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Reads rendered SQL the way MySQL does (backslash escapes on) and answers whether it is
+// made only of the pieces the renderer may write: literals, backquoted names of the table's
+// fields, numbers, the operators, parentheses, commas and the few keywords.
+bool SqlHasOnlyAllowedPieces(const std::string& sql, const TFieldDefs& defs, std::string& why) {
+  static const char* const words[] = {"AND", "OR", "IN", "LIKE", "LOWER", "CAST", "AS", "BINARY"};
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == ' ' || c == '(' || c == ')' || c == ',' || c == '=') {
+      ++i;
+    } else if (c == '<' || c == '>') {
+      ++i;
+      if (i < sql.size() && (sql[i] == '=' || (c == '<' && sql[i] == '>'))) ++i;
+    } else if (c == '\'') {
+      ++i;
+      for (;;) {
+        if (i >= sql.size()) {
+          why = "literal not closed";
+          return false;
+        }
+        if (sql[i] == '\\') {
+          i += 2;
+        } else if (sql[i] == '\'') {
+          if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+            i += 2;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          ++i;
+        }
+      }
+    } else if (c == '`') {
+      const std::size_t end = sql.find('`', i + 1);
+      if (end == std::string::npos || defs.IndexOf(sql.substr(i + 1, end - i - 1)) < 0) {
+        why = "identifier at " + std::to_string(i);
+        return false;
+      }
+      i = end + 1;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      ++i;
+      while (i < sql.size() && ((sql[i] >= '0' && sql[i] <= '9') || sql[i] == '.')) ++i;
+    } else {
+      std::size_t end = i;
+      while (end < sql.size() && sql[end] >= 'A' && sql[end] <= 'Z') ++end;
+      const std::string word = sql.substr(i, end - i);
+      bool known = false;
+      for (const char* w : words) known = known || word == w;
+      if (!known) {
+        why = "unexpected \"" + sql.substr(i, 10) + "\" at " + std::to_string(i);
+        return false;
+      }
+      i = end;
+    }
+  }
+  return true;
+}
+
+TEST_F(RecordFilterTest, NoTextChangesTheStructureOfTheRenderedCondition) {
+  const std::string pieces[] = {"name", "namespace", "is_vendor", "line_count", "factor", "file_id",
+                                "note", "NAME", "nope", "=", "<>", ">=", "<=", ">", "<", "and", "OR",
+                                "in", "like", "(", ")", ",", "'", "''", "'x'", "'it''s'", "'\\'",
+                                "'\\''", "'%_'", "1", "-2", "3.5", "true", "FALSE", ";", "--", "/*",
+                                "*/", "#", "`", "\"", "\\", "union", "select", "1=1", "\n", "\r",
+                                std::string(1, '\0'), "\x1a", "\xE9", " ", "  "};
+  std::mt19937 rnd(7);
+  int accepted = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    const int count = 1 + static_cast<int>(rnd() % 12);
+    for (int k = 0; k < count; ++k) {
+      const std::size_t p = rnd() % std::size(pieces);
+      text += pieces[p];
+      if (rnd() % 2) text += ' ';
+    }
+    const TFilterParseResult r = TRecordFilter::TryParse(text, T.FieldDefs());
+    if (!r.Ok()) {
+      EXPECT_FALSE(r.Message.empty()) << text;
+      continue;
+    }
+    ++accepted;
+    for (bool ci : {false, true}) {
+      std::string why;
+      EXPECT_TRUE(SqlHasOnlyAllowedPieces(r.Filter->ToSql(ci), T.FieldDefs(), why))
+          << why << " in " << r.Filter->ToSql(ci) << " from " << text;
+    }
+    T.SetFilterOptions(0);
+    T.SetFilter(text);
+    T.SetFiltered(true);
+    T.RecordCount();
+    T.SetFiltered(false);
+  }
+  EXPECT_GT(accepted, 100);  // the soup does produce valid filters too
 }
 
 }  // namespace
