@@ -127,6 +127,25 @@ public:
   /// that is completed.
   bool HasValidDatabase();
 
+  // --- vendor marks and summary (CodeDbDataSummary.cpp) ---
+  /// Marks vendor code again after the project's vendor directories changed. `vendorDirs`:
+  /// the directories, one per line (CR LF or LF), each "/" + a path relative to the root ("/"
+  /// is put in front when missing, "\" counts as "/", blank lines are ignored). A `file` row
+  /// is vendor code when its name starts with one of them (matched with LIKE; "%" and "_"
+  /// in a directory name match only themselves), a `dir` row the same way; every other
+  /// table with `is_vendor` takes the mark of its `file_id`'s file, or "0" without `file_id`.
+  /// The names travel as bound values. Failing statements are ignored.
+  void UpdateFieldIsVendor(const std::string& vendorDirs);
+  /// Rewrites the `summary` table when the snapshot is valid (HasValidDatabase): one row per
+  /// counted table, `name` = its label, `t_value` all rows, `p_value` project rows (`is_vendor`
+  /// "0"), `v_value` vendor rows ("1"). Failing statements are ignored.
+  void UpdateSummaryData();
+  /// The LIKE pattern that matches a name starting with `vendorDir`: "%", "_" and "\" of the
+  /// directory escaped with "\", then "%".
+  static std::string GetVendorLikePattern(std::string_view vendorDir);
+  /// The tables UpdateSummaryData counts.
+  static const std::vector<std::string>& SummaryTableNames();
+
   /// Set by the import pipeline once a snapshot run completed.
   bool FIsCompletedImport = false;
 

@@ -171,6 +171,18 @@ class TDataBase {
   /// Runs a query in the settings' database and returns its rows. Raises EDataBaseError.
   std::vector<TQueryRow> QueryRows(const std::string& sql);
 
+  // --- statements with bound values (DataBaseParams.cpp) ---
+  /// Runs one statement of the program's own text whose values travel apart from it: every
+  /// "?" of `sql` is a placeholder, filled in order from `values` (texts are made valid UTF-8
+  /// first). Values never become SQL text, so names and patterns from the project cannot
+  /// change the statement. Errors are swallowed like those of ExecSql: the answer is false
+  /// and LastError() holds the message.
+  bool ExecSqlWithValues(const std::string& sql, const std::vector<TRecordStatementValue>& values);
+  /// A text value for ExecSqlWithValues.
+  static TRecordStatementValue TextParam(std::string_view text);
+  /// An integer value for ExecSqlWithValues.
+  static TRecordStatementValue IntegerParam(std::int64_t value);
+
   /// Number of prepared statements held for record writes.
   std::size_t PreparedStatementCount() const { return FStatements.size(); }
 

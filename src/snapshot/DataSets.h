@@ -6,6 +6,7 @@
 // The field lists of the snapshot are kept as constant arrays (TFieldSpec) in column order;
 // the dedicated classes below add theirs in their constructor and create the table at once,
 // the registry (CodeDbData.h) applies the lists of the plain tables on first use.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -130,11 +131,42 @@ public:
   TDataSetNameSpaceUsage();
 };
 
+/// What GetNodeData tells of the current node: its path and the names of its nearest
+/// enclosing directory, file (without extension) and type.
+struct TNodeData {
+  std::string Path;
+  std::string DirName;
+  std::string FileName;
+  std::string TypeName;
+};
+
 /// The project as one tree: root, directories, files, types, members, arguments and their
 /// types (the `node` table). Fields whose names start with "__" are worked out in memory.
+/// Path lookups and the showing and hiding of subtrees live in DataSetNode.cpp.
 class TDataSetNode : public TDataSetWithFields {
 public:
   TDataSetNode();
+
+  /// `parent_id` of the row with `id` = id, 0 when there is none. The view is kept.
+  std::int64_t GetParentId(std::int64_t id);
+  /// The ancestor ids of `id`, nearest first, ending with 0 (a missing parent ends the list;
+  /// so does an id seen before, which only a broken table can hold). The view is kept.
+  std::vector<std::int64_t> GetParentIds(std::int64_t id);
+  /// `__parent_ids` of every row = GetParentIds of its id joined by "," ("3,1,0").
+  void SetParentIds();
+  /// "/" + the names from the top ancestor down to the current row, joined by "/"
+  /// ("/root/src/a.php/A/run"); empty without a current row. The view is kept.
+  std::string GetPath();
+  /// Path as GetPath; DirName, FileName (without extension) and TypeName (a class, enum,
+  /// interface or trait) from the nearest ancestors of those kinds, the row itself excluded.
+  TNodeData GetNodeData();
+  /// Marks the current row as open and makes its direct children visible. The view is kept.
+  void ShowChilds();
+  /// Marks the current row as closed and hides every node below it. The view is kept.
+  void HideChilds();
+  /// Goes to the row with `id` = id with filtering switched off; false (cursor kept) when
+  /// there is none.
+  bool GotoRecordById(std::int64_t id);
 };
 
 }  // namespace vintrel

@@ -1,0 +1,111 @@
+// Set-based steps of the registry over a stored snapshot: the vendor marks after the project's
+// vendor directories changed, and the summary table of row counts.
+#include <algorithm>
+
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+
+namespace vintrel {
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+/// The vendor directories of the project text, each starting with "/", "\" turned into "/"
+/// (as the import compares them), blank lines left out: an empty line would otherwise become
+/// "/" and mark the whole project as vendor code.
+std::vector<std::string> VendorDirLines(const std::string& vendorDirs) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= vendorDirs.size()) {
+    std::size_t end = vendorDirs.find('\n', start);
+    if (end == std::string::npos) end = vendorDirs.size();
+    std::string line = vendorDirs.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = end + 1;
+    if (std::all_of(line.begin(), line.end(), IsBlank)) continue;
+    std::replace(line.begin(), line.end(), '\\', '/');
+    if (line.front() != '/') line.insert(line.begin(), '/');
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TCodeDbData::SummaryTableNames() {
+  static const std::vector<std::string> names = {
+      "argument",   "class",          "comment",         "const",           "dir",
+      "enum",       "error_handling", "file",            "function",        "function_call",
+      "if_condition", "interface",    "loop_condition",  "method",          "method_call",
+      "name_space", "node",           "object_create",   "property",        "return_statement",
+      "string",     "trait",          "var"};
+  return names;
+}
+
+std::string TCodeDbData::GetVendorLikePattern(std::string_view vendorDir) {
+  std::string pattern;
+  pattern.reserve(vendorDir.size() + 2);
+  for (char c : vendorDir) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+void TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
+  TDataBase& db = FContext.DataBase;
+  const std::vector<std::string> lines = VendorDirLines(vendorDirs);
+  // The statements are the program's own; only the patterns come from the project, and they
+  // travel as bound values ("\" is LIKE's escape character).
+  auto markByName = [&](const std::string& table) {
+    db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"");
+    for (const std::string& line : lines)
+      db.ExecSqlWithValues("UPDATE " + table + " SET is_vendor=\"1\" WHERE name LIKE ?",
+                           {TDataBase::TextParam(GetVendorLikePattern(line))});
+  };
+  markByName("file");
+  for (const std::string& name : FDataSetNames) {
+    const std::string table = GetTableName(name);
+    if (table == "file") continue;
+    const TFieldDefs& defs = GetFieldDefs(name);
+    if (defs.IndexOf("is_vendor") < 0) continue;
+    if (table == "dir") {
+      // Directories carry their relative name like files: marked the way the import marks them.
+      markByName(table);
+      continue;
+    }
+    db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"");
+    if (defs.IndexOf("file_id") >= 0)
+      db.ExecSql("UPDATE " + table +
+                 " c LEFT JOIN file f ON c.file_id = f.id SET c.is_vendor=\"1\" WHERE "
+                 "f.is_vendor=\"1\"");
+  }
+}
+
+void TCodeDbData::UpdateSummaryData() {
+  if (!HasValidDatabase()) return;
+  TDataBase& db = FContext.DataBase;
+  db.ExecSql("DELETE FROM summary");
+  const std::vector<std::string>& counted = SummaryTableNames();
+  for (const std::string& name : FDataSetNames) {
+    const std::string table = GetTableName(name);
+    if (std::find(counted.begin(), counted.end(), table) == counted.end()) continue;
+    std::string sql =
+        "INSERT INTO summary SET name=\"[table_label]\", "
+        "t_value = (select count(*) from [table_name]),"
+        "p_value = (select count(*) from [table_name] WHERE is_vendor=\"0\"),"
+        "v_value = (select count(*) from [table_name] WHERE is_vendor=\"1\")";
+    ReplaceAll(sql, "[table_label]", name.substr(7));
+    ReplaceAll(sql, "[table_name]", table);
+    db.ExecSql(sql);
+  }
+}
+
+}  // namespace vintrel

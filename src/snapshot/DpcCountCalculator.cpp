@@ -1,0 +1,46 @@
+#include "snapshot/DpcCountCalculator.h"
+
+#include <cctype>
+
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+
+namespace vintrel {
+
+namespace {
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
+  std::string sql =
+      "update [item_name] c set dependency_count = (select count(*) from dpc d"
+      " where d.object_type = '[item_code]' and d.object_namespace = c.namespace and "
+      "d.object_name = c.name)";
+  const std::string code =
+      itemName.empty() ? std::string()
+                       : std::string(1, static_cast<char>(std::toupper(
+                                            static_cast<unsigned char>(itemName.front()))));
+  ReplaceAll(sql, "[item_name]", itemName);
+  ReplaceAll(sql, "[item_code]", code);
+  return sql;
+}
+
+void TDpcCountCalculator::Execute(TCodeDbData& codeDbData) {
+  FStop = false;
+  if (OnStart) OnStart(4);
+  static const char* const kItems[] = {"class", "enum", "interface", "trait"};
+  int index = 0;
+  for (const char* item : kItems) {
+    codeDbData.Context().DataBase.ExecSql(GetSQL(item));
+    ++index;
+    if (OnProgress) OnProgress(index, FStop);
+    if (FStop) break;
+  }
+}
+
+}  // namespace vintrel
