@@ -3,6 +3,8 @@
 // compare every answer.
 #include "analysis/PHPCodeParserIndex.h"
 
+#include "analysis/PHPCodeParser.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -189,6 +191,31 @@ TEST(PHPCodeParserIndex, LookUpsOutsideTheListAnswerNone) {
   EXPECT_EQ(index.CallClose(0), None);  // never closed
   list.Add(1, ")", "char", 2);
   EXPECT_FALSE(index.IsBuiltFor(list));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PHPCodeParserIndex, FindClosingTokensOfTheParser) {
+  // Index: 0 f  1 (  2 (  3 )  4 {  5 {  6 }  7 )  8 }  9 (
+  TTokenList list;
+  const char* contents[] = {"f", "(", "(", ")", "{", "{", "}", ")", "}", "("};
+  for (int i = 0; i < 10; ++i) list.Add(1, contents[i], i == 0 ? "word" : "char", static_cast<uint32_t>(i + 1));
+  vintrel::TPHPCodeParser parser;
+  auto at = [&](int32_t i) { return list._GetToken(i); };
+  EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(1)), at(7));
+  EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(2)), at(3));
+  EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(9)), nullptr);
+  EXPECT_EQ(parser.FindClosingParenthesesToken(list, nullptr), nullptr);
+  // StartCount 0: from the next "{" after the start token.
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(0), 0), at(8));
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(4), 0), at(6));
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(8), 0), nullptr);
+  // StartCount 1: already inside a block at the start token.
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(5), 1), at(6));
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(6), 1), at(8));
+  EXPECT_EQ(parser.FindClosingBracketToken(list, at(8), 1), nullptr);
 }
 
 }  // namespace
