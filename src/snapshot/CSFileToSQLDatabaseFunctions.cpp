@@ -37,7 +37,8 @@ bool HasLineBreak(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return text.substr(b, e - b).find_first_of("\r\n") != std::string_view::npos;
+  // Token contents that span lines carry CR LF between their line parts.
+  return text.substr(b, e - b).find("\r\n") != std::string_view::npos;
 }
 
 void S(TActiveRecord& r, std::string_view field, std::string_view value) { r.FieldByName(field).SetAsString(value); }
