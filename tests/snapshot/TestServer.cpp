@@ -47,7 +47,16 @@ void RemoveOrphans() {
     if (name.rfind(kTempPrefix, 0) != 0 || !e.is_directory(ec) || OwnerAlive(e.path())) continue;
     struct stat st{};
     if (stat(e.path().c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
-    TPrivateServer(e.path().string()).Stop();
+    // The server directory is the temporary directory or one below it (tests of the server
+    // itself); each has its lock file.
+    std::vector<std::string> serverDirs;
+    for (auto it = fs::recursive_directory_iterator(e.path(), ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->path().filename() == "server.lock") serverDirs.push_back(it->path().parent_path());
+      if (it->path().filename() == "data") it.disable_recursion_pending();
+    }
+    for (const std::string& dir : serverDirs) TPrivateServer(dir).Stop();
     RemoveTree(e.path().string());
   }
 }
