@@ -181,6 +181,10 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
     } else if (first && t->IsWord()) {
       // Only a word can be a type: in `public $a, $b;` the "," before $b is none.
       meta->VarType = t->Content;
+    } else if (!first && !meta->VarType.empty() &&
+               (t->IsWord() || IsCharToken(t, '?') || IsCharToken(t, '\\') || IsCharToken(t, '|'))) {
+      // The rest of a written type (`?int`, `\Foo\Bar`, `int|string`): the type keeps its last
+      // word, and the walk goes on to the modifiers before it.
     } else {
       break;
     }

@@ -91,7 +91,8 @@ class TPHPCodeParser {
   /// Modifiers and doc comment before a function or type keyword at `Token`.
   std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* Token);
   /// Modifiers, type and doc comment before a property's variable at `Token`. The type is the
-  /// single token directly before the variable when that is a word other than a modifier.
+  /// single token directly before the variable when that is a word other than a modifier; the
+  /// rest of a written type (`?`, `\`, `|` and their words) is passed over to the modifiers.
   std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* Token);
   // Called with the cursor on the type keyword; return with it on the closing "}" (or at the
   // end of the list). A class keyword directly after `new` is an anonymous class: it gets no

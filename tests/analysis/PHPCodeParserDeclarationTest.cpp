@@ -122,7 +122,7 @@ class A {
     property $x @6:15 access=public type=int default=[1,2]
     property $s @7:18 access=private default='a' static
     property $v @8:7 access=public var
-    property $b @9:31 access=public type=Bar
+    property $b @9:31 access=protected type=Bar readonly
     property $d @11:15 access=private type=int doc=/** @var int */
     usetrait T1 @3:7
     usetrait \ @4:7
@@ -238,6 +238,14 @@ function g() {})php",
     implements I
     function up @3:62 tokens=7 lines=1 hasaccess
       scope
+)php"},
+    {"modifiers before nullable, qualified and union types",
+     R"php(<?php class A { private ?int $n = null; protected static \Foo\Bar $q; private int|string $u; })php",
+     R"php(space
+  class A @1:7 tokens=25 lines=1
+    property $n @1:30 access=private type=int default=null
+    property $q @1:67 access=protected type=Bar static
+    property $u @1:90 access=private type=string
 )php"},
     {"a property list: the comma is no type",
      R"php(<?php class A { public int $a, $b; })php",
