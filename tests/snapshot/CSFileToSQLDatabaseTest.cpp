@@ -359,5 +359,160 @@ TEST_F(CSFileToSQLDatabaseBodyTest, CallsReturnsAndErrorHandling) {
             "catch||37|7|1|import_rows\n");
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Running totals from a model built by hand (every figure chosen, none measured by the parser)
+
+template <class T>
+T& AddItem(TCSObjectList<T>& list, const std::string& name, std::uint32_t line = 1, std::uint32_t ch = 1) {
+  return *list.Add(std::make_unique<T>(name, ch, line));
+}
+
+TEST_F(CSFileToSQLDatabaseTest, TypeAndFileTotalsComeFromTheMethodsOnly) {
+  TCSFile file;
+  file.Filename = "/src/Totals.php";
+  file.Content = "<?php\n";
+  file.LineCount = 30;
+  TCSSpace& space = AddItem(file.SpaceList, "");
+  space.TokenCount = 80;
+
+  // A global function: numbered first of the functions outside enums, never in the totals.
+  TCSFunction& global = AddItem(space.FunctionList, "run_all", 2, 1);
+  global.TokenCount = 120;
+  global.Scope.TokenCount = 100;
+  global.Scope.IfCount = 5;
+  AddItem(global.Scope.IfConditionList, "").Count = 4;
+  global.Scope.IfConditionList[0].Complexity = 7;
+
+  TCSClass& cls = AddItem(space.ClassList, "Totals", 10, 1);
+  cls.TokenCount = 40;
+  cls.LineCount = 12;
+  TCSFunction& m1 = AddItem(cls.FunctionList, "first", 11, 5);
+  m1.IsStatic = true;
+  m1.TokenCount = 15;
+  TCSScope& s1 = m1.Scope;
+  s1.TokenCount = 10;
+  s1.OpenBrackets = 2;
+  s1.MaxOpenBrackets = 3;
+  s1.IfCount = 1;
+  s1.ForeachCount = 2;
+  s1.WhileCount = 1;
+  s1.SwitchCount = 1;
+  s1.ForCount = 1;
+  s1.TokenSurface = 7;
+  AddItem(s1.VarList, "$a", 12, 9);
+  AddItem(s1.VarList, "$a", 13, 9);
+  AddItem(s1.VarList, "$b", 14, 9);
+  TCSIfCondition& ifCondition = AddItem(s1.IfConditionList, "");
+  ifCondition.Count = 2;
+  ifCondition.Complexity = 1;
+  TCSLoopCondition& loop = AddItem(s1.LoopConditionList, "for");
+  loop.Count = 3;
+  loop.Complexity = 2;
+  TCSFunction& m2 = AddItem(cls.FunctionList, "second", 20, 5);
+  m2.Access = "protected";
+  m2.TokenCount = 8;
+  m2.Scope.MaxOpenBrackets = 1;
+  AddItem(m2.ArgumentList, "$x");
+  AddItem(m2.ArgumentList, "$y");
+  TCSFunction& m3 = AddItem(cls.FunctionList, "third", 25, 5);
+  m3.Access = "private";
+  m3.TokenCount = 5;
+  TCSFunction& m4 = AddItem(cls.FunctionList, "fourth", 27, 5);
+  m4.Access = "Public";  // only the exact words count
+  m4.TokenCount = 5;
+
+  FConverter->Execute(file);
+
+  // 10 logic tokens of 40 is 0.25: the tie goes to 0.2.
+  EXPECT_EQ(Dump("SELECT method_count, public_method_count, protected_method_count, private_method_count, "
+                 "static_method_count, logic_token_count, structure_logic_factor, "
+                 "control_flow_statement_condition_count, total_open_brackets, max_nesting_depth, if_count, "
+                 "foreach_count, while_count, switch_count, for_count, argument_count, var_count, token_surface, "
+                 "line_count, token_count FROM class"),
+            "4|1|1|1|1|10|0.20|5|2|3|1|2|1|1|1|2|3|7|12|40\n");
+  // 10 of the block's 80 tokens: 0.125 gives 0.1.
+  EXPECT_EQ(Dump("SELECT class_count, type_count, method_count, total_token_count, logic_token_count, "
+                 "structure_logic_factor, control_flow_statement_condition_count FROM file"),
+            "1|1|4|80|10|0.10|5\n");
+  EXPECT_EQ(Dump("SELECT nr, name, logic_token_count, structure_logic_factor, var_count, complexity, "
+                 "control_flow_statement_condition_count, max_open_brackets FROM function"),
+            "1|run_all|100|0.80|0|7|4|0\n");
+  EXPECT_EQ(Dump("SELECT nr, name, access, is_static, logic_token_count, structure_logic_factor, var_count, "
+                 "complexity, control_flow_statement_condition_count, max_open_brackets, argument_count "
+                 "FROM method ORDER BY id"),
+            "2|first|public|1|10|0.70|2|3|5|3|0\n"
+            "3|second|protected|0|0|0.00|0|0|0|1|2\n"
+            "4|third|private|0|0|0.00|0|0|0|0|0\n"
+            "5|fourth|Public|0|0|0.00|0|0|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT name, usage_count FROM var ORDER BY id"), "$a|2\n$b|1\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Several files: vendor code, shared namespaces and variables, failed analyses
+
+TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
+  UseVendor("vendor\r\n\\lib\r\n\r\n", true);
+  ASSERT_EQ(Convert("/vendor/acme/A.php",
+                    "<?php\nnamespace Acme;\nclass A\n{\n    public function f()\n    {\n        $v = 'x';\n    }\n}\n"),
+            "");
+  ASSERT_EQ(Convert("/lib/b.php", "<?php\nfunction g()\n{\n    $v = 1;\n}\n"), "");
+  ASSERT_EQ(Convert("/src/c.php", "<?php\nnamespace Acme;\nclass C\n{\n}\n"), "");
+  ASSERT_EQ(Convert("/vendor.php", "<?php\nfunction k()\n{\n}\n"), "");
+  // A parse error after a namespace, a comment, a function and a class were seen.
+  std::string error = Convert("/src/bad.php",
+                              "<?php\nnamespace Acme\\Bad;\n// top\nfunction h()\n{\n    $w = 1;\n}\n"
+                              "class K\n{\n    function {\n    }\n}\n");
+  ASSERT_EQ(error, "Name or ( expected");
+  // Rejected before parsing: no code block at all.
+  ASSERT_NE(Convert("/src/open.php", "<?php\nfunction z() {\n"), "");
+
+  EXPECT_EQ(Dump("SELECT id, name, dir_name, level, is_vendor, has_error, error_msg, error_line_nr, error_char_nr, "
+                 "space_count, namespace, class_count, function_count, type_count FROM file ORDER BY id"),
+            "1|/vendor/acme/A.php|/vendor/acme|3|1|0||0|0|1|Acme|1|0|1\n"
+            "2|/lib/b.php|/lib|2|1|0||0|0|1|-global-|0|0|0\n"
+            "3|/src/c.php|/src|2|0|0||0|0|1|Acme|1|0|1\n"
+            "4|/vendor.php|/|1|0|0||0|0|1|-global-|0|0|0\n"
+            "5|/src/bad.php|/src|2|0|1|Name or ( expected|10|14|1|Acme\\Bad|1|0|0\n"
+            "6|/src/open.php|/src|2|0|1|" + Query("SELECT error_msg FROM file WHERE id = 6")[0][0] +
+                "|0|0|0|NULL|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT COUNT(*) FROM file_content"), "6\n");
+  // One row per namespace over all files; the failed file still adds its own.
+  EXPECT_EQ(Dump("SELECT id, name, is_vendor, segment_count FROM name_space ORDER BY id"),
+            "1|Acme|1|1\n"
+            "2|-global-|1|1\n"
+            "3|Acme\\Bad|0|2\n");
+  EXPECT_EQ(Dump("SELECT name, namespace_nr, file_id FROM name_space_usage ORDER BY id"),
+            "Acme|1|1\n"
+            "-global-|2|2\n"
+            "Acme|1|3\n"
+            "-global-|2|4\n");
+  // The failed file keeps its file-level comment and nothing below the file level.
+  EXPECT_EQ(Dump("SELECT value, file_id, object_type, is_vendor FROM comment"), "// top|5|G|0\n");
+  EXPECT_EQ(Dump("SELECT name, file_id, is_vendor FROM class ORDER BY id"), "A|1|1\nC|3|0\n");
+  EXPECT_EQ(Dump("SELECT nr, name, file_id, is_vendor FROM method"), "1|f|1|1\n");
+  EXPECT_EQ(Dump("SELECT nr, name, file_id, is_vendor FROM function ORDER BY id"), "1|g|2|1\n1|k|4|0\n");
+  EXPECT_EQ(Dump("SELECT value, file_id, is_vendor FROM string"), "x|1|1\n");
+  // Variables are remembered over the whole import.
+  EXPECT_EQ(Dump("SELECT id, name, is_vendor, usage_count FROM var"), "1|$v|1|2\n");
+  EXPECT_EQ(Dump("SELECT name, file_id, function_nr, is_vendor FROM var_usage ORDER BY id"), "$v|1|1|1\n$v|2|1|1\n");
+}
+
+TEST_F(CSFileToSQLDatabaseTest, LongValuesAreCutToTheirColumns) {
+  const std::string name(300, 'n');
+  const std::string text(300, 't');
+  const std::string code = "<?php\nclass L\n{\n    public function f()\n    {\n        // " + text +
+                           "\n        $s = '" + text + "';\n        if ($" + name + " == 1) {\n        }\n"
+                           "        $this->go($" + name + ");\n    }\n}\n";
+  ASSERT_EQ(Convert("/src/L.php", code), "");
+  // The whole condition is handed over; the column keeps 255 characters. Call lines and other
+  // code excerpts are cut to 254 by the conversion itself.
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(code), LEFT(code, 6) FROM if_condition"), "255|if ($n\n");
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(line_content), LEFT(line_content, 9) FROM method_call"), "254|$this->go\n");
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(value), length FROM string"), "255|300\n");
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(value), length FROM comment"), "255|303\n");
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(name) FROM var ORDER BY id"), "2\n255\n");
+}
+
 }  // namespace
 }  // namespace vintrel
