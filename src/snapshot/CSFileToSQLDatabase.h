@@ -128,9 +128,6 @@ class TCSFileToDatasetConverter {
   /// code under the converter's settings.
   bool IsVendorDir(std::string_view DirName) const;
 
-  /// Fields of the file-level totals of the file converted last (for checks and reports).
-  const TCodeTotals& FileTotals() const { return FFileTotals; }
-
  private:
   struct TVarEntry {
     std::int64_t Id = 0;

@@ -448,6 +448,33 @@ TEST_F(CSFileToSQLDatabaseTest, TypeAndFileTotalsComeFromTheMethodsOnly) {
   EXPECT_EQ(Dump("SELECT name, usage_count FROM var ORDER BY id"), "$a|2\n$b|1\n");
 }
 
+TEST_F(CSFileToSQLDatabaseTest, MethodNameFlags) {
+  struct TCase {
+    const char* Name;
+    const char* Flags;  // is_magic|is_get|is_set|name_case|name_word_count
+  };
+  const TCase cases[] = {
+      {"__toString", "1|0|0|U|0"},  {"__CONSTRUCT", "1|0|0|A|1"}, {"__constructor", "0|0|0|S|1"},
+      {"getName", "0|1|0|U|0"},     {"GETTER", "0|1|0|A|1"},      {"Setup", "0|0|1|P|1"},
+      {"set_value", "0|0|1|S|2"},   {"ge", "0|0|0|L|0"},          {"&getRef", "0|0|0|U|0"},
+  };
+  TCSFile file;
+  file.Filename = "/Names.php";
+  TCSSpace& space = AddItem(file.SpaceList, "");
+  TCSTrait& trait = AddItem(space.TraitList, "Names");
+  for (const TCase& c : cases) AddItem(trait.FunctionList, c.Name);
+  FConverter->Execute(file);
+  auto rows = Query("SELECT name, CONCAT_WS('|', is_magic, is_get, is_set, name_case, name_word_count), object_type "
+                    "FROM method ORDER BY id");
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(rows[i][0], cases[i].Name);
+    EXPECT_EQ(rows[i][1], cases[i].Flags);
+    EXPECT_EQ(rows[i][2], "T");
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Several files: vendor code, shared namespaces and variables, failed analyses
 
