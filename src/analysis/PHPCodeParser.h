@@ -34,7 +34,9 @@
 // at most 254 of them. Loops, echo/print calls and error-handling items are named after their
 // keyword in lower case. A `throw` or `trigger_error` statement without end stops at the last
 // token. An anonymous class (`new class`) is recorded without a name, and brackets nested in a
-// parameter's default value do not end the parameter list.
+// parameter's default value do not end the parameter list. The modifiers of a property or a
+// promoted parameter are found also before a nullable, qualified or union type, whose recorded
+// type stays the word that was found first walking back from the variable.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -101,10 +101,20 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
     TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
     // Type and promotion, walking back from the variable; the type's parts are gathered
     // backwards and joined in source order at the end.
+    // The "?" of a nullable type or the "|" of a union ends the type (`?int $x` gives `int`,
+    // a union of `int` and `string` gives `string`); the walk then passes over the rest of the
+    // written type to the promotion modifiers before it.
     bool previousWasTypeWord = false;
+    bool typeEnded = false;
     std::vector<const TToken*> typeParts;
     for (TToken* b = list.GetPrev(t); b; b = list.GetPrev(b)) {
-      if (b->IsWord({"public", "protected", "private"})) {
+      if (typeEnded && !b->IsWord({"public", "protected", "private", "readonly"})) {
+        if (b->IsWord() || IsCharToken(b, '\\') || IsCharToken(b, '?') || IsCharToken(b, '|')) continue;
+        break;
+      }
+      if (IsCharToken(b, '?') || IsCharToken(b, '|')) {
+        typeEnded = true;
+      } else if (b->IsWord({"public", "protected", "private"})) {
         argument->IsPromotedProperty = true;
         argument->PropertyAccess = b->Content;
         previousWasTypeWord = false;

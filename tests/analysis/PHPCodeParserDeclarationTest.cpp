@@ -298,6 +298,17 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
       arg $plain @1:89
       scope
 )php"},
+    {"promotion modifiers before nullable and union types",
+     R"php(<?php class P { function __construct(private ?Foo $a, public int|string $b, readonly ?\X\Y $c, ?int $d) {} })php",
+     R"php(space
+  class P @1:7 tokens=32 lines=1
+    function __construct @1:17 tokens=28 lines=1
+      arg $a @1:51 type=Foo promoted paccess=private
+      arg $b @1:73 type=string promoted paccess=public
+      arg $c @1:92 type=\X\Y promoted readonly
+      arg $d @1:101 type=int
+      scope
+)php"},
     {"defaults with class constant and short array",
      R"php(<?php function f($a = self::LIMIT, $b = [1, 2], $c = -1, $d = 'x', $e = \Foo::BAR, $f = null) {})php",
      R"php(space
