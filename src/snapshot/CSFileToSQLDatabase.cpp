@@ -26,7 +26,8 @@ std::string TrimSpaces(std::string_view text) {
 bool EndsWithLower(const std::string& name, std::string_view postfix) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.size() >= postfix.size() && lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
+  return lower.size() >= postfix.size() &&
+         lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
 }
 
 int SegmentCount(std::string_view text, char separator) {
@@ -34,8 +35,12 @@ int SegmentCount(std::string_view text, char separator) {
 }
 
 // Shorthands for setting a writer's fields.
-void S(TActiveRecord& r, std::string_view field, std::string_view value) { r.FieldByName(field).SetAsString(value); }
-void I(TActiveRecord& r, std::string_view field, std::int64_t value) { r.FieldByName(field).SetAsInteger(value); }
+void S(TActiveRecord& r, std::string_view field, std::string_view value) {
+  r.FieldByName(field).SetAsString(value);
+}
+void I(TActiveRecord& r, std::string_view field, std::int64_t value) {
+  r.FieldByName(field).SetAsInteger(value);
+}
 void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
 void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
 
@@ -48,8 +53,7 @@ void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {
 }  // namespace
 
 TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Records,
-                                                     const std::string& VendorSubDir,
-                                                     bool UseVendorSubDir)
+                                                     const std::string& VendorSubDir, bool UseVendorSubDir)
     : FRecords(Records),
       FUseVendorSubDir(UseVendorSubDir),
       FPHPIntFunctions(std::make_unique<TPHPInternalFunctions>()) {
@@ -137,9 +141,9 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   I(file, "line_count", CSFile.LineCount);
   I(file, "size", static_cast<std::int64_t>(CSFile.Content.size()));
   I(file, "elapsed_milliseconds", CSFile.ElapsedMilliseconds);
-  for (const char* field : {"class_count", "enum_count", "trait_count", "interface_count", "function_count",
-                            "type_count", "method_count", "total_token_count", "logic_token_count",
-                            "control_flow_statement_condition_count"})
+  for (const char* field :
+       {"class_count", "enum_count", "trait_count", "interface_count", "function_count", "type_count",
+        "method_count", "total_token_count", "logic_token_count", "control_flow_statement_condition_count"})
     I(file, field, 0);
   F(file, "structure_logic_factor", 0);
   file.Post();
@@ -171,7 +175,8 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
       S(ns, "name", space->NameSpace);
       B(ns, "is_vendor", FIsVendor);
       I(ns, "segment_count", SegmentCount(space->NameSpace, '\\'));
-      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"}) I(ns, field, 0);
+      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
+        I(ns, field, 0);
       ns.Post();
       FNameSpaces[space->NameSpace] = ns.FieldByName("id").AsInteger();
     }
@@ -208,8 +213,9 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   for (const TCSTrait& item : space->TraitList) ConvertTrait(*space, item, fileId, functionNr);
   for (const TCSInterface& item : space->InterfaceList) ConvertInterface(*space, item, fileId, functionNr);
 
-  I(file, "type_count", space->ClassList.Count() + space->TraitList.Count() + space->InterfaceList.Count() +
-                            space->EnumList.Count());
+  I(file, "type_count",
+    space->ClassList.Count() + space->TraitList.Count() + space->InterfaceList.Count() +
+        space->EnumList.Count());
   I(file, "method_count", FFileTotals.MethodCount);
   I(file, "total_token_count", space->TokenCount);
   I(file, "logic_token_count", FFileTotals.LogicTokenCount);
@@ -303,8 +309,8 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   FFileTotals.Add(FEnumTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId,
-                                             int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSClass& Class,
+                                             std::int64_t FileId, int& FunctionNr) {
   TActiveRecord& r = FRecords.Class();
   r.Append();
   SetPosition(r, FileId, Class);
@@ -317,10 +323,10 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   B(r, "is_final", Class.IsFinal);
   B(r, "is_readonly", Class.IsReadOnly);
   B(r, "dependency_done", false);
-  for (const char* field : {"dependency_count", "related_dependency_count", "parent_count", "public_method_count",
-                            "protected_method_count", "private_method_count", "static_method_count",
-                            "public_property_count", "protected_property_count", "private_property_count",
-                            "static_property_count"})
+  for (const char* field :
+       {"dependency_count", "related_dependency_count", "parent_count", "public_method_count",
+        "protected_method_count", "private_method_count", "static_method_count", "public_property_count",
+        "protected_property_count", "private_property_count", "static_property_count"})
     I(r, field, 0);
   I(r, "method_count", Class.FunctionList.Count());
   I(r, "property_count", Class.PropertyList.Count());
@@ -349,7 +355,8 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   I(r, "trait_count", Class.UseTraitList.Count());
   AddTraitUses(Class, Space, FileId, classId, 0, 0, true);
   SaveCommentList(Class.CommentList, FileId, Class.Name, "C", "", 0);
-  for (const TCSProperty& property : Class.PropertyList) AddClassProperty(Space, property, Class.Name, FileId);
+  for (const TCSProperty& property : Class.PropertyList)
+    AddClassProperty(Space, property, Class.Name, FileId);
 
   FClassTotals.Clear();
   HandleFunctionList(FileId, FClassTotals, Class, Space, FunctionNr, "class");
@@ -378,8 +385,8 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   FFileTotals.Add(FClassTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId,
-                                             int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait,
+                                             std::int64_t FileId, int& FunctionNr) {
   TActiveRecord& r = FRecords.Trait();
   r.Append();
   SetPosition(r, FileId, Trait);
@@ -397,7 +404,8 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTra
   S(r, "description", "");
   SetDescription(r, Trait.DocComment);
   SaveCommentList(Trait.CommentList, FileId, Trait.Name, "T", "", 0);
-  for (const TCSProperty& property : Trait.PropertyList) AddTraitProperty(Space, property, Trait.Name, FileId);
+  for (const TCSProperty& property : Trait.PropertyList)
+    AddTraitProperty(Space, property, Trait.Name, FileId);
   I(r, "trait_count", Trait.UseTraitList.Count());
   // The parser already resolved the trait names used inside a trait; resolving them again
   // would put the namespace in front twice.

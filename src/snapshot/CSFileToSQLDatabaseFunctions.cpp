@@ -27,8 +27,8 @@ std::string Cut(std::string text) {
 }
 
 bool IsSuperGlobal(std::string_view name) {
-  for (std::string_view item : {"$GLOBALS", "$_SERVER", "$_GET", "$_POST", "$_FILES", "$_REQUEST", "$_SESSION",
-                                "$_ENV", "$_COOKIE"})
+  for (std::string_view item :
+       {"$GLOBALS", "$_SERVER", "$_GET", "$_POST", "$_FILES", "$_REQUEST", "$_SESSION", "$_ENV", "$_COOKIE"})
     if (name == item) return true;
   return false;
 }
@@ -41,8 +41,12 @@ bool HasLineBreak(std::string_view text) {
   return text.substr(b, e - b).find("\r\n") != std::string_view::npos;
 }
 
-void S(TActiveRecord& r, std::string_view field, std::string_view value) { r.FieldByName(field).SetAsString(value); }
-void I(TActiveRecord& r, std::string_view field, std::int64_t value) { r.FieldByName(field).SetAsInteger(value); }
+void S(TActiveRecord& r, std::string_view field, std::string_view value) {
+  r.FieldByName(field).SetAsString(value);
+}
+void I(TActiveRecord& r, std::string_view field, std::int64_t value) {
+  r.FieldByName(field).SetAsInteger(value);
+}
 void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
 void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
 
@@ -53,7 +57,8 @@ void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {
 }
 
 /// Fields that name the owner of a statement-level row.
-void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName, int functionNr) {
+void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName,
+              int functionNr) {
   S(r, "object_type", objectType);
   S(r, "object_name", objectName);
   I(r, "function_nr", functionNr);
@@ -93,7 +98,8 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
                                             const std::string& OwnerName, std::int64_t FileId) {
   const bool isMethod = !OwnerWord.empty();
   const std::string objectType =
-      isMethod ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(OwnerWord[0])))) : "";
+      isMethod ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(OwnerWord[0]))))
+               : "";
   const std::string& objectName = OwnerName;
   const TCSScope& scope = Function.Scope;
 
@@ -207,7 +213,8 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
 void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFunction& Function,
                                              const TDocComment& Doc, TActiveRecord& FunctionRecord,
                                              bool IsMethod, const std::string& ObjectType,
-                                             const std::string& ObjectName, int FunctionNr, std::int64_t FileId) {
+                                             const std::string& ObjectName, int FunctionNr,
+                                             std::int64_t FileId) {
   bool hasAnonymousTypeArgument = false;
   std::vector<const TDocCommentTag*> params = Doc.GetTagsByName("param");
   TActiveRecord& a = FRecords.Argument();

@@ -147,15 +147,14 @@ bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view Text) {
 }
 
 bool TCSFileToDatasetConverter::IsMagicConstant(std::string_view Name) {
-  return InList(Upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__",
-                              "__TRAIT__", "__METHOD__", "__NAMESPACE__"});
+  return InList(Upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
+                              "__METHOD__", "__NAMESPACE__"});
 }
 
 bool TCSFileToDatasetConverter::IsMagicMethod(std::string_view Name) {
-  return InList(Lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get",
-                              "__set", "__isset", "__unset", "__sleep", "__wakeup", "__serialize",
-                              "__unserialize", "__tostring", "__invoke", "__set_state", "__clone",
-                              "__debuginfo"});
+  return InList(Lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set",
+                              "__isset", "__unset", "__sleep", "__wakeup", "__serialize", "__unserialize",
+                              "__tostring", "__invoke", "__set_state", "__clone", "__debuginfo"});
 }
 
 std::string TCSFileToDatasetConverter::FileBaseName(std::string_view FileName) {
@@ -184,8 +183,9 @@ std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, std::in
       std::int64_t from = lineNr == FirstLine ? FirstChar : 1;
       std::int64_t to = lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size())
                                            : static_cast<std::int64_t>(line.size());
-      if (from <= to) result.append(line.substr(static_cast<std::size_t>(from - 1),
-                                                static_cast<std::size_t>(to - from + 1)));
+      if (from <= to)
+        result.append(
+            line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
     }
     if (end >= Content.size()) break;
     pos = end + (Content[end] == '\r' && end + 1 < Content.size() && Content[end + 1] == '\n' ? 2 : 1);

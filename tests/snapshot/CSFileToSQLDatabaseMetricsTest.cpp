@@ -18,27 +18,17 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
     int WordCount;
   };
   const TCase cases[] = {
-      {"UserName", "P", 2},
-      {"$userName", "U", 0},  // upper and lower letters, first letter lower case
-      {"myVar", "U", 0},
-      {"MYCONST", "A", 1},
-      {"MY_CONST", "A", 2},
-      {"my_var", "S", 2},
-      {"name", "L", 0},
-      {"$name", "L", 0},  // the "$" is not a letter
-      {"data-set", "U", 0},
-      {"Data-Set", "U", 0},  // "-" ends the classification at once
-      {"123", "U", 0},
-      {"", "U", 0},
-      {"__construct", "S", 1},  // leading "_" and runs count once
-      {"a__b", "S", 2},
-      {"abc_", "S", 2},
-      {"$_GET", "A", 2},        // the "_" is not the first character
-      {"_Private", "U", 0},     // first letter upper with lower letters, but an underscore
-      {"HTMLParser", "P", 1},   // one run of capitals
-      {"User_Name", "U", 0},    // first upper, lower and underscore
-      {"X", "A", 1},
-      {"x1", "L", 0},
+      {"UserName", "P", 2},   {"$userName", "U", 0},  // upper and lower letters, first letter lower case
+      {"myVar", "U", 0},      {"MYCONST", "A", 1},   {"MY_CONST", "A", 2},    {"my_var", "S", 2},
+      {"name", "L", 0},       {"$name", "L", 0},     // the "$" is not a letter
+      {"data-set", "U", 0},   {"Data-Set", "U", 0},  // "-" ends the classification at once
+      {"123", "U", 0},        {"", "U", 0},          {"__construct", "S", 1},  // leading "_" and runs count
+                                                                               // once
+      {"a__b", "S", 2},       {"abc_", "S", 2},      {"$_GET", "A", 2},  // the "_" is not the first character
+      {"_Private", "U", 0},    // first letter upper with lower letters, but an underscore
+      {"HTMLParser", "P", 1},  // one run of capitals
+      {"User_Name", "U", 0},   // first upper, lower and underscore
+      {"X", "A", 1},          {"x1", "L", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -59,15 +49,13 @@ TEST(CSFileToSQLDatabaseMetricsTest, StructureLogicFactorRoundsTheExactDecimalHa
     double Expected;
   };
   const TCase cases[] = {
-      {40, 10, 0.2},   // 0.25: a true tie goes to the even digit
-      {4, 3, 0.8},     // 0.75
-      {25, 24, 1.0},   // 0.96
-      {20, 7, 0.3},    // 7/20 is held just below 0.35
-      {20, 13, 0.7},   // 13/20 is held just above 0.65
-      {10, 0, 0.0},
-      {10, 25, 2.5},   // more logic than tokens keeps the whole part
-      {3, 1, 0.3},
-      {0, 5, 0.0},     // no tokens: 0 instead of a division by zero
+      {40, 10, 0.2},                 // 0.25: a true tie goes to the even digit
+      {4, 3, 0.8},                   // 0.75
+      {25, 24, 1.0},                 // 0.96
+      {20, 7, 0.3},                  // 7/20 is held just below 0.35
+      {20, 13, 0.7},                 // 13/20 is held just above 0.65
+      {10, 0, 0.0},  {10, 25, 2.5},  // more logic than tokens keeps the whole part
+      {3, 1, 0.3},   {0, 5, 0.0},    // no tokens: 0 instead of a division by zero
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.LogicTokenCount) + "/" + std::to_string(c.TokenCount));
@@ -110,15 +98,15 @@ TEST(CSFileToSQLDatabaseMetricsTest, GetCodeJoinsTheLinesOfARange) {
   };
   const TCase cases[] = {
       {2, 6, 2, 8, "foo"},
-      {2, 6, 3, 7, "foo(1,  2, 3)"},      // no line breaks between the pieces
+      {2, 6, 3, 7, "foo(1,  2, 3)"},  // no line breaks between the pieces
       {1, 1, 4, 1, "<?php$a = foo(1,  2, 3);b"},
-      {4, 1, 5, 4, "bar();last"},         // LF and CR end lines as well
-      {2, 1, 2, 100, "$a = foo(1,"},      // clipped at the end of the line
-      {5, 3, 9, 9, "st"},                 // clipped at the end of the text
-      {3, 1, 2, 1, ""},                   // ends before it starts
+      {4, 1, 5, 4, "bar();last"},     // LF and CR end lines as well
+      {2, 1, 2, 100, "$a = foo(1,"},  // clipped at the end of the line
+      {5, 3, 9, 9, "st"},             // clipped at the end of the text
+      {3, 1, 2, 1, ""},               // ends before it starts
       {2, 5, 2, 4, ""},
-      {4, 1, 0, 0, ""},                   // no last position (echo, try)
-      {9, 1, 9, 5, ""},                   // past the text
+      {4, 1, 0, 0, ""},  // no last position (echo, try)
+      {9, 1, 9, 5, ""},  // past the text
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.FirstLine) + ":" + std::to_string(c.FirstChar) + "-" +
