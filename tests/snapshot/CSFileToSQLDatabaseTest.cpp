@@ -464,6 +464,14 @@ TEST_F(CSFileToSQLDatabaseTest, TypeAndFileTotalsComeFromTheMethodsOnly) {
   EXPECT_EQ(Dump("SELECT name, usage_count FROM var ORDER BY id"), "$a|2\n$b|1\n");
 }
 
+TEST_F(CSFileToSQLDatabaseTest, FileFlagsFromTheCodeBlock) {
+  ASSERT_EQ(Convert("/user_list.php", "<?php\ndeclare(strict_types=1);\nfunction f()\n{\n}\n?>\n"), "");
+  EXPECT_EQ(Dump("SELECT name, name_case, name_word_count, level, dir_name, has_declare_strict_types, "
+                 "has_short_open_tag, has_close_tag, close_tag_line_nr, close_tag_char_nr, line_count, size, "
+                 "type_count, method_count, logic_token_count, structure_logic_factor FROM file"),
+            "/user_list.php|S|2|1|/|1|0|1|6|1|6|51|0|0|0|0.00\n");
+}
+
 TEST_F(CSFileToSQLDatabaseTest, MethodNameFlags) {
   struct TCase {
     const char* Name;
