@@ -1,15 +1,240 @@
 #include "app/FrmMain.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppDialogs.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "app/FrmEditProject.h"
+#include "app/FrmEditSetup.h"
+#include "app/FrmHelp.h"
+#include "app/FrmProject.h"
+#include "app/FrmSelectDir.h"
 
 namespace vintrel::gui {
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle("Vintrel");
-  resize(1000, 700);
-  auto* label = new QLabel("Vintrel", this);
-  label->setAlignment(Qt::AlignCenter);
-  setCentralWidget(label);
+const char* const kProductWebSite = "https://example.org/vintrel";
+const char* const kMySqlDownloadPage = "https://dev.mysql.com/downloads/installer/";
+
+namespace {
+
+QLabel* LinkLabel(QWidget* parent, const QString& address, const QString& text) {
+  auto* label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()), parent);
+  label->setTextFormat(Qt::RichText);
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  label->setOpenExternalLinks(false);
+  return label;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(const std::string& ConfigFileName, QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FormMain");
+  // 1. The shared state; 2. the version; 3. the caption.
+  FAppData = std::make_unique<TAppData>(ConfigFileName);
+  setWindowTitle("Vintrel - " + QStr(FAppData->FVersion));
+  resize(1100, 720);
+  FOpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* topBar = new QHBoxLayout();
+  topBar->setContentsMargins(10, 6, 10, 6);
+  LabelWebSite = LinkLabel(central, kProductWebSite, "Vintrel web site");
+  LabelWebSite->setObjectName("LabelWebSite");
+  topBar->addWidget(LabelWebSite);
+  topBar->addStretch();
+  ButtonSetup = new QPushButton("Setup", central);
+  ButtonSetup->setObjectName("ButtonSetup");
+  topBar->addWidget(ButtonSetup);
+  layout->addLayout(topBar);
+
+  CardPanel = new QStackedWidget(central);
+  CardManuel = CreateStartCard();
+  CardProject = new QWidget(CardPanel);
+  CardProject->setObjectName("CardProject");
+  CardPanel->addWidget(CardManuel);
+  CardPanel->addWidget(CardProject);
+  layout->addWidget(CardPanel, 1);
+  setCentralWidget(central);
+
+  StatusPanel = new QLabel(this);
+  StatusPanel->setObjectName("StatusPanel");
+  StatusPanel->setMinimumWidth(50);
+  statusBar()->addWidget(StatusPanel);
+
+  // 4. "Reopen last Project" waits for the configuration.
+  ButtonReopenLastProject->setEnabled(false);
+
+  // 5. The dialogs of the main window.
+  FFormSelectDir = new TFormSelectDir(this);
+  FFormEditProject = new TFormEditProject(this);
+  FFormEditProject->SetAppData(FAppData.get());
+  FFormEditSetup = new TFormEditSetup(this);
+  FFormEditSetup->SetAppData(FAppData.get());
+
+  // 6. The workspace fills the project card.
+  FFormProject = new TFormProject(CardProject, *FAppData);
+  auto* projectLayout = new QVBoxLayout(CardProject);
+  projectLayout->setContentsMargins(0, 0, 0, 0);
+  projectLayout->addWidget(FFormProject);
+
+  // 7. The start card.
+  CardPanel->setCurrentWidget(CardManuel);
+
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+
+  connect(ButtonSetup, &QPushButton::clicked, this, [this] { FFormEditSetup->ShowModal(); });
+  connect(ButtonCreateProject, &QPushButton::clicked, this, &TFormMain::CreateProjectClick);
+  connect(ButtonOpenProject, &QPushButton::clicked, this, &TFormMain::OpenProjectClick);
+  connect(ButtonReopenLastProject, &QPushButton::clicked, this, &TFormMain::ReopenLastProjectClick);
+  connect(LabelWebSite, &QLabel::linkActivated, this, &TFormMain::OpenLink);
+  connect(LabelDownload, &QLabel::linkActivated, this, &TFormMain::OpenLink);
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::ApplicationShortcut);
+  connect(help, &QShortcut::activated, this, [this] {
+    QWidget* focused = QApplication::focusWidget();
+    FormHelp().ShowTopic(focused != nullptr ? focused->window() : this, focused);
+  });
+}
+
+TFormMain::~TFormMain() {
+  // The workspace goes first, then the shared state.
+  delete FFormProject;
+  FFormProject = nullptr;
+  delete FFormEditProject;
+  delete FFormEditSetup;
+  FAppData.reset();
+}
+
+QWidget* TFormMain::CreateStartCard() {
+  auto* card = new QWidget(CardPanel);
+  card->setObjectName("CardManuel");
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(16, 16, 16, 16);
+
+  auto* project = new QGroupBox(" Project ", card);
+  auto* projectLayout = new QHBoxLayout(project);
+  ButtonCreateProject = new QPushButton("Create Project", project);
+  ButtonCreateProject->setObjectName("ButtonCreateProject");
+  ButtonOpenProject = new QPushButton("Open Project", project);
+  ButtonOpenProject->setObjectName("ButtonOpenProject");
+  ButtonReopenLastProject = new QPushButton("Reopen last Project", project);
+  ButtonReopenLastProject->setObjectName("ButtonReopenLastProject");
+  projectLayout->addWidget(ButtonCreateProject);
+  projectLayout->addWidget(ButtonOpenProject);
+  projectLayout->addWidget(ButtonReopenLastProject);
+  projectLayout->addStretch();
+  layout->addWidget(project);
+
+  auto* start = new QGroupBox("Start ", card);
+  auto* startLayout = new QVBoxLayout(start);
+  auto* downloadLine = new QHBoxLayout();
+  LabelDownload = LinkLabel(start, kMySqlDownloadPage, "Download");
+  LabelDownload->setObjectName("LabelDownload");
+  downloadLine->addWidget(LabelDownload);
+  downloadLine->addWidget(new QLabel("and install MySQL", start));
+  downloadLine->addStretch();
+  startLayout->addLayout(downloadLine);
+  for (const char* line : {"Click button [Setup] and set MySQL connection data",
+                           "Create a Project - click buttom [Create Project] and select the root "
+                           "folder of the project",
+                           "Open project and click button [Import] to create  a snapshot "}) {
+    auto* label = new QLabel(line, start);
+    label->setTextFormat(Qt::PlainText);
+    startLayout->addWidget(label);
+  }
+  layout->addWidget(start);
+  layout->addStretch();
+  return card;
+}
+
+bool TFormMain::IsStartCardShown() const { return CardPanel->currentWidget() == CardManuel; }
+
+bool TFormMain::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && IsStartCardShown()) Timer1->start();
+  return QMainWindow::event(e);
+}
+
+void TFormMain::Timer1Timer() {
+  Timer1->stop();
+  FAppData->FConfig->Load();
+  const QString dir = QStr(FAppData->FConfig->FLastOpenedProjectDir);
+  ButtonReopenLastProject->setEnabled(!dir.isEmpty() && QFileInfo(dir).isDir());
+}
+
+void TFormMain::SetProjectButtonsEnabled(bool Enabled) {
+  ButtonCreateProject->setEnabled(Enabled);
+  ButtonOpenProject->setEnabled(Enabled);
+  ButtonReopenLastProject->setEnabled(Enabled);
+}
+
+void TFormMain::CreateProjectClick() {
+  FFormSelectDir->SetSelectedDirName("", true);
+  if (FFormSelectDir->exec() != QDialog::Accepted) return;
+  const std::string dir = FFormSelectDir->GetSelectedDirName();
+  if (dir.empty()) return;
+  if (TAppProject::IsProjectDir(dir)) {
+    ShowMessage("Selected dir is already a project root, remove '.code' to start again");
+    return;
+  }
+  if (!Confirm("Create project?", "Create project with root dir \"" + QStr(dir) + "\"")) return;
+  const TProjectOpResult result = CreateProject(*FAppData, dir);
+  if (!result.Ok()) {
+    ShowMessage(QStr(result.Error), QStr(result.Info));
+    return;
+  }
+  ShowWorkspace();
+}
+
+void TFormMain::OpenProjectClick() {
+  FFormSelectDir->SetSelectedDirName("", false);
+  if (FFormSelectDir->exec() != QDialog::Accepted) return;
+  const std::string dir = FFormSelectDir->GetSelectedDirName();
+  if (!dir.empty() && TAppProject::IsProjectDir(dir)) OpenProject(dir);
+}
+
+void TFormMain::ReopenLastProjectClick() { OpenProject(FAppData->FConfig->FLastOpenedProjectDir); }
+
+bool TFormMain::OpenProject(const std::string& Dir) {
+  SetProjectButtonsEnabled(false);
+  const TProjectOpResult result = vintrel::OpenProject(*FAppData, Dir);
+  if (!result.Ok()) {
+    ShowMessage(QStr(result.Error), QStr(result.Info));
+    SetProjectButtonsEnabled(true);
+    return false;
+  }
+  ShowWorkspace();
+  return true;
+}
+
+void TFormMain::ShowWorkspace() {
+  FFormProject->SetProject();
+  CardPanel->setCurrentWidget(CardProject);
+  StatusPanel->setText(QStr(FAppData->FProject->GetDataBaseName()));
+}
+
+void TFormMain::OpenLink(const QString& Address) {
+  if (!FOpenUrl || !FOpenUrl(QUrl(Address))) MessageBox(this, "Kon de link niet openen: " + Address);
 }
 
 }  // namespace vintrel::gui

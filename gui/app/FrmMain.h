@@ -1,13 +1,86 @@
 #pragma once
-// The main window of vintrel-gui.
+// The main window: the start card with the project buttons, the setup button and the links,
+// and, once a project is open, the project workspace.
 #include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+namespace vintrel {
+class TAppData;
+}
 
 namespace vintrel::gui {
+
+class TFormSelectDir;
+class TFormEditProject;
+class TFormEditSetup;
+class TFormProject;
+
+/// The address behind the link in the top bar and the one of the MySQL installer.
+extern const char* const kProductWebSite;
+extern const char* const kMySqlDownloadPage;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormMain(QWidget* parent = nullptr);
+  /// `ConfigFileName`: the config.ini to use (empty: the default place).
+  explicit TFormMain(const std::string& ConfigFileName = std::string(), QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  TAppData& AppData() { return *FAppData; }
+  TFormSelectDir& FormSelectDir() { return *FFormSelectDir; }
+  TFormEditSetup& FormEditSetup() { return *FFormEditSetup; }
+  TFormProject& FormProject() { return *FFormProject; }
+  /// True while the start card is shown.
+  bool IsStartCardShown() const;
+
+  /// Reads the configuration and enables "Reopen last Project" when its directory exists
+  /// (runs 100 ms after an activation while no project is open).
+  void Timer1Timer();
+  /// "Create Project", "Open Project", "Reopen last Project".
+  void CreateProjectClick();
+  void OpenProjectClick();
+  void ReopenLastProjectClick();
+  /// Opens the project of `Dir` and shows the workspace; true on success.
+  bool OpenProject(const std::string& Dir);
+  /// Opens a link address; failure shows "Kon de link niet openen: " and the address.
+  void OpenLink(const QString& Address);
+
+  /// Opens an address with the desktop's handler; replaceable for tests.
+  std::function<bool(const QUrl&)> FOpenUrl;
+
+  QLabel* LabelWebSite = nullptr;
+  QPushButton* ButtonSetup = nullptr;
+  QStackedWidget* CardPanel = nullptr;
+  QWidget* CardManuel = nullptr;
+  QWidget* CardProject = nullptr;
+  QPushButton* ButtonCreateProject = nullptr;
+  QPushButton* ButtonOpenProject = nullptr;
+  QPushButton* ButtonReopenLastProject = nullptr;
+  QLabel* LabelDownload = nullptr;
+  QLabel* StatusPanel = nullptr;
+  QTimer* Timer1 = nullptr;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  QWidget* CreateStartCard();
+  void SetProjectButtonsEnabled(bool Enabled);
+  void ShowWorkspace();
+
+  std::unique_ptr<TAppData> FAppData;
+  TFormSelectDir* FFormSelectDir = nullptr;
+  TFormEditProject* FFormEditProject = nullptr;
+  TFormEditSetup* FFormEditSetup = nullptr;
+  TFormProject* FFormProject = nullptr;
 };
 
 }  // namespace vintrel::gui

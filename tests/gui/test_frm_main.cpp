@@ -1,15 +1,234 @@
+// The main window: start-up with and without config.ini, the start card, links, and the
+// create / open / reopen flows with their messages (on the private test server).
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
+#include <unistd.h>
 
+#include "GuiTestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjects.h"
 #include "app/FrmMain.h"
+#include "app/FrmProject.h"
+#include "app/FrmSelectDir.h"
+#include "app/AppTestServer.h"
+#include "snapshot/DataBase.h"
+
+using namespace vintrel;
+using namespace vintrel::gui;
+using vintrel::gui::test::TDialogRecorder;
+
+namespace {
+
+// Chooses `dir` in the directory chooser as soon as it is shown; `pressSelect` false
+// closes it with OK even when "Select" is disabled (the main window's own check then counts).
+void ChooseDirWhenShown(TFormMain& w, const QString& dir, bool pressSelect = true) {
+  QTimer::singleShot(0, &w, [&w, dir, pressSelect] {
+    TFormSelectDir& d = w.FormSelectDir();
+    d.SetDir(StdStr(dir));
+    if (pressSelect && d.ButtonSelect->isEnabled())
+      d.ButtonSelect->click();
+    else if (pressSelect)
+      d.reject();
+    else
+      d.accept();
+  });
+}
+
+QStringList LabelTexts(QWidget* w) {
+  QStringList texts;
+  for (QLabel* l : w->findChildren<QLabel*>()) texts << l->text();
+  return texts;
+}
+
+}  // namespace
 
 class TestFrmMain : public QObject {
   Q_OBJECT
  private slots:
-  void opensWithTitle() {
-    vintrel::gui::TFormMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.windowTitle(), QString("Vintrel"));
+  void startsWithoutConfig() {
+    QTemporaryDir tmp;
+    TFormMain w(StdStr(tmp.filePath("config.ini")));
+    QCOMPARE(w.windowTitle(), "Vintrel - " + QStr(w.AppData().FVersion));
+    QVERIFY(w.windowTitle().startsWith("Vintrel - "));
+    QVERIFY(w.IsStartCardShown());
+    QVERIFY(!w.ButtonReopenLastProject->isEnabled());
+    w.Timer1Timer();
+    QVERIFY(!w.ButtonReopenLastProject->isEnabled());
+    QCOMPARE(w.AppData().FConfig->FDatabase.Host, std::string());
+    QCOMPARE(w.AppData().FConfig->FDatabase.Port, 3306);
+    QCOMPARE(w.AppData().FDataBase->Config().Host, std::string());
+    QVERIFY(w.AppData().FDataBase->Config().Password.empty());
+  }
+
+  // The configuration is read 100 ms after an activation; "Reopen last Project" follows
+  // whether its directory exists.
+  void reopenFollowsLastDirectory() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("project");
+    struct TCase {
+      QString LastDir;
+      bool Enabled;
+    } cases[] = {{tmp.filePath("project"), true}, {tmp.filePath("deleted"), false}, {"", false}};
+    for (const TCase& c : cases) {
+      const QString config = vintrel::gui::test::UnreachableConfig(tmp.path(), c.LastDir);
+      TFormMain w(StdStr(config));
+      w.show();
+      w.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w));
+      QTRY_COMPARE_WITH_TIMEOUT(QStr(w.AppData().FConfig->FLastOpenedProjectDir), c.LastDir, 2000);
+      QCOMPARE(w.ButtonReopenLastProject->isEnabled(), c.Enabled);
+      QCOMPARE(w.AppData().FDataBase->Config().Port, 1);
+    }
+  }
+
+  void startCardTexts() {
+    QTemporaryDir tmp;
+    TFormMain w(StdStr(tmp.filePath("config.ini")));
+    QStringList groups;
+    for (QGroupBox* g : w.CardManuel->findChildren<QGroupBox*>()) groups << g->title();
+    QCOMPARE(groups, QStringList({" Project ", "Start "}));
+    QCOMPARE(w.ButtonCreateProject->text(), "Create Project");
+    QCOMPARE(w.ButtonOpenProject->text(), "Open Project");
+    QCOMPARE(w.ButtonReopenLastProject->text(), "Reopen last Project");
+    QCOMPARE(w.ButtonSetup->text(), "Setup");
+    const QStringList texts = LabelTexts(w.CardManuel);
+    for (const char* line :
+         {"and install MySQL", "Click button [Setup] and set MySQL connection data",
+          "Create a Project - click buttom [Create Project] and select the root folder of the "
+          "project",
+          "Open project and click button [Import] to create  a snapshot "})
+      QVERIFY2(texts.contains(line), line);
+    QVERIFY(w.LabelDownload->text().contains(">Download<"));
+    QVERIFY(w.LabelDownload->text().contains(kMySqlDownloadPage));
+  }
+
+  void failedLinkShowsAddress() {
+    QTemporaryDir tmp;
+    TFormMain w(StdStr(tmp.filePath("config.ini")));
+    TDialogRecorder dialogs;
+    QList<QUrl> opened;
+    w.FOpenUrl = [&opened](const QUrl& url) {
+      opened << url;
+      return false;
+    };
+    emit w.LabelDownload->linkActivated(kMySqlDownloadPage);
+    QCOMPARE(opened, QList<QUrl>{QUrl(kMySqlDownloadPage)});
+    QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
+    w.FOpenUrl = [](const QUrl&) { return true; };
+    w.OpenLink(kProductWebSite);
+    QCOMPARE(dialogs.MessageBoxes.size(), 1);
+  }
+
+  void unreachableServerKeepsStartCard() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("shop/.code");
+    TFormMain w(StdStr(vintrel::gui::test::UnreachableConfig(tmp.path())));
+    w.Timer1Timer();
+    TDialogRecorder dialogs;
+    QVERIFY(!w.OpenProject(StdStr(tmp.filePath("shop"))));
+    QCOMPARE(dialogs.Messages, QStringList{"Can't connect to server"});
+    QVERIFY(!dialogs.Infos.value(0).isEmpty());
+    QVERIFY(w.IsStartCardShown());
+    QVERIFY(w.ButtonCreateProject->isEnabled());
+    QVERIFY(w.ButtonOpenProject->isEnabled());
+    QVERIFY(w.ButtonReopenLastProject->isEnabled());
+
+    // Creating fails the same way and leaves no project behind the message.
+    QDir(tmp.path()).mkdir("fresh");
+    ChooseDirWhenShown(w, tmp.filePath("fresh"));
+    w.CreateProjectClick();
+    QCOMPARE(dialogs.Questions, QStringList{"Create project?"});
+    QCOMPARE(dialogs.Messages.last(), "Can't connect to server");
+    QVERIFY(w.IsStartCardShown());
+  }
+
+  void createRefusals() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("done/.code");
+    QDir(tmp.path()).mkdir("fresh");
+    TFormMain w(StdStr(vintrel::gui::test::UnreachableConfig(tmp.path())));
+    TDialogRecorder dialogs;
+
+    // A project root cannot be chosen; the main window refuses it as well.
+    ChooseDirWhenShown(w, tmp.filePath("done"), false);
+    w.CreateProjectClick();
+    QCOMPARE(dialogs.Messages,
+             QStringList{"Selected dir is already a project root, remove '.code' to start again"});
+    QVERIFY(dialogs.Questions.isEmpty());
+
+    // "No" to the question changes nothing.
+    dialogs.ConfirmAnswer = false;
+    ChooseDirWhenShown(w, tmp.filePath("fresh"));
+    w.CreateProjectClick();
+    QCOMPARE(dialogs.Questions, QStringList{"Create project?"});
+    QCOMPARE(dialogs.QuestionInfos,
+             QStringList{"Create project with root dir \"" + tmp.filePath("fresh") + "\""});
+    QVERIFY(!QFileInfo(tmp.filePath("fresh/.code")).exists());
+    QCOMPARE(dialogs.Messages.size(), 1);
+
+    // Cancel in the chooser asks nothing.
+    QTimer::singleShot(0, &w, [&w] { w.FormSelectDir().ButtonCancel->click(); });
+    w.CreateProjectClick();
+    QCOMPARE(dialogs.Questions.size(), 1);
+  }
+
+  void readonlyDirIsRefused() {
+    if (geteuid() == 0) QSKIP("root can write to a read-only directory");
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("locked");
+    QDir(tmp.path()).mkdir("locked");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    TFormMain w(StdStr(vintrel::gui::test::UnreachableConfig(tmp.path())));
+    TDialogRecorder dialogs;
+    ChooseDirWhenShown(w, dir);
+    w.CreateProjectClick();
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(dialogs.Messages, QStringList{"Selected dir is readonly"});
+  }
+
+  // Create, then open again in a new window with "Reopen last Project" (private test server).
+  void createAndReopenProject() {
+    vintrel::test::TTestConfigDir cfg;
+    QVERIFY(cfg.Valid());
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("shop");
+    const QString dir = tmp.filePath("shop");
+    std::string dataBaseName;
+    {
+      TFormMain w(cfg.ConfigFile());
+      w.Timer1Timer();
+      TDialogRecorder dialogs;
+      ChooseDirWhenShown(w, dir);
+      w.CreateProjectClick();
+      QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ")));
+      QVERIFY(!w.IsStartCardShown());
+      QVERIFY(QFileInfo(dir + "/.code/project.xml").isFile());
+      dataBaseName = w.AppData().FProject->GetDataBaseName();
+      QVERIFY(QStr(dataBaseName).startsWith("vnt-"));
+      QCOMPARE(w.StatusPanel->text(), QStr(dataBaseName));
+      QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: shop"));
+      QVERIFY(w.FormProject().SummaryHtml().contains("No data found, click on button \"Import\""));
+    }
+    TFormMain w(cfg.ConfigFile());
+    w.Timer1Timer();
+    QVERIFY(w.ButtonReopenLastProject->isEnabled());
+    TDialogRecorder dialogs;
+    w.ButtonReopenLastProject->click();
+    QVERIFY(dialogs.Messages.isEmpty());
+    QVERIFY(!w.IsStartCardShown());
+    QCOMPARE(w.StatusPanel->text(), QStr(dataBaseName));
+
+    // "Open Project" offers only project roots: the chooser's "Select" decides.
+    TFormMain other(cfg.ConfigFile());
+    ChooseDirWhenShown(other, dir);
+    other.OpenProjectClick();
+    QVERIFY(!other.IsStartCardShown());
   }
 };
 

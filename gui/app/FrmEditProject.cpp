@@ -1,0 +1,144 @@
+#include "app/FrmEditProject.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "app/AppData.h"
+#include "app/AppDialogs.h"
+#include "app/AppProjects.h"
+#include "util/TavikInputForm.h"
+
+namespace vintrel::gui {
+
+namespace {
+
+QPlainTextEdit* AddMemoGroup(QWidget* parent, QVBoxLayout* layout, const QString& title,
+                             const QString& hint, const QString& name) {
+  auto* group = new QGroupBox(title, parent);
+  auto* inner = new QVBoxLayout(group);
+  auto* memo = new QPlainTextEdit(group);
+  memo->setObjectName(name);
+  memo->setTabChangesFocus(true);
+  inner->addWidget(memo);
+  inner->addWidget(new QLabel(hint, group));
+  layout->addWidget(group);
+  return memo;
+}
+
+}  // namespace
+
+TFormEditProject::TFormEditProject(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Project Options");
+  setObjectName("FormEditProject");
+  resize(460, 560);
+  auto* layout = new QVBoxLayout(this);
+  MemoVendorDirs = AddMemoGroup(this, layout, " Vendor directories ", "One directory per line",
+                                "MemoVendorDirs");
+  MemoPhpExtensions = AddMemoGroup(this, layout, "PHP file extensions other than '.php' ",
+                                   "One file extension per line", "MemoPhpExtensions");
+  MemoDocExtensions = AddMemoGroup(this, layout, " Document file extensions ",
+                                   "One file extension per line", "MemoDocExtensions");
+  auto* buttons = new QHBoxLayout();
+  ButtonCancel = new QPushButton("Cancel", this);
+  ButtonCancel->setObjectName("ButtonCancel");
+  ButtonSave = new QPushButton("Save", this);
+  ButtonSave->setObjectName("ButtonSave");
+  ButtonSave->setAutoDefault(false);
+  ButtonCancel->setAutoDefault(false);
+  buttons->addWidget(ButtonCancel);
+  buttons->addStretch();
+  buttons->addWidget(ButtonSave);
+  layout->addLayout(buttons);
+
+  FInputForm = new TTavikInputForm(this);
+  FInputForm->AddControl("vendor_dirs", MemoVendorDirs);
+  FInputForm->AddControl("php_extensions", MemoPhpExtensions);
+  FInputForm->AddControl("doc_extensions", MemoDocExtensions);
+  FInputForm->FOnAfterChange = [this](TTavikInputForm&) { OnAfterChange(); };
+
+  connect(ButtonCancel, &QPushButton::clicked, this, &TFormEditProject::reject);
+  connect(ButtonSave, &QPushButton::clicked, this, &TFormEditProject::Save);
+  auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
+  connect(saveShortcut, &QShortcut::activated, this, [this] {
+    if (FChanged) Save();
+  });
+}
+
+void TFormEditProject::SetChanged(bool Changed) {
+  FChanged = Changed;
+  ButtonSave->setEnabled(Changed);
+}
+
+void TFormEditProject::OnAfterChange() { SetChanged(true); }
+
+void TFormEditProject::LoadFields(bool NewProject) {
+  QString vendor, php, doc;
+  if (!NewProject && FAppData != nullptr) {
+    const TAppProject& project = *FAppData->FProject;
+    vendor = QStr(project.VendorDirs).trimmed();
+    php = QStr(project.PhpExtensions).trimmed();
+    doc = QStr(project.DocExtensions).trimmed();
+  }
+  FInputForm->SetValue("vendor_dirs", vendor);
+  FInputForm->SetValue("php_extensions", php);
+  FInputForm->SetValue("doc_extensions", doc);
+  FInputForm->CopyValues();
+  SetChanged(false);
+}
+
+bool TFormEditProject::ShowModal(bool NewProject) {
+  LoadFields(NewProject);
+  MemoVendorDirs->setFocus();
+  return exec() == QDialog::Accepted;
+}
+
+QStringList TFormEditProject::CleanVendorLines(const QString& Text) {
+  QStringList lines;
+  for (QString line : Text.split(QRegularExpression("\r\n|\n|\r"))) {
+    line = line.trimmed();
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && (line[from] == '/' || line[from] == '\\')) ++from;
+    while (to > from && (line[to - 1] == '/' || line[to - 1] == '\\')) --to;
+    line = line.mid(from, to - from);
+    if (line.isEmpty()) continue;
+    lines << "/" + line;
+  }
+  return lines;
+}
+
+void TFormEditProject::Save() {
+  if (FAppData == nullptr) return;
+  const QStringList vendorLines = CleanVendorLines(MemoVendorDirs->toPlainText());
+  MemoVendorDirs->setPlainText(vendorLines.join("\n"));
+  std::string vendorDirs;
+  for (const QString& line : vendorLines) vendorDirs += StdStr(line) + "\r\n";
+
+  TAppProject& project = *FAppData->FProject;
+  project.VendorDirs = vendorDirs;
+  project.UseVendorSubdir = !QStr(vendorDirs).trimmed().isEmpty();
+  project.PhpExtensions = StdStr(MemoPhpExtensions->toPlainText());
+  project.DocExtensions = StdStr(MemoDocExtensions->toPlainText());
+  const std::string error = project.SaveProject();
+  if (!error.empty()) {
+    MessageBox(this, QStr(error));
+    return;
+  }
+  FInputForm->CopyValues();
+  SetChanged(false);
+  accept();
+}
+
+void TFormEditProject::reject() {
+  if (FChanged && !WarningYesNo(this, "Data changed, close without saving?")) return;
+  QDialog::reject();
+}
+
+
+}  // namespace vintrel::gui

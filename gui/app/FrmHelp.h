@@ -1,0 +1,27 @@
+#pragma once
+// The help window (F1): the name of the focused control and a short text about it.
+#include <QDialog>
+
+class QLabel;
+class QTextBrowser;
+
+namespace vintrel::gui {
+
+class TFormHelp : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormHelp(QWidget* parent = nullptr);
+
+  /// Shows the help of `Control` (in `Window`) and brings the window up.
+  void ShowTopic(QWidget* Window, QWidget* Control);
+  /// The short text for a control name; a plain note when there is none.
+  static QString HelpText(const QString& ControlName);
+
+  QLabel* LabelTopic = nullptr;
+  QTextBrowser* TextHelp = nullptr;
+};
+
+/// The one help window, created on first use.
+TFormHelp& FormHelp();
+
+}  // namespace vintrel::gui

@@ -1,0 +1,78 @@
+#pragma once
+// The project workspace: the project's views in tabs and the buttons that start the snapshot
+// import, the options dialog and the validation.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+
+namespace vintrel {
+class TAppData;
+class TCodeDbData;
+}  // namespace vintrel
+
+namespace vintrel::gui {
+
+class TFormEditProject;
+class TFormCodeDataLoader;
+
+class TFormProject : public QWidget {
+  Q_OBJECT
+ public:
+  TFormProject(QWidget* owner, TAppData& AppData);
+  ~TFormProject() override;
+
+  /// Prepares the workspace for the open project: loads its settings (an error text is shown
+  /// and the answer is false), loads the node, file and summary tables when the project has a
+  /// valid snapshot, rebuilds the summary page and makes "Summary" the active tab.
+  bool SetProject();
+  /// Builds the summary page with the application's font and shows it.
+  void SetSummaryHtml();
+  /// The edit-mode event of the rule configuration view.
+  void OnEditModeChanged(bool Editing);
+
+  TCodeDbData& CodeData() { return *FCodeData; }
+  TFormEditProject& FormEditProject() { return *FFormEditProject; }
+  TFormCodeDataLoader& FormCodeDataLoader() { return *FFormCodeDataLoader; }
+  /// The HTML last put into the summary view.
+  const QString& SummaryHtml() const { return FSummaryHtml; }
+
+  /// Shows the import window modally; true when it closed with OK. Replaceable for tests.
+  std::function<bool()> FRunImport;
+
+  QLabel* LabelProject = nullptr;
+  QPushButton* ButtonProjectOptions = nullptr;
+  QPushButton* ButtonCreateSnapshot = nullptr;
+  QPushButton* ButtonUpdateSnapshot = nullptr;
+  QPushButton* ButtonValidateSnapshot = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QTextBrowser* BrowserSummary = nullptr;
+  QWidget* TabSummary = nullptr;
+  QWidget* TabData = nullptr;
+  QWidget* TabProjectStructure = nullptr;
+  QWidget* TabStructureConfig = nullptr;
+  QWidget* TabCodeRules = nullptr;
+  QWidget* TabValidationResult = nullptr;
+
+ private:
+  void SetTabVisible(QWidget* Tab, bool Visible);
+  void RefreshLabel();
+  bool LoadSnapshotTables();
+  void OnProjectOptions();
+  void OnCreateSnapshot();
+  void OnUpdateSnapshot();
+  bool ShowImportWindow();
+
+  TAppData& FAppData;
+  std::unique_ptr<TCodeDbData> FCodeData;
+  TFormEditProject* FFormEditProject = nullptr;
+  TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
+  QString FSummaryHtml;
+  bool FEditing = false;
+};
+
+}  // namespace vintrel::gui

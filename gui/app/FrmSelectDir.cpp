@@ -1,0 +1,157 @@
+#include "app/FrmSelectDir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/AppDialogs.h"
+
+namespace vintrel::gui {
+
+namespace {
+
+bool IsDriveRoot(const QString& dir) { return QDir(dir).isRoot(); }
+
+}  // namespace
+
+TFormSelectDir::TFormSelectDir(QWidget* parent) : QDialog(parent) {
+  setObjectName("FormSelectDir");
+  resize(520, 520);
+  auto* layout = new QVBoxLayout(this);
+
+  auto* top = new QHBoxLayout();
+  ButtonDirUp = new QPushButton("Dir Up", this);
+  ButtonDirUp->setObjectName("ButtonDirUp");
+  top->addWidget(ButtonDirUp);
+  top->addStretch();
+  layout->addLayout(top);
+
+  ListEntries = new QTreeWidget(this);
+  ListEntries->setObjectName("ListEntries");
+  ListEntries->setColumnCount(1);
+  ListEntries->setHeaderLabels({"name"});
+  ListEntries->setColumnWidth(0, 150);
+  ListEntries->setRootIsDecorated(false);
+  layout->addWidget(ListEntries, 1);
+
+  PanelSelected = new QGroupBox(" Selected directory ", this);
+  PanelSelected->setObjectName("PanelSelected");
+  PanelSelected->setAutoFillBackground(true);
+  auto* panel = new QHBoxLayout(PanelSelected);
+  LabelSelected = new QLabel(PanelSelected);
+  LabelSelected->setObjectName("LabelSelected");
+  QFont bold = LabelSelected->font();
+  bold.setBold(true);
+  LabelSelected->setFont(bold);
+  LabelSelected->setTextFormat(Qt::PlainText);
+  panel->addWidget(LabelSelected, 1);
+  ButtonSelect = new QPushButton("Select", PanelSelected);
+  ButtonSelect->setObjectName("ButtonSelect");
+  panel->addWidget(ButtonSelect);
+  layout->addWidget(PanelSelected);
+
+  auto* bottom = new QHBoxLayout();
+  bottom->addStretch();
+  ButtonCancel = new QPushButton("Cancel", this);
+  ButtonCancel->setObjectName("ButtonCancel");
+  bottom->addWidget(ButtonCancel);
+  layout->addLayout(bottom);
+
+  connect(ListEntries, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int) { OnEntryDoubleClicked(item); });
+  connect(ButtonDirUp, &QPushButton::clicked, this, &TFormSelectDir::OnDirUp);
+  connect(ButtonSelect, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  SetDir("");
+}
+
+void TFormSelectDir::SetSelectedDirName(const std::string& Dir, bool CreateProject) {
+  FCreateProject = CreateProject;
+  setWindowTitle(CreateProject ? "Create project - select the root directory"
+                               : "Open project - select an existing root directory");
+  SetDir(Dir);
+}
+
+void TFormSelectDir::SetMarked(bool Marked) {
+  FMarked = Marked;
+  QPalette palette = PanelSelected->palette();
+  palette.setColor(QPalette::Window, Marked ? QColor(0xA6, 0xCA, 0xF0)
+                                            : this->palette().color(QPalette::Window));
+  PanelSelected->setPalette(palette);
+}
+
+void TFormSelectDir::ListDrives() {
+  FEntries.clear();
+  FEntries.push_back({"/", "/", true});
+  const QString home = QDir::homePath();
+  if (!home.isEmpty() && home != "/") FEntries.push_back({StdStr(home), StdStr(home), true});
+}
+
+void TFormSelectDir::SetDir(const std::string& Dir) {
+  const QString dir = QStr(Dir);
+  if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+    MessageBox(this, IsDriveRoot(dir) ? "Drive not accessible." : "Directory not accessible.");
+    return;
+  }
+
+  FSelectedDir.clear();
+  LabelSelected->clear();
+  ButtonDirUp->setEnabled(false);
+  ButtonSelect->setEnabled(false);
+  SetMarked(false);
+
+  if (dir.isEmpty()) {
+    ListDrives();
+  } else {
+    const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    FSelectedDir = StdStr(clean);
+    LabelSelected->setText(" " + clean);
+    FEntries.clear();
+    QDir qdir(clean);
+    QStringList names =
+        qdir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+      if (name.startsWith('.') || name.startsWith('$')) continue;
+      FEntries.push_back({StdStr(qdir.filePath(name)), StdStr(name), true});
+    }
+    const bool root = IsDriveRoot(clean);
+    const bool hasCode = QFileInfo(qdir.filePath(".code")).isDir();
+    ButtonDirUp->setEnabled(!root);
+    if (FCreateProject) {
+      ButtonSelect->setEnabled(!root && !hasCode);
+      SetMarked(hasCode);
+    } else {
+      ButtonSelect->setEnabled(hasCode);
+      SetMarked(hasCode);
+    }
+  }
+
+  ListEntries->clear();
+  for (const TEntry& entry : FEntries) {
+    auto* item = new QTreeWidgetItem(ListEntries, QStringList{QStr(entry.name)});
+    item->setData(0, Qt::UserRole, QStr(entry.full_name));
+  }
+  if (ListEntries->topLevelItemCount() > 0) ListEntries->setCurrentItem(ListEntries->topLevelItem(0));
+}
+
+void TFormSelectDir::OnEntryDoubleClicked(QTreeWidgetItem* Item) {
+  if (Item == nullptr) return;
+  SetDir(StdStr(Item->data(0, Qt::UserRole).toString()));
+}
+
+void TFormSelectDir::OnDirUp() {
+  if (FSelectedDir.empty()) return;
+  QDir dir(QStr(FSelectedDir));
+  if (!dir.cdUp()) return;
+  SetDir(StdStr(dir.absolutePath()));
+}
+
+}  // namespace vintrel::gui

@@ -1,0 +1,16 @@
+#pragma once
+// Pictures of the application for the documentation: a scripted run over a project that
+// writes PNG files of the start card, the setup dialog, the import window during a run and
+// the summary page. Started by the hidden option --screenshots DIR PROJECT.
+#include <string>
+
+namespace vintrel::gui {
+
+class TFormMain;
+
+/// Schedules the run on the event loop; the application quits at its end (exit code 1 when a
+/// step failed, with the reason on stderr).
+void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir,
+                        const std::string& ProjectDir);
+
+}  // namespace vintrel::gui

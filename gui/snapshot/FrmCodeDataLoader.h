@@ -1,0 +1,49 @@
+#pragma once
+// A small window that shows the loading of snapshot tables: a progress bar and a text line.
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+
+namespace vintrel {
+class TAppData;
+class TCodeDbData;
+class TCodeDataLoader;
+}  // namespace vintrel
+
+namespace vintrel::gui {
+
+class TFormCodeDataLoader : public QDialog {
+  Q_OBJECT
+ public:
+  TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, TAppData& AppData);
+  ~TFormCodeDataLoader() override;
+
+  /// Shows the window and, once it is on screen (after 300 ms), loads the tables of `Names`;
+  /// it closes itself 300 ms after the load. Returns the error text of a failed load, empty
+  /// on success.
+  std::string ShowModal(const std::vector<std::string>& Names);
+
+  /// Milliseconds before the load starts and after it ends (300; tests may shorten them).
+  int FStartDelayMs = 300;
+  int FCloseDelayMs = 300;
+  /// The texts the line showed during the last load, in order.
+  std::vector<std::string> FShownTexts;
+
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* LabelText = nullptr;
+
+ private:
+  void Execute();
+
+  TCodeDbData& FCodeData;
+  TAppData& FAppData;
+  std::unique_ptr<TCodeDataLoader> FLoader;
+  std::vector<std::string> FNames;
+  std::string FError;
+};
+
+}  // namespace vintrel::gui

@@ -1,0 +1,202 @@
+// The project options dialog (change tracking, vendor-line cleaning, saving, cancel question)
+// and the setup dialog (fields, save, connection test with and without a host).
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "GuiTestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjects.h"
+#include "app/AppTestServer.h"
+#include "app/FrmEditProject.h"
+#include "app/FrmEditSetup.h"
+
+using namespace vintrel;
+using namespace vintrel::gui;
+using vintrel::gui::test::TDialogRecorder;
+
+class TestFrmEditDialogs : public QObject {
+  Q_OBJECT
+ private slots:
+  void vendorLinesAreCleaned() {
+    struct TCase {
+      QString Text;
+      QStringList Lines;
+    } cases[] = {
+        {"vendor\n  /lib/  \n\\tools\\", {"/vendor", "/lib", "/tools"}},
+        {"\n\n  \n", {}},
+        {"//a/b//\r\n\\\\\r\n c d ", {"/a/b", "/c d"}},
+        {"/", {}},
+    };
+    for (const TCase& c : cases) QCOMPARE(TFormEditProject::CleanVendorLines(c.Text), c.Lines);
+  }
+
+  void optionsTrackChangesAndSave() {
+    QTemporaryDir tmp;
+    TAppData app(StdStr(tmp.filePath("config.ini")));
+    app.FProject->FDir = StdStr(tmp.path());
+    app.FProject->VendorDirs = "/vendor\r\n";
+    app.FProject->PhpExtensions = " inc \r\n";
+    app.FProject->DocExtensions = "md";
+    TFormEditProject d;
+    d.SetAppData(&app);
+    d.LoadFields(false);
+    QCOMPARE(d.MemoVendorDirs->toPlainText(), "/vendor");
+    QCOMPARE(d.MemoPhpExtensions->toPlainText(), "inc");
+    QCOMPARE(d.MemoDocExtensions->toPlainText(), "md");
+    QVERIFY(!d.IsChanged());
+    QVERIFY(!d.ButtonSave->isEnabled());
+
+    d.show();
+    d.MemoVendorDirs->setFocus();
+    d.MemoVendorDirs->moveCursor(QTextCursor::End);
+    QTest::keyClicks(d.MemoVendorDirs, "\n  /lib/  \n\n\\tools\\");
+    QVERIFY(d.IsChanged());
+    QVERIFY(d.ButtonSave->isEnabled());
+
+    d.ButtonSave->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(!d.IsChanged());
+    QCOMPARE(d.MemoVendorDirs->toPlainText(), "/vendor\n/lib\n/tools");
+    QCOMPARE(app.FProject->VendorDirs, std::string("/vendor\r\n/lib\r\n/tools\r\n"));
+    QVERIFY(app.FProject->UseVendorSubdir);
+    QCOMPARE(app.FProject->PhpExtensions, std::string("inc"));
+
+    // What was written is what a fresh load reads.
+    TAppProject reread;
+    reread.FDir = StdStr(tmp.path());
+    reread.LoadProject();
+    QCOMPARE(reread.VendorDirs, app.FProject->VendorDirs);
+    QVERIFY(reread.UseVendorSubdir);
+  }
+
+  void emptyOptionsAndNewProject() {
+    QTemporaryDir tmp;
+    TAppData app(StdStr(tmp.filePath("config.ini")));
+    app.FProject->FDir = StdStr(tmp.path());
+    app.FProject->VendorDirs = "/vendor\r\n";
+    TFormEditProject d;
+    d.SetAppData(&app);
+    d.LoadFields(true);
+    QCOMPARE(d.MemoVendorDirs->toPlainText(), QString());
+    d.MemoDocExtensions->setPlainText("txt");  // any edit marks the data
+    QVERIFY(d.ButtonSave->isEnabled());
+    d.MemoDocExtensions->clear();
+    d.Save();
+    QCOMPARE(app.FProject->VendorDirs, std::string());
+    QVERIFY(!app.FProject->UseVendorSubdir);
+    const QString xml = vintrel::gui::test::ReadFile(QStr(app.FProject->GetProjectFileName()));
+    QVERIFY2(xml.contains("<vendor_dirs></vendor_dirs>"), qPrintable(xml));
+    QVERIFY2(xml.contains("<doc_file_extensions></doc_file_extensions>"), qPrintable(xml));
+    TAppProject reread;
+    reread.FDir = StdStr(tmp.path());
+    reread.LoadProject();
+    QVERIFY(!reread.UseVendorSubdir);
+    QCOMPARE(reread.VendorDirs, std::string());
+  }
+
+  void cancelAsksOnlyAfterAnEdit() {
+    QTemporaryDir tmp;
+    TAppData app(StdStr(tmp.filePath("config.ini")));
+    app.FProject->FDir = StdStr(tmp.path());
+    TDialogRecorder dialogs;
+    TFormEditProject d;
+    d.SetAppData(&app);
+
+    // Nothing changed: closes at once.
+    QTimer::singleShot(0, &d, [&d] { d.ButtonCancel->click(); });
+    QVERIFY(!d.ShowModal(true));
+    QVERIFY(dialogs.Warnings.isEmpty());
+
+    // Changed, answer No: still open with the edits; Yes closes.
+    dialogs.WarningAnswer = false;
+    QTimer::singleShot(0, &d, [&d, &dialogs] {
+      QTest::keyClicks(d.MemoVendorDirs, "vendor");
+      d.ButtonCancel->click();
+      QVERIFY(d.isVisible());
+      QCOMPARE(d.MemoVendorDirs->toPlainText(), "vendor");
+      QTest::keyClick(&d, Qt::Key_Escape);
+      QVERIFY(d.isVisible());
+      dialogs.WarningAnswer = true;
+      d.ButtonCancel->click();
+    });
+    QVERIFY(!d.ShowModal(true));
+    QCOMPARE(dialogs.Warnings, QStringList(3, "Data changed, close without saving?"));
+    QVERIFY(!QFileInfo(tmp.filePath(".code/project.xml")).exists());
+  }
+
+  void ctrlSSavesOnlyChangedData() {
+    QTemporaryDir tmp;
+    TAppData app(StdStr(tmp.filePath("config.ini")));
+    app.FProject->FDir = StdStr(tmp.path());
+    TFormEditProject d;
+    d.SetAppData(&app);
+    QTimer::singleShot(0, &d, [&d] {
+      QTest::keySequence(&d, QKeySequence::Save);  // nothing changed: stays open
+      QVERIFY(d.isVisible());
+      QTest::keyClicks(d.MemoDocExtensions, "md");
+      QTest::keySequence(&d, QKeySequence::Save);
+    });
+    QVERIFY(d.ShowModal(true));
+    QCOMPARE(app.FProject->DocExtensions, std::string("md"));
+  }
+
+  void setupSavesFields() {
+    QTemporaryDir tmp;
+    const QString config = vintrel::gui::test::UnreachableConfig(tmp.path());
+    TAppData app(StdStr(config));
+    app.FConfig->Load();
+    TFormEditSetup d;
+    d.SetAppData(&app);
+    QCOMPARE(d.windowTitle(), "Setup");
+    d.LoadFields();
+    QCOMPARE(d.EditHost->text(), "127.0.0.1");
+    QCOMPARE(d.SpinEditPort->value(), 1);
+    QCOMPARE(d.EditUserName->text(), "nobody");
+    QCOMPARE(d.EditPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(d.ButtonSave->isEnabled());
+
+    // A failed test names the reason and writes nothing; a later save writes the tested values.
+    TDialogRecorder dialogs;
+    const QString before = vintrel::gui::test::ReadFile(config);
+    d.EditUserName->setText("tester");
+    d.ButtonTestConnection->click();
+    QCOMPARE(dialogs.Messages, QStringList{"Can't connect to MySQL server"});
+    QVERIFY(!dialogs.Infos.value(0).isEmpty());
+    QCOMPARE(vintrel::gui::test::ReadFile(config), before);
+    QCOMPARE(app.FConfig->FDatabase.UserName, std::string("tester"));
+    QCOMPARE(app.FDataBase->Config().UserName, std::string("nobody"));
+
+    QTimer::singleShot(0, &d, [&d] {
+      d.EditPassword->setText("secret");
+      d.ButtonSave->click();
+    });
+    QVERIFY(d.ShowModal());
+    const QString after = vintrel::gui::test::ReadFile(config);
+    QVERIFY(after.contains("username=tester"));
+    QVERIFY(!after.contains("secret"));
+    QCOMPARE(app.FDataBase->Config().Password, std::string("secret"));
+    QCOMPARE(app.FDataBase->Config().UserName, std::string("tester"));
+  }
+
+  void setupTestsPrivateServerWithoutHost() {
+    vintrel::test::TTestConfigDir cfg;
+    QVERIFY(cfg.Valid());
+    TAppData app(cfg.ConfigFile());
+    TFormEditSetup d;
+    d.SetAppData(&app);
+    d.LoadFields();
+    QCOMPARE(d.EditHost->text(), QString());
+    TDialogRecorder dialogs;
+    d.ButtonTestConnection->click();
+    QCOMPARE(dialogs.Messages, QStringList{"Successfully connected to the database."});
+    QVERIFY(!QFileInfo(QStr(cfg.ConfigFile())).exists());
+  }
+};
+
+QTEST_MAIN(TestFrmEditDialogs)
+#include "test_frm_edit_dialogs.moc"
