@@ -8,6 +8,8 @@ int CmdModel(const TGlobalOptions&, const std::vector<std::string>&, std::ostrea
 int CmdServer(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdCreate(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdQuery(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdSnapshot(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdSummary(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
@@ -16,6 +18,8 @@ const std::vector<TCommand>& Commands() {
       {"server", "start|status|stop", "start, show or stop the private MariaDB server", CmdServer},
       {"create", "DIR", "make DIR a project root (.code, project.xml, database name)", CmdCreate},
       {"query", "DIR SQL", "run SQL in the project's database, rows as JSON Lines", CmdQuery},
+      {"snapshot", "DIR", "take a snapshot of DIR (made a project first when needed)", CmdSnapshot},
+      {"summary", "DIR", "print the summary figures of DIR's snapshot", CmdSummary},
   };
   return table;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
 
 namespace vintrel {
@@ -38,15 +39,23 @@ bool IsConnectionLost(unsigned errorNo) {
 
 TDataBase::TDataBase() = default;
 
-TDataBase::~TDataBase() { Disconnect(); }
+TDataBase::~TDataBase() {
+  try {
+    Flush();  // rows of a batch that was not ended
+  } catch (const EDataBaseError&) {
+  }
+  Disconnect();
+}
 
 void TDataBase::SetConfig(const TDataBaseConfig& config) {
   if (config == FConfig) return;
+  FlushPending();
   Disconnect();
   FConfig = config;
 }
 
 void TDataBase::SetDatabaseName(const std::string& name) {
+  FlushPending();
   Connect();
   if (DatabaseExists(name)) FConfig.DataBaseName = name;
 }
@@ -96,6 +105,7 @@ bool TDataBase::Connect() {
 }
 
 void TDataBase::Disconnect() {
+  if (FBatch) FBatch->ClearPending();
   ClearStatements();
   if (FConnection) mysql_close(FConnection);
   FConnection = nullptr;
@@ -164,6 +174,8 @@ bool TDataBase::DatabaseExists(const std::string& name) {
 }
 
 std::vector<std::string> TDataBase::GetTableNames() {
+  TTimer timer(*this);
+  FlushPending();
   std::vector<std::string> names;
   FLastError.clear();
   if (EnsureDatabase()) ReadNameList("SHOW TABLES", names);
@@ -171,6 +183,8 @@ std::vector<std::string> TDataBase::GetTableNames() {
 }
 
 bool TDataBase::ExecSql(const std::string& sql) {
+  TTimer timer(*this);
+  FlushPending();
   if (!EnsureDatabase()) return false;
   if (!RunQuery(sql)) return false;
   // Read and drop whatever the statement returned, so the connection stays usable.

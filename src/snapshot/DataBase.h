@@ -183,6 +183,41 @@ class TDataBase {
   /// An integer value for ExecSqlWithValues.
   static TRecordStatementValue IntegerParam(std::int64_t value);
 
+  // --- batched record writes and statistics (DataBaseBatch.cpp) ---
+  /// Switches batching on: from now on `Save` keeps appended rows in memory, per table, and
+  /// writes them as multi-row INSERT statements with bound values, many rows per statement
+  /// and the statements of one flush inside one transaction. The rows and ids are exactly
+  /// those that single writes give. An edit of a row still held is applied to it in memory;
+  /// edits of rows already written are gathered per row (the later value of a column wins)
+  /// and written in multi-row form too. Held rows are written (flushed):
+  ///  - when a table holds many rows or much text;
+  ///  - before any other operation touches the database (ExecSql, ExecSqlWithValues, loads,
+  ///    queries, table lists, stored file texts), so whatever reads the tables sees them;
+  ///  - by `Flush` and `EndBatch`.
+  /// A failing flush raises EDataBaseError with the server's message from the call that
+  /// triggered it (even from ExecSql, which otherwise swallows its own errors); statements of
+  /// the flush that succeeded before it are kept. `Disconnect` drops rows not yet written.
+  void BeginBatch();
+  /// Writes every held row and switches batching off. Raises like `Flush`.
+  void EndBatch();
+  /// Writes every held row and update. Raises EDataBaseError on failure.
+  void Flush();
+  bool Batching() const;
+  /// Rows and updates held, not yet written.
+  std::size_t PendingCount() const;
+
+  /// Work done since the last ResetStats: time spent inside the database operations (the
+  /// program's own calls into the server, rows read included), rows inserted and updated
+  /// through `Save`, and statements sent for them.
+  struct TStats {
+    std::int64_t Nanoseconds = 0;
+    std::int64_t RowsInserted = 0;
+    std::int64_t RowsUpdated = 0;
+    std::int64_t Statements = 0;
+  };
+  const TStats& Stats() const { return FStats; }
+  void ResetStats() { FStats = TStats(); }
+
   /// Number of prepared statements held for record writes.
   std::size_t PreparedStatementCount() const { return FStatements.size(); }
 
@@ -208,6 +243,18 @@ class TDataBase {
   [[noreturn]] void Raise();
   void Execute(const TRecordStatement& statement);
 
+  struct TBatch;
+  struct TTimer;
+  friend struct TTimer;
+  /// Buffers an appended or edited record when batching; false when it must be written now.
+  bool SaveBatched(const TActiveRecord& record);
+  /// Flushes held rows before another operation; nothing when none are held or a flush runs.
+  void FlushPending();
+  void FlushBatch(TBatch& batch);
+
+  std::unique_ptr<TBatch> FBatch;
+  TStats FStats;
+  int FTimerDepth = 0;
   TDataBaseConfig FConfig;
   TTavikEncryptionSettings FEncryption;
   MYSQL* FConnection = nullptr;

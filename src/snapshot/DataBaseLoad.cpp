@@ -2,6 +2,7 @@
 #include <mysql.h>
 
 #include "snapshot/DataBase.h"
+#include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
 #include "snapshot/DataSets.h"
 #include "util/RecordTable.h"
@@ -34,6 +35,8 @@ bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName,
 }
 
 void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql, const TRowHook& beforePost) {
+  TTimer timer(*this);
+  FlushPending();
   TControlsOff controlsOff(table);
   if (table.Active()) table.EmptyDataSet();
   table.Open();
@@ -77,6 +80,8 @@ void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql, const TRo
 }
 
 std::vector<TQueryRow> TDataBase::QueryRows(const std::string& sql) {
+  TTimer timer(*this);
+  FlushPending();
   std::vector<TQueryRow> rows;
   if (!EnsureDatabase() || !RunQuery(sql)) Raise();
   TResultGuard result{mysql_store_result(FConnection)};

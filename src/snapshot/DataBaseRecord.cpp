@@ -7,6 +7,7 @@
 
 #include "snapshot/ActiveRecord.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
 #include "util/Utf8.h"
 
@@ -177,12 +178,19 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
 }
 
 void TDataBase::Save(const TActiveRecord& record) {
+  TTimer timer(*this);
+  if (SaveBatched(record)) return;
   TRecordStatement statement = BuildRecordStatement(record);
   Execute(statement);
+  if (record.State() == fsEdit) ++FStats.RowsUpdated;
+  else ++FStats.RowsInserted;
 }
 
 void TDataBase::Execute(const TRecordStatement& statement) {
+  TTimer timer(*this);
+  FlushPending();
   if (!EnsureDatabase()) Raise();
+  ++FStats.Statements;
   auto it = FStatements.find(statement.SendSql);
   if (it == FStatements.end()) {
     if (FStatements.size() >= kMaxPreparedStatements) ClearStatements();

@@ -1,0 +1,260 @@
+// `vintrel snapshot DIR [--stats] [--no-batch]`: takes a snapshot of DIR as "Create Snapshot"
+// does, making DIR a project first when it has no .code directory (and saying so). An existing
+// snapshot is replaced without asking: the user asked for this one.
+//
+// On a terminal one line shows the progress (phase, entries done of all, elapsed time, current
+// file); on a pipe only the outcome is printed: "Import ready" and "Time N seconds", or
+// "Import stopped" and the reason, then the number of files with import errors. Ctrl+C asks
+// the import to stop at its next progress event (a second one ends the program).
+// --stats adds the figures of the run (rows written, time spent in the database);
+// --no-batch writes one statement per row (for comparisons).
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "CmdProjectSupport.h"
+#include "CmdSnapshotSupport.h"
+#include "Commands.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/SnapshotImport.h"
+
+namespace vintrel::cli {
+
+namespace {
+
+constexpr const char* kCommand = "vintrel snapshot";
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) { gInterrupted = true; }
+
+/// SIGINT asks the import to stop while the object lives; the handler resets itself, so a
+/// second Ctrl+C ends the program as usual.
+class TInterruptScope {
+ public:
+  TInterruptScope() {
+    gInterrupted = false;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    FInstalled = sigaction(SIGINT, &action, &FPrevious) == 0;
+  }
+  ~TInterruptScope() {
+    if (FInstalled) sigaction(SIGINT, &FPrevious, nullptr);
+  }
+  TInterruptScope(const TInterruptScope&) = delete;
+  TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+ private:
+  struct sigaction FPrevious {};
+  bool FInstalled = false;
+};
+
+const char* PhaseName(TSnapshotImportPhase Phase) {
+  switch (Phase) {
+    case ipPrepare: return "Preparing";
+    case ipFindFiles: return "Finding files";
+    case ipReadFiles: return "Reading files";
+    case ipDependencies: return "Dependencies";
+    case ipCounts: return "Dependency counts";
+    case ipSummary: return "Summary";
+  }
+  return "";
+}
+
+/// The one updating progress line of a terminal.
+class TProgressLine {
+ public:
+  explicit TProgressLine(std::ostream& Out) : FOut(Out), FStart(std::chrono::steady_clock::now()) {}
+
+  void Phase(TSnapshotImportPhase Phase) {
+    FPhase = PhaseName(Phase);
+    FDone = FTotal = 0;
+    FName.clear();
+    Show(true);
+  }
+  void Progress(int Done, int Total, const std::string& Name) {
+    FDone = Done;
+    FTotal = Total;
+    if (!Name.empty()) FName = Name;
+    Show(false);
+  }
+  void Clear() {
+    if (FShown) FOut << "\r\033[K" << std::flush;
+    FShown = false;
+  }
+
+ private:
+  void Show(bool Always) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!Always && now - FLast < std::chrono::milliseconds(100)) return;
+    FLast = now;
+    const double seconds = std::chrono::duration<double>(now - FStart).count();
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(1);
+    line << FPhase;
+    if (FTotal > 0) line << "  " << FDone << "/" << FTotal;
+    line << "  " << seconds << " s";
+    std::string text = line.str();
+    if (!FName.empty()) {
+      std::string name = FName;
+      // Keep the line on one row of an 80-column terminal: the end of a long name.
+      const std::size_t room = text.size() + 2 < 78 ? 78 - text.size() - 2 : 0;
+      if (name.size() > room) name = "..." + name.substr(name.size() - room + std::min<std::size_t>(room, 3));
+      text += "  " + name;
+    }
+    FOut << "\r\033[K" << text << std::flush;
+    FShown = true;
+  }
+
+  std::ostream& FOut;
+  std::chrono::steady_clock::time_point FStart;
+  std::chrono::steady_clock::time_point FLast{};
+  std::string FPhase;
+  std::string FName;
+  int FDone = 0;
+  int FTotal = 0;
+  bool FShown = false;
+};
+
+bool IsDirectory(const std::string& Dir) {
+  struct stat st {};
+  return stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& args,
+                std::ostream& out, std::ostream& err) {
+  std::string dirArg;
+  bool stats = false, batch = true, usage = false;
+  for (const std::string& a : args) {
+    if (a == "--stats") stats = true;
+    else if (a == "--no-batch") batch = false;
+    else if (dirArg.empty() && !a.empty()) dirArg = a;
+    else usage = true;
+  }
+  if (usage || dirArg.empty()) {
+    err << kCommand << ": usage: vintrel snapshot DIR [--stats] [--no-batch]\n";
+    return 2;
+  }
+  const std::string dir = ProjectDirArgument(dirArg);
+  if (!IsDirectory(dir)) {
+    err << kCommand << ": Directory not accessible. (" << dir << ")\n";
+    return 2;
+  }
+  TAppData appData(options.ConfigFile);
+  if (!LoadConfiguration(appData, kCommand, err)) return 2;
+
+  if (!TAppProject::IsProjectDir(dir)) {
+    const TProjectOpResult created = CreateProject(appData, dir);
+    if (!created.Ok()) {
+      err << kCommand << ": " << created.Error;
+      if (!created.Info.empty()) err << ": " << created.Info;
+      err << " (" << dir << ")\n";
+      return 2;
+    }
+    out << "Created project " << appData.FProject->GetName() << " in " << dir << '\n';
+  } else {
+    const TProjectOpResult opened = OpenProject(appData, dir);
+    if (!opened.Ok()) {
+      err << kCommand << ": " << opened.Error;
+      if (!opened.Info.empty()) err << ": " << opened.Info;
+      err << '\n';
+      return 1;
+    }
+  }
+  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
+    return 1;
+  }
+
+  TAppProject& project = *appData.FProject;
+  TDataBase& db = *appData.FDataBase;
+  TCodeDbData codeDbData(TCodeDbContext{db, project.GetDataBaseName(), appData.FVersion});
+  TSnapshotImportSettings settings;
+  settings.ProjectDir = dir;
+  settings.VendorDirs = project.VendorDirs;
+  settings.UseVendorSubdir = project.UseVendorSubdir;
+  settings.Batch = batch;
+  TSnapshotImport import(codeDbData, settings);
+
+  const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+  TProgressLine line(out);
+  int dependencyMax = 0;
+  auto interrupted = [](bool& Stop) {
+    if (gInterrupted) Stop = true;
+  };
+  if (terminal) {
+    import.OnPhase = [&](TSnapshotImportPhase Phase) { line.Phase(Phase); };
+    import.OnFileProgress = [&](int Index, int Total, const std::string& Name, bool& Stop) {
+      line.Progress(Index, Total, Name);
+      interrupted(Stop);
+    };
+    import.OnDependencyStart = [&](int Max) {
+      dependencyMax = Max;
+      line.Progress(0, Max, "");
+    };
+    import.OnDependencyProgress = [&](int Index, bool& Stop) {
+      line.Progress(Index, dependencyMax, "");
+      interrupted(Stop);
+    };
+  } else {
+    import.OnFileProgress = [&](int, int, const std::string&, bool& Stop) { interrupted(Stop); };
+    import.OnDependencyProgress = [&](int, bool& Stop) { interrupted(Stop); };
+  }
+  import.OnFileFound = [&](const std::string&, bool& Stop) { interrupted(Stop); };
+  import.OnCountProgress = [&](int, bool& Stop) { interrupted(Stop); };
+
+  db.ResetStats();
+  TSnapshotImportResult result;
+  {
+    TInterruptScope interruptScope;
+    result = import.Execute();
+  }
+  line.Clear();
+
+  if (result.Success) {
+    out << "Import ready\n"
+        << "Time " << static_cast<long long>(std::nearbyint(result.ElapsedMs / 1000.0))
+        << " seconds\n";
+  } else {
+    out << "Import stopped\n";
+    if (!result.Message.empty()) out << result.Message << '\n';
+  }
+  out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
+  if (stats) {
+    const TDataBase::TStats& s = db.Stats();
+    const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;
+    const double dbSeconds = static_cast<double>(s.Nanoseconds) / 1e9;
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(3);
+    text << "Entries: " << result.EntryCount << '\n'
+         << "PHP files: " << result.PhpFileCount << '\n'
+         << "Rows written: " << s.RowsInserted << '\n'
+         << "Rows updated: " << s.RowsUpdated << '\n'
+         << "Statements: " << s.Statements << '\n'
+         << "Elapsed seconds: " << elapsed << '\n'
+         << "Database seconds: " << dbSeconds << '\n';
+    text.precision(1);
+    text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
+    out << text.str();
+  }
+  return result.Success ? 0 : 1;
+}
+
+}  // namespace vintrel::cli

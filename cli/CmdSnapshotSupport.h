@@ -1,0 +1,16 @@
+#pragma once
+// What `vintrel snapshot` and `vintrel summary` share: opening a project's database.
+#include <string>
+
+namespace vintrel {
+class TAppData;
+}
+
+namespace vintrel::cli {
+
+/// Makes the open project's database the current one of the application's database object,
+/// creating it when the server does not have it; a database name that project.xml does not
+/// hold yet is saved first. Returns an error text, empty on success.
+std::string UseProjectDataBase(TAppData& AppData);
+
+}  // namespace vintrel::cli

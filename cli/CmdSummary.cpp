@@ -1,0 +1,75 @@
+// `vintrel summary DIR`: prints the summary of the project's snapshot, one row per counted
+// table: its name and its rows of project code, of vendor code and in all.
+#include <iomanip>
+#include <ostream>
+
+#include "CmdProjectSupport.h"
+#include "CmdSnapshotSupport.h"
+#include "Commands.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "util/Utf8.h"
+
+namespace vintrel::cli {
+
+namespace {
+constexpr const char* kCommand = "vintrel summary";
+}
+
+int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& args,
+               std::ostream& out, std::ostream& err) {
+  if (args.size() != 1 || args[0].empty()) {
+    err << kCommand << ": usage: vintrel summary DIR\n";
+    return 2;
+  }
+  const std::string dir = ProjectDirArgument(args[0]);
+  if (!TAppProject::IsProjectDir(dir)) {
+    err << kCommand << ": " << dir
+        << " is not a project root (it has no .code directory); take a snapshot with: "
+           "vintrel snapshot "
+        << dir << '\n';
+    return 2;
+  }
+  TAppData appData(options.ConfigFile);
+  if (!LoadConfiguration(appData, kCommand, err)) return 2;
+  const TProjectOpResult opened = OpenProject(appData, dir);
+  if (!opened.Ok()) {
+    err << kCommand << ": " << opened.Error;
+    if (!opened.Info.empty()) err << ": " << opened.Info;
+    err << '\n';
+    return 1;
+  }
+  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
+    return 1;
+  }
+  TDataBase& db = *appData.FDataBase;
+  TCodeDbData codeDbData(
+      TCodeDbContext{db, appData.FProject->GetDataBaseName(), appData.FVersion});
+  if (!codeDbData.HasValidDatabase()) {
+    err << kCommand << ": " << dir
+        << " has no complete snapshot of this program version; take one with: vintrel snapshot "
+        << dir << '\n';
+    return 1;
+  }
+  std::vector<TQueryRow> rows;
+  try {
+    rows = db.QueryRows("SELECT name, p_value, v_value, t_value FROM summary ORDER BY id");
+  } catch (const EDataBaseError& e) {
+    err << kCommand << ": " << e.what() << '\n';
+    return 1;
+  }
+  out << std::left << std::setw(20) << "Name" << std::right << std::setw(10) << "Project"
+      << std::setw(10) << "Vendor" << std::setw(10) << "Total" << '\n';
+  for (const TQueryRow& row : rows) {
+    auto value = [&](std::size_t i) { return row.IsNull[i] ? std::string("0") : row.Values[i]; };
+    out << std::left << std::setw(20) << ToValidUtf8(row.Values[0]) << std::right << std::setw(10)
+        << value(1) << std::setw(10) << value(2) << std::setw(10) << value(3) << '\n';
+  }
+  return 0;
+}
+
+}  // namespace vintrel::cli

@@ -1,0 +1,425 @@
+// Batched record writes: appended rows held per table and written as multi-row INSERT
+// statements with bound values; edits of held rows applied in memory, edits of written rows
+// gathered and written as multi-row INSERT ... ON DUPLICATE KEY UPDATE on their ids (which
+// only ever meets existing rows: an id is gathered so only after the batch wrote it).
+#include "snapshot/DataBaseBatch.h"
+
+#include <mysql.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "snapshot/ActiveRecord.h"
+#include "snapshot/DataBaseInternal.h"
+#include "util/Utf8.h"
+
+namespace vintrel {
+
+namespace {
+
+/// Placeholders of one statement at most (the protocol allows 65535).
+constexpr std::size_t kMaxStatementParams = 60000;
+/// Text of one statement at most, well below the server's default packet limit.
+constexpr std::size_t kMaxStatementBytes = 8u << 20;
+/// When the held rows reach either bound, everything is written.
+constexpr std::size_t kMaxHeldCells = 400000;
+constexpr std::size_t kMaxHeldBytes = 48u << 20;
+
+std::size_t ValueBytes(const TRecordStatementValue& value) { return value.Text.size() + 8; }
+
+/// Frees a prepared statement at the end of the scope.
+struct TStatementGuard {
+  MYSQL_STMT* Stmt = nullptr;
+  ~TStatementGuard() {
+    if (Stmt) mysql_stmt_close(Stmt);
+  }
+};
+
+/// One statement with its values, built from held rows.
+struct TBoundStatement {
+  std::string Sql;
+  std::vector<const TRecordStatementValue*> Values;
+  std::size_t Bytes = 0;
+  std::size_t RowCount = 0;
+};
+
+}  // namespace
+
+std::size_t TBatchTable::Column(const std::string& name) {
+  auto it = ColumnIndex.find(name);
+  if (it != ColumnIndex.end()) return it->second;
+  Columns.push_back(name);
+  ColumnIndex.emplace(name, Columns.size() - 1);
+  return Columns.size() - 1;
+}
+
+bool TBatchTable::WasWritten(std::int64_t id) const {
+  auto it = Written.upper_bound(id);
+  if (it == Written.begin()) return false;
+  --it;
+  return id >= it->first && id <= it->second;
+}
+
+void TBatchTable::MarkWritten(std::int64_t id) {
+  // Ids mostly come in rising order: extend the last range, else add one (merging neighbours).
+  auto next = Written.upper_bound(id);
+  if (next != Written.begin()) {
+    auto prev = std::prev(next);
+    if (id <= prev->second) return;
+    if (id == prev->second + 1) {
+      prev->second = id;
+      if (next != Written.end() && next->first == id + 1) {
+        prev->second = next->second;
+        Written.erase(next);
+      }
+      return;
+    }
+  }
+  if (next != Written.end() && next->first == id + 1) {
+    const std::int64_t hi = next->second;
+    Written.erase(next);
+    Written.emplace(id, hi);
+    return;
+  }
+  Written.emplace(id, id);
+}
+
+void TDataBase::TBatch::ClearPending() {
+  for (auto& [name, table] : Tables) {
+    table.Rows.clear();
+    table.RowById.clear();
+    table.Updates.clear();
+    table.Bytes = 0;
+    table.CellCount = 0;
+  }
+  Pending = 0;
+  TotalBytes = 0;
+}
+
+void TDataBase::BeginBatch() {
+  if (!FBatch) FBatch = std::make_unique<TBatch>();
+  FBatch->Active = true;
+}
+
+void TDataBase::EndBatch() {
+  if (!FBatch) return;
+  Flush();
+  FBatch->Active = false;
+  FBatch->Tables.clear();
+}
+
+void TDataBase::Flush() {
+  if (!FBatch || FBatch->Flushing || FBatch->Pending == 0) return;
+  TTimer timer(*this);
+  FlushBatch(*FBatch);
+}
+
+void TDataBase::FlushPending() { Flush(); }
+
+bool TDataBase::Batching() const { return FBatch && FBatch->Active; }
+
+std::size_t TDataBase::PendingCount() const { return FBatch ? FBatch->Pending : 0; }
+
+bool TDataBase::SaveBatched(const TActiveRecord& record) {
+  if (!FBatch || !FBatch->Active || FBatch->Flushing) return false;
+  const TActiveRecordState state = record.State();
+  const TActiveRecordField* idField = record.FindField("id");
+  const bool hasId = idField && idField->HasValue();
+  if (state == fsNone || (state == fsEdit && !hasId)) return false;  // the single write raises
+  const std::int64_t id = hasId ? idField->AsInteger() : 0;
+
+  // The values as a single write sends them.
+  std::vector<std::pair<const std::string*, TRecordStatementValue>> values;
+  for (int i = 0; i < record.FieldCount(); ++i) {
+    const TActiveRecordField& field = record.Fields(i);
+    if (!field.HasValue()) continue;
+    TRecordStatementValue value;
+    if (field.FieldName() == "content") {
+      value.Kind = TRecordStatementValue::rvText;
+      value.Text = Base64Encode(
+          TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
+    } else {
+      switch (field.DataType()) {
+        case ftString:
+        case ftMemo:
+          value.Kind = TRecordStatementValue::rvText;
+          value.Text = ToValidUtf8(field.AsString());
+          break;
+        case ftBoolean:
+          value.Kind = TRecordStatementValue::rvText;
+          value.Text = field.AsBoolean() ? "1" : "0";
+          break;
+        case ftInteger:
+          value.Kind = TRecordStatementValue::rvInteger;
+          value.Int = field.AsInteger();
+          break;
+        case ftFloat:
+          if (std::isfinite(field.AsFloat())) {
+            value.Kind = TRecordStatementValue::rvFloat;
+            value.Float = field.AsFloat();
+          }  // else NULL, as the single write sends it
+          break;
+        default:
+          Flush();  // a type the statement cannot carry: the single write reports it
+          return false;
+      }
+    }
+    values.emplace_back(&field.FieldName(), std::move(value));
+  }
+
+  if (!EnsureDatabase()) Raise();
+  TBatch& batch = *FBatch;
+  TBatchTable& table = batch.Tables[record.TableName()];
+  if (table.Name.empty()) table.Name = record.TableName();
+
+  TBatchRow* row = nullptr;
+  bool newEntry = false;
+  if (state == fsAppend) {
+    if (id <= 0 || table.RowById.count(id) || table.WasWritten(id)) {
+      // No id of its own, or an id given twice: written on its own, after what is held, so
+      // that order and errors are those of single writes.
+      Flush();
+      return false;
+    }
+    table.RowById.emplace(id, table.Rows.size());
+    row = &table.Rows.emplace_back();
+    newEntry = true;
+  } else {
+    auto held = table.RowById.find(id);
+    if (held != table.RowById.end()) {
+      row = &table.Rows[held->second];
+    } else if (table.WasWritten(id)) {
+      auto [it, inserted] = table.Updates.try_emplace(id);
+      row = &it->second;
+      newEntry = inserted;
+      if (inserted) {
+        // The id names the row in the statement.
+        TRecordStatementValue idValue;
+        idValue.Kind = TRecordStatementValue::rvInteger;
+        idValue.Int = id;
+        row->Set(table.Column("id"), std::move(idValue));
+      }
+    } else {
+      Flush();  // not a row of this batch: updated on its own
+      return false;
+    }
+  }
+  for (auto& [name, value] : values) {
+    if (state == fsEdit && *name == "id") continue;
+    const std::size_t bytes = ValueBytes(value);
+    table.Bytes += bytes;
+    batch.TotalBytes += bytes;
+    ++table.CellCount;
+    row->Set(table.Column(*name), std::move(value));
+  }
+  if (newEntry) ++batch.Pending;
+  if (state == fsAppend) ++FStats.RowsInserted;
+  else ++FStats.RowsUpdated;
+
+  if (table.CellCount >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
+  return true;
+}
+
+void TDataBase::FlushBatch(TBatch& batch) {
+  if (!FConnection) {  // Disconnect drops held rows; this is only a safeguard
+    batch.ClearPending();
+    SetError("Not connected to the MySQL server");
+    Raise();
+  }
+  batch.Flushing = true;
+  struct TFlushingOff {
+    TBatch& Batch;
+    ~TFlushingOff() { Batch.Flushing = false; }
+  } flushingOff{batch};
+
+  // Take the held rows out first: whatever happens, they are not written twice.
+  std::vector<TBatchTable> tables;
+  for (auto& [name, table] : batch.Tables) {
+    if (table.Empty()) continue;
+    TBatchTable taken;
+    taken.Name = table.Name;
+    taken.Columns = table.Columns;
+    taken.ColumnIndex = table.ColumnIndex;
+    taken.Rows = std::move(table.Rows);
+    taken.Updates = std::move(table.Updates);
+    tables.push_back(std::move(taken));
+  }
+  batch.ClearPending();
+
+  auto fail = [&]() {
+    // Keep what the statements before the failing one wrote.
+    if (FConnection) {
+      std::string message = FLastError;
+      RunQuery("COMMIT");
+      FLastError = message;
+    }
+    Raise();
+  };
+
+  // Runs one statement with its bound values; false with LastError() set.
+  auto run = [&](const TBoundStatement& st) -> bool {
+    TStatementGuard guard{mysql_stmt_init(FConnection)};
+    if (!guard.Stmt) {
+      SetErrorFromConnection();
+      return false;
+    }
+    std::vector<MYSQL_BIND> binds(st.Values.size());
+    std::vector<unsigned long> lengths(st.Values.size());
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      const TRecordStatementValue& value = *st.Values[i];
+      MYSQL_BIND& bind = binds[i];
+      std::memset(&bind, 0, sizeof bind);
+      switch (value.Kind) {
+        case TRecordStatementValue::rvText:
+          lengths[i] = value.Text.size();
+          bind.buffer_type = MYSQL_TYPE_STRING;
+          bind.buffer = const_cast<char*>(value.Text.data());
+          bind.buffer_length = lengths[i];
+          bind.length = &lengths[i];
+          break;
+        case TRecordStatementValue::rvInteger:
+          bind.buffer_type = MYSQL_TYPE_LONGLONG;
+          bind.buffer = const_cast<std::int64_t*>(&value.Int);
+          break;
+        case TRecordStatementValue::rvFloat:
+          bind.buffer_type = MYSQL_TYPE_DOUBLE;
+          bind.buffer = const_cast<double*>(&value.Float);
+          break;
+        case TRecordStatementValue::rvNull:
+          bind.buffer_type = MYSQL_TYPE_NULL;
+          break;
+      }
+    }
+    ++FStats.Statements;
+    if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
+        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) ||
+        mysql_stmt_execute(guard.Stmt) != 0) {
+      SetError(mysql_stmt_error(guard.Stmt));
+      const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
+      if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+      if (IsConnectionLost(errorNo)) {
+        mysql_stmt_close(guard.Stmt);
+        guard.Stmt = nullptr;
+        Disconnect();
+      }
+      return false;
+    }
+    return true;
+  };
+
+  if (!RunQuery("START TRANSACTION")) Raise();
+
+  for (TBatchTable& table : tables) {
+    const std::string head = "INSERT INTO " + QuoteIdentifier(table.Name) + " (";
+    // Inserts, in chunks; each chunk names the columns its rows set.
+    std::size_t first = 0;
+    while (first < table.Rows.size()) {
+      std::vector<bool> used(table.Columns.size(), false);
+      std::size_t usedCount = 0, bytes = 0, last = first;
+      while (last < table.Rows.size()) {
+        const TBatchRow& row = table.Rows[last];
+        std::size_t extra = 0, rowBytes = 0;
+        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+          if (row.IsSet[c]) {
+            if (!used[c]) ++extra;
+            rowBytes += ValueBytes(row.Cells[c]);
+          }
+        const std::size_t params = (usedCount + extra) * (last - first + 1);
+        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > kMaxStatementBytes))
+          break;
+        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+          if (row.IsSet[c] && !used[c]) {
+            used[c] = true;
+            ++usedCount;
+          }
+        bytes += rowBytes;
+        ++last;
+      }
+      TBoundStatement st;
+      st.Sql = head;
+      bool firstColumn = true;
+      for (std::size_t c = 0; c < table.Columns.size(); ++c)
+        if (used[c]) {
+          if (!firstColumn) st.Sql += ',';
+          st.Sql += QuoteIdentifier(table.Columns[c]);
+          firstColumn = false;
+        }
+      st.Sql += ") VALUES ";
+      for (std::size_t r = first; r < last; ++r) {
+        const TBatchRow& row = table.Rows[r];
+        st.Sql += r == first ? "(" : ",(";
+        bool firstCell = true;
+        for (std::size_t c = 0; c < table.Columns.size(); ++c) {
+          if (!used[c]) continue;
+          if (!firstCell) st.Sql += ',';
+          firstCell = false;
+          if (c < row.IsSet.size() && row.IsSet[c]) {
+            st.Sql += '?';
+            st.Values.push_back(&row.Cells[c]);
+          } else {
+            st.Sql += "DEFAULT";
+          }
+        }
+        st.Sql += ')';
+      }
+      if (!run(st)) fail();
+      // Every held row has its id (rows without one are written on their own).
+      const std::size_t idColumn = table.ColumnIndex.at("id");
+      TBatchTable& held = batch.Tables[table.Name];
+      for (std::size_t r = first; r < last; ++r) held.MarkWritten(table.Rows[r].Cells[idColumn].Int);
+      first = last;
+    }
+
+    // Updates of written rows, grouped by the columns they set.
+    std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+    for (auto& [id, row] : table.Updates) {
+      std::vector<bool> key = row.IsSet;
+      key.resize(table.Columns.size(), false);
+      groups[key].push_back(&row);
+    }
+    for (auto& [key, rows] : groups) {
+      std::vector<std::size_t> columns;
+      for (std::size_t c = 0; c < key.size(); ++c)
+        if (key[c]) columns.push_back(c);
+      std::string tail = " ON DUPLICATE KEY UPDATE ";
+      bool firstSet = true;
+      std::string columnList;
+      for (std::size_t c : columns) {
+        if (!columnList.empty()) columnList += ',';
+        columnList += QuoteIdentifier(table.Columns[c]);
+        if (table.Columns[c] == "id") continue;
+        if (!firstSet) tail += ',';
+        firstSet = false;
+        tail += QuoteIdentifier(table.Columns[c]) + "=VALUES(" + QuoteIdentifier(table.Columns[c]) + ")";
+      }
+      if (firstSet) continue;  // nothing but the id: an update that changes nothing
+      std::size_t at = 0;
+      while (at < rows.size()) {
+        TBoundStatement st;
+        st.Sql = head + columnList + ") VALUES ";
+        std::size_t bytes = 0;
+        const std::size_t start = at;
+        while (at < rows.size()) {
+          std::size_t rowBytes = 0;
+          for (std::size_t c : columns) rowBytes += ValueBytes(rows[at]->Cells[c]);
+          if (at > start && ((at - start + 1) * columns.size() > kMaxStatementParams ||
+                             bytes + rowBytes > kMaxStatementBytes))
+            break;
+          st.Sql += at == start ? "(" : ",(";
+          for (std::size_t i = 0; i < columns.size(); ++i) {
+            st.Sql += i ? ",?" : "?";
+            st.Values.push_back(&rows[at]->Cells[columns[i]]);
+          }
+          st.Sql += ')';
+          bytes += rowBytes;
+          ++at;
+        }
+        st.Sql += tail;
+        if (!run(st)) fail();
+      }
+    }
+  }
+  if (!RunQuery("COMMIT")) Raise();
+}
+
+}  // namespace vintrel

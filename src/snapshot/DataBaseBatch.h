@@ -1,0 +1,81 @@
+#pragma once
+// Parts of TDataBase's batched record writes shared by its source files: the rows held per
+// table and the stopwatch of the statistics.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "snapshot/DataBase.h"
+
+namespace vintrel {
+
+/// One held row: a value per column of its table's column list; a column the row does not
+/// set stays unset (written as DEFAULT, as a single INSERT without that column would leave it).
+struct TBatchRow {
+  std::vector<TRecordStatementValue> Cells;
+  std::vector<bool> IsSet;
+  void Set(std::size_t column, TRecordStatementValue value) {
+    if (Cells.size() <= column) {
+      Cells.resize(column + 1);
+      IsSet.resize(column + 1, false);
+    }
+    Cells[column] = std::move(value);
+    IsSet[column] = true;
+  }
+};
+
+/// The held rows and updates of one table.
+struct TBatchTable {
+  std::string Name;
+  /// Every column any held row or update has set, in the order first seen.
+  std::vector<std::string> Columns;
+  std::unordered_map<std::string, std::size_t> ColumnIndex;
+  /// Appended rows not yet written, in the order of their appends.
+  std::vector<TBatchRow> Rows;
+  /// id -> index into Rows.
+  std::unordered_map<std::int64_t, std::size_t> RowById;
+  /// Updates of rows already written, by id; columns of later edits overwrite earlier ones.
+  std::map<std::int64_t, TBatchRow> Updates;
+  /// Ids written through the batch, as closed ranges lo -> hi.
+  std::map<std::int64_t, std::int64_t> Written;
+  /// Bytes of text held (rows and updates), to bound a statement's size.
+  std::size_t Bytes = 0;
+  std::size_t CellCount = 0;
+
+  std::size_t Column(const std::string& name);
+  bool WasWritten(std::int64_t id) const;
+  void MarkWritten(std::int64_t id);
+  bool Empty() const { return Rows.empty() && Updates.empty(); }
+};
+
+struct TDataBase::TBatch {
+  bool Active = false;
+  bool Flushing = false;
+  std::map<std::string, TBatchTable, std::less<>> Tables;
+  std::size_t Pending = 0;     ///< rows and updates held
+  std::size_t TotalBytes = 0;  ///< text held over all tables
+  void ClearPending();
+};
+
+/// Adds the time from construction to destruction to the statistics of the outermost timed
+/// operation (nested operations are not counted twice).
+struct TDataBase::TTimer {
+  TDataBase& DataBase;
+  std::chrono::steady_clock::time_point Start;
+  explicit TTimer(TDataBase& dataBase) : DataBase(dataBase), Start(std::chrono::steady_clock::now()) {
+    ++DataBase.FTimerDepth;
+  }
+  ~TTimer() {
+    if (--DataBase.FTimerDepth == 0)
+      DataBase.FStats.Nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - Start)
+                                         .count();
+  }
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,72 @@
+#pragma once
+// The file phase of a snapshot: walks the entries of the directory scan in order and writes,
+// through the record writers of the run, a `dir` row (and node) per directory, a node per file
+// that is no PHP file, and for every ".php" file the rows of its analysed model. A file whose
+// analysis failed is stored with its error and reported (skip file); the run goes on.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "util/TavikDirectory.h"
+
+namespace vintrel {
+
+class TActiveRecordRepository;
+class TCSFileToDatasetConverter;
+class TFileNodeStorage;
+class TPHPCodeToCSFileConverter;
+
+class TFileListImporter {
+ public:
+  /// `Records`: the writers of the file phase, whose posted rows feed `Nodes`.
+  /// `ProjectDir`: the project root as the scan was given it (no trailing "/").
+  /// `VendorDirs` / `UseVendorSubDir`: the project's vendor directories (one per line).
+  TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes,
+                    std::string ProjectDir, const std::string& VendorDirs, bool UseVendorSubDir);
+  ~TFileListImporter();
+  TFileListImporter(const TFileListImporter&) = delete;
+  TFileListImporter& operator=(const TFileListImporter&) = delete;
+
+  /// Before each entry: its index (from 0) and the relative name of the entry handled before
+  /// it (empty for the first). Setting `Stop` ends the walk before that entry.
+  std::function<void(int Index, const std::string& Name, bool& Stop)> FOnProgress;
+  /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
+  /// written: its relative name and the message.
+  std::function<void(const std::string& Name, const std::string& ErrorMsg)> FOnSkipFile;
+  /// A listed file that no longer exists (relative name).
+  std::function<void(const std::string& Name)> FOnFileNotFound;
+
+  /// Handles the entries in order; false when a progress handler asked to stop. Errors of the
+  /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
+  /// file's rows are written is reported for that file (skip file) and the walk goes on.
+  bool Execute(const TTavikFiles& Files);
+
+  /// Number of files reported through skip file or file not found.
+  int ErrorFileCount() const { return FErrorFileCount; }
+  /// Number of PHP files handled.
+  int PhpFileCount() const { return FPhpFileCount; }
+
+  /// The entry's path without the project directory in front, "\" as "/": "/src/a.php".
+  std::string RelativeName(std::string_view Path) const;
+  /// Number of "/"-separated parts of a relative name minus 1 ("/src/lib" gives 2).
+  static int DirLevel(std::string_view RelativeName);
+  /// The bytes of a file as text: every line (ending at CR, LF or CR LF) followed by CR LF.
+  static std::string LinesWithCrLf(std::string_view Bytes);
+
+ private:
+  void ImportDir(const std::string& Name);
+  void ImportPhpFile(const std::string& Path, const std::string& Name);
+  void SkipFile(const std::string& Name, const std::string& ErrorMsg);
+
+  TActiveRecordRepository& FRecords;
+  TFileNodeStorage& FNodes;
+  std::string FProjectDir;
+  std::unique_ptr<TPHPCodeToCSFileConverter> FAnalyser;
+  std::unique_ptr<TCSFileToDatasetConverter> FConverter;
+  int FErrorFileCount = 0;
+  int FPhpFileCount = 0;
+};
+
+}  // namespace vintrel

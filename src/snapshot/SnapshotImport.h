@@ -1,0 +1,89 @@
+#pragma once
+// The snapshot import as one operation, without a window: recreates the project's snapshot
+// tables, scans the project, analyses every PHP file and writes its rows, loads what the
+// dependency step needs, builds the dependency records and counts, and writes the summary.
+// The caller receives the progress through events and may ask for a stop, which is read at
+// the next progress event or phase end. Asking whether an existing valid snapshot may be
+// replaced is the caller's business.
+//
+// Rows are written in batches (TDataBase::BeginBatch) for the whole run and flushed before
+// anything reads them back.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vintrel {
+
+class TCodeDbData;
+
+/// Phases of a run, in order.
+enum TSnapshotImportPhase { ipPrepare, ipFindFiles, ipReadFiles, ipDependencies, ipCounts, ipSummary };
+
+/// What a run needs of the open project.
+struct TSnapshotImportSettings {
+  std::string ProjectDir;  ///< the project root (no trailing "/")
+  std::string VendorDirs;  ///< one per line
+  bool UseVendorSubdir = false;
+  /// Rows written in batches (the default) or one statement per row; the rows are the same.
+  bool Batch = true;
+};
+
+/// Outcome of a run.
+struct TSnapshotImportResult {
+  bool Success = false;        ///< true: "Import ready"; false: "Import stopped"
+  std::string Message;         ///< why it stopped: the server's message; empty after a stop request
+  std::int64_t ElapsedMs = 0;  ///< from the start of the run to its end
+  int ErrorFileCount = 0;      ///< files with import errors (skip file and file not found)
+  int EntryCount = 0;          ///< directories and files found by the scan
+  int PhpFileCount = 0;        ///< PHP files handled
+};
+
+class TSnapshotImport {
+ public:
+  /// The registry of the run; its context names the database object, the project's database
+  /// and the program version written into the `project` row.
+  TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSettings Settings);
+
+  std::function<void(TSnapshotImportPhase Phase)> OnPhase;
+  /// Texts of the run for its status line: " File count: " + n, " No files found",
+  /// "Project directory not found".
+  std::function<void(const std::string& Text)> OnMessage;
+  /// Every directory and file the scan meets (found or not).
+  std::function<void(const std::string& Path, bool& Stop)> OnFileFound;
+  /// Before each entry of the file phase: entries done, entries in all, name of the entry
+  /// handled before (empty for the first); once more with Index = Total at the end.
+  std::function<void(int Index, int Total, const std::string& Name, bool& Stop)> OnFileProgress;
+  /// A PHP file that could not be analysed (stored with its error) or written.
+  std::function<void(const std::string& Name, const std::string& ErrorMsg)> OnSkipFile;
+  /// A file listed by the scan that no longer exists.
+  std::function<void(const std::string& Name)> OnFileNotFound;
+  std::function<void(int Max)> OnDependencyStart;
+  std::function<void(int Index, bool& Stop)> OnDependencyProgress;
+  std::function<void(int Max)> OnCountStart;
+  std::function<void(int Index, bool& Stop)> OnCountProgress;
+
+  /// Asks a running import to stop; safe from a signal handler or another thread.
+  void Stop() { FStop = true; }
+  bool StopRequested() const { return FStop; }
+
+  /// Runs the import. Never throws: a failure ends the run with its message.
+  TSnapshotImportResult Execute();
+
+ private:
+  /// Raises OnPhase; true when a stop was asked for.
+  bool Phase(TSnapshotImportPhase Phase);
+  void Message(const std::string& Text);
+  /// Hands the stop flag to a handler and keeps what it says; true when stopping.
+  bool AskStop(const std::function<void(bool&)>& Handler);
+  void Run(TSnapshotImportResult& Result);
+
+  TCodeDbData& FCodeDbData;
+  TSnapshotImportSettings FSettings;
+  std::atomic<bool> FStop{false};
+};
+
+/// "yyyy-mm-dd hh:nn:ss" of a time in local time.
+std::string FormatDateTime(std::int64_t UnixSeconds);
+
+}  // namespace vintrel
