@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Times `vintrel snapshot` over one or more directories taken together as one project, and
+# `pdepend --summary-xml` over the same directories for comparison.
+#   bench/snapshot.sh DIR [DIR ...]
+# The directories are linked into a temporary project directory (the .code storage directory
+# goes there, never into DIR), the snapshot runs against a private MariaDB server of a
+# temporary config.ini (started before the timing), with a Release build in
+# ${VINTREL_BENCH_BUILD_DIR:-build-bench}. Prints: PHP files, rows written (all tables),
+# wall time, files/s, rows/s, peak memory of vintrel, the share of time spent in the
+# database, pdepend's time and the ratio; then checks that every .php file has its `file`
+# row and that the run wrote every row (it ends "Import ready").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+  echo "usage: bench/snapshot.sh DIR [DIR ...]" >&2
+  exit 2
+fi
+for d in "$@"; do
+  [ -d "$d" ] || { echo "bench/snapshot.sh: not a directory: $d" >&2; exit 2; }
+done
+
+scripts/deps.sh pdepend time
+
+BUILD=${VINTREL_BENCH_BUILD_DIR:-build-bench}
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_GUI=OFF \
+    -DVINTREL_TESTS=OFF -DVINTREL_BENCH=OFF >/dev/null
+fi
+cmake --build "$BUILD" --target vintrel >/dev/null
+VINTREL=$(realpath "$BUILD/bin/vintrel")
+
+# A short path: the private server's socket lives below it.
+WORK=$(mktemp -d /tmp/vnt-bench-XXXXXX)
+CONFIG="$WORK/config.ini"
+cleanup() {
+  "$VINTREL" --config "$CONFIG" server stop >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+PROJECT="$WORK/project"
+mkdir -p "$PROJECT"
+PDEPEND_DIRS=""
+i=0
+for d in "$@"; do
+  i=$((i + 1))
+  abs=$(realpath "$d")
+  name=$(basename "$abs")
+  [ -e "$PROJECT/$name" ] && name="$name-$i"
+  ln -s "$abs" "$PROJECT/$name"
+  PDEPEND_DIRS="${PDEPEND_DIRS:+$PDEPEND_DIRS,}$abs"
+done
+# The files the scan takes: *.php outside directories whose name starts with ".".
+PHP_FILES=$(find -L "$PROJECT" -name '.*' -prune -o -type f -name '*.php' -print | wc -l)
+
+"$VINTREL" --config "$CONFIG" server start >/dev/null
+"$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
+
+/usr/bin/time -v -o "$WORK/time.txt" "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --stats \
+  >"$WORK/out.txt" 2>"$WORK/err.txt" || true
+OUT=$(cat "$WORK/out.txt")
+field() { printf '%s\n' "$OUT" | sed -n "s/^$1: //p" | head -1; }
+wall_of() {  # elapsed "h:mm:ss" or "m:ss.ss" of /usr/bin/time -v, in seconds
+  sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
+    awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }'
+}
+WALL=$(wall_of "$WORK/time.txt")
+RSS_KB=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
+ROWS=$(field "Rows written")
+ELAPSED=$(field "Elapsed seconds")
+DB_SHARE=$(field "Database share")
+DB_SECONDS=$(field "Database seconds")
+
+q() { "$VINTREL" --config "$CONFIG" query "$PROJECT" "$1" | sed -n 's/.*":"\([^"]*\)".*/\1/p'; }
+FILE_ROWS=$(q "SELECT COUNT(*) AS n FROM file")
+ERROR_FILES=$(q "SELECT COUNT(*) AS n FROM file WHERE has_error='1'")
+TABLE_ROWS=$(q "SELECT SUM(table_rows) AS n FROM information_schema.tables WHERE table_schema = DATABASE()")
+
+/usr/bin/time -v -o "$WORK/ptime.txt" pdepend --summary-xml="$WORK/pdepend.xml" "$PDEPEND_DIRS" \
+  >"$WORK/pdepend.out" 2>&1 || true
+PWALL=$(wall_of "$WORK/ptime.txt")
+
+echo "Directories:            $*"
+echo "PHP files:              $PHP_FILES"
+echo "Outcome:                $(printf '%s\n' "$OUT" | grep -E '^Import (ready|stopped)' | head -1)"
+printf '%s\n' "$OUT" | grep -A1 '^Import stopped' | tail -n +2 | sed 's/^/Stopped because:        /' || true
+echo "Files with analysis errors (stored with has_error): $ERROR_FILES"
+echo "Rows written:           $ROWS (all tables; estimate from the server: ${TABLE_ROWS:-?})"
+echo "Wall time:              ${WALL} s (import itself ${ELAPSED} s)"
+awk -v f="$PHP_FILES" -v r="$ROWS" -v w="$WALL" 'BEGIN {
+  if (w > 0) printf "Files/s:                %.0f\nRows/s:                 %.0f\n", f / w, r / w }'
+echo "Peak memory (vintrel):  $((RSS_KB / 1024)) MB"
+echo "Time in the database:   ${DB_SECONDS} s (${DB_SHARE} of the import)"
+echo "pdepend --summary-xml:  ${PWALL} s"
+awk -v v="$WALL" -v p="$PWALL" 'BEGIN { if (p > 0) printf "Ratio vintrel/pdepend:  %.2f\n", v / p }'
+
+status=0
+if [ "$FILE_ROWS" != "$PHP_FILES" ]; then
+  echo "CHECK FAILED: $PHP_FILES .php files but $FILE_ROWS file rows" >&2
+  status=1
+fi
+if ! printf '%s\n' "$OUT" | grep -q '^Import ready'; then
+  echo "CHECK FAILED: the import did not finish:" >&2
+  cat "$WORK/out.txt" "$WORK/err.txt" >&2
+  status=1
+fi
+[ $status -eq 0 ] && echo "Check: every .php file has its file row; no row failed."
+exit $status

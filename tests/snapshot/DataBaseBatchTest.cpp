@@ -1,0 +1,151 @@
+// Batched record writes against single-row writes on a real database: the same statements of
+// the record writers give the same rows, whichever way they travel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestServer.h"
+#include "snapshot/ActiveRecord.h"
+#include "snapshot/DataBase.h"
+
+namespace vintrel {
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+class DataBaseBatchTest : public test::TDatabaseTest {
+ protected:
+  void SetUp() override {
+    test::TDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    TDataBaseConfig config;
+    config.UserName = TPrivateServer::ConnectUserName();
+    config.Socket = test::TTestServer::Instance().SocketPath();
+    config.DataBaseName = DatabaseName();
+    FDb.SetConfig(config);
+    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
+    for (const char* table : {"single_rows", "batch_rows"})
+      ASSERT_TRUE(FDb.ExecSql(std::string("CREATE TABLE ") + table +
+                              " (`id` int(11) unsigned NOT NULL auto_increment, `name` varchar(5), "
+                              "`size` int(11), `flag` char(1), `ratio` float(11,2), `note` longtext, "
+                              "PRIMARY KEY (`id`))"))
+          << FDb.LastError();
+  }
+
+  /// One writer's life: appends with differing fields, edits of held and written rows, an
+  /// edit of a row that does not exist, a read in between, explicit ids, odd values.
+  void WriteSequence(const std::string& table) {
+    TActiveRecord r(table);
+    r.SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+    auto append = [&](const std::function<void()>& set) {
+      r.Append();
+      set();
+      r.Post();
+    };
+    auto edit = [&](std::int64_t id, const std::function<void()>& set) {
+      r.Edit();
+      r.FieldByName("id").SetAsInteger(id);
+      set();
+      r.Post();
+    };
+    append([&] {
+      r.FieldByName("name").SetAsString("a");
+      r.FieldByName("size").SetAsInteger(1);
+    });
+    append([&] { r.FieldByName("name").SetAsString("b"); });
+    edit(1, [&] { r.FieldByName("size").SetAsInteger(10); });
+    if (FDb.Batching()) EXPECT_EQ(FDb.PendingCount(), 2u) << "the edit joined its held row";
+    // Whatever reads the table sees every row.
+    EXPECT_EQ(FDb.QueryRows("SELECT COUNT(*) FROM " + table)[0].Values[0], "2");
+    EXPECT_EQ(FDb.PendingCount(), 0u);
+    edit(2, [&] { r.FieldByName("size").SetAsInteger(20); });
+    edit(2, [&] { r.FieldByName("name").SetAsString("bb"); });
+    edit(1, [&] { r.FieldByName("note").SetAsString("second\r\nline"); });
+    edit(2, [&] { r.FieldByName("size").SetAsInteger(21); });
+    append([&] {
+      r.FieldByName("name").SetAsString("much too long");  // cut to varchar(5)
+      r.FieldByName("flag").SetAsBoolean(true);
+      r.FieldByName("ratio").SetAsFloat(0.5);
+      r.FieldByName("note").SetAsString("caf\xE9");
+    });
+    append([&] { r.FieldByName("ratio").SetAsFloat(std::nan("")); });
+    edit(99, [&] { r.FieldByName("size").SetAsInteger(5); });  // no such row: changes nothing
+    append([&] {
+      r.FieldByName("id").SetAsInteger(10);
+      r.FieldByName("name").SetAsString("ten");
+    });
+    append([&] { r.FieldByName("flag").SetAsBoolean(false); });  // id 11
+    EXPECT_THROW(append([&] { r.FieldByName("id").SetAsInteger(3); }), EDataBaseError)
+        << "an id given twice fails as a single write does";
+    edit(11, [&] { r.FieldByName("name").SetAsString("last"); });
+  }
+
+  TRows Dump(const std::string& table) {
+    return Query("SELECT id, name, size, flag, ratio, note FROM " + table + " ORDER BY id");
+  }
+
+  TDataBase FDb;
+};
+
+TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
+  WriteSequence("single_rows");
+  const TDataBase::TStats single = FDb.Stats();
+  FDb.ResetStats();
+  FDb.BeginBatch();
+  WriteSequence("batch_rows");
+  FDb.EndBatch();
+  EXPECT_FALSE(FDb.Batching());
+  const TRows rows = Dump("single_rows");
+  EXPECT_EQ(Dump("batch_rows"), rows);
+  EXPECT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "10", "NULL", "NULL", "second\r\nline"}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "bb", "21", "NULL", "NULL", "NULL"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "much ", "NULL", "1", "0.50", "caf\xC3\xA9"}));
+  EXPECT_EQ(FDb.Stats().RowsInserted, single.RowsInserted);
+  EXPECT_EQ(FDb.Stats().RowsUpdated, single.RowsUpdated);
+  EXPECT_LT(FDb.Stats().Statements, single.Statements);
+}
+
+TEST_F(DataBaseBatchTest, ManyRowsTravelInFewStatementsAndALostServerIsReported) {
+  FDb.BeginBatch();
+  TActiveRecord r("batch_rows");
+  r.SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+  const int count = 50000;
+  for (int i = 0; i < count; ++i) {
+    r.Append();
+    r.FieldByName("name").SetAsString(std::to_string(i % 1000));
+    r.FieldByName("size").SetAsInteger(i);
+    r.FieldByName("note").SetAsString(std::string(static_cast<std::size_t>(i % 300), 'n'));
+    r.Post();
+  }
+  FDb.Flush();
+  EXPECT_EQ(Query("SELECT COUNT(*), MIN(id), MAX(id), SUM(size) FROM batch_rows"),
+            (TRows{{"50000", "1", "50000", std::to_string(std::int64_t{count} * (count - 1) / 2)}}));
+  EXPECT_LT(FDb.Stats().Statements, 100);
+
+  // Rows held when the server connection dies: the flush reports the server's message.
+  r.Append();
+  r.FieldByName("name").SetAsString("lost");
+  r.Post();
+  ASSERT_EQ(FDb.PendingCount(), 1u);
+  // Asking for the connection id writes the held row first.
+  const std::string id = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
+  r.Append();
+  r.FieldByName("name").SetAsString("gone");
+  r.Post();
+  ASSERT_EQ(Exec("KILL " + id), "");
+  try {
+    FDb.Flush();
+    ADD_FAILURE() << "the flush should fail";
+  } catch (const EDataBaseError& e) {
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_EQ(FDb.PendingCount(), 0u);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM batch_rows WHERE name IN ('lost', 'gone')"), (TRows{{"1"}}));
+}
+
+}  // namespace
+}  // namespace vintrel

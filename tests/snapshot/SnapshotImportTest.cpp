@@ -1,0 +1,246 @@
+// The snapshot import on a real database: a small project written to a temporary directory,
+// its rows, errors, stops, lost connections, and batched writes against single-row writes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "TestServer.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/SnapshotImport.h"
+
+namespace vintrel {
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+using testing::HasSubstr;
+
+/// A project directory of its own, removed afterwards.
+class TProjectDir {
+ public:
+  TProjectDir() : FDir(test::MakeTempDir("vnt-imp-")) {}
+  ~TProjectDir() {
+    if (!FDir.empty()) test::RemoveTree(FDir);
+  }
+  const std::string& Path() const { return FDir; }
+  /// Writes a file below the root ("src/a.php"), creating its directories.
+  void Write(const std::string& relative, const std::string& text) const {
+    std::string path = FDir;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1)
+      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
+    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
+  }
+
+ private:
+  std::string FDir;
+};
+
+class SnapshotImportTest : public test::TDatabaseTest {
+ protected:
+  void SetUp() override {
+    test::TDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
+    TDataBaseConfig config;
+    config.UserName = TPrivateServer::ConnectUserName();
+    config.Socket = test::TTestServer::Instance().SocketPath();
+    FDb.SetConfig(config);
+    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
+    ASSERT_FALSE(FProject.Path().empty());
+  }
+
+  /// Runs the import over `dir`, collecting its messages and error reports.
+  TSnapshotImportResult Import(const std::string& dir, bool batch = true,
+                               const std::string& vendorDirs = "") {
+    TSnapshotImportSettings settings;
+    settings.ProjectDir = dir;
+    settings.VendorDirs = vendorDirs;
+    settings.UseVendorSubdir = !vendorDirs.empty();
+    settings.Batch = batch;
+    TSnapshotImport import(*FData, settings);
+    import.OnMessage = [this](const std::string& text) { FMessages.push_back(text); };
+    import.OnSkipFile = [this](const std::string& name, const std::string&) { FSkipped.push_back(name); };
+    if (FOnFileProgress) import.OnFileProgress = FOnFileProgress;
+    return import.Execute();
+  }
+
+  std::string One(const std::string& sql) {
+    TRows rows = Query(sql);
+    return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
+  }
+
+  /// Every row of every snapshot table in id order, without the times measured by the run.
+  std::map<std::string, TRows> Dump() {
+    std::map<std::string, TRows> dump;
+    for (const std::vector<std::string>& table : Query("SHOW TABLES")) {
+      const std::string& name = table[0];
+      const std::string columns = One(
+          "SELECT GROUP_CONCAT(CONCAT('`', column_name, '`') ORDER BY ordinal_position) FROM "
+          "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '" + name +
+          "' AND column_name NOT IN ('elapsed_milliseconds', 'start_date_time', 'end_date_time')");
+      dump[name] = Query("SELECT " + columns + " FROM `" + name + "` ORDER BY id");
+    }
+    return dump;
+  }
+
+  TDataBase FDb;
+  std::unique_ptr<TCodeDbData> FData;
+  TProjectDir FProject;
+  std::vector<std::string> FMessages;
+  std::vector<std::string> FSkipped;
+  std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
+};
+
+const char* const kClassA = "<?php\nnamespace App;\n\nclass A\n{\n    public function run(int $x): ?B\n    {\n        return new B();\n    }\n}\n";
+const char* const kClassB = "<?php\nnamespace App;\n\nclass B extends A implements \\Countable\n{\n    public function count(): int\n    {\n        return 0;\n    }\n}\n";
+
+TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
+  FProject.Write("src/a.php", kClassA);
+  FProject.Write("src/b.php", kClassB);
+  const TSnapshotImportResult result = Import(FProject.Path());
+  ASSERT_TRUE(result.Success) << result.Message;
+  EXPECT_THAT(FMessages, testing::Contains(" File count: 2"));
+  EXPECT_EQ(result.EntryCount, 3);
+  EXPECT_EQ(result.ErrorFileCount, 0);
+  EXPECT_EQ(Query("SELECT name, level, is_vendor FROM dir"), (TRows{{"/src", "1", "0"}}));
+  EXPECT_EQ(Query("SELECT id, name, has_error FROM file ORDER BY name"),
+            (TRows{{"1", "/src/a.php", "0"}, {"2", "/src/b.php", "0"}}) )
+      << "ids follow the order of writing";
+  EXPECT_EQ(Query("SELECT dir, version, is_completed FROM project"),
+            (TRows{{FProject.Path(), "0.1", "1"}}));
+  EXPECT_EQ(One("SELECT COUNT(*) FROM project WHERE end_date_time IS NOT NULL"), "1");
+  // B extends A: a dependency whose class lies in a.php; A's method returns B.
+  EXPECT_EQ(Query("SELECT object_name, dpc_type, dpc_object_name, dpc_file_id FROM dpc "
+                  "WHERE dpc_type = 'E'"),
+            (TRows{{"B", "E", "A", "1"}}));
+  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "2")
+      << "extends A, implements Countable";
+  EXPECT_EQ(One("SELECT t_value FROM summary WHERE name = 'Class'"), "2");
+  EXPECT_EQ(Query("SELECT id, parent_id, level, node_type, name FROM node WHERE id <= 3 ORDER BY id"),
+            (TRows{{"1", "0", "1", "dir", "root"}, {"2", "1", "2", "dir", "src"},
+                   {"3", "2", "3", "file", "a.php"}}));
+  // The lookup indexes are there.
+  EXPECT_EQ(Query("SELECT table_name, GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                  "information_schema.statistics WHERE table_schema = DATABASE() AND index_name "
+                  "LIKE 'idx_%' GROUP BY table_name ORDER BY table_name"),
+            (TRows{{"class", "namespace,name"},
+                   {"dpc", "object_type,object_namespace,object_name"},
+                   {"enum", "namespace,name"},
+                   {"interface", "namespace,name"},
+                   {"trait", "namespace,name"}}));
+  EXPECT_TRUE(FData->FIsCompletedImport);
+}
+
+TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
+  FProject.Write("broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
+  FProject.Write("readme.md", "# Readme\n");
+  FProject.Write("notes.txt", "notes\n");
+  FProject.Write("image.png", "PNG");
+  const TSnapshotImportResult result = Import(FProject.Path());
+  ASSERT_TRUE(result.Success) << result.Message;
+  EXPECT_EQ(result.ErrorFileCount, 1);
+  EXPECT_EQ(FSkipped, std::vector<std::string>{"/broken.php"});
+  EXPECT_EQ(Query("SELECT name, has_error, error_msg <> '' FROM file"), (TRows{{"/broken.php", "1", "1"}}));
+  EXPECT_EQ(Query("SELECT name, node_type, code_file_id FROM node WHERE name IN ('readme.md', "
+                  "'notes.txt', 'image.png') ORDER BY name"),
+            (TRows{{"notes.txt", "file", "0"}, {"readme.md", "file", "0"}}));
+  EXPECT_EQ(Query("SELECT name, node_type, code_file_id FROM node WHERE name = 'broken.php'"),
+            (TRows{{"broken.php", "file", "1"}}));
+}
+
+TEST_F(SnapshotImportTest, StopDuringTheFilePhaseLeavesAnIncompleteRunWithoutDependencies) {
+  FProject.Write("src/a.php", kClassA);
+  FProject.Write("src/b.php", kClassB);
+  std::vector<int> seen;
+  FOnFileProgress = [&](int index, int total, const std::string&, bool& stop) {
+    seen.push_back(index);
+    EXPECT_EQ(total, 3);
+    if (index == 2) stop = true;
+  };
+  const TSnapshotImportResult result = Import(FProject.Path());
+  EXPECT_FALSE(result.Success);
+  EXPECT_EQ(result.Message, "");
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Query("SELECT is_completed, end_date_time IS NULL FROM project"), (TRows{{"0", "1"}}));
+  EXPECT_EQ(One("SELECT COUNT(*) FROM file"), "1") << "what was written before the stop stays";
+  EXPECT_EQ(One("SELECT COUNT(*) FROM dpc"), "0");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM summary"), "0");
+  EXPECT_FALSE(FData->FIsCompletedImport);
+}
+
+TEST_F(SnapshotImportTest, RunsWithoutEntriesOrWithoutDirectory) {
+  const TSnapshotImportResult empty = Import(FProject.Path());
+  EXPECT_TRUE(empty.Success);
+  EXPECT_THAT(FMessages, testing::Contains(" No files found"));
+  EXPECT_EQ(One("SELECT is_completed FROM project"), "0");
+
+  const TSnapshotImportResult missing = Import(FProject.Path() + "/missing");
+  EXPECT_FALSE(missing.Success);
+  EXPECT_EQ(missing.Message, "Project directory not found");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM project"), "0") << "the tables were made afresh";
+}
+
+TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
+  const std::string longName = "L" + std::string(400, 'x');
+  FProject.Write("caf\xE9.php", "<?php\n// caf\xE9\nclass " + longName + " {}\n");
+  const TSnapshotImportResult result = Import(FProject.Path());
+  ASSERT_TRUE(result.Success) << result.Message;
+  EXPECT_EQ(Query("SELECT name FROM file"), (TRows{{"/caf\xC3\xA9.php"}}));
+  const std::string size = One(
+      "SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+      "DATABASE() AND table_name = 'class' AND column_name = 'name'");
+  EXPECT_EQ(Query("SELECT name FROM class"), (TRows{{longName.substr(0, std::stoul(size))}}));
+  EXPECT_EQ(Query("SELECT value FROM comment"), (TRows{{"// caf\xC3\xA9"}}));
+}
+
+TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
+  // The example project: several files sharing variables (edits of rows written long
+  // before), vendor code, a file that fails, documents.
+  const std::string shop = std::string(VINTREL_SOURCE_DIR) + "/examples/shop";
+  TSnapshotImportResult single = Import(shop, false, "/vendor");
+  ASSERT_TRUE(single.Success) << single.Message;
+  const TDataBase::TStats singleStats = FDb.Stats();
+  const std::map<std::string, TRows> expected = Dump();
+  FDb.ResetStats();
+  TSnapshotImportResult batched = Import(shop, true, "/vendor");
+  ASSERT_TRUE(batched.Success) << batched.Message;
+  const std::map<std::string, TRows> actual = Dump();
+  ASSERT_EQ(actual.size(), expected.size());
+  for (const auto& [table, rows] : expected) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(actual.at(table), rows);
+  }
+  EXPECT_GT(expected.at("var").size(), 0u);
+  EXPECT_GT(expected.at("node").size(), 0u);
+  EXPECT_EQ(batched.ErrorFileCount, single.ErrorFileCount);
+  EXPECT_EQ(FDb.Stats().RowsInserted, singleStats.RowsInserted);
+  EXPECT_EQ(FDb.Stats().RowsUpdated, singleStats.RowsUpdated);
+  EXPECT_LT(FDb.Stats().Statements * 5, singleStats.Statements);
+}
+
+TEST_F(SnapshotImportTest, LostServerEndsTheRunWithItsMessage) {
+  FProject.Write("src/a.php", kClassA);
+  FProject.Write("src/b.php", kClassB);
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batched" : "single writes");
+    FOnFileProgress = [&](int index, int, const std::string&, bool&) {
+      if (index != 2) return;
+      const std::string id = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
+      ASSERT_EQ(Exec("KILL " + id), "");
+    };
+    const TSnapshotImportResult result = Import(FProject.Path(), batch);
+    EXPECT_FALSE(result.Success);
+    EXPECT_THAT(result.Message, testing::AnyOf(HasSubstr("gone away"), HasSubstr("Lost connection")));
+  }
+}
+
+}  // namespace
+}  // namespace vintrel
