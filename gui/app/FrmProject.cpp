@@ -18,6 +18,7 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/FrmCodeDataLoader.h"
+#include "snapshot/FrmPHPCodeImportMain.h"
 #include "util/TavikWebBrowserHelper.h"
 
 namespace vintrel::gui {
@@ -222,8 +223,8 @@ void TFormProject::OnUpdateSnapshot() { ShowMessage("Work in progress.."); }
 namespace vintrel::gui {
 
 bool TFormProject::ShowImportWindow() {
-  ShowMessage("The import window is not available yet");
-  return false;
+  TFormPHPCodeImportMain form(this, FAppData);
+  return form.ShowModal() == QDialog::Accepted;
 }
 
 }  // namespace vintrel::gui

@@ -13,10 +13,24 @@
 #include "app/AppTestServer.h"
 #include "app/FrmEditProject.h"
 #include "app/FrmEditSetup.h"
+#include "snapshot/DataBase.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;
 using vintrel::gui::test::TDialogRecorder;
+
+namespace {
+
+// Types `text` into `widget`, a line break as the Return key.
+void TypeText(QWidget* widget, const QString& text) {
+  const QStringList lines = text.split('\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, lines[i]);
+  }
+}
+
+}  // namespace
 
 class TestFrmEditDialogs : public QObject {
   Q_OBJECT
@@ -53,7 +67,7 @@ class TestFrmEditDialogs : public QObject {
     d.show();
     d.MemoVendorDirs->setFocus();
     d.MemoVendorDirs->moveCursor(QTextCursor::End);
-    QTest::keyClicks(d.MemoVendorDirs, "\n  /lib/  \n\n\\tools\\");
+    TypeText(d.MemoVendorDirs, "\n  /lib/  \n\n\\tools\\");
     QVERIFY(d.IsChanged());
     QVERIFY(d.ButtonSave->isEnabled());
 
@@ -70,7 +84,8 @@ class TestFrmEditDialogs : public QObject {
     TAppProject reread;
     reread.FDir = StdStr(tmp.path());
     reread.LoadProject();
-    QCOMPARE(reread.VendorDirs, app.FProject->VendorDirs);
+    QCOMPARE(TFormEditProject::CleanVendorLines(QStr(reread.VendorDirs)),
+             QStringList({"/vendor", "/lib", "/tools"}));
     QVERIFY(reread.UseVendorSubdir);
   }
 
@@ -135,13 +150,18 @@ class TestFrmEditDialogs : public QObject {
     app.FProject->FDir = StdStr(tmp.path());
     TFormEditProject d;
     d.SetAppData(&app);
-    QTimer::singleShot(0, &d, [&d] {
+    bool stayedOpen = false;
+    QTimer::singleShot(0, &d, [&d, &stayedOpen] {
+      d.activateWindow();
+      if (!QTest::qWaitForWindowActive(&d)) return d.done(2);
       QTest::keySequence(&d, QKeySequence::Save);  // nothing changed: stays open
-      QVERIFY(d.isVisible());
+      stayedOpen = d.isVisible();
       QTest::keyClicks(d.MemoDocExtensions, "md");
       QTest::keySequence(&d, QKeySequence::Save);
+      if (d.isVisible()) d.done(2);
     });
     QVERIFY(d.ShowModal(true));
+    QVERIFY(stayedOpen);
     QCOMPARE(app.FProject->DocExtensions, std::string("md"));
   }
 

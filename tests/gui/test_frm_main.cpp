@@ -81,9 +81,10 @@ class TestFrmMain : public QObject {
       w.show();
       w.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&w));
-      QTRY_COMPARE_WITH_TIMEOUT(QStr(w.AppData().FConfig->FLastOpenedProjectDir), c.LastDir, 2000);
+      // The read hands the stored connection to the database object.
+      QTRY_COMPARE_WITH_TIMEOUT(w.AppData().FDataBase->Config().Port, 1, 2000);
+      QCOMPARE(QStr(w.AppData().FConfig->FLastOpenedProjectDir), c.LastDir);
       QCOMPARE(w.ButtonReopenLastProject->isEnabled(), c.Enabled);
-      QCOMPARE(w.AppData().FDataBase->Config().Port, 1);
     }
   }
 
