@@ -17,7 +17,12 @@ if [ $# -ge 1 ] && [ "$1" = "gui" ]; then
   exec "$BUILD/bin/vintrel-gui" "$@"
 fi
 if [ $# -eq 0 ]; then
-  # The default job grows with the program: for now the help text.
-  exec "$BUILD/bin/vintrel" help
+  # The bundled example project, copied below the build directory so that its storage
+  # directory (.code) stays out of the sources: snapshot, then the summary figures.
+  EXAMPLE="$BUILD/examples/shop"
+  mkdir -p "$EXAMPLE"
+  cp -a examples/shop/. "$EXAMPLE/"
+  "$BUILD/bin/vintrel" snapshot "$EXAMPLE"
+  exec "$BUILD/bin/vintrel" summary "$EXAMPLE"
 fi
 exec "$BUILD/bin/vintrel" "$@"

@@ -1,0 +1,114 @@
+// `vintrel snapshot` and `vintrel summary` on a private server of the suite's config.ini.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../app/AppTestDir.h"
+#include "../app/AppTestServer.h"
+#include "CliApp.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TAppTestDir;
+using test::TTestConfigDir;
+using testing::HasSubstr;
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class CmdSnapshotTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
+  static void TearDownTestSuite() { FConfigDir.reset(); }
+  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
+
+  static TRun Vintrel(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
+    std::ostringstream out, err;
+    TRun run;
+    run.ExitCode = cli::RunCli(args, out, err);
+    run.Out = out.str();
+    run.Err = err.str();
+    return run;
+  }
+
+  static std::unique_ptr<TTestConfigDir> FConfigDir;
+  TAppTestDir FDir;
+};
+std::unique_ptr<TTestConfigDir> CmdSnapshotTest::FConfigDir;
+
+TEST(CmdSnapshotArguments, Refusals) {
+  TAppTestDir dir;
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Err;
+  };
+  const TCase cases[] = {
+      {"snapshot without DIR", {"snapshot"}, "usage: vintrel snapshot DIR"},
+      {"snapshot with two DIRs", {"snapshot", "a", "b"}, "usage: vintrel snapshot DIR"},
+      {"snapshot of a missing dir", {"snapshot", dir / "missing"}, "Directory not accessible."},
+      {"summary without DIR", {"summary"}, "usage: vintrel summary DIR"},
+      {"summary of a plain dir", {"summary", dir.Path()}, "is not a project root"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli(c.Args, out, err), 2);
+    EXPECT_THAT(err.str(), HasSubstr(c.Err));
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST_F(CmdSnapshotTest, SnapshotOnAPipePrintsTheOutcomeOnlyAndSummaryItsFigures) {
+  const std::string root = FDir / "shop";
+  fs::create_directories(root + "/src");
+  test::WriteBytes(root + "/src/a.php", "<?php\nclass A\n{\n    public function run() {}\n}\n");
+  test::WriteBytes(root + "/src/b.php", "<?php\nclass B extends A {}\n");
+  test::WriteBytes(root + "/src/broken.php", "<?php\nclass C { function f( }\n");
+
+  // Summary before any snapshot: none to show.
+  fs::create_directory(root + "/.code");
+  TRun none = Vintrel({"summary", root});
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_THAT(none.Err, HasSubstr("has no complete snapshot"));
+  fs::remove_all(root + "/.code");
+
+  // A plain directory is made a project first.
+  TRun first = Vintrel({"snapshot", root});
+  ASSERT_EQ(first.ExitCode, 0) << first.Err << first.Out;
+  EXPECT_THAT(first.Out, testing::MatchesRegex("Created project shop in .*\n"
+                                               "Import ready\n"
+                                               "Time [0-9]+ seconds\n"
+                                               "Number of files with import errors: 1\n"));
+  EXPECT_EQ(first.Err, "");
+  EXPECT_TRUE(fs::is_directory(root + "/.code"));
+
+  // Over a valid snapshot it is replaced without a question; --stats adds the figures.
+  TRun again = Vintrel({"snapshot", root, "--stats"});
+  ASSERT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_THAT(again.Out, testing::StartsWith("Import ready\nTime "));
+  EXPECT_THAT(again.Out, HasSubstr("\nPHP files: 3\n"));
+  EXPECT_THAT(again.Out, HasSubstr("\nDatabase share: "));
+  EXPECT_EQ(again.Out.find('\r'), std::string::npos) << "no progress line on a pipe";
+
+  TRun summary = Vintrel({"summary", root});
+  ASSERT_EQ(summary.ExitCode, 0) << summary.Err;
+  EXPECT_THAT(summary.Out, testing::StartsWith("Name                   Project    Vendor     Total\n"));
+  EXPECT_THAT(summary.Out, HasSubstr("\nFile                         3         0         3\n"));
+  EXPECT_THAT(summary.Out, HasSubstr("\nClass                        2         0         2\n"))
+      << "A and B; the broken file gives none";
+  EXPECT_THAT(summary.Out, HasSubstr("\nDir                          1         0         1\n"));
+}
+
+}  // namespace
+}  // namespace vintrel
