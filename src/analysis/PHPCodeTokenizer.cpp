@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/PHPCompactTokenizer.h"
+
 namespace vintrel {
 
 namespace {
@@ -104,6 +106,15 @@ void TPHPCodeTokenizer::AddCharTokens(std::string_view Code, TTokenList& TokenLi
 }
 
 int32_t TPHPCodeTokenizer::Execute(std::string_view Code, TTokenList& TokenList) {
+  return ExecuteReference(Code, TokenList);
+}
+
+int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& TokenList) {
+  TPHPCompactTokenizer engine;
+  return engine.Execute(Code, TokenList, this);
+}
+
+int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& TokenList) {
   TokenList.Clear();
   int32_t lineCount = 0;
   AddCharTokens(Code, TokenList, lineCount);
@@ -163,22 +174,30 @@ bool TPHPCodeTokenizer::IsKeyWord(const TTokenList& TokenList, const TToken* Tok
 
 void TPHPCodeTokenizer::TriggerOnProgress(int32_t LoopNr, TTokenList& TokenList) {
   if (!FOnProgress) return;
-  int32_t value = 0;
-  if (LoopNr != FPrevLoopNr) {
-    value = FPrevLoopNr * 20;
-    FPrevLoopNr = LoopNr;
-  } else {
-    const int32_t count = TokenList.Count();
-    if (count <= 0) return;
-    value = static_cast<int32_t>(std::lround((LoopNr - 1) * 20.0 +
-                                             static_cast<double>(TokenList.GetIndex()) / count * 20.0));
-    if (value <= FPrevPct) return;
-    FPrevPct = value;
-  }
   // The handler may look at the list: give it renumbered tokens. This happens at most about a
   // hundred times per run, so it keeps the run linear.
+  int32_t value = 0;
+  if (!ProgressValue(LoopNr, TokenList.GetIndex(), TokenList.Count(), value)) return;
   TokenList.Compact();
   FOnProgress(value);
+}
+
+void TPHPCodeTokenizer::ReportProgress(int32_t LoopNr, int32_t Index, int32_t Count) {
+  int32_t value = 0;
+  if (FOnProgress && ProgressValue(LoopNr, Index, Count, value)) FOnProgress(value);
+}
+
+bool TPHPCodeTokenizer::ProgressValue(int32_t LoopNr, int32_t Index, int32_t Count, int32_t& Value) {
+  if (LoopNr != FPrevLoopNr) {
+    Value = FPrevLoopNr * 20;
+    FPrevLoopNr = LoopNr;
+    return true;
+  }
+  if (Count <= 0) return false;
+  Value = static_cast<int32_t>(std::lround((LoopNr - 1) * 20.0 + static_cast<double>(Index) / Count * 20.0));
+  if (Value <= FPrevPct) return false;
+  FPrevPct = Value;
+  return true;
 }
 
 // Pass 1: words and heredoc marks.

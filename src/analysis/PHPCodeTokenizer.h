@@ -27,6 +27,12 @@ class TPHPCodeTokenizer {
   /// not empty is cleared first) and returns the number of source lines. Never fails:
   /// unbalanced input just gives another token list. Time is linear in the size of `Code`.
   int32_t Execute(std::string_view Code, TTokenList& TokenList);
+  /// The five passes run directly on the TTokenList with its merge operations, one heap token
+  /// per character at the start. Slow, but the plainest form of the rules: the yardstick the
+  /// compact engine of Execute is tested against.
+  int32_t ExecuteReference(std::string_view Code, TTokenList& TokenList);
+  /// The passes over a compact token array (TPHPCompactTokenizer); the same result.
+  int32_t ExecuteCompact(std::string_view Code, TTokenList& TokenList);
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
   /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).
@@ -39,6 +45,13 @@ class TPHPCodeTokenizer {
   /// "arrow" or "q_arrow" (a token without predecessor qualifies).
   bool IsKeyWord(const TTokenList& TokenList, const TToken* Token) const;
   void TriggerOnProgress(int32_t LoopNr, TTokenList& TokenList);
+  /// The progress step of TriggerOnProgress for a cursor at `Index` of a list of `Count` tokens.
+  void ReportProgress(int32_t LoopNr, int32_t Index, int32_t Count);
+  /// Resets the progress bookkeeping (start of a run).
+  void ResetProgress() {
+    FPrevPct = 0;
+    FPrevLoopNr = 0;
+  }
 
   /// The keyword list, in its fixed order.
   const std::vector<std::string>& KeyWordList() const { return FKeyWordList; }
@@ -52,6 +65,8 @@ class TPHPCodeTokenizer {
   int32_t FPrevLoopNr = 0;
   int32_t FPrevPct = 0;
 
+  /// The progress value for the step, or false when nothing is to be reported.
+  bool ProgressValue(int32_t LoopNr, int32_t Index, int32_t Count, int32_t& Value);
   void AddCharTokens(std::string_view Code, TTokenList& TokenList, int32_t& LineCount);
   void Pass1Words(TToken* Token, TTokenList& TokenList);
   void Pass2CommentsAndStrings(TToken* Token, TTokenList& TokenList);

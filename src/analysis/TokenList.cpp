@@ -184,6 +184,10 @@ TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenTy
   return Add(std::make_unique<TToken>(LineNr, std::move(Content), std::move(TokenType), CharNr));
 }
 
+void TTokenList::Reserve(int32_t Count) {
+  if (Count > 0) FItems.reserve(static_cast<size_t>(Count));
+}
+
 void TTokenList::Clear() {
   FItems.clear();
   FLinesSorted = true;

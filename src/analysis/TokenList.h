@@ -77,6 +77,8 @@ class TTokenList {
   TToken* Add(std::unique_ptr<TToken> Token);
   /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
   TToken* Add(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+  /// Makes room for `Count` tokens in all (a hint; no observable effect).
+  void Reserve(int32_t Count);
   /// Removes and frees every token; the cursor goes to 0.
   void Clear();
 

@@ -1,0 +1,486 @@
+#include "analysis/PHPCompactTokenizer.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "analysis/PHPCodeTokenizer.h"
+
+namespace vintrel {
+
+namespace {
+
+const char* const kKindNames[] = {
+    "char",    "word",     "keyword", "var",      "number",         "sqstr",     "dqstr",
+    "heredoc", "nowdoc",   "doc_start", "cmt",    "doc",            "open_tag",  "short_open_tag",
+    "close_tag", "lop",    "cop",     "aop",      "inc",            "dec",       "exp",
+    "ternary", "operator", "q_arrow", "arrow",    "double",
+};
+
+char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// True when the lower-cased `Text` equals `LowerArg`; an empty argument matches anything.
+bool MatchesLower(std::string_view Text, std::string_view LowerArg) {
+  if (LowerArg.empty()) return true;
+  if (Text.size() != LowerArg.size()) return false;
+  for (size_t i = 0; i < Text.size(); ++i)
+    if (LowerChar(Text[i]) != LowerArg[i]) return false;
+  return true;
+}
+
+/// True when `a` followed by `b` spells `Lit`.
+bool PairIs(std::string_view a, std::string_view b, std::string_view Lit) {
+  return a.size() + b.size() == Lit.size() && Lit.substr(0, a.size()) == a && Lit.substr(a.size()) == b;
+}
+
+using TSet = TPHPCompactTokenizer::TCharSet;
+
+// Character sets of the merge rules (the same texts as the reference passes use).
+const TSet kSetWordStart("abcdefghijklmnopqrstuvwxyz_");
+const TSet kSetWordChars("abcdefghijklmnopqrtsuvwxyz_0123456789");
+const TSet kSetDigits("0123456789");
+const TSet kSetNumberChars("0123456789.");
+const TSet kSetDocStart("<<<");
+const TSet kSetOpenTag("<?php");
+const TSet kSetShortOpenTag("<?");
+const TSet kSetCloseTag("?>");
+
+struct TOperatorRule {
+  TPHPCompactTokenizer::EKind Kind;
+  std::string_view s1, s2, s3;  // s3 empty for two-character rules
+  TSet Set;                     // s1 + s2 (+ s3)
+};
+
+using K = TPHPCompactTokenizer;
+const TOperatorRule kRules[] = {
+    {K::tkLop, "&", "&", "", TSet("&&")},          {K::tkLop, "|", "|", "", TSet("||")},
+    {K::tkCop, "=", "=", "", TSet("==")},          {K::tkCop, "!", "=", "", TSet("!=")},
+    {K::tkCop, ">", "=", "", TSet(">=")},          {K::tkCop, "<", "=", "", TSet("<=")},
+    {K::tkCop, "<", ">", "", TSet("<>")},          {K::tkAop, "+", "=", "", TSet("+=")},
+    {K::tkAop, "-", "=", "", TSet("-=")},          {K::tkAop, "*", "=", "", TSet("*=")},
+    {K::tkAop, "/", "=", "", TSet("/=")},          {K::tkAop, "%", "=", "", TSet("%=")},
+    {K::tkAop, ".", "=", "", TSet(".=")},          {K::tkInc, "+", "+", "", TSet("++")},
+    {K::tkDec, "-", "-", "", TSet("--")},          {K::tkExp, "*", "*", "", TSet("**")},
+    {K::tkTernary, "?", ":", "", TSet("?:")},      {K::tkOperator, "?", "?", "", TSet("??")},
+    {K::tkQArrow, "?", "-", ">", TSet("?->")},     {K::tkArrow, "-", ">", "", TSet("->")},
+    {K::tkDouble, ":", ":", "", TSet("::")},
+};
+
+/// First characters of the operator rules: a token whose content starts otherwise skips them.
+struct TRuleStarts {
+  bool Has[256] = {};
+  TRuleStarts() {
+    for (const TOperatorRule& r : kRules) Has[static_cast<unsigned char>(r.s1[0])] = true;
+  }
+};
+const TRuleStarts kRuleStarts;
+
+const std::unordered_set<std::string_view>& KeyWordSet() {
+  static const std::unordered_set<std::string_view> set = [] {
+    std::unordered_set<std::string_view> s;
+    TPHPCodeTokenizer tokenizer;
+    static std::vector<std::string> words = tokenizer.KeyWordList();
+    for (const std::string& w : words) s.insert(w);
+    return s;
+  }();
+  return set;
+}
+
+}  // namespace
+
+TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetText) {
+  for (int c = 0; c < 256; ++c)
+    Has[c] = SetText.find(LowerChar(static_cast<char>(c))) != std::string_view::npos;
+}
+
+const char* TPHPCompactTokenizer::TokenKindName(EKind Kind) { return kKindNames[Kind]; }
+
+// ---------------------------------------------------------------------------------------------
+// Token tests (the same as TToken's)
+
+bool TPHPCompactTokenizer::IsChar(const TTok& T, std::string_view LowerArg) const {
+  return (T.Kind == tkChar || T.Kind == tkCop) && MatchesLower(Content(T), LowerArg);
+}
+
+bool TPHPCompactTokenizer::IsWord(const TTok& T, std::string_view LowerArg) const {
+  return (T.Kind == tkWord || T.Kind == tkKeyword) && MatchesLower(Content(T), LowerArg);
+}
+
+bool TPHPCompactTokenizer::IsWhitespace(const TTok& T, std::string_view Text) {
+  if (T.Kind != tkChar) return false;
+  for (char c : Text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+bool TPHPCompactTokenizer::OccursIn(const TTok& T, const TCharSet& Set) const {
+  if (T.Str < 0 && T.Len == 1) return Set.Has[static_cast<unsigned char>(FCode[T.Off])];
+  const std::string_view c = Content(T);
+  if (c.empty()) return false;
+  if (c.size() == 1) return Set.Has[static_cast<unsigned char>(c[0])];
+  if (c.size() > Set.Text.size()) return false;  // a longer text is never a part of the set
+  char buf[64];
+  for (size_t i = 0; i < c.size(); ++i) buf[i] = LowerChar(c[i]);
+  return Set.Text.find(std::string_view(buf, c.size())) != std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Content of merged tokens: a slice of the source as long as the parts are neighbours there.
+
+void TPHPCompactTokenizer::Append(TTok& Head, const TTok& Part) {
+  if (Head.Str < 0 && Part.Str < 0) {
+    if (Part.Len == 0) return;
+    if (Head.Len == 0) {
+      Head.Off = Part.Off;
+      Head.Len = Part.Len;
+      return;
+    }
+    if (Head.Off + Head.Len == Part.Off) {
+      Head.Len += Part.Len;
+      return;
+    }
+  }
+  if (Head.Str >= 0) {
+    if (Part.Str >= 0 && Part.Str == Head.Str) {  // never the case; kept safe for self-append
+      std::string copy = FPool[static_cast<size_t>(Part.Str)];
+      FPool[static_cast<size_t>(Head.Str)] += copy;
+    } else {
+      FPool[static_cast<size_t>(Head.Str)] += Content(Part);
+    }
+    return;
+  }
+  const std::string_view h = Content(Head);
+  const std::string_view p = Content(Part);
+  std::string s;
+  s.reserve(h.size() + p.size() + 16);
+  s.append(h);
+  s.append(p);
+  FPool.push_back(std::move(s));
+  Head.Str = static_cast<int32_t>(FPool.size() - 1);
+}
+
+void TPHPCompactTokenizer::AppendCrLf(TTok& Head) {
+  if (Head.Str < 0) {
+    const size_t end = static_cast<size_t>(Head.Off) + Head.Len;
+    if (Head.Len > 0 && FCode.substr(end, 2) == "\r\n") {  // the source has the same text here
+      Head.Len += 2;
+      return;
+    }
+    FPool.emplace_back(Content(Head));
+    Head.Str = static_cast<int32_t>(FPool.size() - 1);
+  }
+  FPool[static_cast<size_t>(Head.Str)] += "\r\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merges (each on the head at the cursor, as TTokenList's)
+
+void TPHPCompactTokenizer::PackItems(int32_t n) {
+  if (n == 0) return;
+  const int32_t cnt = Count();
+  if (n > cnt) n = cnt;
+  const int32_t from = Cursor() + 1;
+  if (n <= from) return;
+  FRead += static_cast<size_t>(n - from);
+}
+
+void TPHPCompactTokenizer::MergeLine() {
+  TTok& head = FOut.back();
+  const int32_t cnt = Count();
+  int32_t p = Cursor() + 1;
+  for (; p < cnt; ++p) {
+    const TTok& t = At(p);
+    if (t.LineNr != head.LineNr) break;
+    Append(head, t);
+  }
+  PackItems(p);
+}
+
+void TPHPCompactTokenizer::MergeWord(const TCharSet& Set) {
+  TTok& head = FOut.back();
+  const int32_t cnt = Count();
+  int32_t p = Cursor() + 1;
+  for (; p < cnt; ++p) {
+    const TTok& t = At(p);
+    if (t.LineNr != head.LineNr || !OccursIn(t, Set)) break;
+    Append(head, t);
+  }
+  PackItems(p);
+}
+
+void TPHPCompactTokenizer::MergeDoc() {
+  TTok& head = FOut.back();
+  const int32_t cnt = Count();
+  int32_t prevLine = head.LineNr;
+  int32_t p = Cursor() + 1;
+  while (p < cnt) {
+    const TTok& t = At(p);
+    if (t.LineNr != prevLine) AppendCrLf(head);
+    Append(head, t);
+    prevLine = t.LineNr;
+    ++p;
+    // p - 2 is the token directly before t; it is at the latest the head.
+    if (Content(t) == "/" && Content(At(p - 2)) == "*") break;
+  }
+  PackItems(p);
+}
+
+void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
+  TTok& head = FOut.back();
+  const std::string_view quote = IsDouble ? "\"" : "'";
+  ClearContent(head);
+  const int32_t cursor = Cursor();
+  const int32_t cnt = Count();
+  int32_t prevLine = head.LineNr;
+  int32_t p = cursor + 1;
+  while (p < cnt) {
+    const TTok& t = At(p);
+    ++p;
+    if (Content(t) == quote) {
+      int32_t slashes = 0;
+      for (int32_t q = p - 2; q > cursor; --q) {
+        const TTok& b = At(q);
+        if (b.Kind != tkChar || Content(b) != "\\") break;
+        ++slashes;
+      }
+      if (slashes % 2 == 0) break;
+    }
+    if (t.LineNr != prevLine) AppendCrLf(head);
+    Append(head, t);
+    prevLine = t.LineNr;
+  }
+  PackItems(p);
+}
+
+void TPHPCompactTokenizer::MergeHereDoc() {
+  TTok& head = FOut.back();
+  const int32_t cursor = Cursor();
+  const int32_t cnt = Count();
+  const int32_t idPos = cursor + 1;
+  if (idPos >= cnt) return;
+  std::string identifier;
+  const std::string_view idText = Content(At(idPos));
+  if (idText != "'" && idText != "\"") {
+    identifier = idText;
+  } else {
+    head.Kind = tkNowdoc;
+    if (idPos + 1 < cnt) identifier = Content(At(idPos + 1));
+  }
+  ClearContent(head);
+  int32_t p = cursor + 2;
+  for (; p < cnt; ++p) {
+    const TTok& t = At(p);
+    if (t.LineNr != At(p - 1).LineNr) AppendCrLf(head);
+    const std::string_view c = Content(t);
+    if (c == ";" || c == "," || c == ")" || c == ".") {
+      int32_t q = p - 1;
+      while (q >= 0 && Content(At(q)) == " ") --q;
+      if (q >= 0 && Content(At(q)) == identifier) break;  // the terminator stays in the list
+      Append(head, t);
+    } else if (c != identifier) {
+      Append(head, t);
+    }
+  }
+  PackItems(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The passes
+
+void TPHPCompactTokenizer::AddCharTokens(int32_t& LineCount) {
+  LineCount = 0;
+  const size_t n = FCode.size();
+  FIn.clear();
+  FIn.reserve(n);
+  auto addLine = [&](size_t from, size_t to) {
+    ++LineCount;
+    bool hasText = false;
+    for (size_t i = from; i < to && !hasText; ++i)
+      if (static_cast<unsigned char>(FCode[i]) > 32) hasText = true;
+    if (!hasText) return;
+    for (size_t i = from; i < to; ++i)
+      FIn.push_back(TTok{static_cast<uint32_t>(i), 1, -1, LineCount, static_cast<uint32_t>(i - from + 1), tkChar});
+  };
+  size_t start = 0;
+  size_t i = 0;
+  while (i < n) {
+    const char c = FCode[i];
+    if (c == '\r' || c == '\n') {
+      addLine(start, i);
+      i += (c == '\r' && i + 1 < n && FCode[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) addLine(start, n);
+}
+
+void TPHPCompactTokenizer::Pass1Words() {
+  TTok& head = FOut.back();
+  const int32_t cursor = Cursor();
+  if (IsChar(head, "<") && ContentAt(cursor + 1) == "<" && ContentAt(cursor + 2) == "<") {
+    head.Kind = tkDocStart;
+    MergeWord(kSetDocStart);
+  } else if (OccursIn(head, kSetWordStart)) {
+    head.Kind = tkWord;
+    MergeWord(kSetWordChars);
+  }
+}
+
+void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
+  TTok& head = FOut.back();
+  const int32_t cursor = Cursor();
+  const std::string_view c = Content(head);
+  const std::string_view next = ContentAt(cursor + 1);
+  if (head.Kind == tkDocStart) {
+    head.Kind = tkHeredoc;
+    MergeHereDoc();
+  } else if (PairIs(c, next, "//") || c == "#") {
+    head.Kind = tkCmt;
+    MergeLine();
+  } else if (PairIs(c, next, "/*")) {
+    const TTok* third = GetToken(cursor + 2);
+    head.Kind = (third && IsChar(*third, "*")) ? tkDoc : tkCmt;
+    MergeDoc();
+  } else if (c == "'") {
+    head.Kind = tkSqstr;
+    MergeQuotedString(false);
+  } else if (c == "\"") {
+    head.Kind = tkDqstr;
+    MergeQuotedString(true);
+  }
+}
+
+void TPHPCompactTokenizer::Pass3Operators() {
+  TTok& head = FOut.back();
+  const int32_t cursor = Cursor();
+  {
+    const std::string_view c0 = Content(head);
+    if (!c0.empty() && kRuleStarts.Has[static_cast<unsigned char>(c0[0])]) {
+      for (const TOperatorRule& r : kRules) {
+        if (Content(head) != r.s1) continue;
+        if (ContentAt(cursor + 1) != r.s2 || cursor + 1 >= Count()) continue;  // HasNext(s2)
+        if (!r.s3.empty()) {
+          const TTok* third = GetToken(cursor + 2);
+          if (!third || Content(*third) != r.s3) continue;
+        }
+        head.Kind = r.Kind;
+        MergeWord(r.Set);
+      }
+    }
+  }
+
+  const std::string_view c = Content(head);
+  if (c == "<") {
+    if (ContentAt(cursor + 1) == "?") {
+      const TTok* word = GetToken(cursor + 2);
+      if (word && IsWord(*word, "php")) {
+        head.Kind = tkOpenTag;
+        MergeWord(kSetOpenTag);
+      } else {
+        head.Kind = tkShortOpenTag;
+        MergeWord(kSetShortOpenTag);
+      }
+    }
+  } else if (c == "?") {
+    if (ContentAt(cursor + 1) == ">") {
+      head.Kind = tkCloseTag;
+      MergeWord(kSetCloseTag);
+    }
+  } else if (IsChar(head, "$")) {
+    head.Kind = tkVar;
+    const TTok* name = GetToken(cursor + 1);
+    if (name && name->Kind == tkWord) {
+      Append(head, *name);
+      PackItems(cursor + 2);
+    }
+  } else if (OccursIn(head, kSetDigits)) {
+    head.Kind = tkNumber;
+    MergeWord(kSetNumberChars);
+  } else if (head.Kind == tkCmt && !c.empty()) {
+    const char lead = c[0];
+    int32_t p = cursor + 1;
+    for (const TTok* t = GetToken(p); t && t->Kind == tkCmt; t = GetToken(++p)) {
+      const std::string_view tc = Content(*t);
+      if (tc.empty() || tc[0] != lead) break;
+      Append(head, *t);
+    }
+    PackItems(p);
+  }
+}
+
+void TPHPCompactTokenizer::Pass4KeyWords() {
+  TTok& head = FOut.back();
+  if (head.Kind != tkWord) return;
+  const std::string_view c = Content(head);
+  if (c.size() > 15) return;  // longer than every keyword
+  char buf[16];
+  for (size_t i = 0; i < c.size(); ++i) buf[i] = LowerChar(c[i]);
+  if (KeyWordSet().count(std::string_view(buf, c.size())) == 0) return;
+  const int32_t cursor = Cursor();
+  const TTok* prev = cursor > 0 ? &At(cursor - 1) : nullptr;
+  if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
+}
+
+void TPHPCompactTokenizer::Pass5NegativeNumbers() {
+  TTok& head = FOut.back();
+  if (Content(head) != "-") return;
+  int32_t p = Cursor() + 1;
+  const TTok* t = GetToken(p);
+  while (t && Content(*t) == " ") t = GetToken(++p);
+  if (t && t->Kind == tkNumber) {
+    head.Kind = tkNumber;
+    Append(head, *t);  // the head's content is "-"
+    PackItems(p + 1);
+  }
+}
+
+int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
+                                      TPHPCodeTokenizer* Owner) {
+  TokenList.Clear();
+  FCode = Code;
+  FPool.clear();
+  int32_t lineCount = 0;
+  AddCharTokens(lineCount);
+
+  if (Owner && Owner->FOnStart) Owner->FOnStart(100);
+  const bool progress = Owner && Owner->FOnProgress;
+  if (Owner) Owner->ResetProgress();
+
+  using TPassFn = void (TPHPCompactTokenizer::*)();
+  const TPassFn passes[] = {
+      &TPHPCompactTokenizer::Pass1Words,
+      &TPHPCompactTokenizer::Pass2CommentsAndStrings,
+      &TPHPCompactTokenizer::Pass3Operators,
+      &TPHPCompactTokenizer::Pass4KeyWords,
+      &TPHPCompactTokenizer::Pass5NegativeNumbers,
+  };
+  int32_t loopNr = 0;
+  for (TPassFn pass : passes) {
+    ++loopNr;
+    FOut.clear();
+    FOut.reserve(FIn.size());  // never grows beyond: the head reference stays valid
+    FRead = 0;
+    bool first = true;  // the walk starts at the first token even when it is whitespace
+    while (FRead < FIn.size()) {
+      FOut.push_back(FIn[FRead++]);
+      const TTok& head = FOut.back();
+      if (!first && IsWhitespace(head, Content(head))) continue;
+      first = false;
+      (this->*pass)();
+      if (progress) Owner->ReportProgress(loopNr, Cursor(), Count());
+    }
+    FIn.swap(FOut);
+  }
+
+  TokenList.Reserve(static_cast<int32_t>(FIn.size()));
+  for (const TTok& t : FIn)
+    TokenList.Add(t.LineNr, std::string(Content(t)), kKindNames[t.Kind], t.CharNr);
+  FIn.clear();
+  FOut.clear();
+  FPool.clear();
+  if (Owner && Owner->FOnProgress) Owner->FOnProgress(100);
+  return lineCount;
+}
+
+}  // namespace vintrel

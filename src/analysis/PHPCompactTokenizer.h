@@ -1,0 +1,98 @@
+#pragma once
+// The working engine of TPHPCodeTokenizer::Execute. It runs the same five merge passes as the
+// tokenizer's reference path (TPHPCodeTokenizer::ExecuteReference), with the same rules in the
+// same order, but over a compact representation: a contiguous array of small token records
+// whose content is a slice of the source text until a merge needs text that is not one (line
+// breaks put into a comment or string, parts that are not neighbours in the source). Each pass
+// copies the records from one array into the next and drops the tokens a merge takes in, so a
+// pass is one linear sweep with no allocation per character. Only the final tokens become
+// TToken objects of the caller's TTokenList.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/TokenList.h"
+
+namespace vintrel {
+
+class TPHPCodeTokenizer;
+
+class TPHPCompactTokenizer {
+ public:
+  /// Tokenizes `Code` into `TokenList` (cleared first) and returns the number of source lines.
+  /// `Owner` receives the progress reports of the passes (may be null).
+  int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner);
+
+  /// Token kinds; kind names in TokenKindName.
+  enum EKind : uint8_t {
+    tkChar, tkWord, tkKeyword, tkVar, tkNumber, tkSqstr, tkDqstr, tkHeredoc, tkNowdoc,
+    tkDocStart, tkCmt, tkDoc, tkOpenTag, tkShortOpenTag, tkCloseTag, tkLop, tkCop, tkAop,
+    tkInc, tkDec, tkExp, tkTernary, tkOperator, tkQArrow, tkArrow, tkDouble,
+  };
+  static const char* TokenKindName(EKind Kind);
+
+  /// A set of characters for MergeWord with a lookup table for single characters.
+  struct TCharSet {
+    std::string_view Text;
+    bool Has[256];
+    explicit TCharSet(std::string_view Text);
+  };
+
+ private:
+  struct TTok {
+    uint32_t Off;    ///< content = FCode[Off, Off + Len) when Str < 0
+    uint32_t Len;
+    int32_t Str;     ///< index into FPool when the content is not a slice of the source
+    int32_t LineNr;
+    uint32_t CharNr;
+    EKind Kind;
+  };
+
+  std::string_view FCode;
+  std::vector<std::string> FPool;
+  std::vector<TTok> FIn;   ///< the list behind the cursor: FIn[FRead..]
+  std::vector<TTok> FOut;  ///< the list up to and including the cursor (the head is last)
+  size_t FRead = 0;
+
+  // The logical list during a pass is FOut followed by FIn[FRead..]; the cursor is the last
+  // record of FOut.
+  int32_t Cursor() const { return static_cast<int32_t>(FOut.size()) - 1; }
+  int32_t Count() const { return static_cast<int32_t>(FOut.size() + FIn.size() - FRead); }
+  TTok& At(int32_t Pos) {
+    const size_t p = static_cast<size_t>(Pos);
+    return p < FOut.size() ? FOut[p] : FIn[FRead + p - FOut.size()];
+  }
+  TTok* GetToken(int32_t Pos) { return (Pos >= 0 && Pos < Count()) ? &At(Pos) : nullptr; }
+  std::string_view Content(const TTok& T) const {
+    return T.Str < 0 ? FCode.substr(T.Off, T.Len) : std::string_view(FPool[static_cast<size_t>(T.Str)]);
+  }
+  std::string_view ContentAt(int32_t Pos) {
+    const TTok* t = GetToken(Pos);
+    return t ? Content(*t) : std::string_view();
+  }
+  bool IsChar(const TTok& T, std::string_view LowerArg) const;
+  bool IsWord(const TTok& T, std::string_view LowerArg) const;
+  static bool IsWhitespace(const TTok& T, std::string_view Text);
+  bool OccursIn(const TTok& T, const TCharSet& Set) const;
+
+  void Append(TTok& Head, const TTok& Part);
+  void AppendCrLf(TTok& Head);
+  void ClearContent(TTok& Head) { Head.Str = -1; Head.Len = 0; }
+
+  void PackItems(int32_t n);
+  void MergeLine();
+  void MergeWord(const TCharSet& Set);
+  void MergeDoc();
+  void MergeQuotedString(bool IsDouble);
+  void MergeHereDoc();
+
+  void AddCharTokens(int32_t& LineCount);
+  void Pass1Words();
+  void Pass2CommentsAndStrings();
+  void Pass3Operators();
+  void Pass4KeyWords();
+  void Pass5NegativeNumbers();
+};
+
+}  // namespace vintrel

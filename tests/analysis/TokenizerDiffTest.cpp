@@ -1,0 +1,202 @@
+// The compact tokenizer engine (Execute) against the reference passes over heap tokens
+// (ExecuteReference): the whole token list (index, kind, content, line, position), the cursor,
+// the line count and the progress events must agree for every input — the test files of the
+// project, mutations of them and generated hostile texts.
+// VINTREL_TOKENIZER_DIFF_DIRS (directories separated by ':') adds every .php file below them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/PHPCodeTokenizer.h"
+#include "analysis/TokenList.h"
+
+using namespace vintrel;
+
+namespace {
+
+struct TRun {
+  int32_t Lines = 0;
+  std::vector<int32_t> Progress;
+  int32_t Starts = 0;
+};
+
+/// Empty when both engines agree, else a description of the first difference.
+std::string Compare(const std::string& Code) {
+  TPHPCodeTokenizer ref;
+  TPHPCodeTokenizer fast;
+  TRun r, f;
+  ref.FOnStart = [&r](int32_t) { ++r.Starts; };
+  ref.FOnProgress = [&r](int32_t v) { r.Progress.push_back(v); };
+  fast.FOnStart = [&f](int32_t) { ++f.Starts; };
+  fast.FOnProgress = [&f](int32_t v) { f.Progress.push_back(v); };
+  TTokenList a, b;
+  r.Lines = ref.ExecuteReference(Code, a);
+  f.Lines = fast.ExecuteCompact(Code, b);
+  std::ostringstream s;
+  if (r.Lines != f.Lines) s << "lines " << r.Lines << " / " << f.Lines << "\n";
+  if (r.Starts != f.Starts) s << "start events " << r.Starts << " / " << f.Starts << "\n";
+  if (r.Progress != f.Progress) s << "progress events differ\n";
+  if (a.Count() != b.Count()) s << "count " << a.Count() << " / " << b.Count() << "\n";
+  if (a.GetIndex() != b.GetIndex()) s << "cursor " << a.GetIndex() << " / " << b.GetIndex() << "\n";
+  const int32_t n = std::min(a.Count(), b.Count());
+  for (int32_t i = 0; i < n; ++i) {
+    const TToken* x = a.GetByIndex(i);
+    const TToken* y = b.GetByIndex(i);
+    if (x->Index != y->Index || x->Type != y->Type || x->Content != y->Content || x->LineNr != y->LineNr ||
+        x->CharNr != y->CharNr) {
+      s << "token " << i << ": [" << x->Index << " " << x->Type << " '" << x->Content << "' " << x->LineNr << ":"
+        << x->CharNr << "] / [" << y->Index << " " << y->Type << " '" << y->Content << "' " << y->LineNr << ":"
+        << y->CharNr << "]\n";
+      break;
+    }
+  }
+  return s.str();
+}
+
+std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& Dir, bool PhpOnly) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(Dir, ec)) return files;
+  for (auto it = std::filesystem::recursive_directory_iterator(Dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    if (PhpOnly && it->path().extension() != ".php") continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadAll(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::filesystem::path> ProjectFiles() {
+  std::vector<std::filesystem::path> all;
+  const std::filesystem::path root = VINTREL_SOURCE_DIR;
+  for (const char* dir : {"tests/data/analysis", "fuzz/corpus", "examples"}) {
+    auto f = FilesBelow(root / dir, false);
+    all.insert(all.end(), f.begin(), f.end());
+  }
+  return all;
+}
+
+// Pieces that start, end or break the constructs of the passes.
+const char* const kPieces[] = {
+    "<?php", "<?PHP", "<?", "<?=", "?>",  "<", "<<", "<<<", "<<<EOT", "<<<'EOT'", "<<<\"EOT\"", "EOT",
+    "EOT;", "'", "\"", "\\", "\\\\", "\\'", "\\\"", "/*", "*/", "/**", "/*/", "//", "#", "#[", "\n",
+    "\r", "\r\n", "\n\n", " ", "  ", "\t", "$", "$$", "$a", "$this", "->", "?->", "::", "-", "--", "-1",
+    "- 1", "1.2", "0x1F", "123", "'345'", "=", "==", "===", "!=", "!==", "<=>", "&&", "&&&", "||",
+    "+=", ".=", "**", "?:", "??", ";", ",", ")", "(", ".", "{", "}", "class", "function", "list",
+    "LIST", "and", "or", "fn", "a", "_x1", "php", "x", "\x01", "\x7f", "\xe9", "\xff", "\0",
+};
+
+std::string RandomText(std::mt19937& Rng, size_t Pieces) {
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::string s;
+  for (size_t i = 0; i < Pieces; ++i) {
+    if (kind(Rng) == 0)
+      s += static_cast<char>(byte(Rng));
+    else
+      s += kPieces[piece(Rng)];
+  }
+  return s;
+}
+
+std::string Mutate(std::mt19937& Rng, std::string s) {
+  std::uniform_int_distribution<int> ops(1, 8);
+  const int n = ops(Rng);
+  for (int k = 0; k < n; ++k) {
+    std::uniform_int_distribution<size_t> pos(0, s.size());
+    const size_t p = pos(Rng);
+    switch (Rng() % 4) {
+      case 0:
+        s.insert(p, RandomText(Rng, 1 + Rng() % 3));
+        break;
+      case 1:
+        if (p < s.size()) s.erase(p, 1 + Rng() % 8);
+        break;
+      case 2:
+        if (p < s.size()) s[p] = static_cast<char>(Rng() & 0xFF);
+        break;
+      default:
+        s = s.substr(0, p);  // cut off: unterminated constructs
+        break;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(TokenizerDiff, Examples) {
+  struct TCase {
+    const char* Code;
+  } cases[] = {
+      {""}, {" "}, {"\n\n"}, {" <?php"}, {"<?php $x = 'a';"}, {"'it\\'s'"}, {"'a\\\\'"},
+      {"\"a\n\n b\""}, {"/**/"}, {"/*/ x */"}, {"<<<EOT\na\nEOT;\n"}, {"<<<'EOT'\na EOT b\nEOT,"},
+      {"$a->list(); list($a) = $b;"}, {"// a 'quote"}, {"foo(-5) $i-- $a - 1"}, {"$s = '345';"},
+      {"1'2'3"}, {"- '1'"}, {"#a\n#b\n//c\n//d\n# e"}, {"\"\\\\\\\\\\\"x\""}, {"<<<"}, {"<<<'"},
+      {"<<< EOT\nx\nEOT ;"}, {"/*\r\n*/"}, {"\"a\r\nb\""}, {"'a\r\n\r\n  \r\nb'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Code);
+    EXPECT_EQ(Compare(c.Code), "");
+  }
+}
+
+TEST(TokenizerDiff, ProjectFilesAndMutations) {
+  const auto files = ProjectFiles();
+  ASSERT_FALSE(files.empty());
+  std::mt19937 rng(20261213);
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    const std::string code = ReadAll(path);
+    ASSERT_EQ(Compare(code), "");
+    for (int m = 0; m < 8; ++m) {
+      const std::string mutated = Mutate(rng, code);
+      const std::string diff = Compare(mutated);
+      ASSERT_EQ(diff, "") << "mutation:\n" << mutated;
+    }
+  }
+}
+
+TEST(TokenizerDiff, RandomTexts) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string code = RandomText(rng, 1 + rng() % 120);
+    const std::string diff = Compare(code);
+    ASSERT_EQ(diff, "") << "input:\n" << code;
+  }
+}
+
+TEST(TokenizerDiff, DirectoriesFromEnvironment) {
+  const char* dirs = std::getenv("VINTREL_TOKENIZER_DIFF_DIRS");
+  if (!dirs) GTEST_SKIP() << "VINTREL_TOKENIZER_DIFF_DIRS not set";
+  std::stringstream list(dirs);
+  std::string dir;
+  size_t compared = 0;
+  size_t bytes = 0;
+  while (std::getline(list, dir, ':')) {
+    for (const auto& path : FilesBelow(dir, true)) {
+      const std::string code = ReadAll(path);
+      EXPECT_EQ(Compare(code), "") << path;
+      ++compared;
+      bytes += code.size();
+    }
+  }
+  std::printf("identical on %zu files (%zu bytes)\n", compared, bytes);
+}
