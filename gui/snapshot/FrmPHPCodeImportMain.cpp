@@ -103,6 +103,7 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData
 TFormPHPCodeImportMain::~TFormPHPCodeImportMain() = default;
 
 int TFormPHPCodeImportMain::ShowModal() {
+  LabelErrors->clear();
   Reset();
   return exec();
 }
@@ -127,7 +128,6 @@ void TFormPHPCodeImportMain::Reset() {
   setWindowTitle(QStr(FAppData.FProject->GetName()));
   PanelFind->clear();
   PanelFileName->clear();
-  LabelErrors->clear();
   for (QProgressBar* bar : {ProgressBarFiles, ProgressBarDpc, ProgressBarDpcCount}) {
     bar->setRange(0, 1);
     bar->setValue(0);
@@ -220,6 +220,7 @@ void TFormPHPCodeImportMain::Start() {
   FErrorMessage.clear();
   FStop = false;
   FErrorFileCount = 0;
+  LabelErrors->clear();
   FActive = true;
   ButtonStart->setEnabled(false);
   ButtonStop->setEnabled(true);

@@ -59,8 +59,10 @@ class TFormPHPCodeImportMain : public QDialog {
   QPushButton* ButtonStop = nullptr;
   QPushButton* ButtonClose = nullptr;
 
- protected:
+  /// Escape and "Close": closes the window unless a run is active.
   void reject() override;
+
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:

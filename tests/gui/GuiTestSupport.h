@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +42,16 @@ class TDialogRecorder {
   bool ConfirmAnswer = true;
   bool WarningAnswer = true;
 };
+
+/// Runs `action` once `dialog` is on screen (its modal loop runs), checking every few ms.
+inline void WhenShown(QWidget* dialog, std::function<void()> action) {
+  QTimer::singleShot(5, dialog, [dialog, action] {
+    if (dialog->isVisible())
+      action();
+    else
+      WhenShown(dialog, action);
+  });
+}
 
 /// Writes `text` to `path`; false on failure.
 inline bool WriteFile(const QString& path, const QString& text) {

@@ -1,0 +1,249 @@
+// The import window (states, progress, stop, results) and the project workspace over a real
+// snapshot on the private test server: tabs, buttons, loader window, summary page.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QtTest>
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "app/AppTestServer.h"
+#include "app/FrmEditProject.h"
+#include "app/FrmProject.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/FrmCodeDataLoader.h"
+#include "snapshot/FrmPHPCodeImportMain.h"
+
+using namespace vintrel;
+using namespace vintrel::gui;
+using vintrel::gui::test::TDialogRecorder;
+using vintrel::gui::test::WriteFile;
+
+class TestFrmProject : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<vintrel::test::TTestConfigDir> FConfig;
+  std::unique_ptr<QTemporaryDir> FTemp;
+  std::unique_ptr<TAppData> FApp;
+  QString FDir;
+
+  std::string Scalar(const std::string& sql) {
+    const auto rows = FApp->FDataBase->QueryRows(sql);
+    return rows.empty() || rows[0].Values.empty() ? std::string("(none)") : rows[0].Values[0];
+  }
+  std::string Table(const char* name) {
+    return "`" + FApp->FProject->GetDataBaseName() + "`." + name;
+  }
+  QStringList TabTexts(const TFormProject& p, bool visibleOnly) {
+    QStringList texts;
+    for (int i = 0; i < p.PageControl->count(); ++i)
+      if (!visibleOnly || p.PageControl->isTabVisible(i)) texts << p.PageControl->tabText(i);
+    return texts;
+  }
+
+ private slots:
+  void initTestCase() {
+    FConfig = std::make_unique<vintrel::test::TTestConfigDir>();
+    QVERIFY(FConfig->Valid());
+    FTemp = std::make_unique<QTemporaryDir>();
+    FDir = FTemp->filePath("shop");
+    QDir(FTemp->path()).mkpath("shop/lib");
+    WriteFile(FDir + "/index.php", "<?php\nclass Shop {\n  public function run() { return new Cart(); }\n}\n");
+    WriteFile(FDir + "/lib/Cart.php", "<?php\nclass Cart {\n  public function total() { return 1; }\n}\n");
+    WriteFile(FDir + "/lib/broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
+    WriteFile(FDir + "/readme.md", "# Shop\n");
+    FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
+    FApp->FConfig->Load();
+    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
+    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
+  }
+  void cleanupTestCase() {
+    FApp.reset();
+    FConfig.reset();
+  }
+
+  void workspaceWithoutSnapshot() {
+    TFormProject p(nullptr, *FApp);
+    QCOMPARE(TabTexts(p, false), QStringList({"Summary", "Data", "Project node structure",
+                                              "Node Structure Config", "Code Rules",
+                                              "Validation Result"}));
+    QVERIFY(p.SetProject());
+    QCOMPARE(p.LabelProject->text(), "Project: shop");
+    QCOMPARE(TabTexts(p, true),
+             QStringList({"Summary", "Node Structure Config", "Code Rules"}));
+    QCOMPARE(p.PageControl->currentIndex(), 0);
+    QVERIFY(!p.ButtonValidateSnapshot->isEnabled());
+    QVERIFY(!p.ButtonUpdateSnapshot->isEnabled());
+    QVERIFY(p.ButtonCreateSnapshot->isEnabled());
+    QVERIFY(p.BrowserSummary->toPlainText().startsWith(
+        "No data found, click on button \"Import\" to import the project data"));
+  }
+
+  void importRunsToTheEnd() {
+    TDialogRecorder dialogs;
+    TFormPHPCodeImportMain form(nullptr, *FApp);
+    QCOMPARE(form.windowTitle(), "shop");
+    QVERIFY(form.ButtonStart->isEnabled());
+    QVERIFY(!form.ButtonStop->isEnabled());
+    QVERIFY(form.ButtonClose->isVisibleTo(&form));
+
+    struct TSeen {
+      bool Start = true, Stop = false, Close = true, Active = false, ReadBold = false,
+           FindBold = true, StillOpen = false;
+      QString Found;
+      int Calls = 0;
+    } seen;
+    form.FOnFileProgressHook = [&form, &seen](int, int) {
+      if (seen.Calls++ > 0) return;
+      seen.Start = form.ButtonStart->isEnabled();
+      seen.Stop = form.ButtonStop->isEnabled();
+      seen.Close = form.ButtonClose->isVisibleTo(&form);
+      seen.Active = form.IsActive();
+      seen.ReadBold = form.GroupRead->font().bold();
+      seen.FindBold = form.GroupFind->font().bold();
+      seen.Found = form.PanelFind->text();
+      form.reject();  // Escape does nothing during a run
+      seen.StillOpen = form.isVisible();
+    };
+    vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    QCOMPARE(form.ShowModal(), int(QDialog::Accepted));
+
+    QVERIFY(!seen.Start && seen.Stop && !seen.Close && seen.Active);
+    QVERIFY(seen.ReadBold && !seen.FindBold);
+    QVERIFY(seen.StillOpen);
+    // The directory lib and four files: five entries, counted as the window always did (minus one).
+    QCOMPARE(seen.Found, " File count: 4");
+    QVERIFY(seen.Calls >= 5);
+    QVERIFY(dialogs.Questions.isEmpty());
+    QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
+    QVERIFY2(QRegularExpression("^Time \\d+ seconds$").match(dialogs.Infos.value(0)).hasMatch(),
+             qPrintable(dialogs.Infos.value(0)));
+    QCOMPARE(form.ErrorFileCount(), 1);
+    QCOMPARE(form.LabelErrors->text(), " Number of files with import errors: 1");
+    QVERIFY(!form.IsActive());
+    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE has_error = '1'"),
+             std::string("1"));
+    // A document gets a node but no file row.
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE name LIKE '%.md'"),
+             std::string("0"));
+  }
+
+  void workspaceShowsTheSnapshot() {
+    TDialogRecorder dialogs;
+    TFormProject p(nullptr, *FApp);
+    p.FormCodeDataLoader().FStartDelayMs = 10;
+    p.FormCodeDataLoader().FCloseDelayMs = 10;
+    QVERIFY(p.SetProject());
+    QCOMPARE(p.FormCodeDataLoader().FShownTexts,
+             std::vector<std::string>({"loading dataset Node", "loading dataset File",
+                                       "loading dataset Summary"}));
+    QCOMPARE(TabTexts(p, true), QStringList({"Summary", "Data", "Project node structure",
+                                             "Node Structure Config", "Code Rules"}));
+    QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
+    QVERIFY(!p.ButtonValidateSnapshot->isEnabled());
+    const QString text = p.BrowserSummary->toPlainText();
+    QVERIFY2(text.contains("Directory") && text.contains(FDir), qPrintable(text));
+    QVERIFY(text.contains(QStr(FApp->FProject->GetDataBaseName())));
+    QVERIFY(p.SummaryHtml().contains("<td>Project</td>") == false);
+    QVERIFY(p.SummaryHtml().contains(">Project</td>"));
+    QVERIFY(!FApp->FDataBase->QueryRows("SELECT * FROM " + Table("summary")).empty());
+
+    p.ButtonUpdateSnapshot->click();
+    QCOMPARE(dialogs.Messages, QStringList{"Work in progress.."});
+
+    // The edit mode of the rule view switches the buttons.
+    p.OnEditModeChanged(true);
+    QVERIFY(!p.ButtonProjectOptions->isEnabled() && !p.ButtonCreateSnapshot->isEnabled() &&
+            !p.ButtonUpdateSnapshot->isEnabled());
+    p.OnEditModeChanged(false);
+    QVERIFY(p.ButtonProjectOptions->isEnabled() && p.ButtonUpdateSnapshot->isEnabled());
+
+    // "Create Snapshot" prepares the workspace again after a finished import only.
+    int runs = 0;
+    bool finished = false;
+    p.FRunImport = [&runs, &finished] {
+      ++runs;
+      return finished;
+    };
+    p.PageControl->setCurrentIndex(1);
+    p.ButtonCreateSnapshot->click();
+    QCOMPARE(p.PageControl->currentIndex(), 1);
+    finished = true;
+    p.ButtonCreateSnapshot->click();
+    QCOMPARE(runs, 2);
+    QCOMPARE(p.PageControl->currentIndex(), 0);
+  }
+
+  void optionsRefreshVendorMarks() {
+    TDialogRecorder dialogs;
+    TFormProject p(nullptr, *FApp);
+    p.FormCodeDataLoader().FStartDelayMs = 10;
+    p.FormCodeDataLoader().FCloseDelayMs = 10;
+    QVERIFY(p.SetProject());
+    vintrel::gui::test::WhenShown(&p.FormEditProject(), [&p] {
+      TFormEditProject& d = p.FormEditProject();
+      d.MemoVendorDirs->setPlainText(" lib/ ");
+      d.ButtonSave->click();
+    });
+    p.ButtonProjectOptions->click();
+    QCOMPARE(FApp->FProject->VendorDirs, std::string("/lib\r\n"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE is_vendor = '1'"),
+             std::string("2"));
+    QCOMPARE(Scalar("SELECT v_value FROM " + Table("summary") + " WHERE name = 'File'"),
+             std::string("2"));
+    QVERIFY(p.SummaryHtml().contains("<td>2</td>"));
+  }
+
+  void importAsksBeforeReplacing() {
+    TDialogRecorder dialogs;
+    dialogs.ConfirmAnswer = false;
+    TFormPHPCodeImportMain form(nullptr, *FApp);
+    int progress = 0;
+    form.FOnFileProgressHook = [&progress](int, int) { ++progress; };
+    vintrel::gui::test::WhenShown(&form, [&form] {
+      form.ButtonStart->click();
+      form.ButtonClose->click();
+    });
+    QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+    QCOMPARE(dialogs.Questions, QStringList{"Continue?"});
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"The active project data will be cleared."});
+    QCOMPARE(progress, 0);
+    QVERIFY(dialogs.Messages.isEmpty());
+    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
+  }
+
+  void importStops() {
+    TDialogRecorder dialogs;
+    TFormPHPCodeImportMain form(nullptr, *FApp);
+    form.FOnFileProgressHook = [&form](int index, int) {
+      if (index == 1) form.ButtonStop->click();
+    };
+    vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+    QCOMPARE(dialogs.Questions, QStringList({"Continue?", "Stop PHP code import?"}));
+    QCOMPARE(dialogs.QuestionInfos.value(1), "User clicked button \"Stop\".");
+    QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
+    QCOMPARE(dialogs.Infos, QStringList{""});
+    QVERIFY(form.StopRequested());
+    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("0"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("dpc")), std::string("0"));
+
+    // A stopped snapshot is no valid one: the next start asks nothing, the workspace shows no data.
+    TFormProject p(nullptr, *FApp);
+    QVERIFY(p.SetProject());
+    QVERIFY(p.BrowserSummary->toPlainText().startsWith("No data found"));
+  }
+};
+
+QTEST_MAIN(TestFrmProject)
+#include "test_frm_project.moc"
