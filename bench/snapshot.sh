@@ -19,7 +19,8 @@ for d in "$@"; do
   [ -d "$d" ] || { echo "bench/snapshot.sh: not a directory: $d" >&2; exit 2; }
 done
 
-scripts/deps.sh pdepend time
+# pdepend needs PHP's DOM extension (php-xml), which it only recommends.
+scripts/deps.sh pdepend php-xml time
 
 BUILD=${VINTREL_BENCH_BUILD_DIR:-build-bench}
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -76,8 +77,10 @@ FILE_ROWS=$(q "SELECT COUNT(*) AS n FROM file")
 ERROR_FILES=$(q "SELECT COUNT(*) AS n FROM file WHERE has_error='1'")
 TABLE_ROWS=$(q "SELECT SUM(table_rows) AS n FROM information_schema.tables WHERE table_schema = DATABASE()")
 
+PDEPEND_OK=1
 /usr/bin/time -v -o "$WORK/ptime.txt" pdepend --summary-xml="$WORK/pdepend.xml" "$PDEPEND_DIRS" \
-  >"$WORK/pdepend.out" 2>&1 || true
+  >"$WORK/pdepend.out" 2>&1 || PDEPEND_OK=0
+[ -s "$WORK/pdepend.xml" ] || PDEPEND_OK=0
 PWALL=$(wall_of "$WORK/ptime.txt")
 
 echo "Directories:            $*"
@@ -91,8 +94,13 @@ awk -v f="$PHP_FILES" -v r="$ROWS" -v w="$WALL" 'BEGIN {
   if (w > 0) printf "Files/s:                %.0f\nRows/s:                 %.0f\n", f / w, r / w }'
 echo "Peak memory (vintrel):  $((RSS_KB / 1024)) MB"
 echo "Time in the database:   ${DB_SECONDS} s (${DB_SHARE} of the import)"
-echo "pdepend --summary-xml:  ${PWALL} s"
-awk -v v="$WALL" -v p="$PWALL" 'BEGIN { if (p > 0) printf "Ratio vintrel/pdepend:  %.2f\n", v / p }'
+if [ $PDEPEND_OK -eq 1 ]; then
+  echo "pdepend --summary-xml:  ${PWALL} s"
+  awk -v v="$WALL" -v p="$PWALL" 'BEGIN { if (p > 0) printf "Ratio vintrel/pdepend:  %.2f\n", v / p }'
+else
+  echo "pdepend --summary-xml:  failed after ${PWALL} s:"
+  tail -5 "$WORK/pdepend.out" | sed 's/^/  /'
+fi
 
 status=0
 if [ "$FILE_ROWS" != "$PHP_FILES" ]; then

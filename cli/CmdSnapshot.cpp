@@ -17,6 +17,8 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "CmdProjectSupport.h"
@@ -198,8 +200,21 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   auto interrupted = [](bool& Stop) {
     if (gInterrupted) Stop = true;
   };
+  // Seconds of each phase, for --stats.
+  std::vector<std::pair<std::string, double>> phaseSeconds;
+  auto phaseStart = std::chrono::steady_clock::now();
+  auto endPhase = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (!phaseSeconds.empty())
+      phaseSeconds.back().second = std::chrono::duration<double>(now - phaseStart).count();
+    phaseStart = now;
+  };
+  import.OnPhase = [&](TSnapshotImportPhase Phase) {
+    endPhase();
+    phaseSeconds.emplace_back(PhaseName(Phase), 0.0);
+    if (terminal) line.Phase(Phase);
+  };
   if (terminal) {
-    import.OnPhase = [&](TSnapshotImportPhase Phase) { line.Phase(Phase); };
     import.OnFileProgress = [&](int Index, int Total, const std::string& Name, bool& Stop) {
       line.Progress(Index, Total, Name);
       interrupted(Stop);
@@ -225,6 +240,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
     TInterruptScope interruptScope;
     result = import.Execute();
   }
+  endPhase();
   line.Clear();
 
   if (result.Success) {
@@ -250,6 +266,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
          << "Statements: " << s.Statements << '\n'
          << "Elapsed seconds: " << elapsed << '\n'
          << "Database seconds: " << dbSeconds << '\n';
+    for (const auto& [phase, seconds] : phaseSeconds) text << "Phase " << phase << ": " << seconds << " s\n";
     text.precision(1);
     text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
     out << text.str();

@@ -203,6 +203,9 @@ class TDataBase {
   /// Writes every held row and update. Raises EDataBaseError on failure.
   void Flush();
   bool Batching() const;
+  /// Whether held rows may travel as one prepared statement executed for an array of rows
+  /// (MariaDB servers); otherwise, or when the server cannot, as multi-row statements.
+  void SetArrayBinding(bool allowed) { FArrayBinding = allowed; }
   /// Rows and updates held, not yet written.
   std::size_t PendingCount() const;
 
@@ -255,6 +258,7 @@ class TDataBase {
   std::unique_ptr<TBatch> FBatch;
   TStats FStats;
   int FTimerDepth = 0;
+  bool FArrayBinding = true;
   TDataBaseConfig FConfig;
   TTavikEncryptionSettings FEncryption;
   MYSQL* FConnection = nullptr;

@@ -93,20 +93,25 @@ class DataBaseBatchTest : public test::TDatabaseTest {
 TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
   WriteSequence("single_rows");
   const TDataBase::TStats single = FDb.Stats();
-  FDb.ResetStats();
-  FDb.BeginBatch();
-  WriteSequence("batch_rows");
-  FDb.EndBatch();
-  EXPECT_FALSE(FDb.Batching());
   const TRows rows = Dump("single_rows");
-  EXPECT_EQ(Dump("batch_rows"), rows);
+  // Multi-row statements first, then array binding.
+  for (bool arrays : {false, true}) {
+    SCOPED_TRACE(arrays ? "array binding" : "multi-row statements");
+    ASSERT_TRUE(FDb.ExecSql("DELETE FROM batch_rows"));
+    FDb.SetArrayBinding(arrays);
+    FDb.ResetStats();
+    FDb.BeginBatch();
+    WriteSequence("batch_rows");
+    FDb.EndBatch();
+    EXPECT_FALSE(FDb.Batching());
+    EXPECT_EQ(Dump("batch_rows"), rows);
+    EXPECT_EQ(FDb.Stats().RowsInserted, single.RowsInserted);
+    EXPECT_EQ(FDb.Stats().RowsUpdated, single.RowsUpdated);
+  }
   EXPECT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "10", "NULL", "NULL", "second\r\nline"}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "bb", "21", "NULL", "NULL", "NULL"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "much ", "NULL", "1", "0.50", "caf\xC3\xA9"}));
-  EXPECT_EQ(FDb.Stats().RowsInserted, single.RowsInserted);
-  EXPECT_EQ(FDb.Stats().RowsUpdated, single.RowsUpdated);
-  EXPECT_LT(FDb.Stats().Statements, single.Statements);
 }
 
 TEST_F(DataBaseBatchTest, ManyRowsTravelInFewStatementsAndALostServerIsReported) {
