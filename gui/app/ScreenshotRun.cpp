@@ -1,16 +1,105 @@
 #include "app/ScreenshotRun.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+
+#include "app/AppData.h"
+#include "app/AppDialogs.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "app/FrmEditSetup.h"
+#include "app/FrmMain.h"
+#include "app/FrmProject.h"
+#include "snapshot/FrmPHPCodeImportMain.h"
 
 namespace vintrel::gui {
 
+namespace {
+
+bool Save(QWidget* widget, const QString& dir, const char* name) {
+  QApplication::processEvents();
+  const QString file = QDir(dir).filePath(name);
+  if (!widget->grab().save(file, "PNG")) {
+    std::fprintf(stderr, "vintrel-gui: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::fprintf(stderr, "wrote %s\n", qPrintable(file));
+  return true;
+}
+
+void Fail(const QString& text) {
+  std::fprintf(stderr, "vintrel-gui: %s\n", qPrintable(text));
+  QApplication::exit(1);
+}
+
+// Runs `action` once `widget` is on screen.
+void WhenShown(QWidget* widget, std::function<void()> action) {
+  QTimer::singleShot(20, widget, [widget, action] {
+    if (widget->isVisible())
+      action();
+    else
+      WhenShown(widget, action);
+  });
+}
+
+void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
+  // Messages and questions answer themselves: the run is not interactive.
+  DialogHooks().OnMessage = [](const QString& m, const QString& i) {
+    std::fprintf(stderr, "message: %s %s\n", qPrintable(m), qPrintable(i));
+  };
+  DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
+  DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
+
+  Window.Timer1Timer();
+  if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
+
+  TFormEditSetup& setup = Window.FormEditSetup();
+  setup.LoadFields();
+  setup.show();
+  setup.adjustSize();
+  const bool setupSaved = Save(&setup, OutputDir, "gui-setup.png");
+  setup.hide();
+  if (!setupSaved) return Fail("setup dialog");
+
+  if (!TAppProject::IsProjectDir(ProjectDir)) {
+    const TProjectOpResult created = CreateProject(Window.AppData(), ProjectDir);
+    if (!created.Ok()) return Fail(QStr(created.Error + ": " + created.Info));
+    // The example keeps third-party code under vendor/: the summary then has vendor figures.
+    TAppProject& options = *Window.AppData().FProject;
+    if (QDir(QStr(ProjectDir) + "/vendor").exists()) {
+      options.VendorDirs = "/vendor\r\n";
+      options.UseVendorSubdir = true;
+      if (const std::string error = options.SaveProject(); !error.empty()) return Fail(QStr(error));
+    }
+  }
+  if (!Window.OpenProject(ProjectDir)) return Fail("cannot open the project");
+
+  bool importShot = false;
+  TFormProject& project = Window.FormProject();
+  project.FRunImport = [&Window, &importShot, OutputDir] {
+    TFormPHPCodeImportMain form(&Window.FormProject(), Window.AppData());
+    form.FOnFileProgressHook = [&form, &importShot, OutputDir](int Index, int Total) {
+      if (!importShot && Index >= Total / 2) importShot = Save(&form, OutputDir, "gui-import.png");
+    };
+    WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    return form.ShowModal() == QDialog::Accepted;
+  };
+  project.ButtonCreateSnapshot->click();
+  if (!importShot) return Fail("no picture of the import window");
+  if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
+  QApplication::exit(0);
+}
+
+}  // namespace
+
 void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir,
                         const std::string& ProjectDir) {
-  (void)Window;
-  (void)OutputDir;
-  (void)ProjectDir;
-  QTimer::singleShot(0, [] { QApplication::exit(1); });
+  const QString dir = QStr(OutputDir);
+  QTimer::singleShot(800, &Window, [&Window, dir, ProjectDir] { Run(Window, dir, ProjectDir); });
 }
 
 }  // namespace vintrel::gui
