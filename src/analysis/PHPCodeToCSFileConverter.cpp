@@ -74,9 +74,6 @@ TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()
   FPHPTokenizer->FOnStart = [this](int32_t tokenCount) {
     if (FOnStart) FOnStart(tokenCount, acTokenize);
   };
-  FPHPTokenizer->FOnProgress = [this](int32_t tokenNumber) {
-    if (FOnProgress) FOnProgress(tokenNumber, acTokenize);
-  };
   FPHPCodeParser->FOnStart = [this](int32_t tokenCount) {
     if (FOnStart) FOnStart(tokenCount, acParse);
   };
@@ -140,6 +137,14 @@ void TPHPCodeToCSFileConverter::Execute(TCSFile& CSFile, std::string_view Code) 
 
 bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) {
   TTokenList tokenList;
+  // The tokenizer's progress steps are only worked out when someone listens.
+  if (FOnProgress) {
+    FPHPTokenizer->FOnProgress = [this](int32_t tokenNumber) {
+      if (FOnProgress) FOnProgress(tokenNumber, acTokenize);
+    };
+  } else {
+    FPHPTokenizer->FOnProgress = nullptr;
+  }
   CSFile.LineCount = static_cast<std::uint32_t>(FPHPTokenizer->Execute(Code, tokenList));
 
   std::string check = FPHPTokenListValidator->Execute(tokenList);
@@ -156,9 +161,11 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     TTokenList block;
     // The block: the open tag and every following non-whitespace token up to and including
     // the next close tag or the end of the list.
-    block.Add(token->GetClone());
+    // Copies of the tokens (same line, content, kind and position), made in the block's own
+    // storage.
+    block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
     while ((token = tokenList.Next()) != nullptr) {
-      block.Add(token->GetClone());
+      block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
       if (token->Type == "close_tag") break;
     }
     try {

@@ -72,6 +72,8 @@ class TUpdateScope {
 
 }  // namespace
 
+TPHPCodeTokenizer::~TPHPCodeTokenizer() = default;
+
 TPHPCodeTokenizer::TPHPCodeTokenizer() {
   for (const char* k : kKeyWords) {
     FKeyWordList.emplace_back(k);
@@ -106,12 +108,12 @@ void TPHPCodeTokenizer::AddCharTokens(std::string_view Code, TTokenList& TokenLi
 }
 
 int32_t TPHPCodeTokenizer::Execute(std::string_view Code, TTokenList& TokenList) {
-  return ExecuteReference(Code, TokenList);
+  return ExecuteCompact(Code, TokenList);
 }
 
 int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& TokenList) {
-  TPHPCompactTokenizer engine;
-  return engine.Execute(Code, TokenList, this);
+  if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
+  return FEngine->Execute(Code, TokenList, this);
 }
 
 int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& TokenList) {

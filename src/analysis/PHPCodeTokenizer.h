@@ -5,6 +5,7 @@
 // numbers). The order of the passes and of the rules inside a pass decides the result.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -19,9 +20,14 @@ using TPHPCodeTokenizerStartEvent = std::function<void(int32_t TokenCount)>;
 /// Fired with a percentage 0..100 while the passes run.
 using TPHPCodeTokenizerProgressEvent = std::function<void(int32_t TokenNumber)>;
 
+class TPHPCompactTokenizer;
+
 class TPHPCodeTokenizer {
  public:
   TPHPCodeTokenizer();
+  ~TPHPCodeTokenizer();
+  TPHPCodeTokenizer(const TPHPCodeTokenizer&) = delete;
+  TPHPCodeTokenizer& operator=(const TPHPCodeTokenizer&) = delete;
 
   /// Tokenizes `Code` into `TokenList` (which the caller owns and passes empty; a list that is
   /// not empty is cleared first) and returns the number of source lines. Never fails:
@@ -62,6 +68,8 @@ class TPHPCodeTokenizer {
  private:
   std::vector<std::string> FKeyWordList;
   std::unordered_set<std::string> FKeyWordSet;
+  /// The compact engine, kept so that its buffers serve the next Execute too.
+  std::unique_ptr<TPHPCompactTokenizer> FEngine;
   int32_t FPrevLoopNr = 0;
   int32_t FPrevPct = 0;
 

@@ -16,6 +16,16 @@ const char* const kKindNames[] = {
     "ternary", "operator", "q_arrow", "arrow",    "double",
 };
 
+/// The kind names as views (their lengths known once).
+std::string_view KindName(TPHPCompactTokenizer::EKind Kind) {
+  static const auto names = [] {
+    std::vector<std::string_view> v;
+    for (const char* n : kKindNames) v.emplace_back(n);
+    return v;
+  }();
+  return names[Kind];
+}
+
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// True when the lower-cased `Text` equals `LowerArg`; an empty argument matches anything.
@@ -219,14 +229,14 @@ void TPHPCompactTokenizer::MergeDoc() {
     prevLine = t.LineNr;
     ++p;
     // p - 2 is the token directly before t; it is at the latest the head.
-    if (Content(t) == "/" && Content(At(p - 2)) == "*") break;
+    if (Is1(t, '/') && Is1(At(p - 2), '*')) break;
   }
   PackItems(p);
 }
 
 void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
   TTok& head = FOut.back();
-  const std::string_view quote = IsDouble ? "\"" : "'";
+  const char quote = IsDouble ? '"' : '\'';
   ClearContent(head);
   const int32_t cursor = Cursor();
   const int32_t cnt = Count();
@@ -235,11 +245,11 @@ void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
   while (p < cnt) {
     const TTok& t = At(p);
     ++p;
-    if (Content(t) == quote) {
+    if (Is1(t, quote)) {
       int32_t slashes = 0;
       for (int32_t q = p - 2; q > cursor; --q) {
         const TTok& b = At(q);
-        if (b.Kind != tkChar || Content(b) != "\\") break;
+        if (b.Kind != tkChar || !Is1(b, '\\')) break;
         ++slashes;
       }
       if (slashes % 2 == 0) break;
@@ -273,7 +283,7 @@ void TPHPCompactTokenizer::MergeHereDoc() {
     const std::string_view c = Content(t);
     if (c == ";" || c == "," || c == ")" || c == ".") {
       int32_t q = p - 1;
-      while (q >= 0 && Content(At(q)) == " ") --q;
+      while (q >= 0 && Is1(At(q), ' ')) --q;
       if (q >= 0 && Content(At(q)) == identifier) break;  // the terminator stays in the list
       Append(head, t);
     } else if (c != identifier) {
@@ -318,7 +328,7 @@ void TPHPCompactTokenizer::AddCharTokens(int32_t& LineCount) {
 void TPHPCompactTokenizer::Pass1Words() {
   TTok& head = FOut.back();
   const int32_t cursor = Cursor();
-  if (IsChar(head, "<") && ContentAt(cursor + 1) == "<" && ContentAt(cursor + 2) == "<") {
+  if (IsChar(head, "<") && Is1At(cursor + 1, '<') && Is1At(cursor + 2, '<')) {
     head.Kind = tkDocStart;
     MergeWord(kSetDocStart);
   } else if (OccursIn(head, kSetWordStart)) {
@@ -358,12 +368,9 @@ void TPHPCompactTokenizer::Pass3Operators() {
     const std::string_view c0 = Content(head);
     if (!c0.empty() && kRuleStarts.Has[static_cast<unsigned char>(c0[0])]) {
       for (const TOperatorRule& r : kRules) {
-        if (Content(head) != r.s1) continue;
-        if (ContentAt(cursor + 1) != r.s2 || cursor + 1 >= Count()) continue;  // HasNext(s2)
-        if (!r.s3.empty()) {
-          const TTok* third = GetToken(cursor + 2);
-          if (!third || Content(*third) != r.s3) continue;
-        }
+        if (!Is1(head, r.s1[0])) continue;
+        if (!Is1At(cursor + 1, r.s2[0])) continue;  // HasNext(s2)
+        if (!r.s3.empty() && !Is1At(cursor + 2, r.s3[0])) continue;
         head.Kind = r.Kind;
         MergeWord(r.Set);
       }
@@ -371,8 +378,8 @@ void TPHPCompactTokenizer::Pass3Operators() {
   }
 
   const std::string_view c = Content(head);
-  if (c == "<") {
-    if (ContentAt(cursor + 1) == "?") {
+  if (Is1(head, '<')) {
+    if (Is1At(cursor + 1, '?')) {
       const TTok* word = GetToken(cursor + 2);
       if (word && IsWord(*word, "php")) {
         head.Kind = tkOpenTag;
@@ -382,8 +389,8 @@ void TPHPCompactTokenizer::Pass3Operators() {
         MergeWord(kSetShortOpenTag);
       }
     }
-  } else if (c == "?") {
-    if (ContentAt(cursor + 1) == ">") {
+  } else if (Is1(head, '?')) {
+    if (Is1At(cursor + 1, '>')) {
       head.Kind = tkCloseTag;
       MergeWord(kSetCloseTag);
     }
@@ -424,15 +431,32 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
 
 void TPHPCompactTokenizer::Pass5NegativeNumbers() {
   TTok& head = FOut.back();
-  if (Content(head) != "-") return;
+  if (!Is1(head, '-')) return;
   int32_t p = Cursor() + 1;
   const TTok* t = GetToken(p);
-  while (t && Content(*t) == " ") t = GetToken(++p);
+  while (t && Is1(*t, ' ')) t = GetToken(++p);
   if (t && t->Kind == tkNumber) {
     head.Kind = tkNumber;
     Append(head, *t);  // the head's content is "-"
     PackItems(p + 1);
   }
+}
+
+template <void (TPHPCompactTokenizer::*Pass)()>
+void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter) {
+  FOut.clear();
+  FOut.reserve(FIn.size());  // never grows beyond: the head reference stays valid
+  FRead = 0;
+  bool first = true;  // the walk starts at the first token even when it is whitespace
+  while (FRead < FIn.size()) {
+    FOut.push_back(FIn[FRead++]);
+    const TTok& head = FOut.back();
+    if (!first && head.Kind == tkChar && IsWhitespace(head, Content(head))) continue;
+    first = false;
+    (this->*Pass)();
+    if (Reporter) Reporter->ReportProgress(LoopNr, Cursor(), Count());
+  }
+  FIn.swap(FOut);
 }
 
 int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
@@ -447,38 +471,22 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   const bool progress = Owner && Owner->FOnProgress;
   if (Owner) Owner->ResetProgress();
 
-  using TPassFn = void (TPHPCompactTokenizer::*)();
-  const TPassFn passes[] = {
-      &TPHPCompactTokenizer::Pass1Words,
-      &TPHPCompactTokenizer::Pass2CommentsAndStrings,
-      &TPHPCompactTokenizer::Pass3Operators,
-      &TPHPCompactTokenizer::Pass4KeyWords,
-      &TPHPCompactTokenizer::Pass5NegativeNumbers,
-  };
-  int32_t loopNr = 0;
-  for (TPassFn pass : passes) {
-    ++loopNr;
-    FOut.clear();
-    FOut.reserve(FIn.size());  // never grows beyond: the head reference stays valid
-    FRead = 0;
-    bool first = true;  // the walk starts at the first token even when it is whitespace
-    while (FRead < FIn.size()) {
-      FOut.push_back(FIn[FRead++]);
-      const TTok& head = FOut.back();
-      if (!first && IsWhitespace(head, Content(head))) continue;
-      first = false;
-      (this->*pass)();
-      if (progress) Owner->ReportProgress(loopNr, Cursor(), Count());
-    }
-    FIn.swap(FOut);
-  }
+  TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
+  RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
+  RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
+  RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
+  RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
 
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-  for (const TTok& t : FIn)
-    TokenList.Add(t.LineNr, std::string(Content(t)), kKindNames[t.Kind], t.CharNr);
+  for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
   FIn.clear();
   FOut.clear();
   FPool.clear();
+  if (FIn.capacity() > (1u << 20)) {  // keep the buffers for the next file, unless huge
+    FIn.shrink_to_fit();
+    FOut.shrink_to_fit();
+  }
   if (Owner && Owner->FOnProgress) Owner->FOnProgress(100);
   return lineCount;
 }

@@ -71,6 +71,16 @@ class TPHPCompactTokenizer {
     const TTok* t = GetToken(Pos);
     return t ? Content(*t) : std::string_view();
   }
+  /// True when the content is the single character `c`.
+  bool Is1(const TTok& T, char c) const {
+    if (T.Str < 0) return T.Len == 1 && FCode[T.Off] == c;
+    const std::string& s = FPool[static_cast<size_t>(T.Str)];
+    return s.size() == 1 && s[0] == c;
+  }
+  bool Is1At(int32_t Pos, char c) {
+    const TTok* t = GetToken(Pos);
+    return t && Is1(*t, c);
+  }
   bool IsChar(const TTok& T, std::string_view LowerArg) const;
   bool IsWord(const TTok& T, std::string_view LowerArg) const;
   static bool IsWhitespace(const TTok& T, std::string_view Text);
@@ -87,6 +97,10 @@ class TPHPCompactTokenizer {
   void MergeQuotedString(bool IsDouble);
   void MergeHereDoc();
 
+  /// One pass: walks the list from the first token, skipping whitespace tokens after it, and
+  /// applies `Pass` to each token reached (the head).
+  template <void (TPHPCompactTokenizer::*Pass)()>
+  void RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter);
   void AddCharTokens(int32_t& LineCount);
   void Pass1Words();
   void Pass2CommentsAndStrings();

@@ -1,5 +1,7 @@
 #include "analysis/TokenList.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -35,6 +37,12 @@ bool OccursIn(const std::string& Content, std::string_view Set) {
 
 const char* const kCrLf = "\r\n";
 
+/// `Type == Lit` with the length test first (the token kinds are short words).
+template <size_t N>
+inline bool TypeIs(const std::string& Type, const char (&Lit)[N]) {
+  return Type.size() == N - 1 && std::memcmp(Type.data(), Lit, N - 1) == 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -44,7 +52,7 @@ TToken::TToken(int32_t LineNr, std::string Content, std::string TokenType, uint3
     : Type(std::move(TokenType)), Content(std::move(Content)), LineNr(LineNr), CharNr(CharNr) {}
 
 bool TToken::IsWord(std::string_view Arg) const {
-  return (Type == "word" || Type == "keyword") && MatchesLower(Content, Arg);
+  return (TypeIs(Type, "word") || TypeIs(Type, "keyword")) && MatchesLower(Content, Arg);
 }
 
 bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
@@ -59,7 +67,7 @@ bool TToken::IsWord(const std::vector<std::string>& Contents) const {
   return false;
 }
 
-bool TToken::IsKeyWord(std::string_view Arg) const { return Type == "keyword" && IsWord(Arg); }
+bool TToken::IsKeyWord(std::string_view Arg) const { return TypeIs(Type, "keyword") && IsWord(Arg); }
 
 bool TToken::IsKeyWord(std::initializer_list<std::string_view> Contents) const {
   for (std::string_view c : Contents)
@@ -74,7 +82,7 @@ bool TToken::IsKeyWord(const std::vector<std::string>& Contents) const {
 }
 
 bool TToken::IsChar(std::string_view Arg) const {
-  return (Type == "char" || Type == "cop") && MatchesLower(Content, Arg);
+  return (TypeIs(Type, "char") || TypeIs(Type, "cop")) && MatchesLower(Content, Arg);
 }
 
 bool TToken::IsChar(std::initializer_list<std::string_view> Contents) const {
@@ -89,26 +97,26 @@ bool TToken::IsChar(const std::vector<std::string>& Contents) const {
   return false;
 }
 
-bool TToken::IsString() const { return Type == "dqstr" || Type == "sqstr"; }
+bool TToken::IsString() const { return TypeIs(Type, "dqstr") || TypeIs(Type, "sqstr"); }
 
-bool TToken::IsNumber() const { return Type == "number"; }
+bool TToken::IsNumber() const { return TypeIs(Type, "number"); }
 
-bool TToken::IsOpenTag() const { return Type == "open_tag" || Type == "short_open_tag"; }
+bool TToken::IsOpenTag() const { return TypeIs(Type, "open_tag") || TypeIs(Type, "short_open_tag"); }
 
 bool TToken::IsLogicalOperator() const {
-  return Type == "lop" || IsKeyWord("and") || IsKeyWord("or");
+  return TypeIs(Type, "lop") || IsKeyWord("and") || IsKeyWord("or");
 }
 
 bool TToken::IsWhitespace() const {
-  if (Type != "char") return false;
+  if (!TypeIs(Type, "char")) return false;
   for (char c : Content)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
 }
 
 std::string TToken::GetContent() const {
-  if (Type == "dqstr") return "\"" + Content + "\"";
-  if (Type == "sqstr") return "'" + Content + "'";
+  if (TypeIs(Type, "dqstr")) return "\"" + Content + "\"";
+  if (TypeIs(Type, "sqstr")) return "'" + Content + "'";
   return Content;
 }
 
@@ -122,14 +130,44 @@ std::unique_ptr<TToken> TToken::GetClone() const {
 TTokenList::~TTokenList() = default;
 
 TToken* TTokenList::At(int32_t Pos) const {
-  return FItems[static_cast<size_t>(Pos < FGapStart ? Pos : Pos + GapLen())].get();
+  return FItems[static_cast<size_t>(Pos < FGapStart ? Pos : Pos + GapLen())];
+}
+
+void TTokenList::GrowItems() {
+  if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, FItems.size() * 2));
+}
+
+TToken* TTokenList::NewToken() {
+  if (FBlocks.empty() || FBlockUsed == FBlockSize) {
+    // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
+    // hint makes one block of the announced size.
+    FBlockSize = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
+    if (FBlockHint > FItems.size()) FBlockSize = std::max(FBlockSize, FBlockHint - FItems.size());
+    FBlockHint = 0;
+    FBlocks.push_back(std::make_unique<TToken[]>(FBlockSize));
+    FBlockUsed = 0;
+  }
+  return &FBlocks.back()[FBlockUsed++];
+}
+
+void TTokenList::Release(TToken* Token) {
+  if (!Token || FAdopted.empty()) return;
+  // Handed-over tokens are rare (clones added by callers); a removed one is searched from the
+  // back, where recent additions are.
+  for (size_t i = FAdopted.size(); i-- > 0;) {
+    if (FAdopted[i].get() == Token) {
+      FAdopted[i] = std::move(FAdopted.back());
+      FAdopted.pop_back();
+      return;
+    }
+  }
 }
 
 int32_t TTokenList::PosOf(const TToken* Token) const {
   if (!Token) return -1;
   const int32_t phys = Token->Index;
   if (phys < 0 || static_cast<size_t>(phys) >= FItems.size()) return -1;
-  if (FItems[static_cast<size_t>(phys)].get() != Token) return -1;  // not a token of this list
+  if (FItems[static_cast<size_t>(phys)] != Token) return -1;  // not a token of this list
   return phys < FGapStart ? phys : phys - GapLen();
 }
 
@@ -141,7 +179,7 @@ void TTokenList::MoveGapTo(int32_t Pos) {
   }
   while (FGapStart < Pos) {  // move the token behind the gap in front of it
     auto& slot = FItems[static_cast<size_t>(FGapStart)];
-    slot = std::move(FItems[static_cast<size_t>(FGapEnd)]);
+    slot = FItems[static_cast<size_t>(FGapEnd)];
     slot->Index = FGapStart;
     ++FGapStart;
     ++FGapEnd;
@@ -150,7 +188,7 @@ void TTokenList::MoveGapTo(int32_t Pos) {
     --FGapStart;
     --FGapEnd;
     auto& slot = FItems[static_cast<size_t>(FGapEnd)];
-    slot = std::move(FItems[static_cast<size_t>(FGapStart)]);
+    slot = FItems[static_cast<size_t>(FGapStart)];
     slot->Index = FGapEnd;
   }
 }
@@ -173,23 +211,55 @@ int32_t TTokenList::Count() const { return static_cast<int32_t>(FItems.size()) -
 TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
   if (!Token) return nullptr;
   if (Count() > 0 && GetLast()->LineNr > Token->LineNr) FLinesSorted = false;
+  if (FAdopted.size() == FAdopted.capacity()) FAdopted.reserve(std::max<size_t>(16, FAdopted.size() * 2));
   Token->Index = static_cast<int32_t>(FItems.size());
-  FItems.push_back(std::move(Token));
+  FItems.push_back(Token.get());
+  FAdopted.push_back(std::move(Token));
   FIndex = Count() - 1;
-  return FItems.back().get();
+  return FItems.back();
 }
 
 TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenType,
                         uint32_t CharNr) {
-  return Add(std::make_unique<TToken>(LineNr, std::move(Content), std::move(TokenType), CharNr));
+  if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
+  GrowItems();  // no token is made when the list cannot grow
+  TToken* t = NewToken();
+  t->Index = static_cast<int32_t>(FItems.size());
+  t->Type = std::move(TokenType);
+  t->Content = std::move(Content);
+  t->LineNr = LineNr;
+  t->CharNr = CharNr;
+  FItems.push_back(t);
+  FIndex = Count() - 1;
+  return t;
+}
+
+TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, std::string_view TokenType,
+                             uint32_t CharNr) {
+  if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
+  GrowItems();
+  TToken* t = NewToken();
+  t->Index = static_cast<int32_t>(FItems.size());
+  t->Type.assign(TokenType);
+  t->Content.assign(Content);
+  t->LineNr = LineNr;
+  t->CharNr = CharNr;
+  FItems.push_back(t);
+  FIndex = Count() - 1;
+  return t;
 }
 
 void TTokenList::Reserve(int32_t Count) {
-  if (Count > 0) FItems.reserve(static_cast<size_t>(Count));
+  if (Count <= 0) return;
+  FItems.reserve(static_cast<size_t>(Count));
+  if (FBlocks.empty() || FBlockUsed == FBlockSize) FBlockHint = static_cast<size_t>(Count);
 }
 
 void TTokenList::Clear() {
   FItems.clear();
+  FAdopted.clear();
+  FBlocks.clear();
+  FBlockUsed = FBlockSize = FBlockHint = 0;
   FLinesSorted = true;
   FIndex = 0;
   FGapStart = FGapEnd = 0;
@@ -299,11 +369,15 @@ void TTokenList::PackItems(int32_t n) {
   const int32_t k = n - from;
   if (FUpdateCount > 0) {
     MoveGapTo(from);
-    for (int32_t i = 0; i < k; ++i) FItems[static_cast<size_t>(FGapEnd + i)].reset();
+    for (int32_t i = 0; i < k; ++i) {
+      Release(FItems[static_cast<size_t>(FGapEnd + i)]);
+      FItems[static_cast<size_t>(FGapEnd + i)] = nullptr;
+    }
     FGapEnd += k;
     return;
   }
   // Outside batch mode the gap is empty, so logical and physical positions agree.
+  for (int32_t i = from; i < n; ++i) Release(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + from, FItems.begin() + n);
   for (size_t i = static_cast<size_t>(from); i < FItems.size(); ++i)
     FItems[i]->Index = static_cast<int32_t>(i);
@@ -370,7 +444,7 @@ void TTokenList::MergeQuotedString(bool IsDouble) {
       int32_t slashes = 0;
       for (int32_t q = p - 2; q > FIndex; --q) {
         const TToken* b = At(q);
-        if (b->Type != "char" || b->Content != "\\") break;
+        if (!TypeIs(b->Type, "char") || b->Content != "\\") break;
         ++slashes;
       }
       if (slashes % 2 == 0) break;  // the closing quote: removed, not appended

@@ -8,7 +8,9 @@
 // The list owns its tokens; every navigation operation returns a plain `TToken*` that stays
 // owned by the list, and `nullptr` means "none" (no such token). A token lives at a fixed address
 // from `Add` until the list is destroyed or a merge (`PackItems`) removes it, so callers may keep
-// `TToken*` values across `Add`, cursor moves and merges of OTHER tokens. Removed tokens are freed.
+// `TToken*` values across `Add`, cursor moves and merges of OTHER tokens. Tokens made by the list
+// itself (`Add(LineNr, ...)`) live in blocks of the list and are freed with it or by `Clear`;
+// tokens handed over with `Add(unique_ptr)` are freed when a merge removes them.
 //
 // Index invariant
 // ---------------
@@ -77,6 +79,9 @@ class TTokenList {
   TToken* Add(std::unique_ptr<TToken> Token);
   /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
   TToken* Add(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+  /// The same as Add(LineNr, Content, TokenType, CharNr), copying the texts straight into the
+  /// new token.
+  TToken* AddToken(int32_t LineNr, std::string_view Content, std::string_view TokenType, uint32_t CharNr);
   /// Makes room for `Count` tokens in all (a hint; no observable effect).
   void Reserve(int32_t Count);
   /// Removes and frees every token; the cursor goes to 0.
@@ -145,7 +150,13 @@ class TTokenList {
  private:
   // FItems holds the tokens physically; in batch mode the slots [FGapStart, FGapEnd) are an
   // empty gap (already freed tokens) that follows the cursor. Outside batch mode the gap is empty.
-  std::vector<std::unique_ptr<TToken>> FItems;
+  std::vector<TToken*> FItems;
+  /// Owners: the blocks of tokens made by Add(LineNr, ...) and the tokens handed over to Add.
+  std::vector<std::unique_ptr<TToken[]>> FBlocks;
+  size_t FBlockUsed = 0;  ///< tokens used in FBlocks.back()
+  size_t FBlockSize = 0;  ///< capacity of FBlocks.back()
+  size_t FBlockHint = 0;  ///< list size announced by Reserve for the next block
+  std::vector<std::unique_ptr<TToken>> FAdopted;
   int32_t FIndex = 0;  ///< the cursor (logical position)
   int32_t FGapStart = 0;
   int32_t FGapEnd = 0;
@@ -157,6 +168,9 @@ class TTokenList {
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
   void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
   void Append(TToken& Head, const TToken& Part);
+  TToken* NewToken();  ///< a fresh token in the list's blocks
+  void GrowItems();    ///< room for one more entry in FItems (amortised doubling)
+  void Release(TToken* Token);  ///< frees a removed token that was handed over to Add
 };
 
 }  // namespace vintrel
