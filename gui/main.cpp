@@ -15,34 +15,35 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Vintrel");
-  QApplication::setApplicationDisplayName("Vintrel");
-
+  // Our options begin with "--"; options of the window toolkit (one "-") are left to it.
+  // They are read before the toolkit starts, so that --help and mistakes need no display.
   std::string configFile;
   std::string screenshotDir;
   std::string screenshotProject;
-  const QStringList args = QApplication::arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == "--help" || a == "-h") {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--", 0) != 0) continue;
+    if (a == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a == "--config" && i + 1 < args.size()) {
-      configFile = args[++i].toStdString();
-    } else if (a.startsWith("--config=")) {
-      configFile = a.mid(9).toStdString();
-    } else if (a == "--screenshots" && i + 2 < args.size()) {
+    if (a == "--config" && i + 1 < argc) {
+      configFile = argv[++i];
+    } else if (a.rfind("--config=", 0) == 0) {
+      configFile = a.substr(9);
+    } else if (a == "--screenshots" && i + 2 < argc) {
       // Not for users: writes the pictures of the README (scripts/screenshots.sh).
-      screenshotDir = args[++i].toStdString();
-      screenshotProject = args[++i].toStdString();
+      screenshotDir = argv[++i];
+      screenshotProject = argv[++i];
     } else {
-      std::fprintf(stderr, "vintrel-gui: unknown or incomplete option '%s'\n\n%s",
-                   a.toLocal8Bit().constData(), kUsage);
+      std::fprintf(stderr, "vintrel-gui: unknown or incomplete option '%s'\n\n%s", a.c_str(), kUsage);
       return 2;
     }
   }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Vintrel");
+  QApplication::setApplicationDisplayName("Vintrel");
 
   int result = 0;
   {

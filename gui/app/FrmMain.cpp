@@ -177,7 +177,12 @@ bool TFormMain::event(QEvent* e) {
 
 void TFormMain::Timer1Timer() {
   Timer1->stop();
-  FAppData->FConfig->Load();
+  const std::string error = FAppData->FConfig->Load();
+  // A config.ini that exists but cannot be read is told once; the defaults stay in use.
+  if (!error.empty() && !FConfigErrorShown) {
+    FConfigErrorShown = true;
+    ShowMessage("Can't read the configuration", QStr(error));
+  }
   const QString dir = QStr(FAppData->FConfig->FLastOpenedProjectDir);
   ButtonReopenLastProject->setEnabled(!dir.isEmpty() && QFileInfo(dir).isDir());
 }

@@ -81,6 +81,7 @@ class TFormMain : public QMainWindow {
   TFormEditProject* FFormEditProject = nullptr;
   TFormEditSetup* FFormEditSetup = nullptr;
   TFormProject* FFormProject = nullptr;
+  bool FConfigErrorShown = false;
 };
 
 }  // namespace vintrel::gui

@@ -13,6 +13,7 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "app/FrmHelp.h"
 #include "app/FrmMain.h"
 #include "app/FrmProject.h"
 #include "app/FrmSelectDir.h"
@@ -88,6 +89,19 @@ class TestFrmMain : public QObject {
     }
   }
 
+  void unreadableConfigIsToldOnce() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("config.ini");  // a directory where the file should be
+    TFormMain w(StdStr(tmp.filePath("config.ini")));
+    TDialogRecorder dialogs;
+    w.Timer1Timer();
+    w.Timer1Timer();
+    QCOMPARE(dialogs.Messages, QStringList{"Can't read the configuration"});
+    QVERIFY(!dialogs.Infos.value(0).isEmpty());
+    QVERIFY(w.IsStartCardShown());
+    QVERIFY(!w.ButtonReopenLastProject->isEnabled());
+  }
+
   void startCardTexts() {
     QTemporaryDir tmp;
     TFormMain w(StdStr(tmp.filePath("config.ini")));
@@ -107,6 +121,20 @@ class TestFrmMain : public QObject {
       QVERIFY2(texts.contains(line), line);
     QVERIFY(w.LabelDownload->text().contains(">Download<"));
     QVERIFY(w.LabelDownload->text().contains(kMySqlDownloadPage));
+  }
+
+  void f1ShowsHelpOfTheFocusedControl() {
+    QTemporaryDir tmp;
+    TFormMain w(StdStr(tmp.filePath("config.ini")));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ButtonCreateProject->setFocus();
+    QTest::keyClick(w.ButtonCreateProject, Qt::Key_F1);
+    QTRY_VERIFY(FormHelp().isVisible());
+    QCOMPARE(FormHelp().LabelTopic->text(), "ButtonCreateProject");
+    QCOMPARE(FormHelp().TextHelp->toPlainText(), TFormHelp::HelpText("ButtonCreateProject"));
+    FormHelp().hide();
   }
 
   void failedLinkShowsAddress() {
