@@ -325,6 +325,71 @@ void TPHPCompactTokenizer::AddCharTokens(int32_t& LineCount) {
   if (start < n) addLine(start, n);
 }
 
+int TPHPCompactTokenizer::PeekAhead(size_t LineIx, size_t Pos, size_t k) const {
+  size_t p = Pos + k;
+  while (p >= FLines[LineIx].To) {
+    const size_t over = p - FLines[LineIx].To;
+    if (++LineIx >= FLines.size()) return -1;
+    p = FLines[LineIx].From + over;
+  }
+  return static_cast<unsigned char>(FCode[p]);
+}
+
+void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
+  // The lines that hold text; the others add no token.
+  LineCount = 0;
+  FLines.clear();
+  const size_t n = FCode.size();
+  auto addLine = [&](size_t from, size_t to) {
+    ++LineCount;
+    for (size_t i = from; i < to; ++i) {
+      if (static_cast<unsigned char>(FCode[i]) > 32) {
+        FLines.push_back(TLine{from, to, LineCount});
+        return;
+      }
+    }
+  };
+  size_t start = 0;
+  size_t i = 0;
+  while (i < n) {
+    const char c = FCode[i];
+    if (c == '\r' || c == '\n') {
+      addLine(start, i);
+      i += (c == '\r' && i + 1 < n && FCode[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) addLine(start, n);
+
+  // Pass 1 on the character tokens of those lines, done while they are made: a "<" followed by
+  // two "<" tokens (on this or the next lines) starts a "doc_start" of the "<" run on its line;
+  // a letter or "_" starts a "word" of the word characters on its line; anything else stays one
+  // "char" token.
+  FIn.clear();
+  FIn.reserve(n);
+  for (size_t li = 0; li < FLines.size(); ++li) {
+    const TLine line = FLines[li];
+    size_t j = line.From;
+    while (j < line.To) {
+      const unsigned char c = static_cast<unsigned char>(FCode[j]);
+      size_t e = j + 1;
+      EKind kind = tkChar;
+      if (c == '<' && PeekAhead(li, j, 1) == '<' && PeekAhead(li, j, 2) == '<') {
+        kind = tkDocStart;
+        while (e < line.To && kSetDocStart.Has[static_cast<unsigned char>(FCode[e])]) ++e;
+      } else if (kSetWordStart.Has[c]) {
+        kind = tkWord;
+        while (e < line.To && kSetWordChars.Has[static_cast<unsigned char>(FCode[e])]) ++e;
+      }
+      FIn.push_back(TTok{static_cast<uint32_t>(j), static_cast<uint32_t>(e - j), -1, line.Nr,
+                         static_cast<uint32_t>(j - line.From + 1), kind});
+      j = e;
+    }
+  }
+}
+
 void TPHPCompactTokenizer::Pass1Words() {
   TTok& head = FOut.back();
   const int32_t cursor = Cursor();
@@ -465,14 +530,19 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   FCode = Code;
   FPool.clear();
   int32_t lineCount = 0;
-  AddCharTokens(lineCount);
+  const bool progress = Owner && Owner->FOnProgress;
+  // With a progress handler pass 1 walks the character tokens like the others, so that the
+  // handler sees the same steps; without one it is done while the tokens are made.
+  if (progress)
+    AddCharTokens(lineCount);
+  else
+    AddWordTokens(lineCount);
 
   if (Owner && Owner->FOnStart) Owner->FOnStart(100);
-  const bool progress = Owner && Owner->FOnProgress;
   if (Owner) Owner->ResetProgress();
 
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
-  RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
+  if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
   RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
   RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
   RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);

@@ -54,6 +54,11 @@ class TPHPCompactTokenizer {
   std::vector<TTok> FIn;   ///< the list behind the cursor: FIn[FRead..]
   std::vector<TTok> FOut;  ///< the list up to and including the cursor (the head is last)
   size_t FRead = 0;
+  struct TLine {
+    size_t From, To;  ///< the line's characters FCode[From, To)
+    int32_t Nr;
+  };
+  std::vector<TLine> FLines;  ///< the lines that hold text
 
   // The logical list during a pass is FOut followed by FIn[FRead..]; the cursor is the last
   // record of FOut.
@@ -102,6 +107,11 @@ class TPHPCompactTokenizer {
   template <void (TPHPCompactTokenizer::*Pass)()>
   void RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter);
   void AddCharTokens(int32_t& LineCount);
+  /// AddCharTokens and pass 1 in one sweep over the text (the same tokens as the two in turn).
+  void AddWordTokens(int32_t& LineCount);
+  /// The character of the token `k` places after the character token at `Pos` of line
+  /// FLines[LineIx] (tokens of later text lines follow), or -1 past the end.
+  int PeekAhead(size_t LineIx, size_t Pos, size_t k) const;
   void Pass1Words();
   void Pass2CommentsAndStrings();
   void Pass3Operators();

@@ -37,10 +37,26 @@ std::string Compare(const std::string& Code) {
   ref.FOnProgress = [&r](int32_t v) { r.Progress.push_back(v); };
   fast.FOnStart = [&f](int32_t) { ++f.Starts; };
   fast.FOnProgress = [&f](int32_t v) { f.Progress.push_back(v); };
-  TTokenList a, b;
+  TTokenList a, b, c;
   r.Lines = ref.ExecuteReference(Code, a);
   f.Lines = fast.ExecuteCompact(Code, b);
   std::ostringstream s;
+  // Without handlers the engine takes its shorter way through pass 1: that must agree too.
+  TPHPCodeTokenizer quiet;
+  const int32_t quietLines = quiet.ExecuteCompact(Code, c);
+  if (quietLines != r.Lines) s << "lines without handlers " << quietLines << "\n";
+  if (c.Count() != a.Count()) s << "count without handlers " << c.Count() << "\n";
+  for (int32_t i = 0; i < std::min(a.Count(), c.Count()); ++i) {
+    const TToken* x = a.GetByIndex(i);
+    const TToken* y = c.GetByIndex(i);
+    if (x->Index != y->Index || x->Type != y->Type || x->Content != y->Content || x->LineNr != y->LineNr ||
+        x->CharNr != y->CharNr) {
+      s << "token " << i << " without handlers: [" << x->Type << " '" << x->Content << "'] / [" << y->Type << " '"
+        << y->Content << "']\n";
+      break;
+    }
+  }
+  if (c.GetIndex() != a.GetIndex()) s << "cursor without handlers " << c.GetIndex() << "\n";
   if (r.Lines != f.Lines) s << "lines " << r.Lines << " / " << f.Lines << "\n";
   if (r.Starts != f.Starts) s << "start events " << r.Starts << " / " << f.Starts << "\n";
   if (r.Progress != f.Progress) s << "progress events differ\n";
@@ -151,6 +167,7 @@ TEST(TokenizerDiff, Examples) {
       {"$a->list(); list($a) = $b;"}, {"// a 'quote"}, {"foo(-5) $i-- $a - 1"}, {"$s = '345';"},
       {"1'2'3"}, {"- '1'"}, {"#a\n#b\n//c\n//d\n# e"}, {"\"\\\\\\\\\\\"x\""}, {"<<<"}, {"<<<'"},
       {"<<< EOT\nx\nEOT ;"}, {"/*\r\n*/"}, {"\"a\r\nb\""}, {"'a\r\n\r\n  \r\nb'"},
+      {"<\n<<EOT\nx\nEOT;"}, {"<<\n \n<x"}, {"<\n<\n<"}, {"x<<<<<y"}, {"Ab_9z$Q"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);
