@@ -2,11 +2,11 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QShortcut>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/AppData.h"
@@ -139,6 +139,5 @@ void TFormEditProject::reject() {
   if (FChanged && !WarningYesNo(this, "Data changed, close without saving?")) return;
   QDialog::reject();
 }
-
 
 }  // namespace vintrel::gui

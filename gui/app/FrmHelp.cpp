@@ -11,28 +11,35 @@ namespace {
 
 const QMap<QString, QString>& HelpTexts() {
   static const QMap<QString, QString> texts = {
-      {"ButtonSetup", "Opens the setup dialog with the MySQL connection. Without a host the "
-                      "program uses its own private MariaDB server."},
-      {"ButtonCreateProject", "Makes a directory the root of a new project: choose the directory, "
-                              "confirm, and the storage directory \".code\" is created in it."},
+      {"ButtonSetup",
+       "Opens the setup dialog with the MySQL connection. Without a host the "
+       "program uses its own private MariaDB server."},
+      {"ButtonCreateProject",
+       "Makes a directory the root of a new project: choose the directory, "
+       "confirm, and the storage directory \".code\" is created in it."},
       {"ButtonOpenProject", "Opens a project: choose a directory that holds \".code\"."},
-      {"ButtonReopenLastProject", "Opens the project that was opened last. Disabled when that "
-                                  "directory no longer exists."},
+      {"ButtonReopenLastProject",
+       "Opens the project that was opened last. Disabled when that "
+       "directory no longer exists."},
       {"ButtonProjectOptions", "Vendor directories and extra file extensions of the project."},
-      {"ButtonCreateSnapshot", "Opens the import window, which rebuilds the snapshot of the "
-                               "project from scratch."},
+      {"ButtonCreateSnapshot",
+       "Opens the import window, which rebuilds the snapshot of the "
+       "project from scratch."},
       {"ButtonUpdateSnapshot", "Not available yet."},
-      {"ButtonValidateSnapshot", "Checks the snapshot against the code rules and the node "
-                                 "structure. Not available in this version."},
-      {"BrowserSummary", "The summary of the last snapshot: directory, date, database and the "
-                         "number of rows per table for project code, vendor code and both."},
+      {"ButtonValidateSnapshot",
+       "Checks the snapshot against the code rules and the node "
+       "structure. Not available in this version."},
+      {"BrowserSummary",
+       "The summary of the last snapshot: directory, date, database and the "
+       "number of rows per table for project code, vendor code and both."},
       {"EditHost", "Host name of the MySQL server. Leave empty to use the private server."},
       {"SpinEditPort", "TCP port of the MySQL server (3306 by default)."},
       {"EditUserName", "User name of the MySQL account."},
       {"EditPassword", "Password of the MySQL account; stored scrambled in config.ini."},
       {"ButtonTestConnection", "Tries a connection with the values shown, without saving them."},
-      {"MemoVendorDirs", "Directories with third-party code, one per line, relative to the "
-                         "project root."},
+      {"MemoVendorDirs",
+       "Directories with third-party code, one per line, relative to the "
+       "project root."},
       {"MemoPhpExtensions", "File extensions other than '.php' that hold PHP code, one per line."},
       {"MemoDocExtensions", "File extensions of documents, one per line."},
       {"ButtonStart", "Starts the import of the project's files."},

@@ -171,9 +171,9 @@ void TFormProject::SetSummaryHtml() {
   try {
     FSummaryHtml = QStr(TSummaryHtmlBuilder(*FCodeData).Execute(ApplicationFont(this)));
   } catch (const std::exception& e) {
-    FSummaryHtml = QStr(THtmlBuilder().Execute(
-        "Can't read the summary: " + THtmlBuilder::Escape(e.what()) + "<br>",
-        ApplicationFont(this)));
+    FSummaryHtml = QStr(
+        THtmlBuilder().Execute("Can't read the summary: " + THtmlBuilder::Escape(e.what()) + "<br>",
+                               ApplicationFont(this)));
   }
   TTavikWebBrowserHelper::LoadHtml(BrowserSummary, FSummaryHtml);
 }

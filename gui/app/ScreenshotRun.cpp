@@ -52,7 +52,9 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
     std::fprintf(stderr, "message: %s %s\n", qPrintable(m), qPrintable(i));
   };
   DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
-  DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
+  DialogHooks().OnMessageBox = [](const QString& t) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(t));
+  };
 
   Window.Timer1Timer();
   if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");

@@ -149,8 +149,11 @@ void TFormPHPCodeImportMain::AddErrorFile() {
 void TFormPHPCodeImportMain::ConnectEvents(TSnapshotImport& Import) {
   Import.OnPhase = [this](TSnapshotImportPhase phase) {
     switch (phase) {
-      case ipPrepare: break;
-      case ipFindFiles: SetBoldGroup(GroupFind); break;
+      case ipPrepare:
+        break;
+      case ipFindFiles:
+        SetBoldGroup(GroupFind);
+        break;
       case ipReadFiles:
         FErrorFileCount = 0;
         SetBoldGroup(GroupRead);
@@ -159,8 +162,11 @@ void TFormPHPCodeImportMain::ConnectEvents(TSnapshotImport& Import) {
         ProgressBarFiles->setValue(ProgressBarFiles->maximum());
         SetBoldGroup(GroupDependencies);
         break;
-      case ipCounts: break;
-      case ipSummary: PanelFileName->clear(); break;
+      case ipCounts:
+        break;
+      case ipSummary:
+        PanelFileName->clear();
+        break;
     }
     QCoreApplication::processEvents();
   };
@@ -240,7 +246,8 @@ void TFormPHPCodeImportMain::Start() {
   if (result.Success) {
     // Seconds rounded to the nearest integer, ties to even.
     const double seconds = std::nearbyint(static_cast<double>(result.ElapsedMs) / 1000.0);
-    ShowMessage("Import ready", "Time " + QString::number(static_cast<long long>(seconds)) + " seconds");
+    ShowMessage("Import ready",
+                "Time " + QString::number(static_cast<long long>(seconds)) + " seconds");
     FImportReady = true;
     done(QDialog::Accepted);
   } else {

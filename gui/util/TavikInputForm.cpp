@@ -97,8 +97,8 @@ void TTavikInputForm::SetError(const QString& FieldName, const QString& Message)
     SetControl(control, QColor(Qt::red), Message, QColor(Qt::white));
 }
 
-void TTavikInputForm::SetControl(QWidget* Control, const QColor& Background,
-                                 const QString& Message, const QColor& Text) {
+void TTavikInputForm::SetControl(QWidget* Control, const QColor& Background, const QString& Message,
+                                 const QColor& Text) {
   if (Control == nullptr) return;
   Control->setToolTip(Message);
   QPalette palette = Control->palette();

@@ -9,12 +9,23 @@ std::string THtmlBuilder::Escape(std::string_view Value) {
   out.reserve(Value.size());
   for (char c : Value) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -26,9 +37,17 @@ std::string THtmlBuilder::CssFamily(std::string_view Family) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) continue;
     switch (c) {
-      case ';': case '{': case '}': case '<': case '>': case '"': case '\'': case '\\':
+      case ';':
+      case '{':
+      case '}':
+      case '<':
+      case '>':
+      case '"':
+      case '\'':
+      case '\\':
         continue;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;

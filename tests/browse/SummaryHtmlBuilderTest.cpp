@@ -51,8 +51,9 @@ class SummaryHtmlBuilderTest : public test::TDatabaseTest {
     FDb.SetDatabaseName(DatabaseName());
     TCodeDataToSQL(FDb).Execute(*FData);
     ASSERT_EQ(Exec("INSERT INTO project (dir, version, is_completed, start_date_time, "
-                   "end_date_time) VALUES ('" + dir + "', '0.1', '" +
-                   (completed ? "1" : "0") + "', '2026-01-02 03:04:05', '2026-01-02 03:05:06')"),
+                   "end_date_time) VALUES ('" +
+                   dir + "', '0.1', '" + (completed ? "1" : "0") +
+                   "', '2026-01-02 03:04:05', '2026-01-02 03:05:06')"),
               "");
   }
   void LoadSummary() { FDb.LoadDataSet(FData->DataSetSummary(), "", "*"); }
@@ -78,7 +79,8 @@ TEST_F(SummaryHtmlBuilderTest, RunTableAndSummaryRowsInTheirOrder) {
   const std::string run =
       "<table style=\"xwidth:100%\">  <tr>    <td style=\"width:150px\">Directory</td><td><b>"
       "/srv/shop</b></td>  </tr>  <tr>    <td>Date</td><td><b>2026-01-02 03:05:06</b></td>  "
-      "</tr>  <tr>    <td>Datebase</td><td><b>" + DatabaseName() + "</b></td>  </tr></table>";
+      "</tr>  <tr>    <td>Datebase</td><td><b>" +
+      DatabaseName() + "</b></td>  </tr></table>";
   const std::string rows =
       "  <tr>    <td>File</td>    <td>10</td>    <td>2</td>    <td>12</td>  </tr>"
       "  <tr>    <td>Class</td>    <td>4</td>    <td>3</td>    <td>7</td>  </tr>";

@@ -22,7 +22,10 @@ class TDialogRecorder {
  public:
   TDialogRecorder() {
     TDialogHooks& h = DialogHooks();
-    h.OnMessage = [this](const QString& m, const QString& i) { Messages << m; Infos << i; };
+    h.OnMessage = [this](const QString& m, const QString& i) {
+      Messages << m;
+      Infos << i;
+    };
     h.OnConfirm = [this](const QString& q, const QString& i) {
       Questions << q;
       QuestionInfos << i;
@@ -70,8 +73,10 @@ inline QString ReadFile(const QString& path) {
 /// A config.ini whose MySQL host refuses connections at once.
 inline QString UnreachableConfig(const QString& dir, const QString& lastProject = QString()) {
   const QString path = dir + "/config.ini";
-  WriteFile(path, "[database]\ntype=MySQL\nhost=127.0.0.1\nport=1\nusername=nobody\npassword=\n"
-                  "[project]\ndir=" + lastProject + "\n");
+  WriteFile(path,
+            "[database]\ntype=MySQL\nhost=127.0.0.1\nport=1\nusername=nobody\npassword=\n"
+            "[project]\ndir=" +
+                lastProject + "\n");
   return path;
 }
 

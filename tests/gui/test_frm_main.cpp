@@ -1,5 +1,7 @@
 // The main window: start-up with and without config.ini, the start card, links, and the
 // create / open / reopen flows with their messages (on the private test server).
+#include <unistd.h>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -7,17 +9,16 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
-#include <unistd.h>
 
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "app/AppTestServer.h"
 #include "app/FrmHelp.h"
 #include "app/FrmMain.h"
 #include "app/FrmProject.h"
 #include "app/FrmSelectDir.h"
-#include "app/AppTestServer.h"
 #include "snapshot/DataBase.h"
 
 using namespace vintrel;
@@ -148,7 +149,8 @@ class TestFrmMain : public QObject {
     };
     emit w.LabelDownload->linkActivated(kMySqlDownloadPage);
     QCOMPARE(opened, QList<QUrl>{QUrl(kMySqlDownloadPage)});
-    QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
+    QCOMPARE(dialogs.MessageBoxes,
+             QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
     w.FOpenUrl = [](const QUrl&) { return true; };
     w.OpenLink(kProductWebSite);
     QCOMPARE(dialogs.MessageBoxes.size(), 1);
@@ -235,7 +237,8 @@ class TestFrmMain : public QObject {
       TDialogRecorder dialogs;
       ChooseDirWhenShown(w, dir);
       w.CreateProjectClick();
-      QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ")));
+      QVERIFY2(dialogs.Messages.isEmpty(),
+               qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ")));
       QVERIFY(!w.IsStartCardShown());
       QVERIFY(QFileInfo(dir + "/.code/project.xml").isFile());
       dataBaseName = w.AppData().FProject->GetDataBaseName();

@@ -57,8 +57,10 @@ class TestFrmProject : public QObject {
     FTemp = std::make_unique<QTemporaryDir>();
     FDir = FTemp->filePath("shop");
     QDir(FTemp->path()).mkpath("shop/lib");
-    WriteFile(FDir + "/index.php", "<?php\nclass Shop {\n  public function run() { return new Cart(); }\n}\n");
-    WriteFile(FDir + "/lib/Cart.php", "<?php\nclass Cart {\n  public function total() { return 1; }\n}\n");
+    WriteFile(FDir + "/index.php",
+              "<?php\nclass Shop {\n  public function run() { return new Cart(); }\n}\n");
+    WriteFile(FDir + "/lib/Cart.php",
+              "<?php\nclass Cart {\n  public function total() { return 1; }\n}\n");
     WriteFile(FDir + "/lib/broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
     WriteFile(FDir + "/readme.md", "# Shop\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
@@ -73,13 +75,12 @@ class TestFrmProject : public QObject {
 
   void workspaceWithoutSnapshot() {
     TFormProject p(nullptr, *FApp);
-    QCOMPARE(TabTexts(p, false), QStringList({"Summary", "Data", "Project node structure",
-                                              "Node Structure Config", "Code Rules",
-                                              "Validation Result"}));
+    QCOMPARE(TabTexts(p, false),
+             QStringList({"Summary", "Data", "Project node structure", "Node Structure Config",
+                          "Code Rules", "Validation Result"}));
     QVERIFY(p.SetProject());
     QCOMPARE(p.LabelProject->text(), "Project: shop");
-    QCOMPARE(TabTexts(p, true),
-             QStringList({"Summary", "Node Structure Config", "Code Rules"}));
+    QCOMPARE(TabTexts(p, true), QStringList({"Summary", "Node Structure Config", "Code Rules"}));
     QCOMPARE(p.PageControl->currentIndex(), 0);
     QVERIFY(!p.ButtonValidateSnapshot->isEnabled());
     QVERIFY(!p.ButtonUpdateSnapshot->isEnabled());
@@ -145,8 +146,8 @@ class TestFrmProject : public QObject {
     p.FormCodeDataLoader().FCloseDelayMs = 10;
     QVERIFY(p.SetProject());
     QCOMPARE(p.FormCodeDataLoader().FShownTexts,
-             std::vector<std::string>({"loading dataset Node", "loading dataset File",
-                                       "loading dataset Summary"}));
+             std::vector<std::string>(
+                 {"loading dataset Node", "loading dataset File", "loading dataset Summary"}));
     QCOMPARE(TabTexts(p, true), QStringList({"Summary", "Data", "Project node structure",
                                              "Node Structure Config", "Code Rules"}));
     QVERIFY(p.ButtonUpdateSnapshot->isEnabled());

@@ -55,8 +55,10 @@ class TestFrmSelectDir : public QObject {
       bool Select;
       bool Marked;
     } cases[] = {
-        {"plain", true, true, false},   {"project", true, false, true},
-        {"plain", false, false, false}, {"project", false, true, true},
+        {"plain", true, true, false},
+        {"project", true, false, true},
+        {"plain", false, false, false},
+        {"project", false, true, true},
     };
     for (const TCase& c : cases) {
       TFormSelectDir d;
@@ -118,7 +120,9 @@ class TestFrmSelectDir : public QObject {
   }
 
  private:
-  static void WriteFileForTest(const QString& path) { vintrel::gui::test::WriteFile(path, "<?php\n"); }
+  static void WriteFileForTest(const QString& path) {
+    vintrel::gui::test::WriteFile(path, "<?php\n");
+  }
 };
 
 QTEST_MAIN(TestFrmSelectDir)
