@@ -36,7 +36,7 @@ std::string LowerCase(std::string s) {
   return s;
 }
 
-bool IsArrow(const TToken* t) { return t && (t->Type == "arrow" || t->Type == "q_arrow"); }
+bool IsArrow(const TToken* t) { return t && (t->IsType("arrow") || t->IsType("q_arrow")); }
 
 /// Restores the nesting counter when a function's parse ends, also by an exception.
 class TDepthGuard {
@@ -97,7 +97,7 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
       continue;
     }
     listOpened = true;
-    if (t->Type != "var") continue;
+    if (!t->IsType("var")) continue;
     TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
     // Type and promotion, walking back from the variable; the type's parts are gathered
     // backwards and joined in source order at the end.
@@ -254,9 +254,9 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
       scope.SwitchCount += 1;
     } else if (t->IsKeyWord({"print", "echo"})) {
       scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, LowerCase(t->Content)));
-    } else if (t->Type == "cmt") {
+    } else if (t->IsType("cmt")) {
       scope.CommentList.Add(MakeAt<TCSComment>(t))->Value = t->Content;
-    } else if (t->Type == "word" && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
+    } else if (t->IsType("word") && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
       ParseFunctionCall(scope, list, t);
     }
   }
@@ -269,13 +269,13 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, in
   Scope.TokenCount = index.NonCommentTokens(First, Last) - 2;
   for (int32_t i = First; i <= Last; ++i) {
     const TToken* t = index.At(i);
-    if (t->Type == "sqstr" || t->Type == "dqstr" || t->Type == "heredoc" || t->Type == "nowdoc") {
+    if (t->IsType("sqstr") || t->IsType("dqstr") || t->IsType("heredoc") || t->IsType("nowdoc")) {
       TCSString* s = Scope.StringList.Add(MakeAt<TCSString>(t));
       s->Type_ = t->Type;
       s->Value = t->Content;
       continue;
     }
-    if (t->Type != "var" || t->Content == "$this") continue;
+    if (!t->IsType("var") || t->Content == "$this") continue;
     TCSVar* var = Scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
     var->Value = t->Content;
     const TToken* prev = index.At(i - 1);
@@ -319,9 +319,9 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken
   if (IsArrow(prev)) {
     call->IsMethod = true;
     call->IsChained = IsCharToken(beforePrev, ')');
-    call->HasNullSaveOperator = prev->Type == "q_arrow";
+    call->HasNullSaveOperator = prev->IsType("q_arrow");
     call->IsInternCall = beforePrev && beforePrev->Content == "$this";
-  } else if (prev && prev->Type == "double") {
+  } else if (prev && prev->IsType("double")) {
     call->IsMethod = true;
     call->IsStatic = true;
     call->IsInternCall = beforePrev && beforePrev->IsWord("parent");
@@ -362,7 +362,7 @@ void ApplyConditionSums(const TPHPCodeParserIndex& index, int32_t first, int32_t
   SetLastPosition(c, index.At(close));
   for (int32_t i = close + 1; i < index.Count(); ++i) {
     const TToken* t = index.At(i);
-    if (t->Type == "cmt") continue;
+    if (t->IsType("cmt")) continue;
     c.HasBrackets = IsCharToken(t, '{');
     break;
   }
@@ -424,7 +424,7 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFuncti
     return;
   }
   statement->ReturnType = "value";
-  if (first->Type == "var") {
+  if (first->IsType("var")) {
     statement->ReturnType = "var";
     statement->Name = first->Content;
     if (IsArrow(list.GetNext(first))) statement->ReturnType = "property";
@@ -456,7 +456,7 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Sc
   const TToken* prev = list.GetPrev(StartToken);
   if (IsCharToken(prev, '=')) {
     const TToken* target = list.GetPrev(prev);
-    if (target && target->Type == "var") {
+    if (target && target->IsType("var")) {
       create->VarName = target->Content;
       SetPosition(*create, target);
     } else if (target && target->IsWord() && IsArrow(list.GetPrev(target))) {

@@ -4,7 +4,7 @@ namespace vintrel {
 
 namespace {
 
-bool IsCharOrCop(const TToken* t) { return t->Type == "char" || t->Type == "cop"; }
+bool IsCharOrCop(const TToken* t) { return t->IsType("char") || t->IsType("cop"); }
 
 bool IsOneOf(const TToken* t, std::initializer_list<std::string_view> contents) {
   if (!IsCharOrCop(t)) return false;
@@ -24,15 +24,15 @@ struct TConditionStep {
 
 TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
   TConditionStep s;
-  if (IsCharToken(t, '(') && prev && prev->Type == "word") {
+  if (IsCharToken(t, '(') && prev && prev->IsType("word")) {
     s.Complexity += 1;
   } else if (t->IsLogicalOperator()) {
     s.Count += 1;
   } else if (IsCharToken(t, '=')) {
     s.Complexity += 1;
     s.Assign = true;
-  } else if (IsOneOf(t, {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || t->Type == "inc" ||
-             t->Type == "dec") {
+  } else if (IsOneOf(t, {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || t->IsType("inc") ||
+             t->IsType("dec")) {
     s.Complexity += 1;
   }
   if (IsOneOf(t, {"/", "/=", "+", "+=", "-", "-=", "*", "*="})) {
@@ -51,17 +51,16 @@ TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
 enum TKind : uint8_t { kOther, kCharOrCop, kWord, kKeyword, kVar, kCmt, kDoc, kArrow, kOpenTag, kLop, kIncDec };
 
 TKind KindOf(const TToken* t) {
-  const std::string& type = t->Type;
-  if (type == "char" || type == "cop") return kCharOrCop;
-  if (type == "word") return kWord;
-  if (type == "keyword") return kKeyword;
-  if (type == "var") return kVar;
-  if (type == "cmt") return kCmt;
-  if (type == "doc") return kDoc;
-  if (type == "arrow" || type == "q_arrow") return kArrow;
-  if (type == "open_tag" || type == "short_open_tag") return kOpenTag;
-  if (type == "lop") return kLop;
-  if (type == "inc" || type == "dec") return kIncDec;
+  if (t->IsType("char") || t->IsType("cop")) return kCharOrCop;
+  if (t->IsType("word")) return kWord;
+  if (t->IsType("keyword")) return kKeyword;
+  if (t->IsType("var")) return kVar;
+  if (t->IsType("cmt")) return kCmt;
+  if (t->IsType("doc")) return kDoc;
+  if (t->IsType("arrow") || t->IsType("q_arrow")) return kArrow;
+  if (t->IsType("open_tag") || t->IsType("short_open_tag")) return kOpenTag;
+  if (t->IsType("lop")) return kLop;
+  if (t->IsType("inc") || t->IsType("dec")) return kIncDec;
   return kOther;
 }
 
@@ -224,7 +223,7 @@ void TPHPCodeParserIndex::BuildCallScans() {
         if (end == None) break;
         j = end + 1;
       } else if (FChar[j] == '(') {
-        if (FTokens[j - 1]->Type == "word") flags |= 1;
+        if (FTokens[j - 1]->IsType("word")) flags |= 1;
         if (FCallClose[j] == None) break;
         flags |= FCallFlags[j];
         j = FCallClose[j] + 1;
@@ -274,7 +273,7 @@ void TPHPCodeParserIndex::BuildReturnWalks() {
     } else if (FChar[p] == '(' && p > 0 && FTokens[p - 1]->IsWord()) {
       const int32_t end = FMatchParen[p];
       if (end != None) {
-        const bool method = p > 1 && (FTokens[p - 2]->Type == "arrow" || FTokens[p - 2]->Type == "q_arrow");
+        const bool method = p > 1 && (FTokens[p - 2]->IsType("arrow") || FTokens[p - 2]->IsType("q_arrow"));
         flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | Rule4Range(p + 1, end - 1);
         resume = end + 1;
       }

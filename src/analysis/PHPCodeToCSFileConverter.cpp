@@ -166,7 +166,7 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
     while ((token = tokenList.Next()) != nullptr) {
       block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
-      if (token->Type == "close_tag") break;
+      if (token->IsType("close_tag")) break;
     }
     try {
       FPHPCodeParser->Execute(block, *space);

@@ -494,6 +494,16 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
   if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
 }
 
+// Passes 3 and 4 in one walk. Pass 4 only turns a "word" into a "keyword" by its own text and
+// the kind of the token before it; when it runs on the head right after pass 3, that token and
+// the head are final for pass 3 already (pass 3 changes only the head and what follows), and
+// pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
+// than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
+void TPHPCompactTokenizer::Pass3And4() {
+  Pass3Operators();
+  Pass4KeyWords();
+}
+
 void TPHPCompactTokenizer::Pass5NegativeNumbers() {
   TTok& head = FOut.back();
   if (!Is1(head, '-')) return;
@@ -544,8 +554,12 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
   RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
-  RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
-  RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
+  if (progress) {
+    RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
+    RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
+  } else {
+    RunPass<&TPHPCompactTokenizer::Pass3And4>(3, nullptr);
+  }
   RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
 
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));

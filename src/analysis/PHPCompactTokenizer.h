@@ -116,6 +116,7 @@ class TPHPCompactTokenizer {
   void Pass2CommentsAndStrings();
   void Pass3Operators();
   void Pass4KeyWords();
+  void Pass3And4();
   void Pass5NegativeNumbers();
 };
 

@@ -11,7 +11,7 @@ std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
   bool afterCloseTag = false;
   for (TToken* token = TokenList.First(); token != nullptr; token = TokenList.Next()) {
     if (afterCloseTag) return "close tag found before end of file";
-    if (token->Type == "close_tag") afterCloseTag = true;
+    if (token->IsType("close_tag")) afterCloseTag = true;
     if (token->IsChar("{")) {
       ++openBrackets;
     } else if (token->IsChar("}")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -127,7 +128,18 @@ std::unique_ptr<TToken> TToken::GetClone() const {
 // ---------------------------------------------------------------------------------------------
 // TTokenList: storage
 
-TTokenList::~TTokenList() = default;
+TTokenList::~TTokenList() { FreeBlocks(); }
+
+void TTokenList::FreeBlocks() {
+  for (size_t b = 0; b < FBlocks.size(); ++b) {
+    const size_t used = b + 1 == FBlocks.size() ? FBlockUsed : FBlockSizes[b];
+    TToken* data = FBlocks[b].get();
+    for (size_t i = 0; i < used; ++i) data[i].~TToken();
+  }
+  FBlocks.clear();
+  FBlockSizes.clear();
+  FBlockUsed = FBlockSize = 0;
+}
 
 TToken* TTokenList::At(int32_t Pos) const {
   return FItems[static_cast<size_t>(Pos < FGapStart ? Pos : Pos + GapLen())];
@@ -137,17 +149,24 @@ void TTokenList::GrowItems() {
   if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, FItems.size() * 2));
 }
 
-TToken* TTokenList::NewToken() {
+TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, std::string_view TokenType,
+                             uint32_t CharNr) {
   if (FBlocks.empty() || FBlockUsed == FBlockSize) {
     // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
     // hint makes one block of the announced size.
     FBlockSize = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
     if (FBlockHint > FItems.size()) FBlockSize = std::max(FBlockSize, FBlockHint - FItems.size());
     FBlockHint = 0;
-    FBlocks.push_back(std::make_unique<TToken[]>(FBlockSize));
+    FBlocks.reserve(FBlocks.size() + 1);
+    FBlockSizes.reserve(FBlocks.size() + 1);
+    FBlocks.emplace_back(static_cast<TToken*>(::operator new(FBlockSize * sizeof(TToken))));
+    FBlockSizes.push_back(FBlockSize);
     FBlockUsed = 0;
   }
-  return &FBlocks.back()[FBlockUsed++];
+  TToken* t = FBlocks.back().get() + FBlockUsed;
+  new (t) TToken(LineNr, std::string(Content), std::string(TokenType), CharNr);
+  ++FBlockUsed;  // counted once constructed
+  return t;
 }
 
 void TTokenList::Release(TToken* Token) {
@@ -223,12 +242,8 @@ TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenTy
                         uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();  // no token is made when the list cannot grow
-  TToken* t = NewToken();
+  TToken* t = NewToken(LineNr, Content, TokenType, CharNr);
   t->Index = static_cast<int32_t>(FItems.size());
-  t->Type = std::move(TokenType);
-  t->Content = std::move(Content);
-  t->LineNr = LineNr;
-  t->CharNr = CharNr;
   FItems.push_back(t);
   FIndex = Count() - 1;
   return t;
@@ -238,12 +253,8 @@ TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, std::stri
                              uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();
-  TToken* t = NewToken();
+  TToken* t = NewToken(LineNr, Content, TokenType, CharNr);
   t->Index = static_cast<int32_t>(FItems.size());
-  t->Type.assign(TokenType);
-  t->Content.assign(Content);
-  t->LineNr = LineNr;
-  t->CharNr = CharNr;
   FItems.push_back(t);
   FIndex = Count() - 1;
   return t;
@@ -258,8 +269,8 @@ void TTokenList::Reserve(int32_t Count) {
 void TTokenList::Clear() {
   FItems.clear();
   FAdopted.clear();
-  FBlocks.clear();
-  FBlockUsed = FBlockSize = FBlockHint = 0;
+  FreeBlocks();
+  FBlockHint = 0;
   FLinesSorted = true;
   FIndex = 0;
   FGapStart = FGapEnd = 0;

@@ -24,6 +24,7 @@
 //
 // Text is bytes: one byte is one character; "lower case" means ASCII lower case.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -58,6 +59,11 @@ class TToken {
   bool IsNumber() const;           ///< kind "number"
   bool IsOpenTag() const;          ///< kind "open_tag" or "short_open_tag"
   bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
+  /// `Type == Kind` for a literal kind word, with the length compared first.
+  template <size_t N>
+  bool IsType(const char (&Kind)[N]) const {
+    return Type.size() == N - 1 && std::memcmp(Type.data(), Kind, N - 1) == 0;
+  }
   /// A whitespace token: kind "char" and the content holds only characters with code <= 32.
   bool IsWhitespace() const;
 
@@ -152,8 +158,14 @@ class TTokenList {
   // empty gap (already freed tokens) that follows the cursor. Outside batch mode the gap is empty.
   std::vector<TToken*> FItems;
   /// Owners: the blocks of tokens made by Add(LineNr, ...) and the tokens handed over to Add.
-  std::vector<std::unique_ptr<TToken[]>> FBlocks;
-  size_t FBlockUsed = 0;  ///< tokens used in FBlocks.back()
+  /// Raw storage for tokens; the first FBlockUsed of the last block (all of the earlier ones)
+  /// hold constructed tokens.
+  struct TBlockDeleter {
+    void operator()(TToken* p) const { ::operator delete(static_cast<void*>(p)); }
+  };
+  std::vector<std::unique_ptr<TToken, TBlockDeleter>> FBlocks;
+  std::vector<size_t> FBlockSizes;
+  size_t FBlockUsed = 0;  ///< tokens constructed in FBlocks.back()
   size_t FBlockSize = 0;  ///< capacity of FBlocks.back()
   size_t FBlockHint = 0;  ///< list size announced by Reserve for the next block
   std::vector<std::unique_ptr<TToken>> FAdopted;
@@ -168,7 +180,9 @@ class TTokenList {
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
   void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
   void Append(TToken& Head, const TToken& Part);
-  TToken* NewToken();  ///< a fresh token in the list's blocks
+  /// A new token in the list's blocks.
+  TToken* NewToken(int32_t LineNr, std::string_view Content, std::string_view TokenType, uint32_t CharNr);
+  void FreeBlocks();
   void GrowItems();    ///< room for one more entry in FItems (amortised doubling)
   void Release(TToken* Token);  ///< frees a removed token that was handed over to Add
 };
