@@ -145,7 +145,9 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   } else {
     FPHPTokenizer->FOnProgress = nullptr;
   }
-  CSFile.LineCount = static_cast<std::uint32_t>(FPHPTokenizer->Execute(Code, tokenList));
+  // The list is only walked with First / Next here and in the check, and its tokens are copied
+  // into the blocks by value: whitespace tokens would be passed over anyway.
+  CSFile.LineCount = static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList));
 
   std::string check = FPHPTokenListValidator->Execute(tokenList);
   if (!check.empty()) {

@@ -116,6 +116,11 @@ int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& Tok
   return FEngine->Execute(Code, TokenList, this);
 }
 
+int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList) {
+  if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
+  return FEngine->Execute(Code, TokenList, this, true);
+}
+
 int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& TokenList) {
   TokenList.Clear();
   int32_t lineCount = 0;

@@ -39,6 +39,10 @@ class TPHPCodeTokenizer {
   int32_t ExecuteReference(std::string_view Code, TTokenList& TokenList);
   /// The passes over a compact token array (TPHPCompactTokenizer); the same result.
   int32_t ExecuteCompact(std::string_view Code, TTokenList& TokenList);
+  /// Execute, leaving the whitespace tokens out of the list: for callers that only walk the
+  /// list with First and Next (which pass over whitespace anyway, apart from a first token
+  /// that nothing matches) and use neither positions nor neighbours.
+  int32_t ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList);
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
   /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).

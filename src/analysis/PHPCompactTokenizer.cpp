@@ -535,7 +535,7 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter) 
 }
 
 int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
-                                      TPHPCodeTokenizer* Owner) {
+                                      TPHPCodeTokenizer* Owner, bool SkipWhitespace) {
   TokenList.Clear();
   FCode = Code;
   FPool.clear();
@@ -562,8 +562,16 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   }
   RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
 
-  TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-  for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
+  if (SkipWhitespace) {
+    size_t kept = 0;
+    for (const TTok& t : FIn) kept += IsWhitespace(t, Content(t)) ? 0 : 1;
+    TokenList.Reserve(static_cast<int32_t>(kept));
+    for (const TTok& t : FIn)
+      if (!IsWhitespace(t, Content(t))) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
+  } else {
+    TokenList.Reserve(static_cast<int32_t>(FIn.size()));
+    for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
+  }
   FIn.clear();
   FOut.clear();
   FPool.clear();

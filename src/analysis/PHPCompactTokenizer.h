@@ -22,7 +22,10 @@ class TPHPCompactTokenizer {
  public:
   /// Tokenizes `Code` into `TokenList` (cleared first) and returns the number of source lines.
   /// `Owner` receives the progress reports of the passes (may be null).
-  int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner);
+  /// With `SkipWhitespace` the whitespace tokens (kind "char", only characters <= 32) are left
+  /// out of `TokenList`.
+  int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
+                  bool SkipWhitespace = false);
 
   /// Token kinds; kind names in TokenKindName.
   enum EKind : uint8_t {

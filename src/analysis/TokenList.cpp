@@ -164,8 +164,12 @@ TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, std::stri
     FBlockUsed = 0;
   }
   TToken* t = FBlocks.back().get() + FBlockUsed;
-  new (t) TToken(LineNr, std::string(Content), std::string(TokenType), CharNr);
+  new (t) TToken();
   ++FBlockUsed;  // counted once constructed
+  t->Type.assign(TokenType);
+  t->Content.assign(Content);
+  t->LineNr = LineNr;
+  t->CharNr = CharNr;
   return t;
 }
 
@@ -295,6 +299,20 @@ TToken* TTokenList::_Next() {
 }
 
 TToken* TTokenList::Next() {
+  if (GapLen() == 0 && FIndex + 1 >= 0) {
+    // The same walk as the _Next loop below, straight over the array.
+    const int32_t cnt = Count();
+    int32_t i = FIndex;
+    while (i + 1 < cnt) {
+      TToken* t = FItems[static_cast<size_t>(++i)];
+      if (!t->IsWhitespace()) {
+        FIndex = i;
+        return t;
+      }
+    }
+    FIndex = i;
+    return nullptr;
+  }
   TToken* t = _Next();
   while (t && t->IsWhitespace()) t = _Next();
   return t;
