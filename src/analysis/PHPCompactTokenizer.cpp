@@ -502,6 +502,8 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
 void TPHPCompactTokenizer::Pass3And4() {
   Pass3Operators();
   Pass4KeyWords();
+  // The head is final now; pass 5 needs to start no earlier than the first "-".
+  if (FFirstMinus == kNone && Is1(FOut.back(), '-')) FFirstMinus = FOut.size() - 1;
 }
 
 void TPHPCompactTokenizer::Pass5NegativeNumbers() {
@@ -518,11 +520,13 @@ void TPHPCompactTokenizer::Pass5NegativeNumbers() {
 }
 
 template <void (TPHPCompactTokenizer::*Pass)()>
-void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter) {
+void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, size_t From) {
   FOut.clear();
   FOut.reserve(FIn.size());  // never grows beyond: the head reference stays valid
-  FRead = 0;
-  bool first = true;  // the walk starts at the first token even when it is whitespace
+  // Tokens before From are ones the pass leaves alone: taken over as they are.
+  FOut.insert(FOut.end(), FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(From));
+  FRead = From;
+  bool first = From == 0;  // the walk starts at the first token even when it is whitespace
   while (FRead < FIn.size()) {
     FOut.push_back(FIn[FRead++]);
     const TTok& head = FOut.back();
@@ -554,13 +558,19 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
   RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  FFirstMinus = kNone;
   if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
   } else {
     RunPass<&TPHPCompactTokenizer::Pass3And4>(3, nullptr);
   }
-  RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
+  if (progress) {
+    RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
+  } else if (FFirstMinus != kNone) {
+    // Pass 5 acts on "-" tokens only: the walk can begin at the first one.
+    RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, nullptr, FFirstMinus);
+  }
 
   if (SkipWhitespace) {
     size_t kept = 0;

@@ -57,6 +57,8 @@ class TPHPCompactTokenizer {
   std::vector<TTok> FIn;   ///< the list behind the cursor: FIn[FRead..]
   std::vector<TTok> FOut;  ///< the list up to and including the cursor (the head is last)
   size_t FRead = 0;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t FFirstMinus = kNone;  ///< position of the first "-" token after passes 3 and 4
   struct TLine {
     size_t From, To;  ///< the line's characters FCode[From, To)
     int32_t Nr;
@@ -108,7 +110,7 @@ class TPHPCompactTokenizer {
   /// One pass: walks the list from the first token, skipping whitespace tokens after it, and
   /// applies `Pass` to each token reached (the head).
   template <void (TPHPCompactTokenizer::*Pass)()>
-  void RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter);
+  void RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, size_t From = 0);
   void AddCharTokens(int32_t& LineCount);
   /// AddCharTokens and pass 1 in one sweep over the text (the same tokens as the two in turn).
   void AddWordTokens(int32_t& LineCount);
