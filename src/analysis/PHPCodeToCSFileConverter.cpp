@@ -146,7 +146,8 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     FPHPTokenizer->FOnProgress = nullptr;
   }
   // The list is only walked with First / Next here and in the check, and its tokens are copied
-  // into the blocks by value: whitespace tokens would be passed over anyway.
+  // into the blocks by value (or it is the one block itself, see below): whitespace tokens
+  // would be passed over anyway.
   CSFile.LineCount = static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList));
 
   std::string check = FPHPTokenListValidator->Execute(tokenList);
@@ -155,21 +156,12 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     return false;
   }
 
-  for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty();
-       token = tokenList.Next()) {
-    if (!token->IsOpenTag()) continue;
-    TCSSpace* space = CSFile.SpaceList.Add(std::make_unique<TCSSpace>("", token->CharNr,
-                                                                      static_cast<std::uint32_t>(token->LineNr)));
-    TTokenList block;
-    // The block: the open tag and every following non-whitespace token up to and including
-    // the next close tag or the end of the list.
-    // Copies of the tokens (same line, content, kind and position), made in the block's own
-    // storage.
-    block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
-    while ((token = tokenList.Next()) != nullptr) {
-      block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
-      if (token->IsType("close_tag")) break;
-    }
+  // Parses one block into a new space of the file; a parse error becomes the file's error.
+  auto addSpace = [&](const TToken& openTag) {
+    return CSFile.SpaceList.Add(
+        std::make_unique<TCSSpace>("", openTag.CharNr, static_cast<std::uint32_t>(openTag.LineNr)));
+  };
+  auto parseBlock = [&](TTokenList& block, TCSSpace* space) {
     try {
       FPHPCodeParser->Execute(block, *space);
     } catch (const EPHPCodeParserError& e) {
@@ -180,6 +172,38 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
       }
       if (CSFile.ErrorMsg.empty()) CSFile.ErrorMsg = "Parse error";
     }
+  };
+
+  // The usual file: it starts with the open tag and has no close tag before its last token.
+  // Then the one block is the whole list (which holds no whitespace tokens, so positions
+  // agree), and it is parsed as it is instead of being copied.
+  const int32_t count = tokenList.Count();
+  if (count > 0 && tokenList.GetByIndex(0)->IsOpenTag()) {
+    bool closeTagInside = false;
+    for (int32_t i = 0; i + 1 < count && !closeTagInside; ++i)
+      closeTagInside = tokenList.GetByIndex(i)->IsType("close_tag");
+    if (!closeTagInside) {
+      TCSSpace* space = addSpace(*tokenList.GetByIndex(0));
+      tokenList.SetIndex(count - 1);  // where a copy would leave its cursor
+      parseBlock(tokenList, space);
+      return true;
+    }
+  }
+
+  for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty();
+       token = tokenList.Next()) {
+    if (!token->IsOpenTag()) continue;
+    TCSSpace* space = addSpace(*token);
+    TTokenList block;
+    // The block: the open tag and every following non-whitespace token up to and including
+    // the next close tag or the end of the list. Copies of the tokens (same line, content,
+    // kind and position), made in the block's own storage.
+    block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
+    while ((token = tokenList.Next()) != nullptr) {
+      block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
+      if (token->IsType("close_tag")) break;
+    }
+    parseBlock(block, space);
     if (token == nullptr) break;
   }
   return true;
