@@ -108,12 +108,6 @@ bool TToken::IsLogicalOperator() const {
   return TypeIs(Type, "lop") || IsKeyWord("and") || IsKeyWord("or");
 }
 
-bool TToken::IsWhitespace() const {
-  if (!TypeIs(Type, "char")) return false;
-  for (char c : Content)
-    if (static_cast<unsigned char>(c) > 32) return false;
-  return true;
-}
 
 std::string TToken::GetContent() const {
   if (TypeIs(Type, "dqstr")) return "\"" + Content + "\"";
@@ -298,7 +292,7 @@ TToken* TTokenList::_Next() {
   return At(FIndex);
 }
 
-TToken* TTokenList::Next() {
+TToken* TTokenList::NextSlow() {
   if (GapLen() == 0 && FIndex + 1 >= 0) {
     // The same walk as the _Next loop below, straight over the array.
     const int32_t cnt = Count();

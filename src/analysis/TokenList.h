@@ -65,7 +65,12 @@ class TToken {
     return Type.size() == N - 1 && std::memcmp(Type.data(), Kind, N - 1) == 0;
   }
   /// A whitespace token: kind "char" and the content holds only characters with code <= 32.
-  bool IsWhitespace() const;
+  bool IsWhitespace() const {
+    if (!IsType("char")) return false;
+    for (char c : Content)
+      if (static_cast<unsigned char>(c) > 32) return false;
+    return true;
+  }
 
   /// The content, with the quotes put back for "dqstr" and "sqstr" tokens.
   std::string GetContent() const;
@@ -97,7 +102,16 @@ class TTokenList {
   TToken* First();    ///< cursor to 0; the token there (whitespace too) or none
   TToken* Current();  ///< the token at the cursor or none
   TToken* _Next();    ///< cursor + 1 and that token; at the last token: none, cursor unchanged
-  TToken* Next();     ///< _Next repeated while the reached token is whitespace; none at the end
+  /// _Next repeated while the reached token is whitespace; none at the end.
+  TToken* Next() {
+    // Fast way for the common step: no pending gap and the next token is not whitespace.
+    const size_t p = static_cast<size_t>(FIndex) + 1;
+    if (FGapStart == FGapEnd && FIndex >= 0 && p < FItems.size() && !FItems[p]->IsWhitespace()) {
+      ++FIndex;
+      return FItems[p];
+    }
+    return NextSlow();
+  }
   /// True when a token directly follows the cursor (whitespace counts) and its content equals
   /// `Content` exactly (case-sensitive).
   bool HasNext(std::string_view Content) const;
@@ -176,6 +190,7 @@ class TTokenList {
   bool FLinesSorted = true;  ///< every token was added with a line >= the line of the one before
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
+  TToken* NextSlow();  ///< Next in general
   TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
   void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
