@@ -57,6 +57,23 @@ std::string Compare(const std::string& Code) {
     }
   }
   if (c.GetIndex() != a.GetIndex()) s << "cursor without handlers " << c.GetIndex() << "\n";
+  // The driver's list: the reference tokens without the whitespace ones, renumbered.
+  TTokenList d;
+  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d);
+  if (dLines != r.Lines) s << "lines without whitespace " << dLines << "\n";
+  int32_t k = 0;
+  for (int32_t i = 0; i < a.Count(); ++i) {
+    const TToken* x = a.GetByIndex(i);
+    if (x->IsWhitespace()) continue;
+    const TToken* y = d._GetToken(k);
+    if (!y || y->Index != k || x->Type != y->Type || x->Content != y->Content || x->LineNr != y->LineNr ||
+        x->CharNr != y->CharNr) {
+      s << "token " << i << " without whitespace differs\n";
+      break;
+    }
+    ++k;
+  }
+  if (k != d.Count() && s.str().empty()) s << "count without whitespace " << d.Count() << " / " << k << "\n";
   if (r.Lines != f.Lines) s << "lines " << r.Lines << " / " << f.Lines << "\n";
   if (r.Starts != f.Starts) s << "start events " << r.Starts << " / " << f.Starts << "\n";
   if (r.Progress != f.Progress) s << "progress events differ\n";
