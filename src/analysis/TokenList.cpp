@@ -148,13 +148,15 @@ TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, std::stri
   if (FBlocks.empty() || FBlockUsed == FBlockSize) {
     // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
     // hint makes one block of the announced size.
-    FBlockSize = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
-    if (FBlockHint > FItems.size()) FBlockSize = std::max(FBlockSize, FBlockHint - FItems.size());
-    FBlockHint = 0;
+    size_t size = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
+    if (FBlockHint > FItems.size()) size = std::max(size, FBlockHint - FItems.size());
     FBlocks.reserve(FBlocks.size() + 1);
     FBlockSizes.reserve(FBlocks.size() + 1);
-    FBlocks.emplace_back(static_cast<TToken*>(::operator new(FBlockSize * sizeof(TToken))));
-    FBlockSizes.push_back(FBlockSize);
+    FBlocks.emplace_back(static_cast<TToken*>(::operator new(size * sizeof(TToken))));
+    // Nothing below throws: the bookkeeping changes only once the block exists.
+    FBlockSizes.push_back(size);
+    FBlockSize = size;
+    FBlockHint = 0;
     FBlockUsed = 0;
   }
   TToken* t = FBlocks.back().get() + FBlockUsed;
