@@ -217,20 +217,52 @@ void TPHPCompactTokenizer::MergeWord(const TCharSet& Set) {
   PackItems(p);
 }
 
+void TPHPCompactTokenizer::AppendToRun(TTok& Head, TRun& Run, const TTok& Part) {
+  if (Part.Str < 0) {
+    if (Run.Len > 0 && Run.Off + Run.Len == Part.Off) {
+      Run.Len += Part.Len;
+      return;
+    }
+    FlushRun(Head, Run);
+    Run.Off = Part.Off;
+    Run.Len = Part.Len;
+    return;
+  }
+  FlushRun(Head, Run);
+  Append(Head, Part);
+}
+
+void TPHPCompactTokenizer::FlushRun(TTok& Head, TRun& Run) {
+  if (Run.Len == 0) return;
+  const TTok slice{Run.Off, Run.Len, -1, 0, 0, tkChar};
+  Append(Head, slice);
+  Run.Len = 0;
+}
+
 void TPHPCompactTokenizer::MergeDoc() {
   TTok& head = FOut.back();
   const int32_t cnt = Count();
   int32_t prevLine = head.LineNr;
   int32_t p = Cursor() + 1;
+  // Neighbouring parts of one line are gathered into one run of the source and appended at
+  // once: the same text as appending them one by one.
+  TRun run;
   while (p < cnt) {
     const TTok& t = At(p);
-    if (t.LineNr != prevLine) AppendCrLf(head);
-    Append(head, t);
+    if (t.LineNr != prevLine) {
+      FlushRun(head, run);
+      AppendCrLf(head);
+    }
+    AppendToRun(head, run, t);
     prevLine = t.LineNr;
     ++p;
-    // p - 2 is the token directly before t; it is at the latest the head.
-    if (Is1(t, '/') && Is1(At(p - 2), '*')) break;
+    // p - 2 is the token directly before t; it is at the latest the head (complete by then).
+    if (Is1(t, '/')) {
+      FlushRun(head, run);
+      if (Is1(At(p - 2), '*')) break;
+    }
   }
+  FlushRun(head, run);
   PackItems(p);
 }
 

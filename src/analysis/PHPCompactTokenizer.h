@@ -99,6 +99,13 @@ class TPHPCompactTokenizer {
   void Append(TTok& Head, const TTok& Part);
   void AppendCrLf(TTok& Head);
   void ClearContent(TTok& Head) { Head.Str = -1; Head.Len = 0; }
+  /// A stretch of the source waiting to be appended to a head.
+  struct TRun {
+    uint32_t Off = 0;
+    uint32_t Len = 0;
+  };
+  void AppendToRun(TTok& Head, TRun& Run, const TTok& Part);
+  void FlushRun(TTok& Head, TRun& Run);
 
   void PackItems(int32_t n);
   void MergeLine();
