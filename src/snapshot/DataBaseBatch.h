@@ -12,6 +12,9 @@
 
 namespace vintrel {
 
+/// Bytes a held value adds to a statement (its text and a little for the rest).
+inline std::size_t ValueBytes(const TRecordStatementValue& value) { return value.Text.size() + 8; }
+
 /// One held row: a value per column of its table's column list; a column the row does not
 /// set stays unset (written as DEFAULT, as a single INSERT without that column would leave it).
 struct TBatchRow {

@@ -1,0 +1,392 @@
+// Writing held rows: per table, inserts as array-bound executions of one prepared statement
+// (MariaDB servers) or as multi-row statements, then the gathered updates of written rows,
+// all inside one transaction.
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "snapshot/DataBaseBatch.h"
+#include "snapshot/DataBaseInternal.h"
+
+namespace vintrel {
+
+namespace {
+
+/// Placeholders of one multi-row statement at most (the protocol allows 65535; larger
+/// statements cost more to prepare than they save).
+constexpr std::size_t kMaxStatementParams = 2000;
+/// Rows of one execution of an array-bound statement at most.
+constexpr std::size_t kMaxBulkRows = 1000;
+/// Prepared statements kept at most (shared with the single writes).
+constexpr std::size_t kMaxPreparedStatements = 256;
+/// Text of one statement at most, well below the server's default packet limit.
+constexpr std::size_t kMaxStatementBytes = 8u << 20;
+
+/// Frees a prepared statement at the end of the scope.
+struct TStatementGuard {
+  MYSQL_STMT* Stmt = nullptr;
+  ~TStatementGuard() {
+    if (Stmt) mysql_stmt_close(Stmt);
+  }
+};
+
+/// One statement with its values, built from held rows.
+struct TBoundStatement {
+  std::string Sql;
+  std::vector<const TRecordStatementValue*> Values;
+};
+
+}  // namespace
+
+void TDataBase::FlushBatch(TBatch& batch) {
+  if (!FConnection) {  // Disconnect drops held rows; this is only a safeguard
+    batch.ClearPending();
+    SetError("Not connected to the MySQL server");
+    Raise();
+  }
+  batch.Flushing = true;
+  struct TFlushingOff {
+    TBatch& Batch;
+    ~TFlushingOff() { Batch.Flushing = false; }
+  } flushingOff{batch};
+
+  // Take the held rows out first: whatever happens, they are not written twice.
+  std::vector<TBatchTable> tables;
+  for (auto& [name, table] : batch.Tables) {
+    if (table.Empty()) continue;
+    TBatchTable taken;
+    taken.Name = table.Name;
+    taken.Columns = table.Columns;
+    taken.ColumnIndex = table.ColumnIndex;
+    taken.Rows = std::move(table.Rows);
+    taken.Updates = std::move(table.Updates);
+    tables.push_back(std::move(taken));
+  }
+  batch.ClearPending();
+
+  auto fail = [&]() {
+    // Keep what the statements before the failing one wrote.
+    if (FConnection) {
+      std::string message = FLastError;
+      RunQuery("COMMIT");
+      FLastError = message;
+    }
+    Raise();
+  };
+
+  // Runs one statement with its bound values; false with LastError() set.
+  auto run = [&](const TBoundStatement& st) -> bool {
+    TStatementGuard guard{mysql_stmt_init(FConnection)};
+    if (!guard.Stmt) {
+      SetErrorFromConnection();
+      return false;
+    }
+    std::vector<MYSQL_BIND> binds(st.Values.size());
+    std::vector<unsigned long> lengths(st.Values.size());
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+      const TRecordStatementValue& value = *st.Values[i];
+      MYSQL_BIND& bind = binds[i];
+      std::memset(&bind, 0, sizeof bind);
+      switch (value.Kind) {
+        case TRecordStatementValue::rvText:
+          lengths[i] = value.Text.size();
+          bind.buffer_type = MYSQL_TYPE_STRING;
+          bind.buffer = const_cast<char*>(value.Text.data());
+          bind.buffer_length = lengths[i];
+          bind.length = &lengths[i];
+          break;
+        case TRecordStatementValue::rvInteger:
+          bind.buffer_type = MYSQL_TYPE_LONGLONG;
+          bind.buffer = const_cast<std::int64_t*>(&value.Int);
+          break;
+        case TRecordStatementValue::rvFloat:
+          bind.buffer_type = MYSQL_TYPE_DOUBLE;
+          bind.buffer = const_cast<double*>(&value.Float);
+          break;
+        case TRecordStatementValue::rvNull:
+          bind.buffer_type = MYSQL_TYPE_NULL;
+          break;
+      }
+    }
+    ++FStats.Statements;
+    if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
+        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) ||
+        mysql_stmt_execute(guard.Stmt) != 0) {
+      SetError(mysql_stmt_error(guard.Stmt));
+      const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
+      if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+      if (IsConnectionLost(errorNo)) {
+        mysql_stmt_close(guard.Stmt);
+        guard.Stmt = nullptr;
+        Disconnect();
+      }
+      return false;
+    }
+    return true;
+  };
+
+  if (!RunQuery("START TRANSACTION")) Raise();
+
+  // Array binding (one prepared statement per table and column list, many rows per execution)
+  // where the server offers it; otherwise multi-row statements.
+  std::uint64_t capabilities = 0, extended = 0;
+  mariadb_get_infov(FConnection, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+  mariadb_get_infov(FConnection, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
+  const bool bulk = FArrayBinding && !(capabilities & CLIENT_MYSQL) &&
+                    (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+
+  // Runs `sql` (one row of placeholders for `columns`) once for every row of `rows`; a column a
+  // row does not set gets the column's default. False with LastError() set.
+  auto runBulk = [&](const std::string& sql, const std::vector<std::size_t>& columns,
+                     const std::vector<const TBatchRow*>& rows) -> bool {
+    auto it = FStatements.find(sql);
+    if (it == FStatements.end()) {
+      if (FStatements.size() >= kMaxPreparedStatements) ClearStatements();
+      auto prepared = std::make_unique<TPrepared>();
+      prepared->Stmt = mysql_stmt_init(FConnection);
+      if (!prepared->Stmt) {
+        SetErrorFromConnection();
+        return false;
+      }
+      ++FStats.Statements;
+      if (mysql_stmt_prepare(prepared->Stmt, sql.data(), sql.size()) != 0) {
+        SetError(mysql_stmt_error(prepared->Stmt));
+        const unsigned errorNo = mysql_stmt_errno(prepared->Stmt);
+        prepared.reset();
+        if (IsConnectionLost(errorNo)) Disconnect();
+        return false;
+      }
+      prepared->ParamCount = mysql_stmt_param_count(prepared->Stmt);
+      it = FStatements.emplace(sql, std::move(prepared)).first;
+    }
+    MYSQL_STMT* stmt = it->second->Stmt;
+    const std::size_t n = rows.size();
+    std::vector<std::string> numbers;  // texts of numbers, kept while the statement runs
+    numbers.reserve(n * columns.size());
+    std::vector<std::vector<char*>> buffers(columns.size(), std::vector<char*>(n, nullptr));
+    std::vector<std::vector<unsigned long>> lengths(columns.size(), std::vector<unsigned long>(n, 0));
+    std::vector<std::vector<char>> indicators(columns.size(), std::vector<char>(n, STMT_INDICATOR_NONE));
+    std::vector<MYSQL_BIND> binds(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const std::size_t c = columns[k];
+      for (std::size_t r = 0; r < n; ++r) {
+        const TBatchRow& row = *rows[r];
+        if (c >= row.IsSet.size() || !row.IsSet[c]) {
+          indicators[k][r] = STMT_INDICATOR_DEFAULT;
+          continue;
+        }
+        const TRecordStatementValue& value = row.Cells[c];
+        const std::string* text = &value.Text;
+        switch (value.Kind) {
+          case TRecordStatementValue::rvText: break;
+          case TRecordStatementValue::rvInteger: text = &numbers.emplace_back(std::to_string(value.Int)); break;
+          case TRecordStatementValue::rvFloat: text = &numbers.emplace_back(FloatToSql(value.Float)); break;
+          case TRecordStatementValue::rvNull: indicators[k][r] = STMT_INDICATOR_NULL; continue;
+        }
+        buffers[k][r] = const_cast<char*>(text->data());
+        lengths[k][r] = text->size();
+      }
+      MYSQL_BIND& bind = binds[k];
+      std::memset(&bind, 0, sizeof bind);
+      bind.buffer_type = MYSQL_TYPE_STRING;
+      bind.buffer = buffers[k].data();
+      bind.length = lengths[k].data();
+      bind.u.indicator = indicators[k].data();
+    }
+    unsigned int arraySize = static_cast<unsigned int>(n);
+    ++FStats.Statements;
+    if (it->second->ParamCount != columns.size() ||
+        mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
+        mysql_stmt_bind_param(stmt, binds.data()) || mysql_stmt_execute(stmt) != 0) {
+      SetError(mysql_stmt_error(stmt));
+      const unsigned errorNo = mysql_stmt_errno(stmt);
+      if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+      FStatements.erase(it);
+      if (IsConnectionLost(errorNo)) Disconnect();
+      return false;
+    }
+    return true;
+  };
+
+  for (TBatchTable& table : tables) {
+    if (bulk) {
+      const std::string quoted = QuoteIdentifier(table.Name);
+      // Inserts: every column some row sets, rows in chunks.
+      std::vector<bool> used(table.Columns.size(), false);
+      for (const TBatchRow& row : table.Rows)
+        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+          if (row.IsSet[c]) used[c] = true;
+      std::vector<std::size_t> columns;
+      std::string columnList, marks;
+      for (std::size_t c = 0; c < used.size(); ++c)
+        if (used[c]) {
+          columnList += (columns.empty() ? "" : ",") + QuoteIdentifier(table.Columns[c]);
+          marks += columns.empty() ? "?" : ",?";
+          columns.push_back(c);
+        }
+      const std::size_t idColumn = table.ColumnIndex.count("id") ? table.ColumnIndex.at("id") : 0;
+      TBatchTable& held = batch.Tables[table.Name];
+      std::size_t first = 0;
+      while (first < table.Rows.size()) {
+        std::vector<const TBatchRow*> chunk;
+        std::size_t bytes = 0;
+        for (std::size_t r = first; r < table.Rows.size(); ++r) {
+          std::size_t rowBytes = 0;
+          for (std::size_t c : columns)
+            if (c < table.Rows[r].Cells.size()) rowBytes += ValueBytes(table.Rows[r].Cells[c]);
+          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > kMaxStatementBytes))
+            break;
+          chunk.push_back(&table.Rows[r]);
+          bytes += rowBytes;
+        }
+        if (!runBulk("INSERT INTO " + quoted + " (" + columnList + ") VALUES (" + marks + ")", columns,
+                     chunk))
+          fail();
+        for (const TBatchRow* row : chunk) held.MarkWritten(row->Cells[idColumn].Int);
+        first += chunk.size();
+      }
+      // Updates of written rows, grouped by the columns they set.
+      std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+      for (auto& [id, row] : table.Updates) {
+        std::vector<bool> key = row.IsSet;
+        key.resize(table.Columns.size(), false);
+        groups[key].push_back(&row);
+      }
+      for (auto& [key, rows] : groups) {
+        std::vector<std::size_t> updateColumns;
+        std::string list, updateMarks, sets;
+        for (std::size_t c = 0; c < key.size(); ++c) {
+          if (!key[c]) continue;
+          const std::string name = QuoteIdentifier(table.Columns[c]);
+          list += (updateColumns.empty() ? "" : ",") + name;
+          updateMarks += updateColumns.empty() ? "?" : ",?";
+          updateColumns.push_back(c);
+          if (table.Columns[c] != "id") sets += (sets.empty() ? "" : ",") + name + "=VALUES(" + name + ")";
+        }
+        if (sets.empty()) continue;  // nothing but the id: an update that changes nothing
+        const std::string sql = "INSERT INTO " + quoted + " (" + list + ") VALUES (" + updateMarks +
+                                ") ON DUPLICATE KEY UPDATE " + sets;
+        for (std::size_t at = 0; at < rows.size(); at += kMaxBulkRows) {
+          std::vector<const TBatchRow*> chunk(
+              rows.begin() + static_cast<long>(at),
+              rows.begin() + static_cast<long>(std::min(rows.size(), at + kMaxBulkRows)));
+          if (!runBulk(sql, updateColumns, chunk)) fail();
+        }
+      }
+      continue;
+    }
+    const std::string head = "INSERT INTO " + QuoteIdentifier(table.Name) + " (";
+    // Inserts, in chunks; each chunk names the columns its rows set.
+    std::size_t first = 0;
+    while (first < table.Rows.size()) {
+      std::vector<bool> used(table.Columns.size(), false);
+      std::size_t usedCount = 0, bytes = 0, last = first;
+      while (last < table.Rows.size()) {
+        const TBatchRow& row = table.Rows[last];
+        std::size_t extra = 0, rowBytes = 0;
+        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+          if (row.IsSet[c]) {
+            if (!used[c]) ++extra;
+            rowBytes += ValueBytes(row.Cells[c]);
+          }
+        const std::size_t params = (usedCount + extra) * (last - first + 1);
+        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > kMaxStatementBytes))
+          break;
+        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+          if (row.IsSet[c] && !used[c]) {
+            used[c] = true;
+            ++usedCount;
+          }
+        bytes += rowBytes;
+        ++last;
+      }
+      TBoundStatement st;
+      st.Sql = head;
+      bool firstColumn = true;
+      for (std::size_t c = 0; c < table.Columns.size(); ++c)
+        if (used[c]) {
+          if (!firstColumn) st.Sql += ',';
+          st.Sql += QuoteIdentifier(table.Columns[c]);
+          firstColumn = false;
+        }
+      st.Sql += ") VALUES ";
+      for (std::size_t r = first; r < last; ++r) {
+        const TBatchRow& row = table.Rows[r];
+        st.Sql += r == first ? "(" : ",(";
+        bool firstCell = true;
+        for (std::size_t c = 0; c < table.Columns.size(); ++c) {
+          if (!used[c]) continue;
+          if (!firstCell) st.Sql += ',';
+          firstCell = false;
+          if (c < row.IsSet.size() && row.IsSet[c]) {
+            st.Sql += '?';
+            st.Values.push_back(&row.Cells[c]);
+          } else {
+            st.Sql += "DEFAULT";
+          }
+        }
+        st.Sql += ')';
+      }
+      if (!run(st)) fail();
+      // Every held row has its id (rows without one are written on their own).
+      const std::size_t idColumn = table.ColumnIndex.at("id");
+      TBatchTable& held = batch.Tables[table.Name];
+      for (std::size_t r = first; r < last; ++r) held.MarkWritten(table.Rows[r].Cells[idColumn].Int);
+      first = last;
+    }
+
+    // Updates of written rows, grouped by the columns they set.
+    std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+    for (auto& [id, row] : table.Updates) {
+      std::vector<bool> key = row.IsSet;
+      key.resize(table.Columns.size(), false);
+      groups[key].push_back(&row);
+    }
+    for (auto& [key, rows] : groups) {
+      std::vector<std::size_t> columns;
+      for (std::size_t c = 0; c < key.size(); ++c)
+        if (key[c]) columns.push_back(c);
+      std::string tail = " ON DUPLICATE KEY UPDATE ";
+      bool firstSet = true;
+      std::string columnList;
+      for (std::size_t c : columns) {
+        if (!columnList.empty()) columnList += ',';
+        columnList += QuoteIdentifier(table.Columns[c]);
+        if (table.Columns[c] == "id") continue;
+        if (!firstSet) tail += ',';
+        firstSet = false;
+        tail += QuoteIdentifier(table.Columns[c]) + "=VALUES(" + QuoteIdentifier(table.Columns[c]) + ")";
+      }
+      if (firstSet) continue;  // nothing but the id: an update that changes nothing
+      std::size_t at = 0;
+      while (at < rows.size()) {
+        TBoundStatement st;
+        st.Sql = head + columnList + ") VALUES ";
+        std::size_t bytes = 0;
+        const std::size_t start = at;
+        while (at < rows.size()) {
+          std::size_t rowBytes = 0;
+          for (std::size_t c : columns) rowBytes += ValueBytes(rows[at]->Cells[c]);
+          if (at > start && ((at - start + 1) * columns.size() > kMaxStatementParams ||
+                             bytes + rowBytes > kMaxStatementBytes))
+            break;
+          st.Sql += at == start ? "(" : ",(";
+          for (std::size_t i = 0; i < columns.size(); ++i) {
+            st.Sql += i ? ",?" : "?";
+            st.Values.push_back(&rows[at]->Cells[columns[i]]);
+          }
+          st.Sql += ')';
+          bytes += rowBytes;
+          ++at;
+        }
+        st.Sql += tail;
+        if (!run(st)) fail();
+      }
+    }
+  }
+  if (!RunQuery("COMMIT")) Raise();
+}
+
+}  // namespace vintrel
