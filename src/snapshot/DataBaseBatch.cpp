@@ -122,7 +122,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
           break;
         case ftBoolean:
           value.Kind = TRecordStatementValue::rvText;
-          value.Text = field.AsBoolean() ? "1" : "0";
+          value.Text.assign(1, field.AsBoolean() ? '1' : '0');
           break;
         case ftInteger:
           value.Kind = TRecordStatementValue::rvInteger;
