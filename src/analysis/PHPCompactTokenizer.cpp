@@ -1,7 +1,6 @@
 #include "analysis/PHPCompactTokenizer.h"
 
 #include <cstring>
-#include <unordered_set>
 
 #include "analysis/PHPCodeTokenizer.h"
 
@@ -84,15 +83,31 @@ struct TRuleStarts {
 };
 const TRuleStarts kRuleStarts;
 
-const std::unordered_set<std::string_view>& KeyWordSet() {
-  static const std::unordered_set<std::string_view> set = [] {
-    std::unordered_set<std::string_view> s;
+/// The keywords by length and first letter, for a lookup of a lower-cased word of up to 15
+/// characters.
+struct TKeyWordTable {
+  std::vector<std::string> Words;
+  std::vector<std::string_view> Buckets[16][27];
+  TKeyWordTable() {
     TPHPCodeTokenizer tokenizer;
-    static std::vector<std::string> words = tokenizer.KeyWordList();
-    for (const std::string& w : words) s.insert(w);
-    return s;
-  }();
-  return set;
+    Words = tokenizer.KeyWordList();
+    for (const std::string& w : Words)
+      if (w.size() < 16 && Slot(w[0]) >= 0) Buckets[w.size()][Slot(w[0])].emplace_back(w);
+  }
+  static int Slot(char c) { return c == '_' ? 26 : (c >= 'a' && c <= 'z') ? c - 'a' : -1; }
+  bool Has(std::string_view LowerWord) const {
+    if (LowerWord.empty() || LowerWord.size() >= 16) return false;
+    const int slot = Slot(LowerWord[0]);
+    if (slot < 0) return false;
+    for (std::string_view k : Buckets[LowerWord.size()][slot])
+      if (k == LowerWord) return true;
+    return false;
+  }
+};
+
+const TKeyWordTable& KeyWords() {
+  static const TKeyWordTable table;
+  return table;
 }
 
 }  // namespace
@@ -520,7 +535,7 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
   if (c.size() > 15) return;  // longer than every keyword
   char buf[16];
   for (size_t i = 0; i < c.size(); ++i) buf[i] = LowerChar(c[i]);
-  if (KeyWordSet().count(std::string_view(buf, c.size())) == 0) return;
+  if (!KeyWords().Has(std::string_view(buf, c.size()))) return;
   const int32_t cursor = Cursor();
   const TTok* prev = cursor > 0 ? &At(cursor - 1) : nullptr;
   if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;

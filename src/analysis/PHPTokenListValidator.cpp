@@ -4,6 +4,17 @@
 
 namespace vintrel {
 
+namespace {
+
+/// The character of a one-character "char" or "cop" token, else 0: `IsChar("{")` and the like
+/// for the bracket characters (which have no case) in one test.
+char BracketChar(const TToken* t) {
+  if (t->Content.size() != 1 || !(t->IsType("char") || t->IsType("cop"))) return 0;
+  return t->Content[0];
+}
+
+}  // namespace
+
 std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
   long openBrackets = 0;
   long closeBrackets = 0;
@@ -12,13 +23,14 @@ std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
   for (TToken* token = TokenList.First(); token != nullptr; token = TokenList.Next()) {
     if (afterCloseTag) return "close tag found before end of file";
     if (token->IsType("close_tag")) afterCloseTag = true;
-    if (token->IsChar("{")) {
+    const char c = BracketChar(token);
+    if (c == '{') {
       ++openBrackets;
-    } else if (token->IsChar("}")) {
+    } else if (c == '}') {
       ++closeBrackets;
-    } else if (token->IsChar("(")) {
+    } else if (c == '(') {
       ++parentheses;
-    } else if (token->IsChar(")")) {
+    } else if (c == ')') {
       --parentheses;
     }
   }
@@ -33,14 +45,15 @@ std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
       long depth = 0;
       bool parenthesisSeen = false;
       while ((token = TokenList.Next()) != nullptr) {
-        if (token->IsChar("(")) {
+        const char c = BracketChar(token);
+        if (c == '(') {
           ++depth;
           parenthesisSeen = true;
-        } else if (token->IsChar(")")) {
+        } else if (c == ')') {
           --depth;
-        } else if (token->IsChar("{") || token->IsChar("}")) {
+        } else if (c == '{' || c == '}') {
           if (depth > 0) return "bracket found";
-          if (parenthesisSeen && token->IsChar("{")) break;
+          if (parenthesisSeen && c == '{') break;
         }
       }
       if (token == nullptr) break;
