@@ -178,7 +178,9 @@ TEST(AppProjectOps, UnreachableServer) {
     appData.FConfig->FDatabase.Host = c.Host;
     appData.FConfig->FDatabase.Port = ClosedPort();
     appData.FConfig->FLastOpenedProjectDir = "/earlier";
-    if (c.Host[0] != '\0') ASSERT_EQ(appData.FConfig->Save(), "");
+    if (c.Host[0] != '\0') {
+      ASSERT_EQ(appData.FConfig->Save(), "");
+    }
     const std::string root = dir / (std::string("p") + (c.Host[0] ? "1" : "2"));
     fs::create_directory(root);
 
@@ -192,7 +194,9 @@ TEST(AppProjectOps, UnreachableServer) {
     EXPECT_EQ(result.Error, "Can't connect to server");
     EXPECT_NE(result.Info, "");
     EXPECT_EQ(appData.FConfig->FLastOpenedProjectDir, "/earlier");
-    if (c.Host[0] != '\0') EXPECT_EQ(LastProjectDirIn(c.ConfigFile), "/earlier");
+    if (c.Host[0] != '\0') {
+      EXPECT_EQ(LastProjectDirIn(c.ConfigFile), "/earlier");
+    }
   }
 }
 

@@ -57,7 +57,9 @@ class DataBaseBatchTest : public test::TDatabaseTest {
     });
     append([&] { r.FieldByName("name").SetAsString("b"); });
     edit(1, [&] { r.FieldByName("size").SetAsInteger(10); });
-    if (FDb.Batching()) EXPECT_EQ(FDb.PendingCount(), 2u) << "the edit joined its held row";
+    if (FDb.Batching()) {
+      EXPECT_EQ(FDb.PendingCount(), 2u) << "the edit joined its held row";
+    }
     // Whatever reads the table sees every row.
     EXPECT_EQ(FDb.QueryRows("SELECT COUNT(*) FROM " + table)[0].Values[0], "2");
     EXPECT_EQ(FDb.PendingCount(), 0u);

@@ -355,7 +355,9 @@ TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
   const int count = 100000;
   // Once with a commit per row (as the import writes), once inside one transaction.
   for (bool oneTransaction : {false, true}) {
-    if (oneTransaction) ASSERT_TRUE(FDb.ExecSql("START TRANSACTION"));
+    if (oneTransaction) {
+      ASSERT_TRUE(FDb.ExecSql("START TRANSACTION"));
+    }
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
       record.Append();
@@ -365,7 +367,9 @@ TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
       record.FieldByName("is_vendor").SetAsBoolean(false);
       record.Post();
     }
-    if (oneTransaction) ASSERT_TRUE(FDb.ExecSql("COMMIT"));
+    if (oneTransaction) {
+      ASSERT_TRUE(FDb.ExecSql("COMMIT"));
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s: %d rows in %.2f s: %.0f rows/s\n",
                 oneTransaction ? "one transaction" : "commit per row", count, seconds, count / seconds);
