@@ -1,16 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test with CTest.
+# fuzzes the analysis for a bounded time, then runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 BUILD=${VINTREL_TEST_BUILD_DIR:-build-asan}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVINTREL_SANITIZE=ON -DVINTREL_BENCH=OFF >/dev/null
 cmake --build "$BUILD"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
 
 # Fuzzing: the file analysis driver over a copy of the seed corpus for a bounded time
 # (clang + libFuzzer, own build directory). A crash, leak or hang fails the script; the
@@ -23,5 +19,18 @@ FUZZ_CORPUS=$(mktemp -d)
 trap 'rm -rf "$FUZZ_CORPUS"' EXIT
 cp fuzz/corpus/* "$FUZZ_CORPUS/"
 mkdir -p "$FUZZ_BUILD/fuzz-artifacts"
-"$FUZZ_BUILD/bin/fuzz_analysis" -dict=fuzz/php.dict -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$FUZZ_BUILD/fuzz-artifacts/" -print_final_stats=1 "$FUZZ_CORPUS"
+FUZZ_LOG="$FUZZ_BUILD/fuzz-analysis.log"
+if "$FUZZ_BUILD/bin/fuzz_analysis" -dict=fuzz/php.dict -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$FUZZ_BUILD/fuzz-artifacts/" -print_final_stats=1 "$FUZZ_CORPUS" >"$FUZZ_LOG" 2>&1; then
+  tail -n 12 "$FUZZ_LOG"
+else
+  cat "$FUZZ_LOG"
+  echo "fuzz_analysis failed; the reproducer is in $FUZZ_BUILD/fuzz-artifacts/" >&2
+  exit 1
+fi
+
+# The test suites last, so that CTest's summary closes the output.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
