@@ -115,6 +115,7 @@ void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>&
 
 void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   FCSFile = &CSFile;
+  FLineStarts = GetLineStarts(CSFile.Content);
   FFileTotals.Clear();
   const std::string fileName = Replace(CSFile.Filename, '\\', '/');
   std::size_t slash = fileName.rfind('/');

@@ -105,6 +105,14 @@ class TCSFileToDatasetConverter {
   /// a range that ends before it starts gives an empty text.
   static std::string GetCode(std::string_view Content, std::int64_t FirstLine, std::int64_t FirstChar,
                              std::int64_t LastLine, std::int64_t LastChar);
+  /// The same with the text's line starts from GetLineStarts, so that many ranges of one
+  /// text cost only their own length.
+  static std::string GetCode(std::string_view Content, const std::vector<std::size_t>& LineStarts,
+                             std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
+                             std::int64_t LastChar);
+  /// Offset of the first character of every line (CR LF, LF and CR end a line); a text
+  /// always has a first line, a line break at the end starts an empty last one.
+  static std::vector<std::size_t> GetLineStarts(std::string_view Content);
   /// Sum of Count over the scope's if and loop conditions.
   static int GetControlFlowStatementConditionCount(const TCSScope& Scope);
   /// Number of distinct variable names (exact comparison) of the scope.
@@ -161,9 +169,13 @@ class TCSFileToDatasetConverter {
                      std::int64_t& Complexity);
   void AddCalls(const TCSScope& Scope, const std::string& ObjectType, const std::string& ObjectName,
                 int FunctionNr, std::int64_t FileId);
+  /// GetCode over the text of the file being converted (empty outside Execute).
+  std::string FileCode(std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
+                       std::int64_t LastChar) const;
 
   TActiveRecordRepository& FRecords;
   const TCSFile* FCSFile = nullptr;
+  std::vector<std::size_t> FLineStarts;  ///< of FCSFile->Content, built once per file
   bool FUseVendorSubDir = false;
   std::vector<std::string> FVendorSubDir;
   bool FIsVendor = false;

@@ -349,9 +349,8 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
                                               const std::string& ObjectType, const std::string& ObjectName,
                                               int FunctionNr, std::int64_t FileId, std::int64_t& Complexity) {
   const TCSScope& scope = Function.Scope;
-  const std::string& content = FCSFile ? FCSFile->Content : std::string();
-  auto code = [&content](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
-    return GetCode(content, item.LineNr, item.CharNr, lastLine, lastChar);
+  auto code = [this](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
+    return FileCode(item.LineNr, item.CharNr, lastLine, lastChar);
   };
 
   TActiveRecord& t = FRecords.TernaryOperator();
@@ -487,12 +486,11 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
 
 void TCSFileToDatasetConverter::AddCalls(const TCSScope& Scope, const std::string& ObjectType,
                                          const std::string& ObjectName, int FunctionNr, std::int64_t FileId) {
-  const std::string& content = FCSFile ? FCSFile->Content : std::string();
   TActiveRecord& m = FRecords.MethodCall();
   TActiveRecord& f = FRecords.FunctionCall();
   for (const TCSFunctionCall& item : Scope.FunctionCallList) {
     std::string lineContent =
-        Cut(GetCode(content, item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
+        Cut(FileCode(item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
     TActiveRecord& r = item.IsMethod ? m : f;
     r.Append();
     B(r, "is_vendor", FIsVendor);

@@ -165,33 +165,54 @@ std::string TCSFileToDatasetConverter::FileBaseName(std::string_view FileName) {
   return std::string(base);
 }
 
+std::vector<std::size_t> TCSFileToDatasetConverter::GetLineStarts(std::string_view Content) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < Content.size(); ++i) {
+    if (Content[i] == '\r') {
+      if (i + 1 < Content.size() && Content[i + 1] == '\n') ++i;
+      starts.push_back(i + 1);
+    } else if (Content[i] == '\n') {
+      starts.push_back(i + 1);
+    }
+  }
+  return starts;
+}
+
 std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, std::int64_t FirstLine,
                                                std::int64_t FirstChar, std::int64_t LastLine,
                                                std::int64_t LastChar) {
+  return GetCode(Content, GetLineStarts(Content), FirstLine, FirstChar, LastLine, LastChar);
+}
+
+std::string TCSFileToDatasetConverter::GetCode(std::string_view Content,
+                                               const std::vector<std::size_t>& LineStarts,
+                                               std::int64_t FirstLine, std::int64_t FirstChar,
+                                               std::int64_t LastLine, std::int64_t LastChar) {
   if (FirstLine < 1) FirstLine = 1;
   if (FirstChar < 1) FirstChar = 1;
   if (LastLine < FirstLine) return {};
   if (LastLine == FirstLine && LastChar < FirstChar) return {};
+  const auto lineCount = static_cast<std::int64_t>(LineStarts.size());
   std::string result;
-  std::int64_t lineNr = 1;
-  std::size_t pos = 0;
-  while (pos <= Content.size() && lineNr <= LastLine) {
+  for (std::int64_t lineNr = FirstLine; lineNr <= LastLine && lineNr <= lineCount; ++lineNr) {
+    std::size_t pos = std::min(LineStarts[static_cast<std::size_t>(lineNr - 1)], Content.size());
     std::size_t end = Content.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = Content.size();
-    if (lineNr >= FirstLine) {
-      std::string_view line = Content.substr(pos, end - pos);
-      std::int64_t from = lineNr == FirstLine ? FirstChar : 1;
-      std::int64_t to = lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size())
-                                           : static_cast<std::int64_t>(line.size());
-      if (from <= to)
-        result.append(
-            line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
-    }
-    if (end >= Content.size()) break;
-    pos = end + (Content[end] == '\r' && end + 1 < Content.size() && Content[end + 1] == '\n' ? 2 : 1);
-    ++lineNr;
+    std::string_view line = Content.substr(pos, end - pos);
+    std::int64_t from = lineNr == FirstLine ? FirstChar : 1;
+    std::int64_t to = lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size())
+                                         : static_cast<std::int64_t>(line.size());
+    if (from <= to)
+      result.append(
+          line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
   }
   return result;
+}
+
+std::string TCSFileToDatasetConverter::FileCode(std::int64_t FirstLine, std::int64_t FirstChar,
+                                                std::int64_t LastLine, std::int64_t LastChar) const {
+  if (FCSFile == nullptr) return {};
+  return GetCode(FCSFile->Content, FLineStarts, FirstLine, FirstChar, LastLine, LastChar);
 }
 
 int TCSFileToDatasetConverter::GetControlFlowStatementConditionCount(const TCSScope& Scope) {
