@@ -30,6 +30,10 @@ constexpr const char* kMissingServer =
     "MariaDB server not found: install the Debian package mariadb-server-core";
 constexpr std::uintmax_t kMaxErrorLogSize = 1024 * 1024;  // older messages go to error.log.old
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// Room for the bulk writes of a snapshot. A data directory made with another redo log size
+// is resized by the server when it starts (MariaDB 10.5 and later).
+constexpr const char* kBufferPoolSize = "--innodb-buffer-pool-size=256M";
+constexpr const char* kLogFileSize = "--innodb-log-file-size=256M";
 
 // Login name of the effective user; empty when the password database does not know it.
 std::string LoginName() {
@@ -213,7 +217,7 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
   }
   // Passed through to the bootstrap server: the same redo log size as at start, and temporary
   // files of its own (bootstraps that share /tmp can trip over each other's temporary tables).
-  argv.push_back("--innodb-log-file-size=16M");
+  argv.push_back(kLogFileSize);
   argv.push_back("--tmpdir=" + TempDir());
   std::string error;
   int rc = RunProgram(argv, FDir, InstallLog(), error);
@@ -244,10 +248,10 @@ std::string TPrivateServer::Start(const std::string& mariadbd) {
       "--skip-name-resolve",
       "--character-set-server=utf8mb4",
       "--collation-server=utf8mb4_general_ci",
-      // A local analysis cache: small memory footprint; a commit may be lost when the machine
-      // (not the server) crashes.
-      "--innodb-buffer-pool-size=64M",
-      "--innodb-log-file-size=16M",
+      // A local analysis cache: a commit may be lost when the machine (not the server)
+      // crashes.
+      kBufferPoolSize,
+      kLogFileSize,
       "--innodb-flush-log-at-trx-commit=2",
       "--max-connections=50",
       "--max-allowed-packet=64M",
