@@ -30,10 +30,12 @@ constexpr const char* kMissingServer =
     "MariaDB server not found: install the Debian package mariadb-server-core";
 constexpr std::uintmax_t kMaxErrorLogSize = 1024 * 1024;  // older messages go to error.log.old
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-// Room for the bulk writes of a snapshot. A data directory made with another redo log size
-// is resized by the server when it starts (MariaDB 10.5 and later).
+// Room for the bulk writes of a snapshot in memory. The redo log stays small: every data
+// directory (and every test server's copy of the template) carries it on disk, and a larger
+// one showed no measurable gain on a snapshot of 2,400 files. A data directory made with
+// another redo log size is resized by the server when it starts (MariaDB 10.5 and later).
 constexpr const char* kBufferPoolSize = "--innodb-buffer-pool-size=256M";
-constexpr const char* kLogFileSize = "--innodb-log-file-size=256M";
+constexpr const char* kLogFileSize = "--innodb-log-file-size=16M";
 
 // Login name of the effective user; empty when the password database does not know it.
 std::string LoginName() {
