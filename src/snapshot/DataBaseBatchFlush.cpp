@@ -87,28 +87,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
     std::vector<unsigned long> lengths(st.Values.size());
     for (std::size_t i = 0; i < binds.size(); ++i) {
       const TRecordStatementValue& value = *st.Values[i];
-      MYSQL_BIND& bind = binds[i];
-      std::memset(&bind, 0, sizeof bind);
-      switch (value.Kind) {
-        case TRecordStatementValue::rvText:
-          lengths[i] = value.Text.size();
-          bind.buffer_type = MYSQL_TYPE_STRING;
-          bind.buffer = const_cast<char*>(value.Text.data());
-          bind.buffer_length = lengths[i];
-          bind.length = &lengths[i];
-          break;
-        case TRecordStatementValue::rvInteger:
-          bind.buffer_type = MYSQL_TYPE_LONGLONG;
-          bind.buffer = const_cast<std::int64_t*>(&value.Int);
-          break;
-        case TRecordStatementValue::rvFloat:
-          bind.buffer_type = MYSQL_TYPE_DOUBLE;
-          bind.buffer = const_cast<double*>(&value.Float);
-          break;
-        case TRecordStatementValue::rvNull:
-          bind.buffer_type = MYSQL_TYPE_NULL;
-          break;
-      }
+      BindValue(value, binds[i], lengths[i]);
     }
     ++FStats.Statements;
     if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||

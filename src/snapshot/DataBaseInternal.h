@@ -23,6 +23,10 @@ struct TResultGuard {
   }
 };
 
+/// Fills `bind` (zeroed first) for one value of a prepared statement. The bind points into
+/// `value` and, for texts, at `length`: both must outlive the statement's execution.
+void BindValue(const TRecordStatementValue& value, MYSQL_BIND& bind, unsigned long& length);
+
 /// True for client errors after which the connection is of no further use.
 bool IsConnectionLost(unsigned errorNo);
 

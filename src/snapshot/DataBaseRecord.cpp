@@ -219,28 +219,7 @@ void TDataBase::Execute(const TRecordStatement& statement) {
   std::vector<unsigned long> lengths(statement.SendValues.size());
   for (std::size_t i = 0; i < binds.size(); ++i) {
     const TRecordStatementValue& value = statement.SendValues[i];
-    MYSQL_BIND& bind = binds[i];
-    std::memset(&bind, 0, sizeof bind);
-    switch (value.Kind) {
-      case TRecordStatementValue::rvText:
-        lengths[i] = value.Text.size();
-        bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = const_cast<char*>(value.Text.data());
-        bind.buffer_length = lengths[i];
-        bind.length = &lengths[i];
-        break;
-      case TRecordStatementValue::rvInteger:
-        bind.buffer_type = MYSQL_TYPE_LONGLONG;
-        bind.buffer = const_cast<std::int64_t*>(&value.Int);
-        break;
-      case TRecordStatementValue::rvFloat:
-        bind.buffer_type = MYSQL_TYPE_DOUBLE;
-        bind.buffer = const_cast<double*>(&value.Float);
-        break;
-      case TRecordStatementValue::rvNull:
-        bind.buffer_type = MYSQL_TYPE_NULL;
-        break;
-    }
+    BindValue(value, binds[i], lengths[i]);
   }
   if ((!binds.empty() && mysql_stmt_bind_param(prepared.Stmt, binds.data())) ||
       mysql_stmt_execute(prepared.Stmt) != 0) {
@@ -259,6 +238,30 @@ std::string TDataBase::GetFileContent(std::int64_t fileId) {
   if (rows.empty() || rows.front().IsNull.empty() || rows.front().IsNull[0]) return {};
   return TavikEncryption::Decrypt(Base64Decode(rows.front().Values[0]), FEncryption.ContentKey,
                                   FEncryption);
+}
+
+void BindValue(const TRecordStatementValue& value, MYSQL_BIND& bind, unsigned long& length) {
+  std::memset(&bind, 0, sizeof bind);
+  switch (value.Kind) {
+    case TRecordStatementValue::rvText:
+      length = value.Text.size();
+      bind.buffer_type = MYSQL_TYPE_STRING;
+      bind.buffer = const_cast<char*>(value.Text.data());
+      bind.buffer_length = length;
+      bind.length = &length;
+      break;
+    case TRecordStatementValue::rvInteger:
+      bind.buffer_type = MYSQL_TYPE_LONGLONG;
+      bind.buffer = const_cast<std::int64_t*>(&value.Int);
+      break;
+    case TRecordStatementValue::rvFloat:
+      bind.buffer_type = MYSQL_TYPE_DOUBLE;
+      bind.buffer = const_cast<double*>(&value.Float);
+      break;
+    case TRecordStatementValue::rvNull:
+      bind.buffer_type = MYSQL_TYPE_NULL;
+      break;
+  }
 }
 
 }  // namespace vintrel
