@@ -6,6 +6,7 @@
 
 #include "analysis/PHPInternalFunctions.h"
 #include "snapshot/ActiveRecordRepository.h"
+#include "snapshot/CSFileToSQLDatabaseRows.h"
 
 namespace vintrel {
 
@@ -34,21 +35,7 @@ int SegmentCount(std::string_view text, char separator) {
   return static_cast<int>(std::count(text.begin(), text.end(), separator)) + 1;
 }
 
-// Shorthands for setting a writer's fields.
-void S(TActiveRecord& r, std::string_view field, std::string_view value) {
-  r.FieldByName(field).SetAsString(value);
-}
-void I(TActiveRecord& r, std::string_view field, std::int64_t value) {
-  r.FieldByName(field).SetAsInteger(value);
-}
-void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
-void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
-
-void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {
-  I(r, "file_id", fileId);
-  I(r, "line_nr", item.LineNr);
-  I(r, "char_nr", item.CharNr);
-}
+using namespace csfile_rows;
 
 }  // namespace
 

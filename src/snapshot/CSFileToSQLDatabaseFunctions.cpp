@@ -6,6 +6,7 @@
 #include "analysis/PHPInternalClasses.h"
 #include "analysis/PHPInternalFunctions.h"
 #include "snapshot/ActiveRecordRepository.h"
+#include "snapshot/CSFileToSQLDatabaseRows.h"
 #include "snapshot/CSFileToSQLDatabase.h"
 
 namespace vintrel {
@@ -41,20 +42,7 @@ bool HasLineBreak(std::string_view text) {
   return text.substr(b, e - b).find("\r\n") != std::string_view::npos;
 }
 
-void S(TActiveRecord& r, std::string_view field, std::string_view value) {
-  r.FieldByName(field).SetAsString(value);
-}
-void I(TActiveRecord& r, std::string_view field, std::int64_t value) {
-  r.FieldByName(field).SetAsInteger(value);
-}
-void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
-void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
-
-void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {
-  I(r, "file_id", fileId);
-  I(r, "line_nr", item.LineNr);
-  I(r, "char_nr", item.CharNr);
-}
+using namespace csfile_rows;
 
 /// Fields that name the owner of a statement-level row.
 void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName,
