@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CmdProjectSupport.h"
+#include "CmdSnapshotSupport.h"
 #include "Commands.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
@@ -22,29 +23,6 @@ namespace vintrel::cli {
 namespace {
 
 constexpr const char* kCommand = "vintrel query";
-
-// Selects the project's database on the application's database object, creating it first
-// when the server does not have it. Returns an error text, empty on success.
-std::string UseProjectDatabase(TAppData& AppData) {
-  TAppProject& project = *AppData.FProject;
-  TDataBase& db = *AppData.FDataBase;
-  const std::string name = project.GetDataBaseName();
-  // A name that project.xml does not hold yet (it had none that this program makes) is saved
-  // first, so that the database created now is the project's for good.
-  TAppProject stored;
-  stored.FDir = project.FDir;
-  stored.LoadProject();
-  if (stored.FDataBaseName != name) {
-    if (std::string error = project.SaveProject(); !error.empty()) return error;
-  }
-  if (!AppData.Connect()) return "Can't connect to server: " + AppData.ConnectError();
-  if (!db.DatabaseExists(name) && !db.CreateDatabase(name))
-    return "cannot create the project database " + name + ": " + db.LastError();
-  db.SetDatabaseName(name);
-  if (db.Config().DataBaseName != name)
-    return "the project database " + name + " is not available: " + db.LastError();
-  return {};
-}
 
 }  // namespace
 
@@ -71,7 +49,7 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
     err << '\n';
     return 1;
   }
-  if (std::string error = UseProjectDatabase(appData); !error.empty()) {
+  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
     err << kCommand << ": " << error << '\n';
     return 1;
   }

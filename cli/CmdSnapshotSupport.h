@@ -1,5 +1,5 @@
 #pragma once
-// What `vintrel snapshot` and `vintrel summary` share: opening a project's database.
+// What `vintrel snapshot`, `vintrel summary` and `vintrel query` share: opening a project's database.
 #include <string>
 
 namespace vintrel {
