@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "analysis/PHPCodeStructure.h"
+#include "analysis/PHPCodeParser.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "analysis/PHPCodeTokenizer.h"
+#include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
 using namespace vintrel;
@@ -86,6 +88,40 @@ int Corpus(const std::vector<TSource>& sources) {
   }
   double analyseSeconds = Seconds(TClock::now() - t0);
 
+  // The driver's steps one by one (files that open with the tag and hold no close tag, the
+  // usual case the driver parses in place): tokenizing without whitespace, the token-list
+  // check, the parse, and freeing the model.
+  double phase[4] = {0, 0, 0, 0};
+  {
+    TPHPCodeTokenizer tok;
+    TPHPTokenListValidator validator;
+    TPHPCodeParser parser;
+    for (const TSource& s : sources) {
+      auto p0 = TClock::now();
+      TTokenList list;
+      tok.ExecuteWithoutWhitespace(s.Code, list);
+      auto p1 = TClock::now();
+      const std::string check = validator.Execute(list);
+      auto p2 = TClock::now();
+      auto file = std::make_unique<TCSFile>();
+      if (check.empty() && list.Count() > 0 && list.GetByIndex(0)->IsOpenTag()) {
+        TCSSpace* space = file->SpaceList.Add(std::make_unique<TCSSpace>("", 1, 1));
+        list.SetIndex(list.Count() - 1);
+        try {
+          parser.Execute(list, *space);
+        } catch (const EPHPCodeParserError&) {
+        }
+      }
+      auto p3 = TClock::now();
+      file.reset();
+      auto p4 = TClock::now();
+      phase[0] += Seconds(p1 - p0);
+      phase[1] += Seconds(p2 - p1);
+      phase[2] += Seconds(p3 - p2);
+      phase[3] += Seconds(p4 - p3);
+    }
+  }
+
   double mb = static_cast<double>(bytes) / 1e6;
   std::printf("files              %zu\n", sources.size());
   std::printf("bytes              %zu\n", bytes);
@@ -94,6 +130,8 @@ int Corpus(const std::vector<TSource>& sources) {
               static_cast<double>(sources.size()) / tokenizeSeconds);
   std::printf("analyse wall s     %.3f  (%.2f MB/s, %.0f files/s)\n", analyseSeconds, mb / analyseSeconds,
               static_cast<double>(sources.size()) / analyseSeconds);
+  std::printf("  steps s          tokenize %.3f, check %.3f, parse %.3f, free model %.3f\n", phase[0], phase[1],
+              phase[2], phase[3]);
   std::printf("files with error   %zu\n", failed);
   std::printf("peak memory MB     %.1f\n", PeakMemoryMB());
   std::printf("analyse_seconds=%.6f tokenize_seconds=%.6f\n", analyseSeconds, tokenizeSeconds);

@@ -60,11 +60,11 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   TToken* token = list.First();
   Space.TokenCount = static_cast<uint32_t>(list.Count());
   while (token) {
-    if (token->IsType("cmt")) {
+    if (token->IsType(tkCmt)) {
       AddComment(Space.CommentList, token);
-    } else if (token->IsType("short_open_tag")) {
+    } else if (token->IsType(tkShortOpenTag)) {
       Space.HasShortOpenTag = true;
-    } else if (token->IsType("close_tag")) {
+    } else if (token->IsType(tkCloseTag)) {
       Space.CloseTag = std::make_unique<TCSCloseTag>(static_cast<uint32_t>(token->LineNr), token->CharNr);
     } else if (token->IsKeyWord("declare")) {
       token = GetNext(list);
@@ -120,7 +120,7 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
     }
 
     const TToken* prev = list.GetPrev(token);
-    if (token->IsKeyWord("class") && !(prev && prev->IsType("double"))) {
+    if (token->IsKeyWord("class") && !(prev && prev->IsType(tkDouble))) {
       ParseClass(Space, *Space.ClassList.Add(MakeAt<TCSClass>(token)), list);
     }
     if (token->IsKeyWord("interface")) {
@@ -150,7 +150,7 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TTo
       meta->IsFinal = true;
     } else if (t->IsWord("abstract")) {
       meta->IsAbstract = true;
-    } else if (t->IsType("doc")) {
+    } else if (t->IsType(tkDoc)) {
       if (meta->DocComment.empty()) meta->DocComment = t->Content;
     } else {
       break;
@@ -176,7 +176,7 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
       meta->IsReadOnly = true;
     } else if (t->IsWord("final")) {
       meta->IsFinal = true;
-    } else if (t->IsType("doc")) {
+    } else if (t->IsType(tkDoc)) {
       meta->DocComment = t->Content;
     } else if (first && t->IsWord()) {
       // Only a word can be a type: in `public $a, $b;` the "," before $b is none.
@@ -257,11 +257,11 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
       TToken* name = GetNext(list);
       if (!name) return;
       CSClass.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
-    } else if (t->IsType("cmt")) {
+    } else if (t->IsType(tkCmt)) {
       AddComment(CSClass.CommentList, t);
     } else if (t->IsWord("function")) {
       ParseFunction(Space, *CSClass.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
-    } else if (t->IsType("var")) {
+    } else if (t->IsType(tkVar)) {
       TCSProperty* p = CSClass.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content));
       ParseProperty(*p, list);
     }
@@ -297,7 +297,7 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
       if (!t) return;
       CSInterface.ConstList.Add(MakeAt<TCSConst>(t, name->Content))->Value = t->Content;
     }
-    if (t->IsType("cmt")) {
+    if (t->IsType(tkCmt)) {
       AddComment(CSInterface.CommentList, t);
     } else if (t->IsWord("function")) {
       ParseFunction(Space, *CSInterface.FunctionList.Add(MakeAt<TCSFunction>(t)), true, true, list);
@@ -326,9 +326,9 @@ void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& 
       t = GetNext(list);
       if (!t) return;
       CSTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(t, Space.GetSoucePathByName(t->Content)));
-    } else if (t->IsType("var")) {
+    } else if (t->IsType(tkVar)) {
       ParseProperty(*CSTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list);
-    } else if (t->IsType("cmt")) {
+    } else if (t->IsType(tkCmt)) {
       AddComment(CSTrait.CommentList, t);
     }
     if (t->IsWord("function")) {
@@ -379,7 +379,7 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
       } else if (!IsCharToken(after, ';')) {
         RaiseError("Unexpected end of enum case statement.", after);
       }
-    } else if (t->IsType("cmt")) {
+    } else if (t->IsType(tkCmt)) {
       AddComment(CSEnum.CommentList, t);
     } else if (t->IsWord("function")) {
       ParseFunction(Space, *CSEnum.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);

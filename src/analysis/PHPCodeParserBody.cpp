@@ -36,7 +36,7 @@ std::string LowerCase(std::string s) {
   return s;
 }
 
-bool IsArrow(const TToken* t) { return t && (t->IsType("arrow") || t->IsType("q_arrow")); }
+bool IsArrow(const TToken* t) { return t && (t->IsType(tkArrow) || t->IsType(tkQArrow)); }
 
 /// Restores the nesting counter when a function's parse ends, also by an exception.
 class TDepthGuard {
@@ -97,7 +97,7 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
       continue;
     }
     listOpened = true;
-    if (!t->IsType("var")) continue;
+    if (!t->IsType(tkVar)) continue;
     TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
     // Type and promotion, walking back from the variable; the type's parts are gathered
     // backwards and joined in source order at the end.
@@ -228,6 +228,9 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
       break;
     }
 
+    // Only words, keywords, characters and comments start something here.
+    const ETokenKind kind = t->Type.Kind();
+    if (kind != tkWord && kind != tkKeyword && kind != tkChar && kind != tkCop && kind != tkCmt) continue;
     const TToken* prev = list.GetPrev(t);
     if (t->IsKeyWord("new")) {
       ParseObjectCreate(Space, scope, t, list);
@@ -254,9 +257,9 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
       scope.SwitchCount += 1;
     } else if (t->IsKeyWord({"print", "echo"})) {
       scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, LowerCase(t->Content)));
-    } else if (t->IsType("cmt")) {
+    } else if (t->IsType(tkCmt)) {
       scope.CommentList.Add(MakeAt<TCSComment>(t))->Value = t->Content;
-    } else if (t->IsType("word") && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
+    } else if (t->IsType(tkWord) && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
       ParseFunctionCall(scope, list, t);
     }
   }
@@ -269,13 +272,13 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, in
   Scope.TokenCount = index.NonCommentTokens(First, Last) - 2;
   for (int32_t i = First; i <= Last; ++i) {
     const TToken* t = index.At(i);
-    if (t->IsType("sqstr") || t->IsType("dqstr") || t->IsType("heredoc") || t->IsType("nowdoc")) {
+    if (t->IsType(tkSqstr) || t->IsType(tkDqstr) || t->IsType(tkHeredoc) || t->IsType(tkNowdoc)) {
       TCSString* s = Scope.StringList.Add(MakeAt<TCSString>(t));
       s->Type_ = t->Type;
       s->Value = t->Content;
       continue;
     }
-    if (!t->IsType("var") || t->Content == "$this") continue;
+    if (!t->IsType(tkVar) || t->Content == "$this") continue;
     TCSVar* var = Scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
     var->Value = t->Content;
     const TToken* prev = index.At(i - 1);
@@ -319,9 +322,9 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken
   if (IsArrow(prev)) {
     call->IsMethod = true;
     call->IsChained = IsCharToken(beforePrev, ')');
-    call->HasNullSaveOperator = prev->IsType("q_arrow");
+    call->HasNullSaveOperator = prev->IsType(tkQArrow);
     call->IsInternCall = beforePrev && beforePrev->Content == "$this";
-  } else if (prev && prev->IsType("double")) {
+  } else if (prev && prev->IsType(tkDouble)) {
     call->IsMethod = true;
     call->IsStatic = true;
     call->IsInternCall = beforePrev && beforePrev->IsWord("parent");
@@ -362,7 +365,7 @@ void ApplyConditionSums(const TPHPCodeParserIndex& index, int32_t first, int32_t
   SetLastPosition(c, index.At(close));
   for (int32_t i = close + 1; i < index.Count(); ++i) {
     const TToken* t = index.At(i);
-    if (t->IsType("cmt")) continue;
+    if (t->IsType(tkCmt)) continue;
     c.HasBrackets = IsCharToken(t, '{');
     break;
   }
@@ -424,7 +427,7 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFuncti
     return;
   }
   statement->ReturnType = "value";
-  if (first->IsType("var")) {
+  if (first->IsType(tkVar)) {
     statement->ReturnType = "var";
     statement->Name = first->Content;
     if (IsArrow(list.GetNext(first))) statement->ReturnType = "property";
@@ -456,7 +459,7 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Sc
   const TToken* prev = list.GetPrev(StartToken);
   if (IsCharToken(prev, '=')) {
     const TToken* target = list.GetPrev(prev);
-    if (target && target->IsType("var")) {
+    if (target && target->IsType(tkVar)) {
       create->VarName = target->Content;
       SetPosition(*create, target);
     } else if (target && target->IsWord() && IsArrow(list.GetPrev(target))) {

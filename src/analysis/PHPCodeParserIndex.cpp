@@ -1,10 +1,12 @@
 #include "analysis/PHPCodeParserIndex.h"
 
+#include <algorithm>
+
 namespace vintrel {
 
 namespace {
 
-bool IsCharOrCop(const TToken* t) { return t->IsType("char") || t->IsType("cop"); }
+bool IsCharOrCop(const TToken* t) { return t->IsType(tkChar) || t->IsType(tkCop); }
 
 bool IsOneOf(const TToken* t, std::initializer_list<std::string_view> contents) {
   if (!IsCharOrCop(t)) return false;
@@ -24,15 +26,15 @@ struct TConditionStep {
 
 TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
   TConditionStep s;
-  if (IsCharToken(t, '(') && prev && prev->IsType("word")) {
+  if (IsCharToken(t, '(') && prev && prev->IsType(tkWord)) {
     s.Complexity += 1;
   } else if (t->IsLogicalOperator()) {
     s.Count += 1;
   } else if (IsCharToken(t, '=')) {
     s.Complexity += 1;
     s.Assign = true;
-  } else if (IsOneOf(t, {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || t->IsType("inc") ||
-             t->IsType("dec")) {
+  } else if (IsOneOf(t, {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || t->IsType(tkInc) ||
+             t->IsType(tkDec)) {
     s.Complexity += 1;
   }
   if (IsOneOf(t, {"/", "/=", "+", "+=", "-", "-=", "*", "*="})) {
@@ -44,24 +46,6 @@ TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
     s.String = true;
   }
   return s;
-}
-
-/// Rough kind of a token, worked out once per token so that the table builders compare
-/// single characters and small numbers instead of strings.
-enum TKind : uint8_t { kOther, kCharOrCop, kWord, kKeyword, kVar, kCmt, kDoc, kArrow, kOpenTag, kLop, kIncDec };
-
-TKind KindOf(const TToken* t) {
-  if (t->IsType("char") || t->IsType("cop")) return kCharOrCop;
-  if (t->IsType("word")) return kWord;
-  if (t->IsType("keyword")) return kKeyword;
-  if (t->IsType("var")) return kVar;
-  if (t->IsType("cmt")) return kCmt;
-  if (t->IsType("doc")) return kDoc;
-  if (t->IsType("arrow") || t->IsType("q_arrow")) return kArrow;
-  if (t->IsType("open_tag") || t->IsType("short_open_tag")) return kOpenTag;
-  if (t->IsType("lop")) return kLop;
-  if (t->IsType("inc") || t->IsType("dec")) return kIncDec;
-  return kOther;
 }
 
 /// True when a "char" or "cop" token starting with `first` can matter to the condition rules
@@ -77,9 +61,6 @@ bool IsOperatorStart(char first) {
 
 }  // namespace
 
-bool IsCharToken(const TToken* Token, char c) {
-  return Token && Token->Content.size() == 1 && Token->Content[0] == c && IsCharOrCop(Token);
-}
 
 uint16_t ReturnRule4Flags(const TToken* t) {
   using I = TPHPCodeParserIndex;
@@ -100,106 +81,162 @@ bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
 void TPHPCodeParserIndex::Build(TTokenList& list) {
   const int32_t n = list.Count();
   FList = &list;
-  FTokens.assign(n, nullptr);
+  FTokens.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) FTokens[i] = list._GetToken(i);
   FFirstToken = n > 0 ? FTokens[0] : nullptr;
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
 
-  FLogicPrefix.assign(n + 1, 0);
-  FNonCommentPrefix.assign(n + 1, 0);
-  FMatchParen.assign(n, None);
-  FMatchBrace.assign(n, None);
-  FMatchSquare.assign(n, None);
-  FPrevStatementStop.assign(n, None);
-  FPrevDoOrWhile.assign(n, None);
-  FPrevBraceOrSemicolon.assign(n, None);
-  FPrevVar.assign(n, None);
-  FPrevCloseParen.assign(n, None);
-  FPrevOpenParen.assign(n, None);
-  FLineRunStart.assign(n, 0);
-  for (auto* v : {&FCondCount, &FCondComplexity, &FCondAssign, &FCondNumerical, &FCondString})
-    v->assign(n + 1, 0);
-  for (auto& v : FRule4Prefix) v.assign(n + 1, 0);
-
+  for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
+                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FCloseParens, &FOpenParens, &FLineStarts, &FComments,
+                  &FCommentsAndDocs, &FCondPos, &FRule4Pos})
+    v->clear();
+  FCondPrefix.assign(1, TCondSums{});
+  FRule4Prefix.assign(1, TRule4Counts{});
+  FReturnStop.clear();
+  FReturnFlags.clear();
   FChar.assign(n, 0);
   FFunctionKeyword.assign(n, 0);
+  FMatch.assign(n, None);
+  FCallClose.resize(static_cast<size_t>(n));
+  FCallFlags.resize(static_cast<size_t>(n));
+
   std::vector<int32_t> parens, braces, squares;
+  int32_t prevLine = 0;
   for (int32_t i = 0; i < n; ++i) {
     const TToken* t = FTokens[i];
     const TToken* prev = i > 0 ? FTokens[i - 1] : nullptr;
-    const TKind kind = KindOf(t);
-    const char ch = (kind == kCharOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
+    const ETokenKind kind = t->Type.Kind();
+    const bool charOrCop = kind == tkChar || kind == tkCop;
+    const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
     FChar[i] = ch;
-    FFunctionKeyword[i] = kind == kKeyword && t->IsKeyWord("function");
-    FLogicPrefix[i + 1] = FLogicPrefix[i] + ((kind == kCmt || kind == kDoc) ? 0 : 1);
-    FNonCommentPrefix[i + 1] = FNonCommentPrefix[i] + (kind == kCmt ? 0 : 1);
+    if (i == 0 || t->LineNr != prevLine) FLineStarts.push_back(i);
+    prevLine = t->LineNr;
 
-    const bool lBrace = ch == '{', rBrace = ch == '}', semicolon = ch == ';';
-    if (ch == '(') {
-      parens.push_back(i);
-    } else if (ch == ')') {
-      if (!parens.empty()) {
-        FMatchParen[parens.back()] = i;
-        parens.pop_back();
-      }
-    } else if (lBrace) {
-      braces.push_back(i);
-    } else if (rBrace) {
-      if (!braces.empty()) {
-        FMatchBrace[braces.back()] = i;
-        braces.pop_back();
+    switch (ch) {
+      case 0:
+        break;
+      case '(':
+        parens.push_back(i);
+        FOpenParens.push_back(i);
+        FCreateStops.push_back(i);
+        break;
+      case ')':
+        if (!parens.empty()) {
+          FMatch[parens.back()] = i;
+          parens.pop_back();
+        }
+        FCloseParens.push_back(i);
+        FCreateStops.push_back(i);
+        FArgumentStops.push_back(i);
+        break;
+      case '{':
+        braces.push_back(i);
+        squares.clear();
+        FOpenBraces.push_back(i);
+        FStops.push_back(i);
+        FStatementStops.push_back(i);
+        FBraceOrSemicolon.push_back(i);
+        break;
+      case '}':
+        if (!braces.empty()) {
+          FMatch[braces.back()] = i;
+          braces.pop_back();
+        }
+        squares.clear();
+        FStops.push_back(i);
+        FStatementStops.push_back(i);
+        break;
+      case ';':
+        squares.clear();
+        FStops.push_back(i);
+        FSemicolons.push_back(i);
+        FCreateStops.push_back(i);
+        FStatementStops.push_back(i);
+        FBraceOrSemicolon.push_back(i);
+        break;
+      case ',':
+        FCreateStops.push_back(i);
+        FArgumentStops.push_back(i);
+        break;
+      case '[':
+        squares.push_back(i);
+        break;
+      case ']':
+        if (!squares.empty()) {
+          FMatch[squares.back()] = i;
+          squares.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+
+    switch (kind) {
+      case tkKeyword:
+        if (t->IsKeyWord("function")) FFunctionKeyword[i] = 1;
+        else if (t->IsKeyWord("do") || t->IsKeyWord("while")) FDoOrWhile.push_back(i);
+        break;
+      case tkVar:
+        FVars.push_back(i);
+        break;
+      case tkCmt:
+        FComments.push_back(i);
+        FCommentsAndDocs.push_back(i);
+        break;
+      case tkDoc:
+        FCommentsAndDocs.push_back(i);
+        break;
+      case tkOpenTag:
+      case tkShortOpenTag:
+        FStatementStops.push_back(i);
+        break;
+      default:
+        break;
+    }
+
+    const bool operatorLike = charOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
+    if (operatorLike || kind == tkLop || kind == tkKeyword || kind == tkInc || kind == tkDec) {
+      const TConditionStep step = ConditionStep(prev, t);
+      if (step.Count || step.Complexity || step.Assign || step.Numerical || step.String) {
+        TCondSums sums = FCondPrefix.back();
+        sums.Count += step.Count;
+        sums.Complexity += step.Complexity;
+        sums.Assign += step.Assign ? 1 : 0;
+        sums.Numerical += step.Numerical ? 1 : 0;
+        sums.String += step.String ? 1 : 0;
+        FCondPos.push_back(i);
+        FCondPrefix.push_back(sums);
       }
     }
-    if (lBrace || rBrace || semicolon) {
-      squares.clear();
-    } else if (ch == '[') {
-      squares.push_back(i);
-    } else if (ch == ']' && !squares.empty()) {
-      FMatchSquare[squares.back()] = i;
-      squares.pop_back();
+    const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
+    if (r4 != 0) {
+      TRule4Counts counts = FRule4Prefix.back();
+      for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;
+      FRule4Pos.push_back(i);
+      FRule4Prefix.push_back(counts);
     }
-
-    auto carry = [&](std::vector<int32_t>& table, bool here) {
-      table[i] = here ? i : (i > 0 ? table[i - 1] : None);
-    };
-    carry(FPrevStatementStop, lBrace || rBrace || semicolon || kind == kOpenTag);
-    carry(FPrevDoOrWhile, kind == kKeyword && (t->IsKeyWord("do") || t->IsKeyWord("while")));
-    carry(FPrevBraceOrSemicolon, lBrace || semicolon);
-    carry(FPrevVar, kind == kVar);
-    carry(FPrevCloseParen, ch == ')');
-    carry(FPrevOpenParen, ch == '(');
-    FLineRunStart[i] = (prev && prev->LineNr == t->LineNr) ? FLineRunStart[i - 1] : i;
-
-    const bool operatorLike = kind == kCharOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
-    TConditionStep step;
-    if (operatorLike || kind == kLop || kind == kKeyword || kind == kIncDec) step = ConditionStep(prev, t);
-    FCondCount[i + 1] = FCondCount[i] + step.Count;
-    FCondComplexity[i + 1] = FCondComplexity[i] + step.Complexity;
-    FCondAssign[i + 1] = FCondAssign[i] + (step.Assign ? 1 : 0);
-    FCondNumerical[i + 1] = FCondNumerical[i] + (step.Numerical ? 1 : 0);
-    FCondString[i + 1] = FCondString[i] + (step.String ? 1 : 0);
-
-    const uint16_t r4 = (operatorLike || kind == kWord || kind == kKeyword) ? ReturnRule4Flags(t) : 0;
-    for (int bit = 0; bit < 8; ++bit)
-      FRule4Prefix[bit][i + 1] = FRule4Prefix[bit][i] + ((r4 >> bit) & 1);
   }
-
-  auto fillNext = [&](std::vector<int32_t>& table, auto here) {
-    table.assign(n, None);
-    int32_t next = None;
-    for (int32_t i = n - 1; i >= 0; --i) {
-      if (here(FChar[i])) next = i;
-      table[i] = next;
-    }
-  };
-  fillNext(FNextBrace, [](char c) { return c == '{'; });
-  fillNext(FNextStop, [](char c) { return c == ';' || c == '{' || c == '}'; });
-  fillNext(FNextSemicolon, [](char c) { return c == ';'; });
-  fillNext(FNextCreateStop, [](char c) { return c == '(' || c == ')' || c == ';' || c == ','; });
-  fillNext(FNextArgumentStop, [](char c) { return c == ')' || c == ','; });
-
+  // A statement stop that is both an open tag and a character never happens; the lists are in
+  // order as they were filled front to back.
   BuildCallScans();
-  BuildReturnWalks();
+}
+
+int32_t TPHPCodeParserIndex::NextIn(const std::vector<int32_t>& list, int32_t i) const {
+  if (!InList(i)) return None;
+  const auto it = std::lower_bound(list.begin(), list.end(), i);
+  return it == list.end() ? None : *it;
+}
+
+int32_t TPHPCodeParserIndex::PrevIn(const std::vector<int32_t>& list, int32_t i) const {
+  if (!InList(i)) return None;
+  const auto it = std::upper_bound(list.begin(), list.end(), i);
+  return it == list.begin() ? None : *(it - 1);
+}
+
+int32_t TPHPCodeParserIndex::CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
+  const auto from = std::lower_bound(list.begin(), list.end(), First);
+  const auto to = std::upper_bound(from, list.end(), Last);
+  return static_cast<int32_t>(to - from);
 }
 
 // The argument scan of a call, from its "(" with a parenthesis counter: a keyword `function`
@@ -208,10 +245,8 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
 // every "(" from the back, so an inner "(" reuses its own result and the total work is linear.
 void TPHPCodeParserIndex::BuildCallScans() {
   const int32_t n = Count();
-  FCallClose.assign(n, None);
-  FCallFlags.assign(n, 0);
-  for (int32_t i = n - 1; i >= 0; --i) {
-    if (FChar[i] != '(') continue;
+  for (auto it = FOpenParens.rbegin(); it != FOpenParens.rend(); ++it) {
+    const int32_t i = *it;
     uint8_t flags = 0;
     int32_t close = None;
     int32_t j = i + 1;
@@ -219,11 +254,11 @@ void TPHPCodeParserIndex::BuildCallScans() {
       if (FFunctionKeyword[j]) {
         flags |= 2;
         const int32_t open = NextBrace(j + 1);
-        const int32_t end = open == None ? None : FMatchBrace[open];
+        const int32_t end = open == None ? None : FMatch[open];
         if (end == None) break;
         j = end + 1;
       } else if (FChar[j] == '(') {
-        if (FTokens[j - 1]->IsType("word")) flags |= 1;
+        if (FTokens[j - 1]->IsType(tkWord)) flags |= 1;
         if (FCallClose[j] == None) break;
         flags |= FCallFlags[j];
         j = FCallClose[j] + 1;
@@ -240,10 +275,14 @@ void TPHPCodeParserIndex::BuildCallScans() {
 }
 
 uint16_t TPHPCodeParserIndex::Rule4Range(int32_t First, int32_t Last) const {
-  uint16_t flags = 0;
   if (First > Last) return 0;
+  const auto from = std::lower_bound(FRule4Pos.begin(), FRule4Pos.end(), First);
+  const auto to = std::upper_bound(from, FRule4Pos.end(), Last);
+  const TRule4Counts& a = FRule4Prefix[static_cast<size_t>(from - FRule4Pos.begin())];
+  const TRule4Counts& b = FRule4Prefix[static_cast<size_t>(to - FRule4Pos.begin())];
+  uint16_t flags = 0;
   for (int bit = 0; bit < 8; ++bit)
-    if (FRule4Prefix[bit][Last + 1] - FRule4Prefix[bit][First] > 0) flags |= (1u << bit);
+    if (b.Bit[bit] - a.Bit[bit] > 0) flags |= static_cast<uint16_t>(1u << bit);
   return flags;
 }
 
@@ -251,63 +290,109 @@ uint16_t TPHPCodeParserIndex::Rule4Range(int32_t First, int32_t Last) const {
 // the closure's "}", a "(" directly after a word or keyword jumps to its ")" (both applying the
 // single-token rule to everything in between), any other token gets the single-token rule.
 // Every flag only ever gets set, so the walk from p is the walk's step at p joined with the walk
-// from where that step lands; computed from the back.
-void TPHPCodeParserIndex::BuildReturnWalks() {
+// from where that step lands. Results are kept per position, so walks that meet share the rest.
+void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
   const int32_t n = Count();
-  FReturnStop.assign(n, None);
-  FReturnFlags.assign(n, 0);
-  for (int32_t p = n - 1; p >= 0; --p) {
-    if (FChar[p] == ';' || FChar[p] == '}') {
-      FReturnStop[p] = p;
-      continue;
+  if (FReturnStop.empty() && n > 0) {
+    FReturnStop.assign(static_cast<size_t>(n), kUnknown);
+    FReturnFlags.assign(static_cast<size_t>(n), 0);
+  }
+  struct TStep {
+    int32_t Pos;
+    uint16_t Flags;
+  };
+  std::vector<TStep> chain;
+  int32_t stop = None;
+  uint16_t tailFlags = 0;
+  for (int32_t q = p;;) {
+    if (q >= n) {
+      stop = n;
+      break;
+    }
+    if (FReturnStop[q] != kUnknown) {
+      stop = FReturnStop[q];
+      tailFlags = FReturnFlags[q];
+      break;
+    }
+    if (FChar[q] == ';' || FChar[q] == '}') {
+      FReturnStop[q] = q;
+      FReturnFlags[q] = 0;
+      stop = q;
+      break;
     }
     uint16_t flags = 0;
     int32_t resume = None;
-    if (FFunctionKeyword[p]) {
-      const int32_t open = NextBrace(p + 1);
-      const int32_t end = open == None ? None : FMatchBrace[open];
+    if (FFunctionKeyword[q]) {
+      const int32_t open = NextBrace(q + 1);
+      const int32_t end = open == None ? None : FMatch[open];
       if (end != None) {
-        flags = rfExpression | rfAnonymousFunction | Rule4Range(p + 1, end - 1);
+        flags = rfExpression | rfAnonymousFunction | Rule4Range(q + 1, end - 1);
         resume = end + 1;
       }
-    } else if (FChar[p] == '(' && p > 0 && FTokens[p - 1]->IsWord()) {
-      const int32_t end = FMatchParen[p];
+    } else if (FChar[q] == '(' && q > 0 && FTokens[q - 1]->IsWord()) {
+      const int32_t end = FMatch[q];
       if (end != None) {
-        const bool method = p > 1 && (FTokens[p - 2]->IsType("arrow") || FTokens[p - 2]->IsType("q_arrow"));
-        flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | Rule4Range(p + 1, end - 1);
+        const bool method = q > 1 && (FTokens[q - 2]->IsType(tkArrow) || FTokens[q - 2]->IsType(tkQArrow));
+        flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | Rule4Range(q + 1, end - 1);
         resume = end + 1;
       }
     } else {
-      flags = Rule4Range(p, p);
-      resume = p + 1;
+      flags = Rule4Range(q, q);
+      resume = q + 1;
     }
-    if (resume == None) {
-      FReturnStop[p] = None;  // a jump found no closing token
-      continue;
+    if (resume == None) {  // a jump found no closing token
+      FReturnStop[q] = None;
+      FReturnFlags[q] = 0;
+      stop = None;
+      tailFlags = 0;
+      break;
     }
-    FReturnStop[p] = ReturnStop(resume);
-    FReturnFlags[p] = flags | ReturnFlags(resume);
+    chain.push_back({q, flags});
+    q = resume;
   }
+  // None from a failed jump passes back unchanged, as do the flags gathered so far.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    tailFlags = static_cast<uint16_t>(tailFlags | it->Flags);
+    FReturnStop[it->Pos] = stop;
+    FReturnFlags[it->Pos] = tailFlags;
+  }
+}
+
+int32_t TPHPCodeParserIndex::ReturnStop(int32_t p) const {
+  if (p >= Count()) return Count();
+  if (p < 0) return None;
+  if (FReturnStop.empty() || FReturnStop[p] == kUnknown) WalkReturn(p);
+  return FReturnStop[p];
+}
+
+uint16_t TPHPCodeParserIndex::ReturnFlags(int32_t p) const {
+  if (!InList(p)) return 0;
+  if (FReturnStop.empty() || FReturnStop[p] == kUnknown) WalkReturn(p);
+  return FReturnFlags[p];
 }
 
 int32_t TPHPCodeParserIndex::LogicTokens(int32_t First, int32_t Last) const {
   if (First < 0 || Last >= Count() || Last < First) return 0;
-  return FLogicPrefix[Last + 1] - FLogicPrefix[First];
+  return (Last - First + 1) - CountIn(FCommentsAndDocs, First, Last);
 }
 
 int32_t TPHPCodeParserIndex::NonCommentTokens(int32_t First, int32_t Last) const {
   if (First < 0 || Last >= Count() || Last < First) return 0;
-  return FNonCommentPrefix[Last + 1] - FNonCommentPrefix[First];
+  return (Last - First + 1) - CountIn(FComments, First, Last);
 }
 
 TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t First, int32_t Last) const {
   TConditionSums s;
   if (First < 0 || Last >= Count() || Last < First) return s;
-  s.Count = FCondCount[Last + 1] - FCondCount[First];
-  s.Complexity = FCondComplexity[Last + 1] - FCondComplexity[First];
-  s.HasAssign = FCondAssign[Last + 1] - FCondAssign[First] > 0;
-  s.HasNumericalExpression = FCondNumerical[Last + 1] - FCondNumerical[First] > 0;
-  s.HasStringExpression = FCondString[Last + 1] - FCondString[First] > 0;
+  const auto from = std::lower_bound(FCondPos.begin(), FCondPos.end(), First);
+  const auto to = std::upper_bound(from, FCondPos.end(), Last);
+  const TCondSums& a = FCondPrefix[static_cast<size_t>(from - FCondPos.begin())];
+  const TCondSums& b = FCondPrefix[static_cast<size_t>(to - FCondPos.begin())];
+  s.Count = b.Count - a.Count;
+  s.Complexity = b.Complexity - a.Complexity;
+  s.HasAssign = b.Assign - a.Assign > 0;
+  s.HasNumericalExpression = b.Numerical - a.Numerical > 0;
+  s.HasStringExpression = b.String - a.String > 0;
   return s;
 }
 

@@ -15,7 +15,11 @@
 namespace vintrel {
 
 /// True for a "char" or "cop" token whose content is the single character `c`.
-bool IsCharToken(const TToken* Token, char c);
+inline bool IsCharToken(const TToken* Token, char c) {
+  if (!Token || Token->Content.size() != 1 || Token->Content[0] != c) return false;
+  const ETokenKind k = Token->Type.Kind();
+  return k == tkChar || k == tkCop;
+}
 
 class TPHPCodeParserIndex {
  public:
@@ -48,25 +52,25 @@ class TPHPCodeParserIndex {
   int32_t NonCommentTokens(int32_t First, int32_t Last) const;
 
   // Every look-up answers None for an index outside the list.
-  int32_t MatchParen(int32_t i) const { return Get(FMatchParen, i); }  ///< ")" for the "(" at i
-  int32_t MatchBrace(int32_t i) const { return Get(FMatchBrace, i); }  ///< "}" for the "{" at i
+  int32_t MatchParen(int32_t i) const { return MatchAt(i, '('); }  ///< ")" for the "(" at i
+  int32_t MatchBrace(int32_t i) const { return MatchAt(i, '{'); }  ///< "}" for the "{" at i
   /// "]" for the "[" at i, pairing only within one statement part (between ";", "{", "}").
-  int32_t MatchSquare(int32_t i) const { return Get(FMatchSquare, i); }
-  int32_t NextBrace(int32_t i) const { return Get(FNextBrace, i); }  ///< first "{" at >= i
-  int32_t NextStop(int32_t i) const { return Get(FNextStop, i); }    ///< first ";", "{", "}" at >= i
-  int32_t NextSemicolon(int32_t i) const { return Get(FNextSemicolon, i); }
-  int32_t NextCreateStop(int32_t i) const { return Get(FNextCreateStop, i); }      ///< "(", ")", ";", ","
-  int32_t NextArgumentStop(int32_t i) const { return Get(FNextArgumentStop, i); }  ///< ")", ","
+  int32_t MatchSquare(int32_t i) const { return MatchAt(i, '['); }
+  int32_t NextBrace(int32_t i) const { return NextIn(FOpenBraces, i); }  ///< first "{" at >= i
+  int32_t NextStop(int32_t i) const { return NextIn(FStops, i); }        ///< first ";", "{", "}" at >= i
+  int32_t NextSemicolon(int32_t i) const { return NextIn(FSemicolons, i); }
+  int32_t NextCreateStop(int32_t i) const { return NextIn(FCreateStops, i); }      ///< "(", ")", ";", ","
+  int32_t NextArgumentStop(int32_t i) const { return NextIn(FArgumentStops, i); }  ///< ")", ","
   /// Nearest token at <= i that is "{", "}", ";" or an open tag.
-  int32_t PrevStatementStop(int32_t i) const { return Get(FPrevStatementStop, i); }
+  int32_t PrevStatementStop(int32_t i) const { return PrevIn(FStatementStops, i); }
   /// Nearest token at < i that is the keyword `do` or `while`.
-  int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? FPrevDoOrWhile[i - 1] : None; }
-  int32_t PrevBraceOrSemicolon(int32_t i) const { return Get(FPrevBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
-  int32_t PrevVar(int32_t i) const { return Get(FPrevVar, i); }                ///< "var" at <= i
-  int32_t PrevCloseParen(int32_t i) const { return Get(FPrevCloseParen, i); }  ///< ")" at <= i
-  int32_t PrevOpenParen(int32_t i) const { return Get(FPrevOpenParen, i); }    ///< "(" at <= i
+  int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? PrevIn(FDoOrWhile, i - 1) : None; }
+  int32_t PrevBraceOrSemicolon(int32_t i) const { return PrevIn(FBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
+  int32_t PrevVar(int32_t i) const { return PrevIn(FVars, i); }                ///< "var" at <= i
+  int32_t PrevCloseParen(int32_t i) const { return PrevIn(FCloseParens, i); }  ///< ")" at <= i
+  int32_t PrevOpenParen(int32_t i) const { return PrevIn(FOpenParens, i); }    ///< "(" at <= i
   /// First token of the run of tokens on the same line that holds i.
-  int32_t LineRunStart(int32_t i) const { return Get(FLineRunStart, i); }
+  int32_t LineRunStart(int32_t i) const { return InList(i) ? PrevIn(FLineStarts, i) : None; }
 
   /// Sums of the condition rules over [First, Last].
   struct TConditionSums {
@@ -80,43 +84,66 @@ class TPHPCodeParserIndex {
 
   /// Argument scan of the "(" at i: the ")" that ends it (None when the list ends first), and
   /// whether a "(" after a word or a closure occurs inside.
-  int32_t CallClose(int32_t i) const { return Get(FCallClose, i); }
-  bool CallHasFunctionCall(int32_t i) const { return InList(i) && (FCallFlags[i] & 1); }
-  bool CallHasAnonymousFunction(int32_t i) const { return InList(i) && (FCallFlags[i] & 2); }
+  int32_t CallClose(int32_t i) const { return IsChar(i, '(') ? FCallClose[i] : None; }
+  bool CallHasFunctionCall(int32_t i) const { return IsChar(i, '(') && (FCallFlags[i] & 1); }
+  bool CallHasAnonymousFunction(int32_t i) const { return IsChar(i, '(') && (FCallFlags[i] & 2); }
 
   /// Walk of a return statement from token p on: the ";" or "}" that ends it, Count() when the
   /// list ends first, None when a jump finds no closing token; and the rf* flags gathered.
-  int32_t ReturnStop(int32_t p) const { return p >= Count() ? Count() : Get(FReturnStop, p); }
-  uint16_t ReturnFlags(int32_t p) const { return InList(p) ? FReturnFlags[p] : 0; }
+  int32_t ReturnStop(int32_t p) const;
+  uint16_t ReturnFlags(int32_t p) const;
 
   /// Contents of the tokens [First, Last] joined, at most MaxLength characters.
   std::string Join(int32_t First, int32_t Last, std::size_t MaxLength) const;
 
  private:
+  // Dense tables hold one entry per token; the other tables list the positions of the few
+  // tokens of a kind, in order, and are searched by bisection.
   const TTokenList* FList = nullptr;
   const TToken* FFirstToken = nullptr;
   const TToken* FLastToken = nullptr;
   std::vector<TToken*> FTokens;
   std::vector<char> FChar;               ///< the character of a one-character "char"/"cop" token, else 0
   std::vector<uint8_t> FFunctionKeyword;  ///< the keyword `function`
-  std::vector<int32_t> FLogicPrefix, FNonCommentPrefix;
-  std::vector<int32_t> FMatchParen, FMatchBrace, FMatchSquare;
-  std::vector<int32_t> FNextBrace, FNextStop, FNextSemicolon, FNextCreateStop, FNextArgumentStop;
-  std::vector<int32_t> FPrevStatementStop, FPrevDoOrWhile, FPrevBraceOrSemicolon, FPrevVar,
-      FPrevCloseParen, FPrevOpenParen;
-  std::vector<int32_t> FLineRunStart;
-  std::vector<int32_t> FCondCount, FCondComplexity, FCondAssign, FCondNumerical, FCondString;
-  std::vector<int32_t> FCallClose;
-  std::vector<uint8_t> FCallFlags;
-  std::vector<int32_t> FReturnStop;
-  std::vector<uint16_t> FReturnFlags;
-  std::vector<int32_t> FRule4Prefix[8];  ///< per rf* bit: tokens with that rule-4 flag in [0, i)
+  std::vector<int32_t> FMatch;           ///< partner of the "(", "{" or "[" at i (None elsewhere)
+  std::vector<int32_t> FCallClose;       ///< valid at "(" only
+  std::vector<uint8_t> FCallFlags;       ///< valid at "(" only
+  std::vector<int32_t> FOpenBraces, FStops, FSemicolons, FCreateStops, FArgumentStops;
+  std::vector<int32_t> FStatementStops, FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
+  std::vector<int32_t> FLineStarts;
+  std::vector<int32_t> FComments;       ///< "cmt" tokens
+  std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
+  /// Tokens with a share in the condition sums, and the running sums up to each of them
+  /// (entry k: the sums over the first k such tokens).
+  struct TCondSums {
+    int32_t Count = 0, Complexity = 0, Assign = 0, Numerical = 0, String = 0;
+  };
+  std::vector<int32_t> FCondPos;
+  std::vector<TCondSums> FCondPrefix;
+  /// Tokens with return-statement flags, and per flag bit the running counts.
+  struct TRule4Counts {
+    int32_t Bit[8] = {};
+  };
+  std::vector<int32_t> FRule4Pos;
+  std::vector<TRule4Counts> FRule4Prefix;
+  /// Results of return walks, worked out on demand (kUnknown: not yet).
+  static constexpr int32_t kUnknown = -2;
+  mutable std::vector<int32_t> FReturnStop;
+  mutable std::vector<uint16_t> FReturnFlags;
 
   bool InList(int32_t i) const { return i >= 0 && i < Count(); }
-  int32_t Get(const std::vector<int32_t>& table, int32_t i) const { return InList(i) ? table[i] : None; }
+  bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
+  int32_t MatchAt(int32_t i, char open) const { return IsChar(i, open) ? FMatch[i] : None; }
+  /// First listed position >= i, or None.
+  int32_t NextIn(const std::vector<int32_t>& list, int32_t i) const;
+  /// Last listed position <= i, or None.
+  int32_t PrevIn(const std::vector<int32_t>& list, int32_t i) const;
+  /// Listed positions in [First, Last].
+  static int32_t CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last);
   uint16_t Rule4Range(int32_t First, int32_t Last) const;
   void BuildCallScans();
-  void BuildReturnWalks();
+  /// Works out the return walk from p (and from every position it passes through).
+  void WalkReturn(int32_t p) const;
 };
 
 /// The flags that one token sets in a return statement (rf* bits).

@@ -181,7 +181,7 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   if (count > 0 && tokenList.GetByIndex(0)->IsOpenTag()) {
     bool closeTagInside = false;
     for (int32_t i = 0; i + 1 < count && !closeTagInside; ++i)
-      closeTagInside = tokenList.GetByIndex(i)->IsType("close_tag");
+      closeTagInside = tokenList.GetByIndex(i)->IsType(tkCloseTag);
     if (!closeTagInside) {
       TCSSpace* space = addSpace(*tokenList.GetByIndex(0));
       tokenList.SetIndex(count - 1);  // where a copy would leave its cursor
@@ -201,7 +201,7 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
     while ((token = tokenList.Next()) != nullptr) {
       block.AddToken(token->LineNr, token->Content, token->Type, token->CharNr);
-      if (token->IsType("close_tag")) break;
+      if (token->IsType(tkCloseTag)) break;
     }
     parseBlock(block, space);
     if (token == nullptr) break;

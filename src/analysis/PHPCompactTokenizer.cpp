@@ -8,23 +8,6 @@ namespace vintrel {
 
 namespace {
 
-const char* const kKindNames[] = {
-    "char",    "word",     "keyword", "var",      "number",         "sqstr",     "dqstr",
-    "heredoc", "nowdoc",   "doc_start", "cmt",    "doc",            "open_tag",  "short_open_tag",
-    "close_tag", "lop",    "cop",     "aop",      "inc",            "dec",       "exp",
-    "ternary", "operator", "q_arrow", "arrow",    "double",
-};
-
-/// The kind names as views (their lengths known once).
-std::string_view KindName(TPHPCompactTokenizer::EKind Kind) {
-  static const auto names = [] {
-    std::vector<std::string_view> v;
-    for (const char* n : kKindNames) v.emplace_back(n);
-    return v;
-  }();
-  return names[Kind];
-}
-
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 /// True when the lower-cased `Text` equals `LowerArg`; an empty argument matches anything.
@@ -54,24 +37,23 @@ const TSet kSetShortOpenTag("<?");
 const TSet kSetCloseTag("?>");
 
 struct TOperatorRule {
-  TPHPCompactTokenizer::EKind Kind;
+  ETokenKind Kind;
   std::string_view s1, s2, s3;  // s3 empty for two-character rules
   TSet Set;                     // s1 + s2 (+ s3)
 };
 
-using K = TPHPCompactTokenizer;
 const TOperatorRule kRules[] = {
-    {K::tkLop, "&", "&", "", TSet("&&")},          {K::tkLop, "|", "|", "", TSet("||")},
-    {K::tkCop, "=", "=", "", TSet("==")},          {K::tkCop, "!", "=", "", TSet("!=")},
-    {K::tkCop, ">", "=", "", TSet(">=")},          {K::tkCop, "<", "=", "", TSet("<=")},
-    {K::tkCop, "<", ">", "", TSet("<>")},          {K::tkAop, "+", "=", "", TSet("+=")},
-    {K::tkAop, "-", "=", "", TSet("-=")},          {K::tkAop, "*", "=", "", TSet("*=")},
-    {K::tkAop, "/", "=", "", TSet("/=")},          {K::tkAop, "%", "=", "", TSet("%=")},
-    {K::tkAop, ".", "=", "", TSet(".=")},          {K::tkInc, "+", "+", "", TSet("++")},
-    {K::tkDec, "-", "-", "", TSet("--")},          {K::tkExp, "*", "*", "", TSet("**")},
-    {K::tkTernary, "?", ":", "", TSet("?:")},      {K::tkOperator, "?", "?", "", TSet("??")},
-    {K::tkQArrow, "?", "-", ">", TSet("?->")},     {K::tkArrow, "-", ">", "", TSet("->")},
-    {K::tkDouble, ":", ":", "", TSet("::")},
+    {tkLop, "&", "&", "", TSet("&&")},          {tkLop, "|", "|", "", TSet("||")},
+    {tkCop, "=", "=", "", TSet("==")},          {tkCop, "!", "=", "", TSet("!=")},
+    {tkCop, ">", "=", "", TSet(">=")},          {tkCop, "<", "=", "", TSet("<=")},
+    {tkCop, "<", ">", "", TSet("<>")},          {tkAop, "+", "=", "", TSet("+=")},
+    {tkAop, "-", "=", "", TSet("-=")},          {tkAop, "*", "=", "", TSet("*=")},
+    {tkAop, "/", "=", "", TSet("/=")},          {tkAop, "%", "=", "", TSet("%=")},
+    {tkAop, ".", "=", "", TSet(".=")},          {tkInc, "+", "+", "", TSet("++")},
+    {tkDec, "-", "-", "", TSet("--")},          {tkExp, "*", "*", "", TSet("**")},
+    {tkTernary, "?", ":", "", TSet("?:")},      {tkOperator, "?", "?", "", TSet("??")},
+    {tkQArrow, "?", "-", ">", TSet("?->")},     {tkArrow, "-", ">", "", TSet("->")},
+    {tkDouble, ":", ":", "", TSet("::")},
 };
 
 /// First characters of the operator rules: a token whose content starts otherwise skips them.
@@ -116,8 +98,6 @@ TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetTex
   for (int c = 0; c < 256; ++c)
     Has[c] = SetText.find(LowerChar(static_cast<char>(c))) != std::string_view::npos;
 }
-
-const char* TPHPCompactTokenizer::TokenKindName(EKind Kind) { return kKindNames[Kind]; }
 
 // ---------------------------------------------------------------------------------------------
 // Token tests (the same as TToken's)
@@ -437,6 +417,216 @@ void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
   }
 }
 
+namespace {
+
+/// Character classes of the direct front end.
+enum : uint8_t { ccOther, ccWordStart, ccDigit, ccSpace, ccBreak, ccSlash, ccHash, ccQuote, ccLess };
+
+struct TCharClasses {
+  uint8_t Of[256];
+  TCharClasses() {
+    for (int c = 0; c < 256; ++c) {
+      uint8_t k = ccOther;
+      if (c == '\r' || c == '\n') k = ccBreak;
+      else if (c <= 32) k = ccSpace;
+      else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k = ccWordStart;
+      else if (c >= '0' && c <= '9') k = ccDigit;
+      else if (c == '/') k = ccSlash;
+      else if (c == '#') k = ccHash;
+      else if (c == '\'' || c == '"') k = ccQuote;
+      else if (c == '<') k = ccLess;
+      Of[c] = k;
+    }
+  }
+};
+const TCharClasses kClass;
+
+inline uint8_t ClassOf(char c) { return kClass.Of[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart) const {
+  const size_t n = FCode.size();
+  const char* s = FCode.data();
+  for (;;) {
+    // Pos is at a line break.
+    Pos += (s[Pos] == '\r' && Pos + 1 < n && s[Pos + 1] == '\n') ? 2 : 1;
+    if (Pos >= n) return n;
+    ++LineNr;
+    LineStart = Pos;
+    while (Pos < n && ClassOf(s[Pos]) == ccSpace) ++Pos;
+    if (Pos >= n) return n;  // a last line of whitespace only
+    if (ClassOf(s[Pos]) != ccBreak) return LineStart;
+  }
+}
+
+int TPHPCompactTokenizer::PeekText(size_t Pos, int k) const {
+  const size_t n = FCode.size();
+  const char* s = FCode.data();
+  int32_t line = 0;
+  size_t lineStart = 0;
+  while (k > 0) {
+    ++Pos;
+    if (Pos >= n) return -1;
+    if (ClassOf(s[Pos]) == ccBreak) {
+      Pos = NextTextLine(Pos, line, lineStart);
+      if (Pos >= n) return -1;
+    }
+    --k;
+  }
+  return static_cast<unsigned char>(s[Pos]);
+}
+
+bool TPHPCompactTokenizer::IsSpaces(const TTok& T) const {
+  if (T.Kind != kWsRun) return Is1(T, ' ');
+  for (uint32_t i = 0; i < T.Len; ++i)
+    if (FCode[T.Off + i] != ' ') return false;
+  return true;
+}
+
+size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr,
+                                           size_t& LineStart) {
+  // The head token: a block comment keeps its "/" and runs up to a "/" directly after a "*";
+  // a string drops its quotes and ends at a quote after an even number of backslashes. Line
+  // changes put "\r\n" into the content once; blank lines add nothing.
+  const size_t n = FCode.size();
+  const char* s = FCode.data();
+  TTok& head = FIn.back();
+  head.Str = -1;
+  head.Off = static_cast<uint32_t>(IsString ? Pos + 1 : Pos);
+  head.Len = IsString ? 0 : 1;
+  int32_t prevLine = LineNr;       // line of the last character taken in (or the head)
+  char prev = s[Pos];              // the character before the one looked at
+  int backslashes = 0;             // backslashes directly before, inside the string
+  size_t p = Pos + 1;
+  size_t pieceFrom = p;            // start of the not yet appended characters of this line
+  auto flush = [&](size_t to) {
+    if (to > pieceFrom) {
+      const TTok piece{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(to - pieceFrom), -1, 0, 0, tkChar};
+      Append(head, piece);
+    }
+  };
+  while (p < n) {
+    const char c = s[p];
+    if (ClassOf(c) == ccBreak) {
+      flush(p);
+      p = NextTextLine(p, LineNr, LineStart);
+      pieceFrom = p;
+      if (p >= n) break;
+      continue;
+    }
+    if (LineNr != prevLine) {
+      // The first character of a new line is taken in (or ends the token): a string's closing
+      // quote is not, and gets no line break before it.
+      const bool closes = IsString ? (c == Quote && backslashes % 2 == 0) : false;
+      if (!closes) {
+        AppendCrLf(head);
+        prevLine = LineNr;
+      }
+    }
+    if (IsString) {
+      if (c == Quote && backslashes % 2 == 0) {
+        flush(p);
+        return p + 1;
+      }
+      backslashes = c == '\\' ? backslashes + 1 : 0;
+      ++p;
+    } else {
+      ++p;
+      if (c == '/' && prev == '*' && p - 1 > Pos + 1) {
+        flush(p);
+        return p;
+      }
+      prev = c;
+    }
+  }
+  flush(n);
+  return n;
+}
+
+bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
+  const size_t n = FCode.size();
+  const char* s = FCode.data();
+  FIn.clear();
+  FIn.reserve(n / 4 + 16);
+  int32_t line = 0;
+  size_t lineStart = 0;
+  size_t i = 0;
+  // Start of the first line that holds text.
+  if (n > 0) {
+    line = 1;
+    size_t k = 0;
+    while (k < n && ClassOf(s[k]) == ccSpace) ++k;
+    if (k < n && ClassOf(s[k]) == ccBreak) i = NextTextLine(k, line, lineStart);
+    else if (k >= n) i = n;
+  }
+  auto add = [&](size_t from, size_t len, EKind kind) {
+    FIn.push_back(TTok{static_cast<uint32_t>(from), static_cast<uint32_t>(len), -1, line,
+                       static_cast<uint32_t>(from - lineStart + 1), kind});
+  };
+  while (i < n) {
+    const char c = s[i];
+    switch (ClassOf(c)) {
+      case ccBreak:
+        i = NextTextLine(i, line, lineStart);
+        break;
+      case ccSpace: {
+        size_t e = i + 1;
+        while (e < n && ClassOf(s[e]) == ccSpace) ++e;
+        add(i, e - i, kWsRun);
+        i = e;
+        break;
+      }
+      case ccWordStart: {
+        size_t e = i + 1;
+        while (e < n && (ClassOf(s[e]) == ccWordStart || ClassOf(s[e]) == ccDigit)) ++e;
+        add(i, e - i, tkWord);
+        i = e;
+        break;
+      }
+      case ccHash: {
+        size_t e = i + 1;
+        while (e < n && ClassOf(s[e]) != ccBreak) ++e;
+        add(i, e - i, tkCmt);
+        i = e;
+        break;
+      }
+      case ccSlash: {
+        const int next = (i + 1 < n && ClassOf(s[i + 1]) != ccBreak) ? static_cast<unsigned char>(s[i + 1])
+                                                                     : PeekText(i, 1);
+        if (next == '/') {
+          size_t e = i + 1;
+          while (e < n && ClassOf(s[e]) != ccBreak) ++e;
+          add(i, e - i, tkCmt);
+          i = e;
+        } else if (next == '*') {
+          add(i, 1, PeekText(i, 2) == '*' ? tkDoc : tkCmt);
+          i = ScanMultiLine(i, false, 0, line, lineStart);
+        } else {
+          add(i, 1, tkChar);
+          ++i;
+        }
+        break;
+      }
+      case ccQuote:
+        add(i, 0, c == '"' ? tkDqstr : tkSqstr);
+        i = ScanMultiLine(i, true, c, line, lineStart);
+        break;
+      case ccLess:
+        if (PeekText(i, 1) == '<' && PeekText(i, 2) == '<') return false;  // a heredoc mark
+        add(i, 1, tkChar);
+        ++i;
+        break;
+      default:
+        add(i, 1, tkChar);
+        ++i;
+        break;
+    }
+  }
+  LineCount = line;
+  return true;
+}
+
 void TPHPCompactTokenizer::Pass1Words() {
   TTok& head = FOut.back();
   const int32_t cursor = Cursor();
@@ -475,6 +665,8 @@ void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
 
 void TPHPCompactTokenizer::Pass3Operators() {
   TTok& head = FOut.back();
+  // A word starts with a letter or "_": no rule of the pass takes it as the head.
+  if (head.Kind == tkWord) return;
   const int32_t cursor = Cursor();
   {
     const std::string_view c0 = Content(head);
@@ -558,7 +750,7 @@ void TPHPCompactTokenizer::Pass5NegativeNumbers() {
   if (!Is1(head, '-')) return;
   int32_t p = Cursor() + 1;
   const TTok* t = GetToken(p);
-  while (t && Is1(*t, ' ')) t = GetToken(++p);
+  while (t && IsSpaces(*t)) t = GetToken(++p);
   if (t && t->Kind == tkNumber) {
     head.Kind = tkNumber;
     Append(head, *t);  // the head's content is "-"
@@ -577,7 +769,7 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
   while (FRead < FIn.size()) {
     FOut.push_back(FIn[FRead++]);
     const TTok& head = FOut.back();
-    if (!first && head.Kind == tkChar && IsWhitespace(head, Content(head))) continue;
+    if (!first && (head.Kind == kWsRun || (head.Kind == tkChar && IsWhitespace(head, Content(head))))) continue;
     first = false;
     (this->*Pass)();
     if (Reporter) Reporter->ReportProgress(LoopNr, Cursor(), Count());
@@ -592,19 +784,26 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   FPool.clear();
   int32_t lineCount = 0;
   const bool progress = Owner && Owner->FOnProgress;
-  // With a progress handler pass 1 walks the character tokens like the others, so that the
-  // handler sees the same steps; without one it is done while the tokens are made.
-  if (progress)
+  // With a progress handler every pass walks the tokens, so that the handler sees the same
+  // steps. Without one passes 1 and 2 are done while the tokens are made, by the direct front
+  // end when the text has no heredoc, else pass 1 only.
+  bool direct = false;
+  if (progress) {
     AddCharTokens(lineCount);
-  else
-    AddWordTokens(lineCount);
+  } else {
+    direct = AddSourceTokens(lineCount);
+    if (!direct) {
+      FPool.clear();
+      AddWordTokens(lineCount);
+    }
+  }
 
   if (Owner && Owner->FOnStart) Owner->FOnStart(100);
   if (Owner) Owner->ResetProgress();
 
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
-  RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  if (!direct) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
   FFirstMinus = kNone;
   if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
@@ -619,15 +818,27 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
     RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, nullptr, FFirstMinus);
   }
 
+  auto isWhitespace = [this](const TTok& t) {
+    return t.Kind == kWsRun || (t.Kind == tkChar && IsWhitespace(t, Content(t)));
+  };
   if (SkipWhitespace) {
     size_t kept = 0;
-    for (const TTok& t : FIn) kept += IsWhitespace(t, Content(t)) ? 0 : 1;
+    for (const TTok& t : FIn) kept += isWhitespace(t) ? 0 : 1;
     TokenList.Reserve(static_cast<int32_t>(kept));
     for (const TTok& t : FIn)
-      if (!IsWhitespace(t, Content(t))) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
+      if (!isWhitespace(t)) TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
   } else {
-    TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-    for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), KindName(t.Kind), t.CharNr);
+    size_t total = 0;
+    for (const TTok& t : FIn) total += t.Kind == kWsRun ? t.Len : 1;
+    TokenList.Reserve(static_cast<int32_t>(total));
+    for (const TTok& t : FIn) {
+      if (t.Kind == kWsRun) {  // one "char" token per character
+        for (uint32_t k = 0; k < t.Len; ++k)
+          TokenList.AddToken(t.LineNr, FCode.substr(t.Off + k, 1), TTokenType(tkChar), t.CharNr + k);
+      } else {
+        TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
+      }
+    }
   }
   FIn.clear();
   FOut.clear();

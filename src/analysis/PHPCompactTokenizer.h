@@ -27,13 +27,11 @@ class TPHPCompactTokenizer {
   int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
                   bool SkipWhitespace = false);
 
-  /// Token kinds; kind names in TokenKindName.
-  enum EKind : uint8_t {
-    tkChar, tkWord, tkKeyword, tkVar, tkNumber, tkSqstr, tkDqstr, tkHeredoc, tkNowdoc,
-    tkDocStart, tkCmt, tkDoc, tkOpenTag, tkShortOpenTag, tkCloseTag, tkLop, tkCop, tkAop,
-    tkInc, tkDec, tkExp, tkTernary, tkOperator, tkQArrow, tkArrow, tkDouble,
-  };
-  static const char* TokenKindName(EKind Kind);
+  using EKind = ETokenKind;
+  /// A run of whitespace characters of one line, standing for one "char" token per character:
+  /// only the direct front end (AddSourceTokens) makes them.
+  static constexpr EKind kWsRun = static_cast<EKind>(255);
+  static const char* TokenKindName(EKind Kind) { return TTokenType::NameOf(Kind).c_str(); }
 
   /// A set of characters for MergeWord with a lookup table for single characters.
   struct TCharSet {
@@ -121,6 +119,21 @@ class TPHPCompactTokenizer {
   void AddCharTokens(int32_t& LineCount);
   /// AddCharTokens and pass 1 in one sweep over the text (the same tokens as the two in turn).
   void AddWordTokens(int32_t& LineCount);
+  /// AddCharTokens and passes 1 and 2 in one sweep over the text, with whitespace as runs
+  /// (kWsRun). Returns false, leaving the list unusable, for a text with a heredoc mark
+  /// ("<<<" where pass 2 would meet it), which takes the general way.
+  bool AddSourceTokens(int32_t& LineCount);
+  /// The source position after the line break at `Pos` and any blank lines after it: the
+  /// start of the next line that holds text, or the end of the text. Counts the lines passed
+  /// into `LineNr` and sets `LineStart` to the start of the last line counted.
+  size_t NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart) const;
+  /// The character `k` places after the source position `Pos` in the stream of the characters
+  /// of text lines (line breaks and blank lines left out), or -1 past the end.
+  int PeekText(size_t Pos, int k) const;
+  /// A block comment or quoted string from the head at `Pos` (see MergeDoc and
+  /// MergeQuotedString); returns the position after it and keeps the line bookkeeping.
+  size_t ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr, size_t& LineStart);
+  bool IsSpaces(const TTok& T) const;
   /// The character of the token `k` places after the character token at `Pos` of line
   /// FLines[LineIx] (tokens of later text lines follow), or -1 past the end.
   int PeekAhead(size_t LineIx, size_t Pos, size_t k) const;

@@ -9,8 +9,9 @@ namespace {
 /// The character of a one-character "char" or "cop" token, else 0: `IsChar("{")` and the like
 /// for the bracket characters (which have no case) in one test.
 char BracketChar(const TToken* t) {
-  if (t->Content.size() != 1 || !(t->IsType("char") || t->IsType("cop"))) return 0;
-  return t->Content[0];
+  if (t->Content.size() != 1) return 0;
+  const ETokenKind k = t->Type.Kind();
+  return (k == tkChar || k == tkCop) ? t->Content[0] : 0;
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
   bool afterCloseTag = false;
   for (TToken* token = TokenList.First(); token != nullptr; token = TokenList.Next()) {
     if (afterCloseTag) return "close tag found before end of file";
-    if (token->IsType("close_tag")) afterCloseTag = true;
+    if (token->IsType(tkCloseTag)) afterCloseTag = true;
     const char c = BracketChar(token);
     if (c == '{') {
       ++openBrackets;

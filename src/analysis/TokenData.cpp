@@ -30,7 +30,7 @@ void TTokenData::Fill(TTokenList& TokenList) {
       if (t->Content == " ") continue;
       FDataSetToken.Append();
       index.SetAsInteger(n++);
-      type.SetAsString(t->Type);
+      type.SetAsString(t->Type.str());
       content.SetAsString(t->Content);
       lineNr.SetAsInteger(t->LineNr);
       charNr.SetAsInteger(t->CharNr);

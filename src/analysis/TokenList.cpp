@@ -1,6 +1,8 @@
 #include "analysis/TokenList.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -18,17 +20,6 @@ std::string LowerText(std::string_view s) {
   return r;
 }
 
-/// True when the lower-cased `Content` equals `Arg` (given in lower case); an empty `Arg`
-/// matches anything.
-bool MatchesLower(const std::string& Content, std::string_view Arg) {
-  if (Arg.empty()) return true;
-  if (Content.size() != Arg.size()) return false;
-  for (size_t i = 0; i < Content.size(); ++i) {
-    if (LowerChar(Content[i]) != Arg[i]) return false;
-  }
-  return true;
-}
-
 /// True when the lower-cased text is a non-empty contiguous part of `Set`.
 bool OccursIn(const std::string& Content, std::string_view Set) {
   if (Content.empty()) return false;
@@ -38,23 +29,58 @@ bool OccursIn(const std::string& Content, std::string_view Set) {
 
 const char* const kCrLf = "\r\n";
 
-/// `Type == Lit` with the length test first (the token kinds are short words).
-template <size_t N>
-inline bool TypeIs(const std::string& Type, const char (&Lit)[N]) {
-  return Type.size() == N - 1 && std::memcmp(Type.data(), Lit, N - 1) == 0;
+/// The names of the kinds: the tokenizer's kinds in the order of ETokenKind, then names
+/// registered later. Entries are written once, under the lock, before their code is handed out.
+struct TKindNames {
+  std::atomic<const std::string*> Names[256] = {};
+  std::atomic<int> Count{0};
+  std::mutex Lock;
+  TKindNames() {
+    static const char* const known[] = {
+        "",        "char",     "word",     "keyword",   "var",       "number",         "sqstr",
+        "dqstr",   "heredoc",  "nowdoc",   "doc_start", "cmt",       "doc",            "open_tag",
+        "short_open_tag",      "close_tag", "lop",      "cop",       "aop",            "inc",
+        "dec",     "exp",      "ternary",  "operator",  "q_arrow",   "arrow",          "double",
+    };
+    static_assert(sizeof(known) / sizeof(known[0]) == tkKindCount);
+    for (const char* k : known) Names[Count++].store(new std::string(k));
+  }
+};
+
+TKindNames& KindNames() {
+  static TKindNames* names = new TKindNames();  // never destroyed: tokens may outlive statics
+  return *names;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// TTokenType
+
+uint8_t TTokenType::CodeOf(std::string_view Name) {
+  TKindNames& k = KindNames();
+  int count = k.Count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i)
+    if (*k.Names[i].load(std::memory_order_acquire) == Name) return static_cast<uint8_t>(i);
+  std::lock_guard<std::mutex> guard(k.Lock);
+  count = k.Count.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i)
+    if (*k.Names[i].load(std::memory_order_acquire) == Name) return static_cast<uint8_t>(i);
+  if (count >= 256) throw std::length_error("too many token kinds");
+  k.Names[count].store(new std::string(Name), std::memory_order_release);
+  k.Count.store(count + 1, std::memory_order_release);
+  return static_cast<uint8_t>(count);
+}
+
+const std::string& TTokenType::NameOf(uint8_t Code) {
+  return *KindNames().Names[Code].load(std::memory_order_acquire);
+}
+
+// ---------------------------------------------------------------------------------------------
 // TToken
 
-TToken::TToken(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr)
-    : Type(std::move(TokenType)), Content(std::move(Content)), LineNr(LineNr), CharNr(CharNr) {}
-
-bool TToken::IsWord(std::string_view Arg) const {
-  return (TypeIs(Type, "word") || TypeIs(Type, "keyword")) && MatchesLower(Content, Arg);
-}
+TToken::TToken(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr)
+    : Type(TokenType), Content(std::move(Content)), LineNr(LineNr), CharNr(CharNr) {}
 
 bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
   for (std::string_view c : Contents)
@@ -68,8 +94,6 @@ bool TToken::IsWord(const std::vector<std::string>& Contents) const {
   return false;
 }
 
-bool TToken::IsKeyWord(std::string_view Arg) const { return TypeIs(Type, "keyword") && IsWord(Arg); }
-
 bool TToken::IsKeyWord(std::initializer_list<std::string_view> Contents) const {
   for (std::string_view c : Contents)
     if (IsKeyWord(c)) return true;
@@ -80,10 +104,6 @@ bool TToken::IsKeyWord(const std::vector<std::string>& Contents) const {
   for (const std::string& c : Contents)
     if (IsKeyWord(c)) return true;
   return false;
-}
-
-bool TToken::IsChar(std::string_view Arg) const {
-  return (TypeIs(Type, "char") || TypeIs(Type, "cop")) && MatchesLower(Content, Arg);
 }
 
 bool TToken::IsChar(std::initializer_list<std::string_view> Contents) const {
@@ -98,20 +118,14 @@ bool TToken::IsChar(const std::vector<std::string>& Contents) const {
   return false;
 }
 
-bool TToken::IsString() const { return TypeIs(Type, "dqstr") || TypeIs(Type, "sqstr"); }
-
-bool TToken::IsNumber() const { return TypeIs(Type, "number"); }
-
-bool TToken::IsOpenTag() const { return TypeIs(Type, "open_tag") || TypeIs(Type, "short_open_tag"); }
-
 bool TToken::IsLogicalOperator() const {
-  return TypeIs(Type, "lop") || IsKeyWord("and") || IsKeyWord("or");
+  return Type.Kind() == tkLop || IsKeyWord("and") || IsKeyWord("or");
 }
 
 
 std::string TToken::GetContent() const {
-  if (TypeIs(Type, "dqstr")) return "\"" + Content + "\"";
-  if (TypeIs(Type, "sqstr")) return "'" + Content + "'";
+  if (Type.Kind() == tkDqstr) return "\"" + Content + "\"";
+  if (Type.Kind() == tkSqstr) return "'" + Content + "'";
   return Content;
 }
 
@@ -143,7 +157,7 @@ void TTokenList::GrowItems() {
   if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, FItems.size() * 2));
 }
 
-TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, std::string_view TokenType,
+TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, TTokenType TokenType,
                              uint32_t CharNr) {
   if (FBlocks.empty() || FBlockUsed == FBlockSize) {
     // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
@@ -162,7 +176,7 @@ TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, std::stri
   TToken* t = FBlocks.back().get() + FBlockUsed;
   new (t) TToken();
   ++FBlockUsed;  // counted once constructed
-  t->Type.assign(TokenType);
+  t->Type = TokenType;
   t->Content.assign(Content);
   t->LineNr = LineNr;
   t->CharNr = CharNr;
@@ -238,7 +252,7 @@ TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
   return FItems.back();
 }
 
-TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenType,
+TToken* TTokenList::Add(int32_t LineNr, std::string Content, TTokenType TokenType,
                         uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();  // no token is made when the list cannot grow
@@ -249,7 +263,7 @@ TToken* TTokenList::Add(int32_t LineNr, std::string Content, std::string TokenTy
   return t;
 }
 
-TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, std::string_view TokenType,
+TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType,
                              uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();
@@ -325,12 +339,12 @@ bool TTokenList::SetIndex(int32_t Index) {
   return true;
 }
 
-TToken* TTokenList::GetPrev(const TToken* Token) const {
+TToken* TTokenList::GetPrevSlow(const TToken* Token) const {
   const int32_t p = PosOf(Token);
   return p > 0 ? At(p - 1) : nullptr;
 }
 
-TToken* TTokenList::GetNext(const TToken* Token) const {
+TToken* TTokenList::GetNextSlow(const TToken* Token) const {
   const int32_t p = PosOf(Token);
   return (p >= 0 && p + 1 < Count()) ? At(p + 1) : nullptr;
 }
@@ -469,7 +483,7 @@ void TTokenList::MergeQuotedString(bool IsDouble) {
       int32_t slashes = 0;
       for (int32_t q = p - 2; q > FIndex; --q) {
         const TToken* b = At(q);
-        if (!TypeIs(b->Type, "char") || b->Content != "\\") break;
+        if (b->Type.Kind() != tkChar || b->Content != "\\") break;
         ++slashes;
       }
       if (slashes % 2 == 0) break;  // the closing quote: removed, not appended

@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iosfwd>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,40 +35,107 @@
 
 namespace vintrel {
 
+/// The token kinds the tokenizer makes, with their names in TTokenType. tkNone is the empty
+/// name of a token that has no kind yet.
+enum ETokenKind : uint8_t {
+  tkNone, tkChar, tkWord, tkKeyword, tkVar, tkNumber, tkSqstr, tkDqstr, tkHeredoc, tkNowdoc,
+  tkDocStart, tkCmt, tkDoc, tkOpenTag, tkShortOpenTag, tkCloseTag, tkLop, tkCop, tkAop,
+  tkInc, tkDec, tkExp, tkTernary, tkOperator, tkQArrow, tkArrow, tkDouble,
+  tkKindCount  ///< first code of other names (registered on first use)
+};
+
+/// A token's kind: reads and compares like the kind's name ("word", "keyword", ...) but is one
+/// byte, so that tests of the kind cost no text comparison. A name that is not one of the
+/// tokenizer's kinds gets its own code on first use (at most 255 names in all).
+class TTokenType {
+ public:
+  TTokenType() = default;
+  TTokenType(ETokenKind Kind) : FCode(Kind) {}  // NOLINT: a kind is a type
+  TTokenType(std::string_view Name) : FCode(CodeOf(Name)) {}  // NOLINT
+  TTokenType(const char* Name) : FCode(CodeOf(Name)) {}       // NOLINT
+  TTokenType(const std::string& Name) : FCode(CodeOf(Name)) {}  // NOLINT
+
+  ETokenKind Kind() const { return static_cast<ETokenKind>(FCode); }
+  /// The name; the reference stays valid for the life of the program.
+  const std::string& str() const { return NameOf(FCode); }
+  operator const std::string&() const { return str(); }  // NOLINT
+  const char* c_str() const { return str().c_str(); }
+  std::size_t size() const { return str().size(); }
+  bool empty() const { return FCode == tkNone; }
+
+  friend bool operator==(const TTokenType& a, const TTokenType& b) { return a.FCode == b.FCode; }
+  friend bool operator==(const TTokenType& a, ETokenKind b) { return a.FCode == b; }
+  friend bool operator==(const TTokenType& a, const char* b) { return a.str() == b; }
+  friend bool operator==(const TTokenType& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const TTokenType& a, std::string_view b) { return a.str() == b; }
+  friend std::string operator+(const TTokenType& a, const std::string& b) { return a.str() + b; }
+  friend std::string operator+(const TTokenType& a, const char* b) { return a.str() + b; }
+  friend std::string operator+(const std::string& a, const TTokenType& b) { return a + b.str(); }
+  friend std::string operator+(const char* a, const TTokenType& b) { return a + b.str(); }
+  friend std::ostream& operator<<(std::ostream& out, const TTokenType& t) { return out << t.str(); }
+
+  /// The code of a name (registering a new one).
+  static uint8_t CodeOf(std::string_view Name);
+  static const std::string& NameOf(uint8_t Code);
+
+ private:
+  uint8_t FCode = tkNone;
+};
+
 class TToken {
  public:
   int32_t Index = 0;     ///< position in the list that holds it, from 0
-  std::string Type;      ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
+  TTokenType Type;       ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
   std::string Content;   ///< token text (strings without their quotes)
   int32_t LineNr = 0;    ///< source line, from 1
   uint32_t CharNr = 0;   ///< character position within the line, from 1
 
   TToken() = default;
-  TToken(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+  TToken(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr);
 
   // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
   // content; an empty argument matches any content.
-  bool IsWord(std::string_view Content = {}) const;  ///< kind "word" or "keyword"
+  /// kind "word" or "keyword"
+  bool IsWord(std::string_view Content = {}) const {
+    const ETokenKind k = Type.Kind();
+    return (k == tkWord || k == tkKeyword) && ContentIs(Content);
+  }
   bool IsWord(std::initializer_list<std::string_view> Contents) const;
   bool IsWord(const std::vector<std::string>& Contents) const;
-  bool IsKeyWord(std::string_view Content = {}) const;  ///< kind "keyword" and IsWord(Content)
+  /// kind "keyword" and IsWord(Content)
+  bool IsKeyWord(std::string_view Content = {}) const { return Type.Kind() == tkKeyword && ContentIs(Content); }
   bool IsKeyWord(std::initializer_list<std::string_view> Contents) const;
   bool IsKeyWord(const std::vector<std::string>& Contents) const;
-  bool IsChar(std::string_view Content = {}) const;  ///< kind "char" or "cop"
+  /// kind "char" or "cop"
+  bool IsChar(std::string_view Content = {}) const {
+    const ETokenKind k = Type.Kind();
+    return (k == tkChar || k == tkCop) && ContentIs(Content);
+  }
   bool IsChar(std::initializer_list<std::string_view> Contents) const;
   bool IsChar(const std::vector<std::string>& Contents) const;
-  bool IsString() const;           ///< kind "dqstr" or "sqstr"
-  bool IsNumber() const;           ///< kind "number"
-  bool IsOpenTag() const;          ///< kind "open_tag" or "short_open_tag"
+  bool IsString() const { return Type.Kind() == tkDqstr || Type.Kind() == tkSqstr; }  ///< "dqstr" or "sqstr"
+  bool IsNumber() const { return Type.Kind() == tkNumber; }                            ///< kind "number"
+  /// kind "open_tag" or "short_open_tag"
+  bool IsOpenTag() const { return Type.Kind() == tkOpenTag || Type.Kind() == tkShortOpenTag; }
   bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
-  /// `Type == Kind` for a literal kind word, with the length compared first.
-  template <size_t N>
-  bool IsType(const char (&Kind)[N]) const {
-    return Type.size() == N - 1 && std::memcmp(Type.data(), Kind, N - 1) == 0;
+  /// True when the lower-cased content equals `Lower` (given in lower case); an empty `Lower`
+  /// matches anything.
+  bool ContentIs(std::string_view Lower) const {
+    if (Lower.empty()) return true;
+    if (Content.size() != Lower.size()) return false;
+    for (size_t i = 0; i < Lower.size(); ++i) {
+      char c = Content[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != Lower[i]) return false;
+    }
+    return true;
   }
+  bool IsType(ETokenKind Kind) const { return Type.Kind() == Kind; }
+  /// `Type == Kind` for a kind name.
+  bool IsType(std::string_view Kind) const { return Type == Kind; }
   /// A whitespace token: kind "char" and the content holds only characters with code <= 32.
   bool IsWhitespace() const {
-    if (!IsType("char")) return false;
+    if (!IsType(tkChar)) return false;
     for (char c : Content)
       if (static_cast<unsigned char>(c) > 32) return false;
     return true;
@@ -89,10 +158,10 @@ class TTokenList {
   /// returns it.
   TToken* Add(std::unique_ptr<TToken> Token);
   /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
-  TToken* Add(int32_t LineNr, std::string Content, std::string TokenType, uint32_t CharNr);
+  TToken* Add(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr);
   /// The same as Add(LineNr, Content, TokenType, CharNr), copying the texts straight into the
   /// new token.
-  TToken* AddToken(int32_t LineNr, std::string_view Content, std::string_view TokenType, uint32_t CharNr);
+  TToken* AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
   /// Makes room for `Count` tokens in all (a hint; no observable effect).
   void Reserve(int32_t Count);
   /// Removes and frees every token; the cursor goes to 0.
@@ -121,8 +190,21 @@ class TTokenList {
 
   // Index-based navigation; none of these moves the cursor or skips whitespace.
   /// Neighbour before / after, or none (also for none and for a token of another list).
-  TToken* GetPrev(const TToken* Token) const;
-  TToken* GetNext(const TToken* Token) const;
+  TToken* GetPrev(const TToken* Token) const {
+    // Fast way: no pending gap and the token is this list's.
+    if (Token && FGapStart == FGapEnd) {
+      const size_t i = static_cast<size_t>(Token->Index);
+      if (i < FItems.size() && FItems[i] == Token) return i > 0 ? FItems[i - 1] : nullptr;
+    }
+    return GetPrevSlow(Token);
+  }
+  TToken* GetNext(const TToken* Token) const {
+    if (Token && FGapStart == FGapEnd) {
+      const size_t i = static_cast<size_t>(Token->Index);
+      if (i < FItems.size() && FItems[i] == Token) return i + 1 < FItems.size() ? FItems[i + 1] : nullptr;
+    }
+    return GetNextSlow(Token);
+  }
   /// Walks back from the token over tokens whose content is exactly " "; the first other token
   /// or none.
   TToken* GetPrevNotSpace(const TToken* Token) const;
@@ -191,12 +273,14 @@ class TTokenList {
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
   TToken* NextSlow();  ///< Next in general
+  TToken* GetPrevSlow(const TToken* Token) const;
+  TToken* GetNextSlow(const TToken* Token) const;
   TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
   void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
   void Append(TToken& Head, const TToken& Part);
   /// A new token in the list's blocks.
-  TToken* NewToken(int32_t LineNr, std::string_view Content, std::string_view TokenType, uint32_t CharNr);
+  TToken* NewToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
   void FreeBlocks();
   void GrowItems();    ///< room for one more entry in FItems (amortised doubling)
   void Release(TToken* Token);  ///< frees a removed token that was handed over to Add
