@@ -202,7 +202,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
   const auto meta = ParseMetaData(list, list.Current());
   CSClass.IsFinal = meta->IsFinal;
   CSClass.IsReadOnly = meta->IsReadOnly;
-  CSClass.DocComment = meta->DocComment;
+  CSClass.DocComment = std::move(meta->DocComment);
   CSClass.IsAbstract = meta->IsAbstract;
   const TToken* start = meta->StartToken;
 
@@ -270,7 +270,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
 
 void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSInterface.DocComment = meta->DocComment;
+  CSInterface.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
   CSInterface.Name = NeedNext(list)->Content;
@@ -307,7 +307,7 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
 
 void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSTrait.DocComment = meta->DocComment;
+  CSTrait.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
   CSTrait.Name = NeedNext(list)->Content;
@@ -339,7 +339,7 @@ void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& 
 
 void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSEnum.DocComment = meta->DocComment;
+  CSEnum.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
   CSEnum.Name = NeedNext(list)->Content;
@@ -396,7 +396,7 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
 void TPHPCodeParser::ParseProperty(TCSProperty& CSProperty, TTokenList& list) {
   TToken* var = list.Current();
   const auto meta = ParsePropertyMetaData(list, var);
-  CSProperty.DocComment = meta->DocComment;
+  CSProperty.DocComment = std::move(meta->DocComment);
   CSProperty.Access = meta->Access;
   CSProperty.IsStatic = meta->IsStatic;
   CSProperty.IsReadOnly = meta->IsReadOnly;

@@ -2,6 +2,7 @@
 // metrics, and the routines that record calls, object creation, conditions, loops, returns,
 // ternaries, error handling, strings and variables.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "analysis/PHPCodeParser.h"
@@ -64,7 +65,7 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
   CSFunction.HasAccessModifier = meta->HasAccessModifier;
   CSFunction.IsStatic = meta->IsStatic;
   CSFunction.IsFinal = meta->IsFinal;
-  CSFunction.DocComment = meta->DocComment;
+  CSFunction.DocComment = std::move(meta->DocComment);
   CSFunction.IsAbstract = meta->IsAbstract;
   TToken* start = meta->StartToken;
 

@@ -8,11 +8,37 @@ namespace {
 
 bool IsCharOrCop(const TToken* t) { return t->IsType(tkChar) || t->IsType(tkCop); }
 
-bool IsOneOf(const TToken* t, std::initializer_list<std::string_view> contents) {
-  if (!IsCharOrCop(t)) return false;
-  for (std::string_view c : contents)
-    if (t->Content == c) return true;
-  return false;
+/// Operator groups of the condition and return rules.
+enum EOperator : uint8_t { opNone, opAssign, opCompare, opNumerical, opString };
+
+/// The group of a "char" or "cop" token: "=" assigns; "==", "!=", "===", "!==", "<", "<=",
+/// ">", ">=", "!" compare; "/", "/=", "+", "+=", "-", "-=", "*", "*=" are numerical; ".", ".="
+/// join strings.
+EOperator OperatorOf(const TToken* t) {
+  if (!IsCharOrCop(t)) return opNone;
+  const std::string& c = t->Content;
+  switch (c.size()) {
+    case 1:
+      switch (c[0]) {
+        case '=': return opAssign;
+        case '<': case '>': case '!': return opCompare;
+        case '/': case '+': case '-': case '*': return opNumerical;
+        case '.': return opString;
+        default: return opNone;
+      }
+    case 2:
+      if (c[1] != '=') return opNone;
+      switch (c[0]) {
+        case '=': case '!': case '<': case '>': return opCompare;
+        case '/': case '+': case '-': case '*': return opNumerical;
+        case '.': return opString;
+        default: return opNone;
+      }
+    case 3:
+      return (c == "===" || c == "!==") ? opCompare : opNone;
+    default:
+      return opNone;
+  }
 }
 
 /// Per-token contributions of the condition rules.
@@ -26,22 +52,22 @@ struct TConditionStep {
 
 TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
   TConditionStep s;
+  const EOperator op = OperatorOf(t);
   if (IsCharToken(t, '(') && prev && prev->IsType(tkWord)) {
     s.Complexity += 1;
   } else if (t->IsLogicalOperator()) {
     s.Count += 1;
-  } else if (IsCharToken(t, '=')) {
+  } else if (op == opAssign) {
     s.Complexity += 1;
     s.Assign = true;
-  } else if (IsOneOf(t, {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || t->IsType(tkInc) ||
-             t->IsType(tkDec)) {
+  } else if (op == opCompare || t->IsType(tkInc) || t->IsType(tkDec)) {
     s.Complexity += 1;
   }
-  if (IsOneOf(t, {"/", "/=", "+", "+=", "-", "-=", "*", "*="})) {
+  if (op == opNumerical) {
     s.Complexity += 1;
     s.Numerical = true;
   }
-  if (IsOneOf(t, {".", ".="})) {
+  if (op == opString) {
     s.Complexity += 1;
     s.String = true;
   }
@@ -66,10 +92,16 @@ uint16_t ReturnRule4Flags(const TToken* t) {
   using I = TPHPCodeParserIndex;
   if (t->IsWord("new")) return I::rfObjectCreate;
   if (t->IsKeyWord("function")) return I::rfAnonymousFunction | I::rfExpression;
-  if (IsCharToken(t, '=')) return I::rfAssign | I::rfExpression;
-  if (IsOneOf(t, {"/", "/=", "+", "+=", "-", "-=", "*", "*="})) return I::rfNumerical | I::rfExpression;
-  if (IsOneOf(t, {".", ".="})) return I::rfString | I::rfExpression;
-  return 0;
+  switch (OperatorOf(t)) {
+    case opAssign:
+      return I::rfAssign | I::rfExpression;
+    case opNumerical:
+      return I::rfNumerical | I::rfExpression;
+    case opString:
+      return I::rfString | I::rfExpression;
+    default:
+      return 0;
+  }
 }
 
 bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
@@ -82,7 +114,7 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
   const int32_t n = list.Count();
   FList = &list;
   FTokens.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) FTokens[i] = list._GetToken(i);
+  for (int32_t i = 0; i < n; ++i) FTokens[i] = list.GetByIndexUnchecked(i);
   FFirstToken = n > 0 ? FTokens[0] : nullptr;
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
 

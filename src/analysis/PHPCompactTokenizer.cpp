@@ -65,6 +65,17 @@ struct TRuleStarts {
 };
 const TRuleStarts kRuleStarts;
 
+/// Characters that can start something in pass 3 as a one-character head: the operator rules,
+/// "<" and "?" of the tags, "$" of variables, and digits.
+struct TPass3Starts {
+  bool Has[256] = {};
+  TPass3Starts() {
+    for (int c = 0; c < 256; ++c) Has[c] = kRuleStarts.Has[c];
+    for (unsigned char c : std::string_view("<?$0123456789")) Has[c] = true;
+  }
+};
+const TPass3Starts kPass3Starts;
+
 /// The keywords by length and first letter, for a lookup of a lower-cased word of up to 15
 /// characters.
 struct TKeyWordTable {
@@ -665,8 +676,11 @@ void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
 
 void TPHPCompactTokenizer::Pass3Operators() {
   TTok& head = FOut.back();
-  // A word starts with a letter or "_": no rule of the pass takes it as the head.
+  // A word starts with a letter or "_": no rule of the pass takes it as the head; nor does a
+  // one-character token that starts no operator, tag, variable or number.
   if (head.Kind == tkWord) return;
+  if (head.Kind == tkChar && head.Str < 0 && head.Len == 1 && !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])
+    return;
   const int32_t cursor = Cursor();
   {
     const std::string_view c0 = Content(head);

@@ -17,11 +17,24 @@ char BracketChar(const TToken* t) {
 }  // namespace
 
 std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
+  // One walk over the list (First, then Next: whitespace after the first token is passed over)
+  // doing both checks: the balance of brackets and parentheses, and whether a brace stands
+  // between the parentheses of a function header. The header check starts at the word
+  // `function` and ends at the "{" that follows the header's parentheses; a "{" or "}" inside
+  // the parentheses is the error. The messages keep their order of precedence: a token after
+  // a close tag, then the counts, then the header check.
   long openBrackets = 0;
   long closeBrackets = 0;
   long parentheses = 0;
   bool afterCloseTag = false;
-  for (TToken* token = TokenList.First(); token != nullptr; token = TokenList.Next()) {
+  bool inHeader = false;
+  long depth = 0;
+  bool parenthesisSeen = false;
+  bool bracketInHeader = false;
+  const int32_t count = TokenList.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    const TToken* token = TokenList.GetByIndexUnchecked(i);
+    if (i > 0 && token->IsWhitespace()) continue;
     if (afterCloseTag) return "close tag found before end of file";
     if (token->IsType(tkCloseTag)) afterCloseTag = true;
     const char c = BracketChar(token);
@@ -34,33 +47,27 @@ std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
     } else if (c == ')') {
       --parentheses;
     }
+    if (!inHeader) {
+      if (token->IsWord("function")) {
+        inHeader = true;
+        depth = 0;
+        parenthesisSeen = false;
+      }
+    } else if (c == '(') {
+      ++depth;
+      parenthesisSeen = true;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '{' || c == '}') {
+      if (depth > 0) bracketInHeader = true;
+      else if (parenthesisSeen && c == '{') inHeader = false;
+    }
   }
   if (openBrackets > closeBrackets) return "open brackets > closed brackets";
   if (openBrackets < closeBrackets) return "open brackets < closed brackets";
   if (parentheses != 0) return "Parentheses mismatch";
-
-  // A brace between the parentheses of a function header means the header is broken.
-  TToken* token = TokenList.First();
-  while (token != nullptr) {
-    if (token->IsWord("function")) {
-      long depth = 0;
-      bool parenthesisSeen = false;
-      while ((token = TokenList.Next()) != nullptr) {
-        const char c = BracketChar(token);
-        if (c == '(') {
-          ++depth;
-          parenthesisSeen = true;
-        } else if (c == ')') {
-          --depth;
-        } else if (c == '{' || c == '}') {
-          if (depth > 0) return "bracket found";
-          if (parenthesisSeen && c == '{') break;
-        }
-      }
-      if (token == nullptr) break;
-    }
-    token = TokenList.Next();
-  }
+  if (bracketInHeader) return "bracket found";
+  TokenList.SetIndex(count > 0 ? count - 1 : 0);
   return {};
 }
 

@@ -212,6 +212,11 @@ class TTokenList {
   /// The token at Index; throws std::out_of_range for an index outside the list.
   TToken* GetByIndex(int32_t Index) const;
   TToken* GetLast() const;  ///< the last token or none
+  /// The token at a position known to lie in the list.
+  TToken* GetByIndexUnchecked(int32_t Index) const {
+    const size_t p = static_cast<size_t>(Index < FGapStart ? Index : Index + (FGapEnd - FGapStart));
+    return FItems[p];
+  }
   /// Concatenated contents of the tokens of line `LineNr`, scanning from the start and stopping
   /// at the first token of a later line. When the tokens were added in line order (as the
   /// tokenizer and the block lists of the analysis do) the earlier lines are skipped by binary
