@@ -5,7 +5,8 @@
 #                                     (token_get_all of php-cli) over the same files, with the
 #                                     ratio; then the count of each distinct error message
 #   bench/analysis.sh --linear        generated files of 10k, 50k and 150k characters
-# Build directory: $VINTREL_BENCH_BUILD_DIR (default build-bench).
+# Build directory: $VINTREL_BENCH_BUILD_DIR (default build-bench). Both sides are timed
+# $VINTREL_BENCH_RUNS times (default 5) over all files, and the best run counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh php-cli
@@ -14,6 +15,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_GUI=OFF -DV
       -DVINTREL_BENCH=ON >/dev/null
 cmake --build "$BUILD" --target bench_analysis -j "${VINTREL_BENCH_JOBS:-2}" >/dev/null
 BIN="$BUILD/bin/bench_analysis"
+RUNS=${VINTREL_BENCH_RUNS:-5}
 
 if [ "${1:-}" = "--linear" ]; then
   "$BIN" linear
@@ -29,8 +31,8 @@ trap 'rm -rf "$tmp"' EXIT
 for dir in "$@"; do
   echo "== $dir"
   find "$dir" -type f -name '*.php' | LC_ALL=C sort >"$tmp/list"
-  "$BIN" files "$tmp/list" | tee "$tmp/ours"
-  php -d memory_limit=-1 bench/php_lexer.php "$tmp/list" | tee "$tmp/php"
+  "$BIN" files "$tmp/list" "$RUNS" | tee "$tmp/ours"
+  php -d memory_limit=-1 bench/php_lexer.php "$tmp/list" "$RUNS" | tee "$tmp/php"
   ours=$(sed -n 's/.*analyse_seconds=\([0-9.]*\).*/\1/p' "$tmp/ours")
   tok=$(sed -n 's/.*tokenize_seconds=\([0-9.]*\).*/\1/p' "$tmp/ours")
   php=$(sed -n 's/.*php_seconds=\([0-9.]*\).*/\1/p' "$tmp/php")

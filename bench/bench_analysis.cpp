@@ -8,11 +8,13 @@
 //   bench_analysis linear        generated files of 10k, 50k and 150k characters: time per
 //                                file and per 1000 characters (should stay flat)
 //   bench_analysis files LIST    like corpus, but over the files named in LIST (one per line)
+//   (corpus and files take a number of runs as a third argument and print the best of them)
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,37 +64,48 @@ double PeakMemoryMB() {
 
 double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-int Corpus(const std::vector<TSource>& sources) {
+// Every measure is the best of `Runs` runs over all files (the steadiest figure on a shared
+// machine).
+int Corpus(const std::vector<TSource>& sources, int Runs) {
   std::size_t bytes = 0;
   for (const TSource& s : sources) bytes += s.Code.size();
 
   // Tokenizer only, every file.
   TPHPCodeTokenizer tokenizer;
   std::size_t tokens = 0;
-  auto t0 = TClock::now();
-  for (const TSource& s : sources) {
-    TTokenList list;
-    tokenizer.Execute(s.Code, list);
-    tokens += static_cast<std::size_t>(list.Count());
+  double tokenizeSeconds = 1e9;
+  for (int run = 0; run < Runs; ++run) {
+    tokens = 0;
+    auto t0 = TClock::now();
+    for (const TSource& s : sources) {
+      TTokenList list;
+      tokenizer.Execute(s.Code, list);
+      tokens += static_cast<std::size_t>(list.Count());
+    }
+    tokenizeSeconds = std::min(tokenizeSeconds, Seconds(TClock::now() - t0));
   }
-  double tokenizeSeconds = Seconds(TClock::now() - t0);
 
   // Whole driver: tokenizer, token-list check, parser.
   TPHPCodeToCSFileConverter converter;
   std::size_t failed = 0;
-  t0 = TClock::now();
-  for (const TSource& s : sources) {
-    TCSFile file;
-    converter.Execute(file, s.Code);
-    if (!file.ErrorMsg.empty()) ++failed;
+  double analyseSeconds = 1e9;
+  for (int run = 0; run < Runs; ++run) {
+    failed = 0;
+    auto t0 = TClock::now();
+    for (const TSource& s : sources) {
+      TCSFile file;
+      converter.Execute(file, s.Code);
+      if (!file.ErrorMsg.empty()) ++failed;
+    }
+    analyseSeconds = std::min(analyseSeconds, Seconds(TClock::now() - t0));
   }
-  double analyseSeconds = Seconds(TClock::now() - t0);
 
   // The driver's steps one by one (files that open with the tag and hold no close tag, the
   // usual case the driver parses in place): tokenizing without whitespace, the token-list
   // check, the parse, and freeing the model.
-  double phase[4] = {0, 0, 0, 0};
-  {
+  double phase[4] = {1e9, 1e9, 1e9, 1e9};
+  for (int run = 0; run < Runs; ++run) {
+    double sum[4] = {0, 0, 0, 0};
     TPHPCodeTokenizer tok;
     TPHPTokenListValidator validator;
     TPHPCodeParser parser;
@@ -115,14 +128,16 @@ int Corpus(const std::vector<TSource>& sources) {
       auto p3 = TClock::now();
       file.reset();
       auto p4 = TClock::now();
-      phase[0] += Seconds(p1 - p0);
-      phase[1] += Seconds(p2 - p1);
-      phase[2] += Seconds(p3 - p2);
-      phase[3] += Seconds(p4 - p3);
+      sum[0] += Seconds(p1 - p0);
+      sum[1] += Seconds(p2 - p1);
+      sum[2] += Seconds(p3 - p2);
+      sum[3] += Seconds(p4 - p3);
     }
+    for (int k = 0; k < 4; ++k) phase[k] = std::min(phase[k], sum[k]);
   }
 
   double mb = static_cast<double>(bytes) / 1e6;
+  std::printf("runs               %d (best of)\n", Runs);
   std::printf("files              %zu\n", sources.size());
   std::printf("bytes              %zu\n", bytes);
   std::printf("tokens             %zu\n", tokens);
@@ -245,7 +260,8 @@ int main(int argc, char** argv) {
     } else {
       sources = LoadPhpFiles(argv[2]);
     }
-    return mode == "errors" ? Errors(sources) : Corpus(sources);
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    return mode == "errors" ? Errors(sources) : Corpus(sources, runs);
   }
   std::fprintf(stderr, "usage: bench_analysis corpus DIR | errors DIR | files LIST | linear\n");
   return 2;

@@ -200,7 +200,7 @@ void TPHPCompactTokenizer::PackItems(int32_t n) {
 }
 
 void TPHPCompactTokenizer::MergeLine() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cnt = Count();
   int32_t p = Cursor() + 1;
   for (; p < cnt; ++p) {
@@ -212,7 +212,7 @@ void TPHPCompactTokenizer::MergeLine() {
 }
 
 void TPHPCompactTokenizer::MergeWord(const TCharSet& Set) {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cnt = Count();
   int32_t p = Cursor() + 1;
   for (; p < cnt; ++p) {
@@ -246,7 +246,7 @@ void TPHPCompactTokenizer::FlushRun(TTok& Head, TRun& Run) {
 }
 
 void TPHPCompactTokenizer::MergeDoc() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cnt = Count();
   int32_t prevLine = head.LineNr;
   int32_t p = Cursor() + 1;
@@ -273,7 +273,7 @@ void TPHPCompactTokenizer::MergeDoc() {
 }
 
 void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const char quote = IsDouble ? '"' : '\'';
   ClearContent(head);
   const int32_t cursor = Cursor();
@@ -300,7 +300,7 @@ void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
 }
 
 void TPHPCompactTokenizer::MergeHereDoc() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cursor = Cursor();
   const int32_t cnt = Count();
   const int32_t idPos = cursor + 1;
@@ -639,7 +639,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
 }
 
 void TPHPCompactTokenizer::Pass1Words() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cursor = Cursor();
   if (IsChar(head, "<") && Is1At(cursor + 1, '<') && Is1At(cursor + 2, '<')) {
     head.Kind = tkDocStart;
@@ -651,7 +651,7 @@ void TPHPCompactTokenizer::Pass1Words() {
 }
 
 void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   const int32_t cursor = Cursor();
   const std::string_view c = Content(head);
   const std::string_view next = ContentAt(cursor + 1);
@@ -675,7 +675,7 @@ void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
 }
 
 void TPHPCompactTokenizer::Pass3Operators() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   // A word starts with a letter or "_": no rule of the pass takes it as the head; nor does a
   // one-character token that starts no operator, tag, variable or number.
   if (head.Kind == tkWord) return;
@@ -735,7 +735,7 @@ void TPHPCompactTokenizer::Pass3Operators() {
 }
 
 void TPHPCompactTokenizer::Pass4KeyWords() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   if (head.Kind != tkWord) return;
   const std::string_view c = Content(head);
   if (c.size() > 15) return;  // longer than every keyword
@@ -747,20 +747,8 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
   if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
 }
 
-// Passes 3 and 4 in one walk. Pass 4 only turns a "word" into a "keyword" by its own text and
-// the kind of the token before it; when it runs on the head right after pass 3, that token and
-// the head are final for pass 3 already (pass 3 changes only the head and what follows), and
-// pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
-// than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
-void TPHPCompactTokenizer::Pass3And4() {
-  Pass3Operators();
-  Pass4KeyWords();
-  // The head is final now; pass 5 needs to start no earlier than the first "-".
-  if (FFirstMinus == kNone && Is1(FOut.back(), '-')) FFirstMinus = FOut.size() - 1;
-}
-
 void TPHPCompactTokenizer::Pass5NegativeNumbers() {
-  TTok& head = FOut.back();
+  TTok& head = Head();
   if (!Is1(head, '-')) return;
   int32_t p = Cursor() + 1;
   const TTok* t = GetToken(p);
@@ -774,21 +762,84 @@ void TPHPCompactTokenizer::Pass5NegativeNumbers() {
 
 template <void (TPHPCompactTokenizer::*Pass)()>
 void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, size_t From) {
-  FOut.clear();
-  FOut.reserve(FIn.size());  // never grows beyond: the head reference stays valid
-  // Tokens before From are ones the pass leaves alone: taken over as they are.
-  FOut.insert(FOut.end(), FIn.begin(), FIn.begin() + static_cast<std::ptrdiff_t>(From));
+  // Tokens before From are ones the pass leaves alone: they stay where they are.
+  FDone = From;
   FRead = From;
   bool first = From == 0;  // the walk starts at the first token even when it is whitespace
-  while (FRead < FIn.size()) {
-    FOut.push_back(FIn[FRead++]);
-    const TTok& head = FOut.back();
+  const size_t n = FIn.size();
+  while (FRead < n) {
+    FIn[FDone++] = FIn[FRead++];
+    const TTok& head = FIn[FDone - 1];
     if (!first && (head.Kind == kWsRun || (head.Kind == tkChar && IsWhitespace(head, Content(head))))) continue;
     first = false;
     (this->*Pass)();
     if (Reporter) Reporter->ReportProgress(LoopNr, Cursor(), Count());
   }
-  FIn.swap(FOut);
+  FIn.resize(FDone);
+}
+
+// Passes 3 and 4 in one walk: pass 4 only turns a "word" into a "keyword" by its own text and
+// the kind of the token before it; when it runs on the head right after pass 3, that token and
+// the head are final for pass 3 already (pass 3 changes only the head and what follows), and
+// pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
+// than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
+void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace) {
+  auto isWhitespace = [this](const TTok& t) {
+    return t.Kind == kWsRun || (t.Kind == tkChar && IsWhitespace(t, Content(t)));
+  };
+  TokenList.Reserve(static_cast<int32_t>(FIn.size()));
+  auto emit = [&](const TTok& t) {
+    if (t.Kind == kWsRun) {
+      if (SkipWhitespace) return;
+      for (uint32_t k = 0; k < t.Len; ++k)  // one "char" token per character
+        TokenList.AddToken(t.LineNr, FCode.substr(t.Off + k, 1), TTokenType(tkChar), t.CharNr + k);
+    } else if (!SkipWhitespace || !isWhitespace(t)) {
+      TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
+    }
+  };
+  // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
+  // spaces after it) for the next token; when that is a number the two become one.
+  size_t minus = kNone;  // position of a waiting "-", the spaces after it wait too
+  auto settle = [&](size_t upTo) {  // emits the waiting records before upTo
+    if (minus == kNone) return;
+    for (size_t k = minus; k < upTo; ++k) emit(FIn[k]);
+    minus = kNone;
+  };
+  FDone = 0;
+  FRead = 0;
+  bool first = true;
+  const size_t n = FIn.size();
+  while (FRead < n) {
+    FIn[FDone++] = FIn[FRead++];
+    TTok& head = FIn[FDone - 1];
+    const bool ws = isWhitespace(head);
+    if (!ws || first) {
+      first = false;
+      Pass3Operators();
+      Pass4KeyWords();
+    }
+    // The head is final for passes 3 and 4 now.
+    const size_t pos = FDone - 1;
+    if (minus != kNone) {
+      if (IsSpaces(head)) continue;  // waits with the "-"
+      if (head.Kind == tkNumber) {
+        TTok& m = FIn[minus];
+        m.Kind = tkNumber;
+        Append(m, head);  // the "-" takes in the number; the spaces between are dropped
+        emit(m);
+        minus = kNone;
+        continue;
+      }
+      settle(pos);
+    }
+    if (!ws && Is1(head, '-')) {
+      minus = pos;
+      continue;
+    }
+    emit(head);
+  }
+  settle(FDone);
+  FIn.resize(FDone);
 }
 
 int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
@@ -818,49 +869,18 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
   if (!direct) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
-  FFirstMinus = kNone;
   if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
-  } else {
-    RunPass<&TPHPCompactTokenizer::Pass3And4>(3, nullptr);
-  }
-  if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
-  } else if (FFirstMinus != kNone) {
-    // Pass 5 acts on "-" tokens only: the walk can begin at the first one.
-    RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, nullptr, FFirstMinus);
-  }
-
-  auto isWhitespace = [this](const TTok& t) {
-    return t.Kind == kWsRun || (t.Kind == tkChar && IsWhitespace(t, Content(t)));
-  };
-  if (SkipWhitespace) {
-    size_t kept = 0;
-    for (const TTok& t : FIn) kept += isWhitespace(t) ? 0 : 1;
-    TokenList.Reserve(static_cast<int32_t>(kept));
-    for (const TTok& t : FIn)
-      if (!isWhitespace(t)) TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
+    TokenList.Reserve(static_cast<int32_t>(FIn.size()));
+    for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
   } else {
-    size_t total = 0;
-    for (const TTok& t : FIn) total += t.Kind == kWsRun ? t.Len : 1;
-    TokenList.Reserve(static_cast<int32_t>(total));
-    for (const TTok& t : FIn) {
-      if (t.Kind == kWsRun) {  // one "char" token per character
-        for (uint32_t k = 0; k < t.Len; ++k)
-          TokenList.AddToken(t.LineNr, FCode.substr(t.Off + k, 1), TTokenType(tkChar), t.CharNr + k);
-      } else {
-        TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
-      }
-    }
+    FinishInto(TokenList, SkipWhitespace);
   }
   FIn.clear();
-  FOut.clear();
   FPool.clear();
-  if (FIn.capacity() > (1u << 20)) {  // keep the buffers for the next file, unless huge
-    FIn.shrink_to_fit();
-    FOut.shrink_to_fit();
-  }
+  if (FIn.capacity() > (1u << 20)) FIn.shrink_to_fit();  // kept for the next file, unless huge
   if (Owner && Owner->FOnProgress) Owner->FOnProgress(100);
   return lineCount;
 }

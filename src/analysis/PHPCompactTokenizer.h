@@ -52,24 +52,27 @@ class TPHPCompactTokenizer {
 
   std::string_view FCode;
   std::vector<std::string> FPool;
-  std::vector<TTok> FIn;   ///< the list behind the cursor: FIn[FRead..]
-  std::vector<TTok> FOut;  ///< the list up to and including the cursor (the head is last)
+  /// The records. During a pass the list is worked on in place: FIn[0, FDone) is the list up
+  /// to and including the cursor (the head is last), FIn[FRead..] the list behind it; the
+  /// records the merges take in lie between and are dropped.
+  std::vector<TTok> FIn;
+  size_t FDone = 0;
   size_t FRead = 0;
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  size_t FFirstMinus = kNone;  ///< position of the first "-" token after passes 3 and 4
   struct TLine {
     size_t From, To;  ///< the line's characters FCode[From, To)
     int32_t Nr;
   };
   std::vector<TLine> FLines;  ///< the lines that hold text
 
-  // The logical list during a pass is FOut followed by FIn[FRead..]; the cursor is the last
-  // record of FOut.
-  int32_t Cursor() const { return static_cast<int32_t>(FOut.size()) - 1; }
-  int32_t Count() const { return static_cast<int32_t>(FOut.size() + FIn.size() - FRead); }
+  // The logical list during a pass is FIn[0, FDone) followed by FIn[FRead..]; the cursor is
+  // the last record of the first part.
+  int32_t Cursor() const { return static_cast<int32_t>(FDone) - 1; }
+  int32_t Count() const { return static_cast<int32_t>(FDone + FIn.size() - FRead); }
+  TTok& Head() { return FIn[FDone - 1]; }
   TTok& At(int32_t Pos) {
     const size_t p = static_cast<size_t>(Pos);
-    return p < FOut.size() ? FOut[p] : FIn[FRead + p - FOut.size()];
+    return p < FDone ? FIn[p] : FIn[FRead + p - FDone];
   }
   TTok* GetToken(int32_t Pos) { return (Pos >= 0 && Pos < Count()) ? &At(Pos) : nullptr; }
   std::string_view Content(const TTok& T) const {
@@ -141,8 +144,10 @@ class TPHPCompactTokenizer {
   void Pass2CommentsAndStrings();
   void Pass3Operators();
   void Pass4KeyWords();
-  void Pass3And4();
   void Pass5NegativeNumbers();
+  /// Passes 3 and 4 over the list and pass 5 while the final tokens go into `TokenList`, in
+  /// one walk (the way without progress reports).
+  void FinishInto(TTokenList& TokenList, bool SkipWhitespace);
 };
 
 }  // namespace vintrel
