@@ -101,20 +101,20 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
   }
 
   // The driver's steps one by one (files that open with the tag and hold no close tag, the
-  // usual case the driver parses in place): tokenizing without whitespace, the token-list
-  // check, the parse, and freeing the model.
+  // usual case the driver parses in place): tokenizing without whitespace (with the token-list
+  // check worked out on the way), the rest of the check, the parse, and freeing the model.
   double phase[4] = {1e9, 1e9, 1e9, 1e9};
   for (int run = 0; run < Runs; ++run) {
     double sum[4] = {0, 0, 0, 0};
     TPHPCodeTokenizer tok;
-    TPHPTokenListValidator validator;
     TPHPCodeParser parser;
     for (const TSource& s : sources) {
       auto p0 = TClock::now();
       TTokenList list;
-      tok.ExecuteWithoutWhitespace(s.Code, list);
+      TPHPTokenListValidator::TState state;
+      tok.ExecuteWithoutWhitespace(s.Code, list, &state);  // the check is worked out on the way
       auto p1 = TClock::now();
-      const std::string check = validator.Execute(list);
+      const std::string check = TPHPTokenListValidator::Result(state);
       auto p2 = TClock::now();
       auto file = std::make_unique<TCSFile>();
       if (check.empty() && list.Count() > 0 && list.GetByIndex(0)->IsOpenTag()) {

@@ -148,9 +148,12 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   // The list is only walked with First / Next here and in the check, and its tokens are copied
   // into the blocks by value (or it is the one block itself, see below): whitespace tokens
   // would be passed over anyway.
-  CSFile.LineCount = static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList));
+  // The token-list check is worked out while the tokens are made.
+  TPHPTokenListValidator::TState checkState;
+  CSFile.LineCount =
+      static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState));
 
-  std::string check = FPHPTokenListValidator->Execute(tokenList);
+  std::string check = TPHPTokenListValidator::Result(checkState);
   if (!check.empty()) {
     CSFile.ErrorMsg = check;
     return false;
@@ -174,20 +177,15 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     }
   };
 
-  // The usual file: it starts with the open tag and has no close tag before its last token.
-  // Then the one block is the whole list (which holds no whitespace tokens, so positions
-  // agree), and it is parsed as it is instead of being copied.
+  // The usual file: it starts with the open tag, and (the check passed) no token follows a
+  // close tag. Then the one block is the whole list (which holds no whitespace tokens, so
+  // positions agree), and it is parsed as it is instead of being copied.
   const int32_t count = tokenList.Count();
   if (count > 0 && tokenList.GetByIndex(0)->IsOpenTag()) {
-    bool closeTagInside = false;
-    for (int32_t i = 0; i + 1 < count && !closeTagInside; ++i)
-      closeTagInside = tokenList.GetByIndex(i)->IsType(tkCloseTag);
-    if (!closeTagInside) {
-      TCSSpace* space = addSpace(*tokenList.GetByIndex(0));
-      tokenList.SetIndex(count - 1);  // where a copy would leave its cursor
-      parseBlock(tokenList, space);
-      return true;
-    }
+    TCSSpace* space = addSpace(*tokenList.GetByIndex(0));
+    tokenList.SetIndex(count - 1);  // where a copy would leave its cursor
+    parseBlock(tokenList, space);
+    return true;
   }
 
   for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty();

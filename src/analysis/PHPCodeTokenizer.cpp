@@ -116,9 +116,13 @@ int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& Tok
   return FEngine->Execute(Code, TokenList, this);
 }
 
-int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList) {
+int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
+                                                    TPHPTokenListValidator::TState* Check) {
   if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
-  return FEngine->Execute(Code, TokenList, this, true);
+  FEngine->FCheck = Check;
+  const int32_t lines = FEngine->Execute(Code, TokenList, this, true);
+  FEngine->FCheck = nullptr;
+  return lines;
 }
 
 int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& TokenList) {

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
 namespace vintrel {
@@ -42,7 +43,10 @@ class TPHPCodeTokenizer {
   /// Execute, leaving the whitespace tokens out of the list: for callers that only walk the
   /// list with First and Next (which pass over whitespace anyway, apart from a first token
   /// that nothing matches) and use neither positions nor neighbours.
-  int32_t ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList);
+  /// With `Check`, the token-list check (TPHPTokenListValidator) of the resulting list is
+  /// worked out on the way: TPHPTokenListValidator::Result(*Check) then equals its Execute.
+  int32_t ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
+                                   TPHPTokenListValidator::TState* Check = nullptr);
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
   /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).

@@ -778,6 +778,21 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
   FIn.resize(FDone);
 }
 
+void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace) {
+  const bool ws = T.Kind == kWsRun || (T.Kind == tkChar && IsWhitespace(T, Content(T)));
+  if (ws && SkipWhitespace) return;
+  if (T.Kind == kWsRun) {
+    for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
+      TokenList.AddToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
+  } else {
+    TokenList.AddToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
+  }
+  // The check looks at the list's first token whatever it is, then at the others that are
+  // not whitespace.
+  if (FCheck && (!ws || !FEmittedAny)) TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
+  FEmittedAny = true;
+}
+
 // Passes 3 and 4 in one walk: pass 4 only turns a "word" into a "keyword" by its own text and
 // the kind of the token before it; when it runs on the head right after pass 3, that token and
 // the head are final for pass 3 already (pass 3 changes only the head and what follows), and
@@ -788,15 +803,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
     return t.Kind == kWsRun || (t.Kind == tkChar && IsWhitespace(t, Content(t)));
   };
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-  auto emit = [&](const TTok& t) {
-    if (t.Kind == kWsRun) {
-      if (SkipWhitespace) return;
-      for (uint32_t k = 0; k < t.Len; ++k)  // one "char" token per character
-        TokenList.AddToken(t.LineNr, FCode.substr(t.Off + k, 1), TTokenType(tkChar), t.CharNr + k);
-    } else if (!SkipWhitespace || !isWhitespace(t)) {
-      TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
-    }
-  };
+  auto emit = [&](const TTok& t) { Emit(TokenList, t, SkipWhitespace); };
   // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
   // spaces after it) for the next token; when that is a number the two become one.
   size_t minus = kNone;  // position of a waiting "-", the spaces after it wait too
@@ -847,6 +854,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   TokenList.Clear();
   FCode = Code;
   FPool.clear();
+  FEmittedAny = false;
   int32_t lineCount = 0;
   const bool progress = Owner && Owner->FOnProgress;
   // With a progress handler every pass walks the tokens, so that the handler sees the same
@@ -874,7 +882,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
     RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
     TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-    for (const TTok& t : FIn) TokenList.AddToken(t.LineNr, Content(t), TTokenType(t.Kind), t.CharNr);
+    for (const TTok& t : FIn) Emit(TokenList, t, SkipWhitespace);
   } else {
     FinishInto(TokenList, SkipWhitespace);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
 namespace vintrel {
@@ -26,6 +27,9 @@ class TPHPCompactTokenizer {
   /// out of `TokenList`.
   int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
                   bool SkipWhitespace = false);
+  /// When set, every token that goes into the list is also given to this check (see
+  /// TPHPTokenListValidator::Step), the way its Execute would meet them in the list.
+  TPHPTokenListValidator::TState* FCheck = nullptr;
 
   using EKind = ETokenKind;
   /// A run of whitespace characters of one line, standing for one "char" token per character:
@@ -148,6 +152,10 @@ class TPHPCompactTokenizer {
   /// Passes 3 and 4 over the list and pass 5 while the final tokens go into `TokenList`, in
   /// one walk (the way without progress reports).
   void FinishInto(TTokenList& TokenList, bool SkipWhitespace);
+  /// Puts one final record into the list (a whitespace run as one token per character, or
+  /// nothing with SkipWhitespace) and gives it to FCheck.
+  void Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace);
+  bool FEmittedAny = false;
 };
 
 }  // namespace vintrel

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/PHPCodeTokenizer.h"
+#include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
 using namespace vintrel;
@@ -59,8 +60,29 @@ std::string Compare(const std::string& Code) {
   if (c.GetIndex() != a.GetIndex()) s << "cursor without handlers " << c.GetIndex() << "\n";
   // The driver's list: the reference tokens without the whitespace ones, renumbered.
   TTokenList d;
-  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d);
+  TPHPTokenListValidator::TState check;
+  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d, &check);
   if (dLines != r.Lines) s << "lines without whitespace " << dLines << "\n";
+  // The check worked out while tokenizing is the check of the list.
+  const std::string listCheck = TPHPTokenListValidator().Execute(d);
+  if (TPHPTokenListValidator::Result(check) != listCheck)
+    s << "check while tokenizing '" << TPHPTokenListValidator::Result(check) << "' / '" << listCheck << "'\n";
+  // With progress handlers (the other way through the passes) the list is the same.
+  TTokenList e;
+  TPHPCodeTokenizer loud;
+  loud.FOnProgress = [](int32_t) {};
+  TPHPTokenListValidator::TState loudCheck;
+  loud.ExecuteWithoutWhitespace(Code, e, &loudCheck);
+  if (e.Count() != d.Count()) s << "count without whitespace, with handlers " << e.Count() << " / " << d.Count() << "\n";
+  for (int32_t i = 0; i < std::min(e.Count(), d.Count()); ++i) {
+    const TToken* x = d.GetByIndex(i);
+    const TToken* y = e.GetByIndex(i);
+    if (x->Type != y->Type || x->Content != y->Content || x->LineNr != y->LineNr || x->CharNr != y->CharNr) {
+      s << "token " << i << " without whitespace, with handlers differs\n";
+      break;
+    }
+  }
+  if (TPHPTokenListValidator::Result(loudCheck) != listCheck) s << "check with handlers differs\n";
   int32_t k = 0;
   for (int32_t i = 0; i < a.Count(); ++i) {
     const TToken* x = a.GetByIndex(i);
