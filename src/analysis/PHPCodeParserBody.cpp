@@ -182,7 +182,8 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
     Argument.Default = "array(";
     appendUpTo('(', ')');
   } else if (IsCharToken(value, '[')) {
-    Argument.Default = "[";
+    Argument.Default.clear();  // (not `= "["`: GCC 12 warns falsely on that assignment here)
+    Argument.Default.push_back('[');
     appendUpTo('[', ']');
   } else {
     if (!(value->IsWord() || value->IsString() || value->IsNumber() || IsCharToken(value, '-') ||

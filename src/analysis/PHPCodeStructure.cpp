@@ -1,6 +1,100 @@
 #include "analysis/PHPCodeStructure.h"
 
+#include <mutex>
+#include <new>
+#include <vector>
+
 namespace vintrel {
+
+// Under AddressSanitizer the objects come straight from the global allocator, so that the
+// sanitizer keeps watching their use.
+#if defined(__SANITIZE_ADDRESS__)
+#define VINTREL_MODEL_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VINTREL_MODEL_POOL 0
+#endif
+#endif
+#ifndef VINTREL_MODEL_POOL
+#define VINTREL_MODEL_POOL 1
+#endif
+
+#if VINTREL_MODEL_POOL
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kMaxPooled = 512;  // larger objects use the global allocator
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+struct TFreeBlock {
+  TFreeBlock* Next;
+};
+
+/// The chunks of every thread, kept for the life of the program.
+std::vector<void*>& Chunks() {
+  static auto* chunks = new std::vector<void*>();
+  return *chunks;
+}
+std::mutex& ChunksLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+
+struct TModelPool {
+  TFreeBlock* Free[kMaxPooled / kGranule + 1] = {};
+  char* Next = nullptr;  ///< unused rest of the current chunk
+  char* End = nullptr;
+
+  void* Take(std::size_t Size) {
+    const std::size_t cls = (Size + kGranule - 1) / kGranule;
+    if (TFreeBlock* b = Free[cls]) {
+      Free[cls] = b->Next;
+      return b;
+    }
+    const std::size_t bytes = cls * kGranule;
+    if (static_cast<std::size_t>(End - Next) < bytes) {
+      char* chunk = static_cast<char*>(::operator new(kChunkSize));
+      {
+        std::lock_guard<std::mutex> guard(ChunksLock());
+        Chunks().push_back(chunk);
+      }
+      Next = chunk;
+      End = chunk + kChunkSize;
+    }
+    void* p = Next;
+    Next += bytes;
+    return p;
+  }
+  void Give(void* Ptr, std::size_t Size) {
+    const std::size_t cls = (Size + kGranule - 1) / kGranule;
+    auto* b = static_cast<TFreeBlock*>(Ptr);
+    b->Next = Free[cls];
+    Free[cls] = b;
+  }
+};
+
+thread_local TModelPool tModelPool;
+
+}  // namespace
+#endif
+
+void* TCSObject::operator new(std::size_t Size) {
+#if VINTREL_MODEL_POOL
+  if (Size > 0 && Size <= kMaxPooled) return tModelPool.Take(Size);
+#endif
+  return ::operator new(Size);
+}
+
+void TCSObject::operator delete(void* Ptr, std::size_t Size) noexcept {
+  if (!Ptr) return;
+#if VINTREL_MODEL_POOL
+  if (Size > 0 && Size <= kMaxPooled) {
+    tModelPool.Give(Ptr, Size);
+    return;
+  }
+#endif
+  ::operator delete(Ptr);
+}
 
 std::string TCSSpace::GetSoucePathByName(const std::string& ObjectName) const {
   if (ObjectName.empty()) return {};

@@ -97,6 +97,13 @@ class TCSObject {
   TCSObject& operator=(const TCSObject&) = delete;
   ~TCSObject() = default;
 
+  // The parts of the model are many small objects made and freed file by file: they come from
+  // free lists per size kept by each thread (the memory is kept for the next file). Objects
+  // are always freed as their own type (the lists hold exact types), so the size passed to
+  // delete is the size they were made with.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Ptr, std::size_t Size) noexcept;
+
   std::string Name;          ///< the construct's name as written
   std::uint32_t LineNr = 0;  ///< where the construct starts
   std::uint32_t CharNr = 0;
