@@ -106,6 +106,8 @@ uint16_t ReturnRule4Flags(const TToken* t) {
 
 bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
   if (FList != &list || list.Count() != Count()) return false;
+  // Tables that use the list's own array need that array still in place.
+  if (FTokens != FTokenCopy.data() && list.ItemsWithoutGap() != FTokens) return false;
   if (Count() == 0) return true;
   return list._GetToken(0) == FFirstToken && list._GetToken(Count() - 1) == FLastToken;
 }
@@ -113,8 +115,13 @@ bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
 void TPHPCodeParserIndex::Build(TTokenList& list) {
   const int32_t n = list.Count();
   FList = &list;
-  FTokens.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) FTokens[i] = list.GetByIndexUnchecked(i);
+  FCount = n;
+  FTokens = list.ItemsWithoutGap();
+  if (!FTokens) {
+    FTokenCopy.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) FTokenCopy[i] = list.GetByIndexUnchecked(i);
+    FTokens = FTokenCopy.data();
+  }
   FFirstToken = n > 0 ? FTokens[0] : nullptr;
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
 

@@ -43,7 +43,7 @@ class TPHPCodeParserIndex {
   /// True when the tables were built for this list in its present state.
   bool IsBuiltFor(const TTokenList& list) const;
 
-  int32_t Count() const { return static_cast<int32_t>(FTokens.size()); }
+  int32_t Count() const { return FCount; }
   TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
 
   /// Tokens in [First, Last] that are neither "cmt" nor "doc".
@@ -102,7 +102,10 @@ class TPHPCodeParserIndex {
   const TTokenList* FList = nullptr;
   const TToken* FFirstToken = nullptr;
   const TToken* FLastToken = nullptr;
-  std::vector<TToken*> FTokens;
+  /// The tokens by position: the list's own array when it has no gap, else FTokenCopy.
+  TToken* const* FTokens = nullptr;
+  int32_t FCount = 0;
+  std::vector<TToken*> FTokenCopy;
   std::vector<char> FChar;               ///< the character of a one-character "char"/"cop" token, else 0
   std::vector<uint8_t> FFunctionKeyword;  ///< the keyword `function`
   std::vector<int32_t> FMatch;           ///< partner of the "(", "{" or "[" at i (None elsewhere)

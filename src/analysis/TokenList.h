@@ -212,6 +212,9 @@ class TTokenList {
   /// The token at Index; throws std::out_of_range for an index outside the list.
   TToken* GetByIndex(int32_t Index) const;
   TToken* GetLast() const;  ///< the last token or none
+  /// The tokens by position as one array, valid until the list changes; none while merges
+  /// of batch mode leave a gap.
+  TToken* const* ItemsWithoutGap() const { return FGapStart == FGapEnd ? FItems.data() : nullptr; }
   /// The token at a position known to lie in the list.
   TToken* GetByIndexUnchecked(int32_t Index) const {
     const size_t p = static_cast<size_t>(Index < FGapStart ? Index : Index + (FGapEnd - FGapStart));
