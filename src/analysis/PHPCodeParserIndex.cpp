@@ -139,7 +139,10 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
   FCallClose.resize(static_cast<size_t>(n));
   FCallFlags.resize(static_cast<size_t>(n));
 
-  std::vector<int32_t> parens, braces, squares;
+  std::vector<int32_t>& parens = FOpenStack[0];  // kept between files: no growing again
+  std::vector<int32_t>& braces = FOpenStack[1];
+  std::vector<int32_t>& squares = FOpenStack[2];
+  for (auto& stack : FOpenStack) stack.clear();
   int32_t prevLine = 0;
   for (int32_t i = 0; i < n; ++i) {
     const TToken* t = FTokens[i];
@@ -336,11 +339,8 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
     FReturnStop.assign(static_cast<size_t>(n), kUnknown);
     FReturnFlags.assign(static_cast<size_t>(n), 0);
   }
-  struct TStep {
-    int32_t Pos;
-    uint16_t Flags;
-  };
-  std::vector<TStep> chain;
+  std::vector<TReturnStep>& chain = FReturnChain;
+  chain.clear();
   int32_t stop = None;
   uint16_t tailFlags = 0;
   for (int32_t q = p;;) {

@@ -114,6 +114,7 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FOpenBraces, FStops, FSemicolons, FCreateStops, FArgumentStops;
   std::vector<int32_t> FStatementStops, FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
   std::vector<int32_t> FLineStarts;
+  std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   std::vector<int32_t> FComments;       ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
   /// Tokens with a share in the condition sums, and the running sums up to each of them
@@ -133,6 +134,11 @@ class TPHPCodeParserIndex {
   static constexpr int32_t kUnknown = -2;
   mutable std::vector<int32_t> FReturnStop;
   mutable std::vector<uint16_t> FReturnFlags;
+  struct TReturnStep {
+    int32_t Pos;
+    uint16_t Flags;
+  };
+  mutable std::vector<TReturnStep> FReturnChain;  ///< the steps of the walk being worked out
 
   bool InList(int32_t i) const { return i >= 0 && i < Count(); }
   bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
