@@ -96,6 +96,19 @@ struct TKeyWordTable {
       if (k == LowerWord) return true;
     return false;
   }
+  /// Has for a word as written (compared in lower case).
+  bool HasWord(std::string_view Word) const {
+    const size_t n = Word.size();
+    if (n == 0 || n >= 16) return false;
+    const int slot = Slot(LowerChar(Word[0]));
+    if (slot < 0) return false;
+    for (std::string_view k : Buckets[n][slot]) {
+      size_t i = 1;
+      while (i < n && LowerChar(Word[i]) == k[i]) ++i;
+      if (i == n) return true;
+    }
+    return false;
+  }
 };
 
 const TKeyWordTable& KeyWords() {
@@ -495,6 +508,22 @@ bool TPHPCompactTokenizer::IsSpaces(const TTok& T) const {
   return true;
 }
 
+namespace {
+
+/// The characters a block comment or a quoted string stops at to decide something: line breaks,
+/// and "/" for a comment, or the quote and "\" for a string. Everything else is taken in.
+struct TStopSet {
+  bool Has[256] = {};
+  explicit TStopSet(std::string_view Chars) {
+    for (unsigned char c : Chars) Has[c] = true;
+  }
+};
+const TStopSet kStopDoc("\r\n/");
+const TStopSet kStopSq("\r\n'\\");
+const TStopSet kStopDq("\r\n\"\\");
+
+}  // namespace
+
 size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr,
                                            size_t& LineStart) {
   // The head token: a block comment keeps its "/" and runs up to a "/" directly after a "*";
@@ -502,6 +531,7 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   // changes put "\r\n" into the content once; blank lines add nothing.
   const size_t n = FCode.size();
   const char* s = FCode.data();
+  const bool* stop = IsString ? (Quote == '"' ? kStopDq.Has : kStopSq.Has) : kStopDoc.Has;
   TTok& head = FIn.back();
   head.Str = -1;
   head.Off = static_cast<uint32_t>(IsString ? Pos + 1 : Pos);
@@ -518,25 +548,35 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
     }
   };
   while (p < n) {
-    const char c = s[p];
-    if (ClassOf(c) == ccBreak) {
-      flush(p);
-      p = NextTextLine(p, LineNr, LineStart);
-      pieceFrom = p;
-      if (p >= n) break;
-      continue;
-    }
-    if (LineNr != prevLine) {
-      // The first character of a new line is taken in (or ends the token): a string's closing
-      // quote is not, and gets no line break before it.
-      const bool closes = IsString ? (c == Quote && backslashes % 2 == 0) : false;
-      if (!closes) {
+    // A run of characters that decide nothing, all on this line, is taken in at once.
+    size_t q = p;
+    while (q < n && !stop[static_cast<unsigned char>(s[q])]) ++q;
+    if (q > p) {
+      if (LineNr != prevLine) {
         AppendCrLf(head);
         prevLine = LineNr;
       }
+      prev = s[q - 1];
+      backslashes = 0;
+      p = q;
+      if (p >= n) break;
+    }
+    const char c = s[p];
+    if (c == '\r' || c == '\n') {
+      flush(p);
+      p = NextTextLine(p, LineNr, LineStart);
+      pieceFrom = p;
+      continue;
+    }
+    const bool closes = IsString ? (c == Quote && backslashes % 2 == 0) : false;
+    if (LineNr != prevLine && !closes) {
+      // The first character of a new line is taken in: a line break goes before it (not
+      // before a string's closing quote).
+      AppendCrLf(head);
+      prevLine = LineNr;
     }
     if (IsString) {
-      if (c == Quote && backslashes % 2 == 0) {
+      if (closes) {
         flush(p);
         return p + 1;
       }
@@ -685,8 +725,9 @@ void TPHPCompactTokenizer::Pass3Operators() {
   {
     const std::string_view c0 = Content(head);
     if (!c0.empty() && kRuleStarts.Has[static_cast<unsigned char>(c0[0])]) {
+      const char first = c0[0];
       for (const TOperatorRule& r : kRules) {
-        if (!Is1(head, r.s1[0])) continue;
+        if (r.s1[0] != first || !Is1(head, first)) continue;
         if (!Is1At(cursor + 1, r.s2[0])) continue;  // HasNext(s2)
         if (!r.s3.empty() && !Is1At(cursor + 2, r.s3[0])) continue;
         head.Kind = r.Kind;
@@ -737,11 +778,7 @@ void TPHPCompactTokenizer::Pass3Operators() {
 void TPHPCompactTokenizer::Pass4KeyWords() {
   TTok& head = Head();
   if (head.Kind != tkWord) return;
-  const std::string_view c = Content(head);
-  if (c.size() > 15) return;  // longer than every keyword
-  char buf[16];
-  for (size_t i = 0; i < c.size(); ++i) buf[i] = LowerChar(c[i]);
-  if (!KeyWords().Has(std::string_view(buf, c.size()))) return;
+  if (!KeyWords().HasWord(Content(head))) return;
   const int32_t cursor = Cursor();
   const TTok* prev = cursor > 0 ? &At(cursor - 1) : nullptr;
   if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
