@@ -1,5 +1,6 @@
 #include "analysis/PHPCompactTokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/PHPCodeTokenizer.h"
@@ -177,14 +178,26 @@ void TPHPCompactTokenizer::Append(TTok& Head, const TTok& Part) {
     }
     return;
   }
-  const std::string_view h = Content(Head);
-  const std::string_view p = Content(Part);
-  std::string s;
-  s.reserve(h.size() + p.size() + 16);
-  s.append(h);
-  s.append(p);
-  FPool.push_back(std::move(s));
-  Head.Str = static_cast<int32_t>(FPool.size() - 1);
+  const int32_t text = NewPoolText(Content(Head));  // the head is a slice of the source here
+  FPool[static_cast<size_t>(text)] += Content(Part);  // read after FPool may have grown
+  Head.Str = text;
+}
+
+int32_t TPHPCompactTokenizer::NewPoolText(std::string_view Text) {
+  if (FPoolUsed == FPool.size()) FPool.emplace_back();
+  std::string& s = FPool[FPoolUsed];
+  s.clear();  // keeps its room
+  s.reserve(std::max(FPoolHint, Text.size() + 16));
+  s.append(Text);
+  return static_cast<int32_t>(FPoolUsed++);
+}
+
+void TPHPCompactTokenizer::ClearPool() {
+  FPoolUsed = 0;
+  FPoolHint = 0;
+  size_t room = 0;
+  for (const std::string& s : FPool) room += s.capacity();
+  if (room > (size_t{4} << 20)) FPool.clear();  // kept for the next file, unless huge
 }
 
 void TPHPCompactTokenizer::AppendCrLf(TTok& Head) {
@@ -194,8 +207,7 @@ void TPHPCompactTokenizer::AppendCrLf(TTok& Head) {
       Head.Len += 2;
       return;
     }
-    FPool.emplace_back(Content(Head));
-    Head.Str = static_cast<int32_t>(FPool.size() - 1);
+    Head.Str = NewPoolText(Content(Head));
   }
   FPool[static_cast<size_t>(Head.Str)] += "\r\n";
 }
@@ -536,6 +548,17 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   head.Str = -1;
   head.Off = static_cast<uint32_t>(IsString ? Pos + 1 : Pos);
   head.Len = IsString ? 0 : 1;
+  // Room for the comment's text should it need a copy (line breaks put in): up to the next
+  // "*/" and a little more.
+  if (!IsString) {
+    const void* close = Pos + 1 < n ? std::memchr(s + Pos + 1, '/', n - Pos - 1) : nullptr;
+    while (close && static_cast<const char*>(close)[-1] != '*') {
+      const size_t at = static_cast<size_t>(static_cast<const char*>(close) - s) + 1;
+      close = at < n ? std::memchr(s + at, '/', n - at) : nullptr;
+    }
+    const size_t end = close ? static_cast<size_t>(static_cast<const char*>(close) - s) + 1 : n;
+    FPoolHint = (end - Pos) + (end - Pos) / 8 + 16;
+  }
   int32_t prevLine = LineNr;       // line of the last character taken in (or the head)
   char prev = s[Pos];              // the character before the one looked at
   int backslashes = 0;             // backslashes directly before, inside the string
@@ -653,6 +676,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         } else if (next == '*') {
           add(i, 1, PeekText(i, 2) == '*' ? tkDoc : tkCmt);
           i = ScanMultiLine(i, false, 0, line, lineStart);
+          FPoolHint = 0;
         } else {
           add(i, 1, tkChar);
           ++i;
@@ -890,7 +914,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
                                       TPHPCodeTokenizer* Owner, bool SkipWhitespace) {
   TokenList.Clear();
   FCode = Code;
-  FPool.clear();
+  ClearPool();
   FEmittedAny = false;
   int32_t lineCount = 0;
   const bool progress = Owner && Owner->FOnProgress;
@@ -903,7 +927,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   } else {
     direct = AddSourceTokens(lineCount);
     if (!direct) {
-      FPool.clear();
+      ClearPool();
       AddWordTokens(lineCount);
     }
   }
@@ -924,7 +948,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
     FinishInto(TokenList, SkipWhitespace);
   }
   FIn.clear();
-  FPool.clear();
+  ClearPool();
   if (FIn.capacity() > (1u << 20)) FIn.shrink_to_fit();  // kept for the next file, unless huge
   if (Owner && Owner->FOnProgress) Owner->FOnProgress(100);
   return lineCount;

@@ -55,7 +55,14 @@ class TPHPCompactTokenizer {
   };
 
   std::string_view FCode;
+  /// Texts of records that are not slices of the source; the first FPoolUsed are in use. The
+  /// strings stay (with their room) for the next file.
   std::vector<std::string> FPool;
+  size_t FPoolUsed = 0;
+  size_t FPoolHint = 0;  ///< room to give a new pool text (the size of the comment being read)
+  /// A new pool text holding `Text` (which must not lie in FPool); returns its index.
+  int32_t NewPoolText(std::string_view Text);
+  void ClearPool();
   /// The records. During a pass the list is worked on in place: FIn[0, FDone) is the list up
   /// to and including the cursor (the head is last), FIn[FRead..] the list behind it; the
   /// records the merges take in lie between and are dropped.
