@@ -883,8 +883,14 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
     const bool ws = isWhitespace(head);
     if (!ws || first) {
       first = false;
-      Pass3Operators();
-      Pass4KeyWords();
+      // (The quick tests of both passes, here to spare the calls for most heads.)
+      if (head.Kind == tkWord) {
+        Pass4KeyWords();
+      } else if (!(head.Kind == tkChar && head.Str < 0 && head.Len == 1 &&
+                   !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])) {
+        Pass3Operators();
+        Pass4KeyWords();
+      }
     }
     // The head is final for passes 3 and 4 now.
     const size_t pos = FDone - 1;
