@@ -4,22 +4,27 @@
 #include <new>
 #include <vector>
 
-namespace vintrel {
-
-// Under AddressSanitizer the objects come straight from the global allocator, so that the
-// sanitizer keeps watching their use.
+// Under AddressSanitizer the free blocks are poisoned, so that the sanitizer still reports a
+// use of a freed model object (until its block is handed out again).
 #if defined(__SANITIZE_ADDRESS__)
-#define VINTREL_MODEL_POOL 0
+#define VINTREL_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VINTREL_MODEL_POOL 0
+#define VINTREL_ASAN 1
 #endif
 #endif
-#ifndef VINTREL_MODEL_POOL
-#define VINTREL_MODEL_POOL 1
+#ifdef VINTREL_ASAN
+#include <sanitizer/asan_interface.h>
+#define VINTREL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define VINTREL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define VINTREL_POISON(p, n) ((void)(p), (void)(n))
+#define VINTREL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-#if VINTREL_MODEL_POOL
+namespace vintrel {
+
+
 namespace {
 
 constexpr std::size_t kGranule = 16;
@@ -47,22 +52,25 @@ struct TModelPool {
 
   void* Take(std::size_t Size) {
     const std::size_t cls = (Size + kGranule - 1) / kGranule;
+    const std::size_t bytes = cls * kGranule;
     if (TFreeBlock* b = Free[cls]) {
+      VINTREL_UNPOISON(b, bytes);
       Free[cls] = b->Next;
       return b;
     }
-    const std::size_t bytes = cls * kGranule;
     if (static_cast<std::size_t>(End - Next) < bytes) {
       char* chunk = static_cast<char*>(::operator new(kChunkSize));
       {
         std::lock_guard<std::mutex> guard(ChunksLock());
         Chunks().push_back(chunk);
       }
+      VINTREL_POISON(chunk, kChunkSize);
       Next = chunk;
       End = chunk + kChunkSize;
     }
     void* p = Next;
     Next += bytes;
+    VINTREL_UNPOISON(p, bytes);
     return p;
   }
   void Give(void* Ptr, std::size_t Size) {
@@ -70,29 +78,25 @@ struct TModelPool {
     auto* b = static_cast<TFreeBlock*>(Ptr);
     b->Next = Free[cls];
     Free[cls] = b;
+    VINTREL_POISON(b, cls * kGranule);
   }
 };
 
 thread_local TModelPool tModelPool;
 
 }  // namespace
-#endif
 
 void* TCSObject::operator new(std::size_t Size) {
-#if VINTREL_MODEL_POOL
   if (Size > 0 && Size <= kMaxPooled) return tModelPool.Take(Size);
-#endif
   return ::operator new(Size);
 }
 
 void TCSObject::operator delete(void* Ptr, std::size_t Size) noexcept {
   if (!Ptr) return;
-#if VINTREL_MODEL_POOL
   if (Size > 0 && Size <= kMaxPooled) {
     tModelPool.Give(Ptr, Size);
     return;
   }
-#endif
   ::operator delete(Ptr);
 }
 

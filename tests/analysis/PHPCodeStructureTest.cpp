@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,3 +74,59 @@ TEST(CodeStructure, DefaultsAndListOrder) {
 }
 
 }  // namespace
+
+// Model objects come from per-thread free lists: objects of every size class, freed in mixed
+// order, made again (reusing freed blocks) and handed between threads must keep their own
+// contents. (Under AddressSanitizer freed blocks are poisoned, so a block handed out twice or
+// used after its free is reported.)
+TEST(CodeStructure, ModelObjectsOfManySizesKeepTheirContentsThroughReuse) {
+  std::vector<std::unique_ptr<TCSVar>> vars;
+  std::vector<std::unique_ptr<TCSFunction>> functions;
+  std::vector<std::unique_ptr<TCSClass>> classes;
+  std::vector<std::unique_ptr<TCSString>> strings;
+  auto fill = [&](int round) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string tag = std::to_string(round) + ":" + std::to_string(i);
+      vars.push_back(std::make_unique<TCSVar>("$v" + tag, 1, static_cast<uint32_t>(i)));
+      vars.back()->Value = "value " + tag;
+      if (i % 3 == 0) functions.push_back(std::make_unique<TCSFunction>("f" + tag, 2, static_cast<uint32_t>(i)));
+      if (i % 7 == 0) classes.push_back(std::make_unique<TCSClass>("C" + tag, 3, static_cast<uint32_t>(i)));
+      if (i % 2 == 0) strings.push_back(std::make_unique<TCSString>("", 4, static_cast<uint32_t>(i)));
+    }
+  };
+  auto check = [&]() {
+    for (const auto& v : vars) EXPECT_EQ(v->Value, "value " + v->Name.substr(2));
+    for (const auto& f : functions) EXPECT_EQ(f->Name[0], 'f');
+    for (const auto& c : classes) EXPECT_EQ(c->Name[0], 'C');
+    for (const auto& s : strings) EXPECT_EQ(s->CharNr, 4u);
+  };
+  fill(0);
+  // Free every other object, then make a new round that takes the freed blocks.
+  for (size_t i = 0; i < vars.size(); i += 2) vars[i].reset();
+  std::erase(vars, nullptr);
+  for (size_t i = 0; i < functions.size(); i += 2) functions[i].reset();
+  std::erase(functions, nullptr);
+  classes.erase(classes.begin(), classes.begin() + static_cast<std::ptrdiff_t>(classes.size() / 2));
+  fill(1);
+  check();
+
+  // Objects made here and freed on other threads (and the other way round).
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::unique_ptr<TCSVar>>> made(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < 200; ++i) {
+        made[t].push_back(std::make_unique<TCSVar>("$t" + std::to_string(t), 1, 1));
+        made[t].back()->Value = "value t" + std::to_string(t);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  vars.clear();  // freed here while the threads' own blocks are gone with them
+  fill(2);
+  for (int t = 0; t < 4; ++t)
+    for (const auto& v : made[t]) EXPECT_EQ(v->Value, "value t" + std::to_string(t));
+  made.clear();
+  fill(3);
+  check();
+}
