@@ -45,6 +45,48 @@ void MoveTo(TTokenList& List, int32_t Pos) { ASSERT_TRUE(List.SetIndex(Pos)); }
 
 // ---------------------------------------------------------------------------------------------
 
+// A token's kind is one byte that reads and compares like its name.
+TEST(TTokenType, NamesKindsAndComparisons) {
+  using vintrel::ETokenKind;
+  using vintrel::TTokenType;
+  const struct {
+    const char* Name;
+    ETokenKind Kind;
+  } known[] = {
+      {"", vintrel::tkNone},           {"char", vintrel::tkChar},        {"word", vintrel::tkWord},
+      {"keyword", vintrel::tkKeyword}, {"var", vintrel::tkVar},          {"sqstr", vintrel::tkSqstr},
+      {"heredoc", vintrel::tkHeredoc}, {"doc_start", vintrel::tkDocStart}, {"short_open_tag", vintrel::tkShortOpenTag},
+      {"close_tag", vintrel::tkCloseTag}, {"q_arrow", vintrel::tkQArrow}, {"double", vintrel::tkDouble},
+  };
+  for (const auto& k : known) {
+    SCOPED_TRACE(k.Name);
+    const TTokenType byName(k.Name);
+    const TTokenType byKind(k.Kind);
+    EXPECT_EQ(byName.Kind(), k.Kind);
+    EXPECT_EQ(byKind.str(), k.Name);
+    EXPECT_TRUE(byName == byKind);
+    EXPECT_TRUE(byName == std::string(k.Name));
+    EXPECT_TRUE(byName == std::string_view(k.Name));
+    EXPECT_EQ(byName.empty(), k.Kind == vintrel::tkNone);
+  }
+  // A name that is none of the tokenizer's kinds gets a code of its own, the same every time.
+  const TTokenType custom("my_kind");
+  EXPECT_GE(custom.Kind(), vintrel::tkKindCount);
+  EXPECT_EQ(TTokenType(std::string("my_kind")).Kind(), custom.Kind());
+  EXPECT_EQ(custom.str(), "my_kind");
+  EXPECT_FALSE(custom == TTokenType("word"));
+  EXPECT_TRUE(custom != "word");
+  EXPECT_EQ(custom + ":x", "my_kind:x");
+  EXPECT_EQ("x:" + TTokenType("var"), "x:var");
+  // A token made from a name tests by kind.
+  const TToken t(1, "Function", "keyword", 1);
+  EXPECT_TRUE(t.IsType(vintrel::tkKeyword));
+  EXPECT_TRUE(t.IsType("keyword"));
+  EXPECT_TRUE(t.IsKeyWord("function"));
+  EXPECT_TRUE(t.IsWord("function"));
+  EXPECT_FALSE(t.IsChar());
+}
+
 TEST(TToken, Predicates) {
   struct TCase {
     const char* Type;
