@@ -69,8 +69,7 @@ std::string ReadFileBytes(const std::string& Path, std::string& Bytes) {
 
 TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()
     : FPHPTokenizer(std::make_unique<TPHPCodeTokenizer>()),
-      FPHPCodeParser(std::make_unique<TPHPCodeParser>()),
-      FPHPTokenListValidator(std::make_unique<TPHPTokenListValidator>()) {
+      FPHPCodeParser(std::make_unique<TPHPCodeParser>()) {
   FPHPTokenizer->FOnStart = [this](int32_t tokenCount) {
     if (FOnStart) FOnStart(tokenCount, acTokenize);
   };

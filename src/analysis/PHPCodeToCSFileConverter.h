@@ -15,7 +15,6 @@ namespace vintrel {
 class TCSFile;
 class TPHPCodeTokenizer;
 class TPHPCodeParser;
-class TPHPTokenListValidator;
 
 enum TPHPCodeToCSFileConverterAction { acTokenize = 0, acParse = 1 };
 
@@ -29,7 +28,7 @@ class TPHPCodeToCSFileConverter {
   /// Texts longer than this are not analysed.
   static constexpr std::size_t MaxCodeLength = 150000;
 
-  /// Creates the tokenizer, parser and check once; they are reused for every file.
+  /// Creates the tokenizer and the parser once; they are reused for every file.
   TPHPCodeToCSFileConverter();
   ~TPHPCodeToCSFileConverter();
   TPHPCodeToCSFileConverter(const TPHPCodeToCSFileConverter&) = delete;
@@ -52,7 +51,6 @@ class TPHPCodeToCSFileConverter {
  private:
   std::unique_ptr<TPHPCodeTokenizer> FPHPTokenizer;
   std::unique_ptr<TPHPCodeParser> FPHPCodeParser;
-  std::unique_ptr<TPHPTokenListValidator> FPHPTokenListValidator;
 
   /// Tokenizes, checks and parses; false when the token-list check rejected the list.
   bool Analyse(TCSFile& CSFile, std::string_view Code);

@@ -831,7 +831,7 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
   while (FRead < n) {
     FIn[FDone++] = FIn[FRead++];
     const TTok& head = FIn[FDone - 1];
-    if (!first && (head.Kind == kWsRun || (head.Kind == tkChar && IsWhitespace(head, Content(head))))) continue;
+    if (!first && IsWhitespaceRecord(head)) continue;
     first = false;
     (this->*Pass)();
     if (Reporter) Reporter->ReportProgress(LoopNr, Cursor(), Count());
@@ -840,7 +840,7 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
 }
 
 void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace) {
-  const bool ws = T.Kind == kWsRun || (T.Kind == tkChar && IsWhitespace(T, Content(T)));
+  const bool ws = IsWhitespaceRecord(T);
   if (ws && SkipWhitespace) return;
   if (T.Kind == kWsRun) {
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
@@ -860,9 +860,6 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
 // pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
 // than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
 void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace) {
-  auto isWhitespace = [this](const TTok& t) {
-    return t.Kind == kWsRun || (t.Kind == tkChar && IsWhitespace(t, Content(t)));
-  };
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));
   auto emit = [&](const TTok& t) { Emit(TokenList, t, SkipWhitespace); };
   // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
@@ -880,7 +877,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
   while (FRead < n) {
     FIn[FDone++] = FIn[FRead++];
     TTok& head = FIn[FDone - 1];
-    const bool ws = isWhitespace(head);
+    const bool ws = IsWhitespaceRecord(head);
     if (!ws || first) {
       first = false;
       // (The quick tests of both passes, here to spare the calls for most heads.)

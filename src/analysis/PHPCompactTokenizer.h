@@ -106,6 +106,10 @@ class TPHPCompactTokenizer {
   bool IsChar(const TTok& T, std::string_view LowerArg) const;
   bool IsWord(const TTok& T, std::string_view LowerArg) const;
   static bool IsWhitespace(const TTok& T, std::string_view Text);
+  /// A whitespace run, or a "char" token of whitespace.
+  bool IsWhitespaceRecord(const TTok& T) const {
+    return T.Kind == kWsRun || (T.Kind == tkChar && IsWhitespace(T, Content(T)));
+  }
   bool OccursIn(const TTok& T, const TCharSet& Set) const;
 
   void Append(TTok& Head, const TTok& Part);
