@@ -144,10 +144,9 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   } else {
     FPHPTokenizer->FOnProgress = nullptr;
   }
-  // The list is only walked with First / Next here and in the check, and its tokens are copied
-  // into the blocks by value (or it is the one block itself, see below): whitespace tokens
-  // would be passed over anyway.
-  // The token-list check is worked out while the tokens are made.
+  // The list is only walked with First / Next here, and its tokens are copied into the blocks
+  // by value (or it is the one block itself, see below): whitespace tokens would be passed
+  // over anyway. The token-list check is worked out while the tokens are made.
   TPHPTokenListValidator::TState checkState;
   CSFile.LineCount =
       static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState));

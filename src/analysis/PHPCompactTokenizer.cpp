@@ -11,14 +11,6 @@ namespace {
 
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-/// True when the lower-cased `Text` equals `LowerArg`; an empty argument matches anything.
-bool MatchesLower(std::string_view Text, std::string_view LowerArg) {
-  if (LowerArg.empty()) return true;
-  if (Text.size() != LowerArg.size()) return false;
-  for (size_t i = 0; i < Text.size(); ++i)
-    if (LowerChar(Text[i]) != LowerArg[i]) return false;
-  return true;
-}
 
 /// True when `a` followed by `b` spells `Lit`.
 bool PairIs(std::string_view a, std::string_view b, std::string_view Lit) {
@@ -89,15 +81,7 @@ struct TKeyWordTable {
       if (w.size() < 16 && Slot(w[0]) >= 0) Buckets[w.size()][Slot(w[0])].emplace_back(w);
   }
   static int Slot(char c) { return c == '_' ? 26 : (c >= 'a' && c <= 'z') ? c - 'a' : -1; }
-  bool Has(std::string_view LowerWord) const {
-    if (LowerWord.empty() || LowerWord.size() >= 16) return false;
-    const int slot = Slot(LowerWord[0]);
-    if (slot < 0) return false;
-    for (std::string_view k : Buckets[LowerWord.size()][slot])
-      if (k == LowerWord) return true;
-    return false;
-  }
-  /// Has for a word as written (compared in lower case).
+  /// True when the word as written is a keyword (compared in lower case).
   bool HasWord(std::string_view Word) const {
     const size_t n = Word.size();
     if (n == 0 || n >= 16) return false;
@@ -128,11 +112,11 @@ TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetTex
 // Token tests (the same as TToken's)
 
 bool TPHPCompactTokenizer::IsChar(const TTok& T, std::string_view LowerArg) const {
-  return (T.Kind == tkChar || T.Kind == tkCop) && MatchesLower(Content(T), LowerArg);
+  return (T.Kind == tkChar || T.Kind == tkCop) && (LowerArg.empty() || EqualsLower(Content(T), LowerArg));
 }
 
 bool TPHPCompactTokenizer::IsWord(const TTok& T, std::string_view LowerArg) const {
-  return (T.Kind == tkWord || T.Kind == tkKeyword) && MatchesLower(Content(T), LowerArg);
+  return (T.Kind == tkWord || T.Kind == tkKeyword) && (LowerArg.empty() || EqualsLower(Content(T), LowerArg));
 }
 
 bool TPHPCompactTokenizer::IsWhitespace(const TTok& T, std::string_view Text) {

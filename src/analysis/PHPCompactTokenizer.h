@@ -35,7 +35,6 @@ class TPHPCompactTokenizer {
   /// A run of whitespace characters of one line, standing for one "char" token per character:
   /// only the direct front end (AddSourceTokens) makes them.
   static constexpr EKind kWsRun = static_cast<EKind>(255);
-  static const char* TokenKindName(EKind Kind) { return TTokenType::NameOf(Kind).c_str(); }
 
   /// A set of characters for MergeWord with a lookup table for single characters.
   struct TCharSet {

@@ -14,13 +14,7 @@ char BracketChar(ETokenKind Kind, std::string_view Content) {
 }
 
 bool IsFunctionWord(ETokenKind Kind, std::string_view Content) {
-  if ((Kind != tkWord && Kind != tkKeyword) || Content.size() != 8) return false;
-  for (size_t i = 0; i < 8; ++i) {
-    char c = Content[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "function"[i]) return false;
-  }
-  return true;
+  return (Kind == tkWord || Kind == tkKeyword) && EqualsLower(Content, "function");
 }
 
 }  // namespace

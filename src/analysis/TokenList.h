@@ -35,6 +35,17 @@
 
 namespace vintrel {
 
+/// True when `Text` with ASCII letters lowered equals `Lower` (given in lower case).
+inline bool EqualsLower(std::string_view Text, std::string_view Lower) {
+  if (Text.size() != Lower.size()) return false;
+  for (size_t i = 0; i < Lower.size(); ++i) {
+    char c = Text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != Lower[i]) return false;
+  }
+  return true;
+}
+
 /// The token kinds the tokenizer makes, with their names in TTokenType. tkNone is the empty
 /// name of a token that has no kind yet.
 enum ETokenKind : uint8_t {
@@ -120,16 +131,7 @@ class TToken {
   bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
   /// True when the lower-cased content equals `Lower` (given in lower case); an empty `Lower`
   /// matches anything.
-  bool ContentIs(std::string_view Lower) const {
-    if (Lower.empty()) return true;
-    if (Content.size() != Lower.size()) return false;
-    for (size_t i = 0; i < Lower.size(); ++i) {
-      char c = Content[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != Lower[i]) return false;
-    }
-    return true;
-  }
+  bool ContentIs(std::string_view Lower) const { return Lower.empty() || EqualsLower(Content, Lower); }
   bool IsType(ETokenKind Kind) const { return Type.Kind() == Kind; }
   /// `Type == Kind` for a kind name.
   bool IsType(std::string_view Kind) const { return Type == Kind; }
