@@ -153,6 +153,22 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
   return 0;
 }
 
+// The whole driver only, `Runs` times over all files: a steady load for a profiler.
+int Profile(const std::vector<TSource>& sources, int Runs) {
+  TPHPCodeToCSFileConverter converter;
+  double best = 1e9;
+  for (int run = 0; run < Runs; ++run) {
+    auto t0 = TClock::now();
+    for (const TSource& s : sources) {
+      TCSFile file;
+      converter.Execute(file, s.Code);
+    }
+    best = std::min(best, Seconds(TClock::now() - t0));
+  }
+  std::printf("analyse wall s     %.4f (best of %d)\n", best, Runs);
+  return 0;
+}
+
 int Errors(const std::vector<TSource>& sources) {
   TPHPCodeToCSFileConverter converter;
   std::map<std::string, std::size_t> counts;
@@ -248,9 +264,9 @@ int Linear() {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "linear") return Linear();
-  if ((mode == "corpus" || mode == "errors" || mode == "files") && argc > 2) {
+  if ((mode == "corpus" || mode == "errors" || mode == "files" || mode == "profile") && argc > 2) {
     std::vector<TSource> sources;
-    if (mode == "files") {
+    if (mode == "files" || mode == "profile") {
       std::ifstream list(argv[2]);
       std::string p;
       while (std::getline(list, p)) {
@@ -261,8 +277,9 @@ int main(int argc, char** argv) {
       sources = LoadPhpFiles(argv[2]);
     }
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    if (mode == "profile") return Profile(sources, runs);
     return mode == "errors" ? Errors(sources) : Corpus(sources, runs);
   }
-  std::fprintf(stderr, "usage: bench_analysis corpus DIR | errors DIR | files LIST | linear\n");
+  std::fprintf(stderr, "usage: bench_analysis corpus DIR | errors DIR | files LIST [RUNS] | profile LIST [RUNS] | linear\n");
   return 2;
 }

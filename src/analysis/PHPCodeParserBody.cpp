@@ -37,6 +37,47 @@ std::string LowerCase(std::string s) {
   return s;
 }
 
+/// The words that start something in a function body.
+enum EBodyWord : uint8_t {
+  bwOther, bwNew, bwFunction, bwErrorHandling, bwReturn, bwElse, bwIf, bwForeach, bwWhile, bwFor,
+  bwSwitch, bwPrintEcho
+};
+
+/// The body word of a text, compared without case; bwErrorHandling for try, catch, finally,
+/// throw and trigger_error, bwPrintEcho for print and echo.
+EBodyWord BodyWordOf(std::string_view w) {
+  switch (w.size()) {
+    case 2:
+      return EqualsLower(w, "if") ? bwIf : bwOther;
+    case 3:
+      if (EqualsLower(w, "new")) return bwNew;
+      if (EqualsLower(w, "try")) return bwErrorHandling;
+      if (EqualsLower(w, "for")) return bwFor;
+      return bwOther;
+    case 4:
+      return EqualsLower(w, "else") ? bwElse : EqualsLower(w, "echo") ? bwPrintEcho : bwOther;
+    case 5:
+      if (EqualsLower(w, "catch") || EqualsLower(w, "throw")) return bwErrorHandling;
+      if (EqualsLower(w, "while")) return bwWhile;
+      if (EqualsLower(w, "print")) return bwPrintEcho;
+      return bwOther;
+    case 6:
+      if (EqualsLower(w, "return")) return bwReturn;
+      if (EqualsLower(w, "switch")) return bwSwitch;
+      return bwOther;
+    case 7:
+      if (EqualsLower(w, "finally")) return bwErrorHandling;
+      if (EqualsLower(w, "foreach")) return bwForeach;
+      return bwOther;
+    case 8:
+      return EqualsLower(w, "function") ? bwFunction : bwOther;
+    case 13:
+      return EqualsLower(w, "trigger_error") ? bwErrorHandling : bwOther;
+    default:
+      return bwOther;
+  }
+}
+
 bool IsArrow(const TToken* t) { return t && (t->IsType(tkArrow) || t->IsType(tkQArrow)); }
 
 /// Restores the nesting counter when a function's parse ends, also by an exception.
@@ -230,38 +271,67 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
       break;
     }
 
-    // Only words, keywords, characters and comments start something here.
+    // Only words, keywords, characters and comments start something here: a character only
+    // the ternary "?", a comment itself, a word or keyword by its text.
     const ETokenKind kind = t->Type.Kind();
-    if (kind != tkWord && kind != tkKeyword && kind != tkChar && kind != tkCop && kind != tkCmt) continue;
-    const TToken* prev = list.GetPrev(t);
-    if (t->IsKeyWord("new")) {
-      ParseObjectCreate(Space, scope, t, list);
-    } else if (t->IsKeyWord("function")) {
-      TCSFunction* closure = Space.FunctionList.Add(MakeAt<TCSFunction>(t));
-      ParseFunction(Space, *closure, false, false, list);
-    } else if (IsCharToken(t, '?')) {
-      ParseTernaryOperator(scope, list, t);
-    } else if (t->IsWord({"try", "catch", "finally", "throw", "trigger_error"})) {
-      ParseErrorHandling(scope, list);
-    } else if (t->IsWord("return")) {
-      ParseReturnStatement(Space, CSFunction, list);
-    } else if (t->IsWord("else")) {
-      scope.IfCount += 1;
-    } else if (t->IsWord("if")) {
-      if (!(prev && prev->IsKeyWord("else"))) scope.IfCount += 1;
-      ParseIfConditions(scope, list);
-    } else if (t->IsKeyWord({"foreach", "while", "for"})) {
-      if (t->IsKeyWord("foreach")) scope.ForeachCount += 1;
-      if (t->IsKeyWord("while")) scope.WhileCount += 1;
-      if (t->IsKeyWord("for")) scope.ForCount += 1;
-      ParseLoop(scope, list);
-    } else if (t->IsKeyWord("switch")) {
-      scope.SwitchCount += 1;
-    } else if (t->IsKeyWord({"print", "echo"})) {
-      scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, LowerCase(t->Content)));
-    } else if (t->IsType(tkCmt)) {
+    if (kind == tkChar || kind == tkCop) {
+      if (IsCharToken(t, '?')) ParseTernaryOperator(scope, list, t);
+      continue;
+    }
+    if (kind == tkCmt) {
       scope.CommentList.Add(MakeAt<TCSComment>(t))->Value = t->Content;
-    } else if (t->IsType(tkWord) && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
+      continue;
+    }
+    if (kind != tkWord && kind != tkKeyword) continue;
+    const TToken* prev = list.GetPrev(t);
+    const bool keyword = kind == tkKeyword;
+    switch (BodyWordOf(t->Content)) {
+      case bwNew:
+        if (!keyword) break;
+        ParseObjectCreate(Space, scope, t, list);
+        continue;
+      case bwFunction: {
+        if (!keyword) break;
+        TCSFunction* closure = Space.FunctionList.Add(MakeAt<TCSFunction>(t));
+        ParseFunction(Space, *closure, false, false, list);
+        continue;
+      }
+      case bwErrorHandling:
+        ParseErrorHandling(scope, list);
+        continue;
+      case bwReturn:
+        ParseReturnStatement(Space, CSFunction, list);
+        continue;
+      case bwElse:
+        scope.IfCount += 1;
+        continue;
+      case bwIf:
+        if (!(prev && prev->IsKeyWord("else"))) scope.IfCount += 1;
+        ParseIfConditions(scope, list);
+        continue;
+      case bwForeach:
+      case bwWhile:
+      case bwFor: {
+        if (!keyword) break;
+        const EBodyWord word = BodyWordOf(t->Content);
+        if (word == bwForeach) scope.ForeachCount += 1;
+        if (word == bwWhile) scope.WhileCount += 1;
+        if (word == bwFor) scope.ForCount += 1;
+        ParseLoop(scope, list);
+        continue;
+      }
+      case bwSwitch:
+        if (!keyword) break;
+        scope.SwitchCount += 1;
+        continue;
+      case bwPrintEcho:
+        if (!keyword) break;
+        scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, LowerCase(t->Content)));
+        continue;
+      case bwOther:
+        break;
+    }
+    if (kind == tkWord && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
       ParseFunctionCall(scope, list, t);
     }
   }

@@ -828,9 +828,9 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
   if (ws && SkipWhitespace) return;
   if (T.Kind == kWsRun) {
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
-      TokenList.AddToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
+      TokenList.AppendToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
   } else {
-    TokenList.AddToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
+    TokenList.AppendToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace.

@@ -86,7 +86,7 @@ class TPHPCompactTokenizer {
   }
   TTok* GetToken(int32_t Pos) { return (Pos >= 0 && Pos < Count()) ? &At(Pos) : nullptr; }
   std::string_view Content(const TTok& T) const {
-    return T.Str < 0 ? FCode.substr(T.Off, T.Len) : std::string_view(FPool[static_cast<size_t>(T.Str)]);
+    return T.Str < 0 ? std::string_view(FCode.data() + T.Off, T.Len) : std::string_view(FPool[static_cast<size_t>(T.Str)]);
   }
   std::string_view ContentAt(int32_t Pos) {
     const TTok* t = GetToken(Pos);
@@ -107,7 +107,10 @@ class TPHPCompactTokenizer {
   static bool IsWhitespace(const TTok& T, std::string_view Text);
   /// A whitespace run, or a "char" token of whitespace.
   bool IsWhitespaceRecord(const TTok& T) const {
-    return T.Kind == kWsRun || (T.Kind == tkChar && IsWhitespace(T, Content(T)));
+    if (T.Kind == kWsRun) return true;
+    if (T.Kind != tkChar) return false;
+    if (T.Str < 0 && T.Len == 1) return static_cast<unsigned char>(FCode[T.Off]) <= 32;
+    return IsWhitespace(T, Content(T));
   }
   bool OccursIn(const TTok& T, const TCharSet& Set) const;
 

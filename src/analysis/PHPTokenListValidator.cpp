@@ -9,8 +9,8 @@ namespace {
 /// The character of a one-character "char" or "cop" token, else 0: `IsChar("{")` and the like
 /// for the bracket characters (which have no case) in one test.
 char BracketChar(ETokenKind Kind, std::string_view Content) {
-  if (Content.size() != 1) return 0;
-  return (Kind == tkChar || Kind == tkCop) ? Content[0] : 0;
+  const bool one = Content.size() == 1 && (Kind == tkChar || Kind == tkCop);
+  return one ? Content[0] : 0;
 }
 
 bool IsFunctionWord(ETokenKind Kind, std::string_view Content) {
@@ -25,20 +25,15 @@ bool IsFunctionWord(ETokenKind Kind, std::string_view Content) {
 // parentheses is the error. The messages keep their order of precedence: a token after a close
 // tag, then the counts, then the header check.
 void TPHPTokenListValidator::Step(TState& S, ETokenKind Kind, std::string_view Content) {
-  if (S.AfterCloseTag) S.TokenAfterCloseTag = true;
-  if (Kind == tkCloseTag) S.AfterCloseTag = true;
+  // Mostly without branches: the check runs on every token while the tokenizer makes them.
+  S.TokenAfterCloseTag |= S.AfterCloseTag;
+  S.AfterCloseTag |= Kind == tkCloseTag;
   const char c = BracketChar(Kind, Content);
-  if (c == '{') {
-    ++S.OpenBrackets;
-  } else if (c == '}') {
-    ++S.CloseBrackets;
-  } else if (c == '(') {
-    ++S.Parentheses;
-  } else if (c == ')') {
-    --S.Parentheses;
-  }
+  S.OpenBrackets += c == '{';
+  S.CloseBrackets += c == '}';
+  S.Parentheses += static_cast<long>(c == '(') - static_cast<long>(c == ')');
   if (!S.InHeader) {
-    if (IsFunctionWord(Kind, Content)) {
+    if (Content.size() == 8 && IsFunctionWord(Kind, Content)) {
       S.InHeader = true;
       S.Depth = 0;
       S.ParenthesisSeen = false;

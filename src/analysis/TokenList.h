@@ -29,6 +29,7 @@
 #include <iosfwd>
 #include <ostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,9 @@ class TToken {
 
   TToken() = default;
   TToken(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr);
+  /// A token with all its fields.
+  TToken(int32_t Index, TTokenType TokenType, std::string_view Content, int32_t LineNr, uint32_t CharNr)
+      : Index(Index), Type(TokenType), Content(Content), LineNr(LineNr), CharNr(CharNr) {}
 
   // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
   // content; an empty argument matches any content.
@@ -164,6 +168,19 @@ class TTokenList {
   /// The same as Add(LineNr, Content, TokenType, CharNr), copying the texts straight into the
   /// new token.
   TToken* AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
+  /// The same as AddToken, quicker for the common case (room in the current block and in the
+  /// array, no pending gap).
+  TToken* AppendToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
+    if (FBlockUsed == FBlockSize || FItems.size() == FItems.capacity() || FGapStart != FGapEnd)
+      return AddToken(LineNr, Content, TokenType, CharNr);
+    if (!FItems.empty() && FItems.back()->LineNr > LineNr) FLinesSorted = false;
+    TToken* t = FBlocks.back().get() + FBlockUsed;
+    new (t) TToken(static_cast<int32_t>(FItems.size()), TokenType, Content, LineNr, CharNr);
+    ++FBlockUsed;
+    FItems.push_back(t);
+    FIndex = t->Index;
+    return t;
+  }
   /// Makes room for `Count` tokens in all (a hint; no observable effect).
   void Reserve(int32_t Count);
   /// Removes and frees every token; the cursor goes to 0.
