@@ -2,6 +2,7 @@
 // metrics, and the routines that record calls, object creation, conditions, loops, returns,
 // ternaries, error handling, strings and variables.
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -342,15 +343,25 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
 void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, int32_t First, int32_t Last) {
   const TPHPCodeParserIndex& index = Index(list);
   Scope.TokenCount = index.NonCommentTokens(First, Last) - 2;
-  for (int32_t i = First; i <= Last; ++i) {
-    const TToken* t = index.At(i);
-    if (t->IsType(tkSqstr) || t->IsType(tkDqstr) || t->IsType(tkHeredoc) || t->IsType(tkNowdoc)) {
+  // Only the string and variable tokens of the range matter: they are visited in their order
+  // in the list (an error stops the walk with the earlier ones recorded).
+  const std::span<const int32_t> strings = index.StringsIn(First, Last);
+  const std::span<const int32_t> vars = index.VarsIn(First, Last);
+  Scope.StringList.Reserve(strings.size());
+  Scope.VarList.Reserve(vars.size());
+  std::size_t nextString = 0;
+  std::size_t nextVar = 0;
+  while (nextString < strings.size() || nextVar < vars.size()) {
+    if (nextVar == vars.size() || (nextString < strings.size() && strings[nextString] < vars[nextVar])) {
+      const TToken* t = index.At(strings[nextString++]);
       TCSString* s = Scope.StringList.Add(MakeAt<TCSString>(t));
       s->Type_ = t->Type;
       s->Value = t->Content;
       continue;
     }
-    if (!t->IsType(tkVar) || t->Content == "$this") continue;
+    const int32_t i = vars[nextVar++];
+    const TToken* t = index.At(i);
+    if (t->Content == "$this") continue;
     TCSVar* var = Scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
     var->Value = t->Content;
     const TToken* prev = index.At(i - 1);

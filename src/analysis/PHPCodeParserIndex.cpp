@@ -126,7 +126,7 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
 
   for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
-                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FCloseParens, &FOpenParens, &FLineStarts, &FComments,
+                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings, &FCloseParens, &FOpenParens, &FLineStarts, &FComments,
                   &FCommentsAndDocs, &FCondPos, &FRule4Pos})
     v->clear();
   FCondPrefix.assign(1, TCondSums{});
@@ -220,6 +220,12 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
         break;
       case tkVar:
         FVars.push_back(i);
+        break;
+      case tkSqstr:
+      case tkDqstr:
+      case tkHeredoc:
+      case tkNowdoc:
+        FStrings.push_back(i);
         break;
       case tkCmt:
         FComments.push_back(i);

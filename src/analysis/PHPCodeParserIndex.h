@@ -6,8 +6,10 @@
 // range, and the outcome of a call's argument scan or a return statement's walk from any token.
 // Without them a hostile file (deeply nested calls, thousands of variables in one statement)
 // would make those walks quadratic.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "analysis/TokenList.h"
@@ -67,6 +69,10 @@ class TPHPCodeParserIndex {
   int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? PrevIn(FDoOrWhile, i - 1) : None; }
   int32_t PrevBraceOrSemicolon(int32_t i) const { return PrevIn(FBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
   int32_t PrevVar(int32_t i) const { return PrevIn(FVars, i); }                ///< "var" at <= i
+  /// Positions of the "var" tokens from First to Last, in order.
+  std::span<const int32_t> VarsIn(int32_t First, int32_t Last) const { return RangeIn(FVars, First, Last); }
+  /// Positions of the string tokens ("sqstr", "dqstr", "heredoc", "nowdoc") from First to Last.
+  std::span<const int32_t> StringsIn(int32_t First, int32_t Last) const { return RangeIn(FStrings, First, Last); }
   int32_t PrevCloseParen(int32_t i) const { return PrevIn(FCloseParens, i); }  ///< ")" at <= i
   int32_t PrevOpenParen(int32_t i) const { return PrevIn(FOpenParens, i); }    ///< "(" at <= i
   /// First token of the run of tokens on the same line that holds i.
@@ -113,6 +119,7 @@ class TPHPCodeParserIndex {
   std::vector<uint8_t> FCallFlags;       ///< valid at "(" only
   std::vector<int32_t> FOpenBraces, FStops, FSemicolons, FCreateStops, FArgumentStops;
   std::vector<int32_t> FStatementStops, FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
+  std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
   std::vector<int32_t> FLineStarts;
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   std::vector<int32_t> FComments;       ///< "cmt" tokens
@@ -142,6 +149,11 @@ class TPHPCodeParserIndex {
 
   bool InList(int32_t i) const { return i >= 0 && i < Count(); }
   bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
+  static std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
+    const auto from = std::lower_bound(list.begin(), list.end(), First);
+    const auto to = std::upper_bound(from, list.end(), Last);
+    return {list.data() + (from - list.begin()), static_cast<std::size_t>(to - from)};
+  }
   int32_t MatchAt(int32_t i, char open) const { return IsChar(i, open) ? FMatch[i] : None; }
   /// First listed position >= i, or None.
   int32_t NextIn(const std::vector<int32_t>& list, int32_t i) const;

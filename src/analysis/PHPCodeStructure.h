@@ -69,6 +69,9 @@ class TCSObjectList {
     return raw;
   }
 
+  /// Room for `n` more items (a hint).
+  void Reserve(std::size_t n) { FItems.reserve(FItems.size() + n); }
+
   int Count() const { return static_cast<int>(FItems.size()); }
   std::size_t size() const { return FItems.size(); }
   bool empty() const { return FItems.empty(); }
