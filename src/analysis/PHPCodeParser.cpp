@@ -28,6 +28,11 @@ const TPHPCodeParserIndex& TPHPCodeParser::Index(TTokenList& list) {
 
 TToken* TPHPCodeParser::GetNext(TTokenList& list) { return list.Next(); }
 
+TPHPCodeParserIndex& TPHPCodeParser::IndexToFill() {
+  FIndexFilled = true;
+  return *FIndex;
+}
+
 TToken* TPHPCodeParser::NeedNext(TTokenList& list) {
   TToken* t = list.Next();
   if (!t) RaiseEndOfFile(list);
@@ -56,7 +61,8 @@ void SetExtent(TCSObject& object, uint32_t tokenCount, const TToken* start, cons
 void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   if (FOnStart) FOnStart(list.Count());
   FFunctionDepth = 0;
-  FIndex->Build(list);
+  if (!(FIndexFilled && FIndex->IsBuiltFor(list))) FIndex->Build(list);
+  FIndexFilled = false;
   TToken* token = list.First();
   Space.TokenCount = static_cast<uint32_t>(list.Count());
   while (token) {

@@ -136,11 +136,17 @@ class TPHPCodeParser {
   /// the list ends first.
   TToken* FindClosingBracketToken(TTokenList& list, TToken* StartToken, int32_t StartCount);
 
+  /// The look-up tables, to be filled while the list for the next Execute is made (see
+  /// TPHPCodeParserIndex::Begin). Execute then takes them as they are when they were finished
+  /// for its list, and builds them anew otherwise.
+  TPHPCodeParserIndex& IndexToFill();
+
   TPHPCodeParserStartEvent FOnStart;        ///< optional; fired by Execute with the token count
   TPHPCodeParserProgressEvent FOnProgress;  ///< optional; never fired
 
  private:
   std::unique_ptr<TPHPCodeParserIndex> FIndex;
+  bool FIndexFilled = false;  ///< IndexToFill was called since the last Execute
   int FFunctionDepth = 0;
 
   /// The look-up tables of `list`, built when they are missing or belong to another list.

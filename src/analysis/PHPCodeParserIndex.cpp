@@ -113,9 +113,41 @@ bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
 }
 
 void TPHPCodeParserIndex::Build(TTokenList& list) {
+  Begin();
   const int32_t n = list.Count();
+  TToken* const* items = list.ItemsWithoutGap();
+  for (int32_t i = 0; i < n; ++i) Add(items ? *items[i] : *list.GetByIndexUnchecked(i));
+  Finish(list);
+}
+
+void TPHPCodeParserIndex::Begin() {
+  FList = nullptr;
+  FTokens = nullptr;
+  FCount = 0;
+  FFirstToken = FLastToken = nullptr;
+  FPrevToken = nullptr;
+  FPrevLine = 0;
+  for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
+                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings, &FCloseParens, &FOpenParens, &FLineStarts,
+                  &FComments, &FCommentsAndDocs, &FCondPos, &FRule4Pos})
+    v->clear();
+  FCondPrefix.assign(1, TCondSums{});
+  FRule4Prefix.assign(1, TRule4Counts{});
+  FReturnStop.clear();
+  FReturnFlags.clear();
+  FChar.clear();
+  FFunctionKeyword.clear();
+  FMatch.clear();
+  for (auto& stack : FOpenStack) stack.clear();  // kept between files: no growing again
+}
+
+void TPHPCodeParserIndex::Finish(TTokenList& list) {
+  const int32_t n = list.Count();
+  if (n != FCount) {  // not filled along with this list: build anew
+    Build(list);
+    return;
+  }
   FList = &list;
-  FCount = n;
   FTokens = list.ItemsWithoutGap();
   if (!FTokens) {
     FTokenCopy.resize(static_cast<size_t>(n));
@@ -124,149 +156,139 @@ void TPHPCodeParserIndex::Build(TTokenList& list) {
   }
   FFirstToken = n > 0 ? FTokens[0] : nullptr;
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
-
-  for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
-                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings, &FCloseParens, &FOpenParens, &FLineStarts, &FComments,
-                  &FCommentsAndDocs, &FCondPos, &FRule4Pos})
-    v->clear();
-  FCondPrefix.assign(1, TCondSums{});
-  FRule4Prefix.assign(1, TRule4Counts{});
-  FReturnStop.clear();
-  FReturnFlags.clear();
-  FChar.assign(n, 0);
-  FFunctionKeyword.assign(n, 0);
-  FMatch.assign(n, None);
   FCallClose.resize(static_cast<size_t>(n));
   FCallFlags.resize(static_cast<size_t>(n));
-
-  std::vector<int32_t>& parens = FOpenStack[0];  // kept between files: no growing again
-  std::vector<int32_t>& braces = FOpenStack[1];
-  std::vector<int32_t>& squares = FOpenStack[2];
-  for (auto& stack : FOpenStack) stack.clear();
-  int32_t prevLine = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TToken* t = FTokens[i];
-    const TToken* prev = i > 0 ? FTokens[i - 1] : nullptr;
-    const ETokenKind kind = t->Type.Kind();
-    const bool charOrCop = kind == tkChar || kind == tkCop;
-    const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
-    FChar[i] = ch;
-    if (i == 0 || t->LineNr != prevLine) FLineStarts.push_back(i);
-    prevLine = t->LineNr;
-
-    switch (ch) {
-      case 0:
-        break;
-      case '(':
-        parens.push_back(i);
-        FOpenParens.push_back(i);
-        FCreateStops.push_back(i);
-        break;
-      case ')':
-        if (!parens.empty()) {
-          FMatch[parens.back()] = i;
-          parens.pop_back();
-        }
-        FCloseParens.push_back(i);
-        FCreateStops.push_back(i);
-        FArgumentStops.push_back(i);
-        break;
-      case '{':
-        braces.push_back(i);
-        squares.clear();
-        FOpenBraces.push_back(i);
-        FStops.push_back(i);
-        FStatementStops.push_back(i);
-        FBraceOrSemicolon.push_back(i);
-        break;
-      case '}':
-        if (!braces.empty()) {
-          FMatch[braces.back()] = i;
-          braces.pop_back();
-        }
-        squares.clear();
-        FStops.push_back(i);
-        FStatementStops.push_back(i);
-        break;
-      case ';':
-        squares.clear();
-        FStops.push_back(i);
-        FSemicolons.push_back(i);
-        FCreateStops.push_back(i);
-        FStatementStops.push_back(i);
-        FBraceOrSemicolon.push_back(i);
-        break;
-      case ',':
-        FCreateStops.push_back(i);
-        FArgumentStops.push_back(i);
-        break;
-      case '[':
-        squares.push_back(i);
-        break;
-      case ']':
-        if (!squares.empty()) {
-          FMatch[squares.back()] = i;
-          squares.pop_back();
-        }
-        break;
-      default:
-        break;
-    }
-
-    switch (kind) {
-      case tkKeyword:
-        if (t->IsKeyWord("function")) FFunctionKeyword[i] = 1;
-        else if (t->IsKeyWord("do") || t->IsKeyWord("while")) FDoOrWhile.push_back(i);
-        break;
-      case tkVar:
-        FVars.push_back(i);
-        break;
-      case tkSqstr:
-      case tkDqstr:
-      case tkHeredoc:
-      case tkNowdoc:
-        FStrings.push_back(i);
-        break;
-      case tkCmt:
-        FComments.push_back(i);
-        FCommentsAndDocs.push_back(i);
-        break;
-      case tkDoc:
-        FCommentsAndDocs.push_back(i);
-        break;
-      case tkOpenTag:
-      case tkShortOpenTag:
-        FStatementStops.push_back(i);
-        break;
-      default:
-        break;
-    }
-
-    const bool operatorLike = charOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
-    if (operatorLike || kind == tkLop || kind == tkKeyword || kind == tkInc || kind == tkDec) {
-      const TConditionStep step = ConditionStep(prev, t);
-      if (step.Count || step.Complexity || step.Assign || step.Numerical || step.String) {
-        TCondSums sums = FCondPrefix.back();
-        sums.Count += step.Count;
-        sums.Complexity += step.Complexity;
-        sums.Assign += step.Assign ? 1 : 0;
-        sums.Numerical += step.Numerical ? 1 : 0;
-        sums.String += step.String ? 1 : 0;
-        FCondPos.push_back(i);
-        FCondPrefix.push_back(sums);
-      }
-    }
-    const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
-    if (r4 != 0) {
-      TRule4Counts counts = FRule4Prefix.back();
-      for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;
-      FRule4Pos.push_back(i);
-      FRule4Prefix.push_back(counts);
-    }
-  }
   // A statement stop that is both an open tag and a character never happens; the lists are in
   // order as they were filled front to back.
   BuildCallScans();
+}
+
+void TPHPCodeParserIndex::Add(const TToken& Token) {
+  const int32_t i = FCount++;
+  const TToken* t = &Token;
+  const TToken* prev = FPrevToken;
+  FPrevToken = t;
+  std::vector<int32_t>& parens = FOpenStack[0];
+  std::vector<int32_t>& braces = FOpenStack[1];
+  std::vector<int32_t>& squares = FOpenStack[2];
+  const ETokenKind kind = t->Type.Kind();
+  const bool charOrCop = kind == tkChar || kind == tkCop;
+  const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
+  FChar.push_back(ch);
+  FFunctionKeyword.push_back(0);
+  FMatch.push_back(None);
+  if (i == 0 || t->LineNr != FPrevLine) FLineStarts.push_back(i);
+  FPrevLine = t->LineNr;
+
+  switch (ch) {
+    case 0:
+      break;
+    case '(':
+      parens.push_back(i);
+      FOpenParens.push_back(i);
+      FCreateStops.push_back(i);
+      break;
+    case ')':
+      if (!parens.empty()) {
+        FMatch[parens.back()] = i;
+        parens.pop_back();
+      }
+      FCloseParens.push_back(i);
+      FCreateStops.push_back(i);
+      FArgumentStops.push_back(i);
+      break;
+    case '{':
+      braces.push_back(i);
+      squares.clear();
+      FOpenBraces.push_back(i);
+      FStops.push_back(i);
+      FStatementStops.push_back(i);
+      FBraceOrSemicolon.push_back(i);
+      break;
+    case '}':
+      if (!braces.empty()) {
+        FMatch[braces.back()] = i;
+        braces.pop_back();
+      }
+      squares.clear();
+      FStops.push_back(i);
+      FStatementStops.push_back(i);
+      break;
+    case ';':
+      squares.clear();
+      FStops.push_back(i);
+      FSemicolons.push_back(i);
+      FCreateStops.push_back(i);
+      FStatementStops.push_back(i);
+      FBraceOrSemicolon.push_back(i);
+      break;
+    case ',':
+      FCreateStops.push_back(i);
+      FArgumentStops.push_back(i);
+      break;
+    case '[':
+      squares.push_back(i);
+      break;
+    case ']':
+      if (!squares.empty()) {
+        FMatch[squares.back()] = i;
+        squares.pop_back();
+      }
+      break;
+    default:
+      break;
+  }
+
+  switch (kind) {
+    case tkKeyword:
+      if (t->IsKeyWord("function")) FFunctionKeyword[i] = 1;
+      else if (t->IsKeyWord("do") || t->IsKeyWord("while")) FDoOrWhile.push_back(i);
+      break;
+    case tkVar:
+      FVars.push_back(i);
+      break;
+    case tkSqstr:
+    case tkDqstr:
+    case tkHeredoc:
+    case tkNowdoc:
+      FStrings.push_back(i);
+      break;
+    case tkCmt:
+      FComments.push_back(i);
+      FCommentsAndDocs.push_back(i);
+      break;
+    case tkDoc:
+      FCommentsAndDocs.push_back(i);
+      break;
+    case tkOpenTag:
+    case tkShortOpenTag:
+      FStatementStops.push_back(i);
+      break;
+    default:
+      break;
+  }
+
+  const bool operatorLike = charOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
+  if (operatorLike || kind == tkLop || kind == tkKeyword || kind == tkInc || kind == tkDec) {
+    const TConditionStep step = ConditionStep(prev, t);
+    if (step.Count || step.Complexity || step.Assign || step.Numerical || step.String) {
+      TCondSums sums = FCondPrefix.back();
+      sums.Count += step.Count;
+      sums.Complexity += step.Complexity;
+      sums.Assign += step.Assign ? 1 : 0;
+      sums.Numerical += step.Numerical ? 1 : 0;
+      sums.String += step.String ? 1 : 0;
+      FCondPos.push_back(i);
+      FCondPrefix.push_back(sums);
+    }
+  }
+  const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
+  if (r4 != 0) {
+    TRule4Counts counts = FRule4Prefix.back();
+    for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;
+    FRule4Pos.push_back(i);
+    FRule4Prefix.push_back(counts);
+  }
 }
 
 int32_t TPHPCodeParserIndex::NextIn(const std::vector<int32_t>& list, int32_t i) const {

@@ -42,6 +42,11 @@ class TPHPCodeParserIndex {
 
   /// Builds every table for `list` (whose tokens must not change while the tables are used).
   void Build(TTokenList& list);
+  /// The same tables built while a list is filled (the tokenizer does this): Begin, then Add
+  /// for every token as it is appended, in list order, then Finish with the complete list.
+  void Begin();
+  void Add(const TToken& Token);
+  void Finish(TTokenList& list);
   /// True when the tables were built for this list in its present state.
   bool IsBuiltFor(const TTokenList& list) const;
 
@@ -122,6 +127,8 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
   std::vector<int32_t> FLineStarts;
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
+  const TToken* FPrevToken = nullptr;  ///< the token added last (Add)
+  int32_t FPrevLine = 0;
   std::vector<int32_t> FComments;       ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
   /// Tokens with a share in the condition sums, and the running sums up to each of them

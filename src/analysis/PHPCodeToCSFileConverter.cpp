@@ -149,7 +149,8 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   // over anyway. The token-list check is worked out while the tokens are made.
   TPHPTokenListValidator::TState checkState;
   CSFile.LineCount =
-      static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState));
+      static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState,
+                                                                          &FPHPCodeParser->IndexToFill()));
 
   std::string check = TPHPTokenListValidator::Result(checkState);
   if (!check.empty()) {

@@ -117,11 +117,14 @@ int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& Tok
 }
 
 int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
-                                                    TPHPTokenListValidator::TState* Check) {
+                                                    TPHPTokenListValidator::TState* Check,
+                                                    TPHPCodeParserIndex* Index) {
   if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
   FEngine->FCheck = Check;
+  FEngine->FIndex = Index;
   const int32_t lines = FEngine->Execute(Code, TokenList, this, true);
   FEngine->FCheck = nullptr;
+  FEngine->FIndex = nullptr;
   return lines;
 }
 

@@ -22,6 +22,7 @@ using TPHPCodeTokenizerStartEvent = std::function<void(int32_t TokenCount)>;
 using TPHPCodeTokenizerProgressEvent = std::function<void(int32_t TokenNumber)>;
 
 class TPHPCompactTokenizer;
+class TPHPCodeParserIndex;
 
 class TPHPCodeTokenizer {
  public:
@@ -45,8 +46,11 @@ class TPHPCodeTokenizer {
   /// that nothing matches) and use neither positions nor neighbours.
   /// With `Check`, the token-list check (TPHPTokenListValidator) of the resulting list is
   /// worked out on the way: TPHPTokenListValidator::Result(*Check) then equals its Execute.
+  /// With `Index`, the parser's look-up tables of the resulting list are built on the way
+  /// (TPHPCodeParserIndex::Begin, Add, Finish).
   int32_t ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
-                                   TPHPTokenListValidator::TState* Check = nullptr);
+                                   TPHPTokenListValidator::TState* Check = nullptr,
+                                   TPHPCodeParserIndex* Index = nullptr);
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
   /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).

@@ -830,7 +830,8 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
       TokenList.AppendToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
   } else {
-    TokenList.AppendToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
+    const TToken* token = TokenList.AppendToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
+    if (FIndex) FIndex->Add(*token);
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace.
@@ -900,6 +901,9 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
 int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
                                       TPHPCodeTokenizer* Owner, bool SkipWhitespace) {
   TokenList.Clear();
+  // The tables describe a list without whitespace tokens.
+  if (!SkipWhitespace) FIndex = nullptr;
+  if (FIndex) FIndex->Begin();
   FCode = Code;
   ClearPool();
   FEmittedAny = false;
@@ -934,6 +938,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   } else {
     FinishInto(TokenList, SkipWhitespace);
   }
+  if (FIndex) FIndex->Finish(TokenList);
   FIn.clear();
   ClearPool();
   if (FIn.capacity() > (1u << 20)) FIn.shrink_to_fit();  // kept for the next file, unless huge

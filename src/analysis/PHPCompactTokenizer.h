@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/PHPCodeParserIndex.h"
 #include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
@@ -30,6 +31,9 @@ class TPHPCompactTokenizer {
   /// When set, every token that goes into the list is also given to this check (see
   /// TPHPTokenListValidator::Step), the way its Execute would meet them in the list.
   TPHPTokenListValidator::TState* FCheck = nullptr;
+  /// When set (only with SkipWhitespace), the parser's look-up tables of the list are built
+  /// while the tokens go into it.
+  TPHPCodeParserIndex* FIndex = nullptr;
 
   using EKind = ETokenKind;
   /// A run of whitespace characters of one line, standing for one "char" token per character:
