@@ -1,7 +1,8 @@
 // The compact tokenizer engine (Execute) against the reference passes over heap tokens
 // (ExecuteReference): the whole token list (index, kind, content, line, position), the cursor,
 // the line count and the progress events must agree for every input — the test files of the
-// project, mutations of them and generated hostile texts.
+// project, mutations of them and generated hostile texts. The parser's look-up tables built
+// while tokenizing must answer like the ones built over the finished list.
 // VINTREL_TOKENIZER_DIFF_DIRS (directories separated by ':') adds every .php file below them.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/PHPCodeParserIndex.h"
 #include "analysis/PHPCodeTokenizer.h"
 #include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
@@ -28,6 +30,40 @@ struct TRun {
   std::vector<int32_t> Progress;
   int32_t Starts = 0;
 };
+
+/// Empty when the parser's look-up tables answer every question alike, else the first
+/// question they answer differently.
+std::string CompareIndexes(const TPHPCodeParserIndex& A, const TPHPCodeParserIndex& B) {
+  if (A.Count() != B.Count()) return "index count " + std::to_string(A.Count()) + " / " + std::to_string(B.Count());
+  for (int32_t i = 0; i < A.Count(); ++i) {
+    const int32_t answers[][2] = {
+        {A.MatchParen(i), B.MatchParen(i)}, {A.MatchBrace(i), B.MatchBrace(i)},
+        {A.MatchSquare(i), B.MatchSquare(i)}, {A.NextBrace(i), B.NextBrace(i)},
+        {A.NextStop(i), B.NextStop(i)}, {A.NextSemicolon(i), B.NextSemicolon(i)},
+        {A.NextCreateStop(i), B.NextCreateStop(i)}, {A.NextArgumentStop(i), B.NextArgumentStop(i)},
+        {A.PrevStatementStop(i), B.PrevStatementStop(i)}, {A.PrevDoOrWhile(i), B.PrevDoOrWhile(i)},
+        {A.PrevBraceOrSemicolon(i), B.PrevBraceOrSemicolon(i)}, {A.PrevVar(i), B.PrevVar(i)},
+        {A.PrevCloseParen(i), B.PrevCloseParen(i)}, {A.PrevOpenParen(i), B.PrevOpenParen(i)},
+        {A.LineRunStart(i), B.LineRunStart(i)}, {A.CallClose(i), B.CallClose(i)},
+        {A.CallHasFunctionCall(i), B.CallHasFunctionCall(i)},
+        {A.CallHasAnonymousFunction(i), B.CallHasAnonymousFunction(i)},
+        {A.ReturnStop(i), B.ReturnStop(i)}, {A.ReturnFlags(i), B.ReturnFlags(i)},
+        {A.LogicTokens(0, i), B.LogicTokens(0, i)}, {A.NonCommentTokens(0, i), B.NonCommentTokens(0, i)},
+        {static_cast<int32_t>(A.VarsIn(0, i).size()), static_cast<int32_t>(B.VarsIn(0, i).size())},
+        {static_cast<int32_t>(A.StringsIn(0, i).size()), static_cast<int32_t>(B.StringsIn(0, i).size())},
+        {A.ConditionSums(0, i).Count, B.ConditionSums(0, i).Count},
+        {A.ConditionSums(0, i).Complexity, B.ConditionSums(0, i).Complexity},
+        {A.ConditionSums(i, i).HasAssign, B.ConditionSums(i, i).HasAssign},
+        {A.ConditionSums(i, i).HasNumericalExpression, B.ConditionSums(i, i).HasNumericalExpression},
+        {A.ConditionSums(i, i).HasStringExpression, B.ConditionSums(i, i).HasStringExpression},
+    };
+    for (size_t q = 0; q < std::size(answers); ++q)
+      if (answers[q][0] != answers[q][1])
+        return "index question " + std::to_string(q) + " at " + std::to_string(i) + ": " +
+               std::to_string(answers[q][0]) + " / " + std::to_string(answers[q][1]);
+  }
+  return {};
+}
 
 /// Empty when both engines agree, else a description of the first difference.
 std::string Compare(const std::string& Code) {
@@ -61,7 +97,14 @@ std::string Compare(const std::string& Code) {
   // The driver's list: the reference tokens without the whitespace ones, renumbered.
   TTokenList d;
   TPHPTokenListValidator::TState check;
-  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d, &check);
+  // The parser's tables built while tokenizing; kept from one text to the next like the
+  // driver's, against tables built afresh over the finished list.
+  static TPHPCodeParserIndex filled;
+  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d, &check, &filled);
+  if (!filled.IsBuiltFor(d)) s << "tables built while tokenizing do not belong to the list\n";
+  TPHPCodeParserIndex built;
+  built.Build(d);
+  s << CompareIndexes(filled, built);
   if (dLines != r.Lines) s << "lines without whitespace " << dLines << "\n";
   // The check worked out while tokenizing is the check of the list.
   const std::string listCheck = TPHPTokenListValidator().Execute(d);
@@ -72,7 +115,9 @@ std::string Compare(const std::string& Code) {
   TPHPCodeTokenizer loud;
   loud.FOnProgress = [](int32_t) {};
   TPHPTokenListValidator::TState loudCheck;
-  loud.ExecuteWithoutWhitespace(Code, e, &loudCheck);
+  static TPHPCodeParserIndex loudFilled;
+  loud.ExecuteWithoutWhitespace(Code, e, &loudCheck, &loudFilled);
+  s << CompareIndexes(loudFilled, built);
   if (e.Count() != d.Count()) s << "count without whitespace, with handlers " << e.Count() << " / " << d.Count() << "\n";
   for (int32_t i = 0; i < std::min(e.Count(), d.Count()); ++i) {
     const TToken* x = d.GetByIndex(i);
