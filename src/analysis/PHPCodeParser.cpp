@@ -26,15 +26,13 @@ const TPHPCodeParserIndex& TPHPCodeParser::Index(TTokenList& list) {
   return *FIndex;
 }
 
-TToken* TPHPCodeParser::GetNext(TTokenList& list) { return list.Next(); }
-
 TPHPCodeParserIndex& TPHPCodeParser::IndexToFill() {
   FIndexFilled = true;
   return *FIndex;
 }
 
 TToken* TPHPCodeParser::NeedNext(TTokenList& list) {
-  TToken* t = list.Next();
+  TToken* t = GetNext(list);
   if (!t) RaiseEndOfFile(list);
   return t;
 }
@@ -63,6 +61,12 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   FFunctionDepth = 0;
   if (!(FIndexFilled && FIndex->IsBuiltFor(list))) FIndex->Build(list);
   FIndexFilled = false;
+  // Only while this list is parsed (also when the parse ends by an error).
+  struct TPlainScope {
+    bool& Flag;
+    ~TPlainScope() { Flag = false; }
+  } plainScope{FPlainList};
+  FPlainList = !FIndex->HasWhitespace();
   TToken* token = list.First();
   Space.TokenCount = static_cast<uint32_t>(list.Count());
   while (token) {

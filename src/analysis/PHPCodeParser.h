@@ -147,12 +147,14 @@ class TPHPCodeParser {
  private:
   std::unique_ptr<TPHPCodeParserIndex> FIndex;
   bool FIndexFilled = false;  ///< IndexToFill was called since the last Execute
+  /// During Execute: the list holds no whitespace tokens, so stepping on needs no test.
+  bool FPlainList = false;
   int FFunctionDepth = 0;
 
   /// The look-up tables of `list`, built when they are missing or belong to another list.
   const TPHPCodeParserIndex& Index(TTokenList& list);
   /// Consumes: the list's Next (none at the end).
-  TToken* GetNext(TTokenList& list);
+  TToken* GetNext(TTokenList& list) { return FPlainList ? list._Next() : list.Next(); }
   /// Consumes the next token; raises MsgUnexpectedEndOfFile when there is none.
   TToken* NeedNext(TTokenList& list);
   [[noreturn]] void RaiseEndOfFile(TTokenList& list);

@@ -126,6 +126,7 @@ void TPHPCodeParserIndex::Begin() {
   FCount = 0;
   FFirstToken = FLastToken = nullptr;
   FPrevToken = nullptr;
+  FHasWhitespace = false;
   FPrevLine = 0;
   for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
                   &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings, &FCloseParens, &FOpenParens, &FLineStarts,
@@ -175,6 +176,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
   const bool charOrCop = kind == tkChar || kind == tkCop;
   const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
   FChar.push_back(ch);
+  if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
   FFunctionKeyword.push_back(0);
   FMatch.push_back(None);
   if (i == 0 || t->LineNr != FPrevLine) FLineStarts.push_back(i);

@@ -51,6 +51,8 @@ class TPHPCodeParserIndex {
   bool IsBuiltFor(const TTokenList& list) const;
 
   int32_t Count() const { return FCount; }
+  /// True when the list holds a whitespace token (TToken::IsWhitespace).
+  bool HasWhitespace() const { return FHasWhitespace; }
   TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
 
   /// Tokens in [First, Last] that are neither "cmt" nor "doc".
@@ -128,6 +130,7 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FLineStarts;
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   const TToken* FPrevToken = nullptr;  ///< the token added last (Add)
+  bool FHasWhitespace = false;
   int32_t FPrevLine = 0;
   std::vector<int32_t> FComments;       ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens

@@ -302,7 +302,7 @@ TToken* TTokenList::Current() {
   return (FIndex >= 0 && FIndex < Count()) ? At(FIndex) : nullptr;
 }
 
-TToken* TTokenList::_Next() {
+TToken* TTokenList::NextOneSlow() {
   if (FIndex + 1 >= Count() || FIndex + 1 < 0) return nullptr;
   ++FIndex;
   return At(FIndex);

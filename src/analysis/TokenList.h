@@ -189,7 +189,15 @@ class TTokenList {
   // Cursor navigation.
   TToken* First();    ///< cursor to 0; the token there (whitespace too) or none
   TToken* Current();  ///< the token at the cursor or none
-  TToken* _Next();    ///< cursor + 1 and that token; at the last token: none, cursor unchanged
+  /// cursor + 1 and that token; at the last token: none, cursor unchanged
+  TToken* _Next() {
+    const size_t p = static_cast<size_t>(FIndex) + 1;
+    if (FGapStart == FGapEnd && FIndex >= -1 && p < FItems.size()) {
+      FIndex = static_cast<int32_t>(p);
+      return FItems[p];
+    }
+    return NextOneSlow();
+  }
   /// _Next repeated while the reached token is whitespace; none at the end.
   TToken* Next() {
     // Fast way for the common step: no pending gap and the next token is not whitespace.
@@ -300,6 +308,7 @@ class TTokenList {
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
   TToken* NextSlow();  ///< Next in general
+  TToken* NextOneSlow();  ///< _Next in general
   TToken* GetPrevSlow(const TToken* Token) const;
   TToken* GetNextSlow(const TToken* Token) const;
   TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)
