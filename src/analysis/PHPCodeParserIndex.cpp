@@ -137,6 +137,7 @@ void TPHPCodeParserIndex::Begin() {
   FReturnStop.clear();
   FReturnFlags.clear();
   FChar.clear();
+  FRule4.clear();
   FFunctionKeyword.clear();
   FMatch.clear();
   for (auto& stack : FOpenStack) stack.clear();  // kept between files: no growing again
@@ -159,6 +160,24 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
   FCallClose.resize(static_cast<size_t>(n));
   FCallFlags.resize(static_cast<size_t>(n));
+  // Dense answers from the position lists: the first listed position at or after each
+  // position, and the last one at or before it.
+  FNextStop.resize(static_cast<size_t>(n));
+  int32_t from = 0;
+  for (const int32_t p : FStops) {
+    std::fill(FNextStop.begin() + from, FNextStop.begin() + p + 1, p);
+    from = p + 1;
+  }
+  std::fill(FNextStop.begin() + from, FNextStop.end(), None);
+  FPrevStatementStop.resize(static_cast<size_t>(n));
+  int32_t last = None;
+  from = 0;
+  for (const int32_t p : FStatementStops) {
+    std::fill(FPrevStatementStop.begin() + from, FPrevStatementStop.begin() + p, last);
+    last = p;
+    from = p;
+  }
+  std::fill(FPrevStatementStop.begin() + from, FPrevStatementStop.end(), last);
   // A statement stop that is both an open tag and a character never happens; the lists are in
   // order as they were filled front to back.
   BuildCallScans();
@@ -285,6 +304,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     }
   }
   const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
+  FRule4.push_back(static_cast<uint8_t>(r4));
   if (r4 != 0) {
     TRule4Counts counts = FRule4Prefix.back();
     for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;
@@ -406,7 +426,7 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
         resume = end + 1;
       }
     } else {
-      flags = Rule4Range(q, q);
+      flags = FRule4[static_cast<size_t>(q)];
       resume = q + 1;
     }
     if (resume == None) {  // a jump found no closing token

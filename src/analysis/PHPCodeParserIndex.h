@@ -66,12 +66,15 @@ class TPHPCodeParserIndex {
   /// "]" for the "[" at i, pairing only within one statement part (between ";", "{", "}").
   int32_t MatchSquare(int32_t i) const { return MatchAt(i, '['); }
   int32_t NextBrace(int32_t i) const { return NextIn(FOpenBraces, i); }  ///< first "{" at >= i
-  int32_t NextStop(int32_t i) const { return NextIn(FStops, i); }        ///< first ";", "{", "}" at >= i
+  /// first ";", "{", "}" at >= i
+  int32_t NextStop(int32_t i) const { return InList(i) ? FNextStop[static_cast<size_t>(i)] : None; }
   int32_t NextSemicolon(int32_t i) const { return NextIn(FSemicolons, i); }
   int32_t NextCreateStop(int32_t i) const { return NextIn(FCreateStops, i); }      ///< "(", ")", ";", ","
   int32_t NextArgumentStop(int32_t i) const { return NextIn(FArgumentStops, i); }  ///< ")", ","
   /// Nearest token at <= i that is "{", "}", ";" or an open tag.
-  int32_t PrevStatementStop(int32_t i) const { return PrevIn(FStatementStops, i); }
+  int32_t PrevStatementStop(int32_t i) const {
+    return InList(i) ? FPrevStatementStop[static_cast<size_t>(i)] : None;
+  }
   /// Nearest token at < i that is the keyword `do` or `while`.
   int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? PrevIn(FDoOrWhile, i - 1) : None; }
   int32_t PrevBraceOrSemicolon(int32_t i) const { return PrevIn(FBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
@@ -145,6 +148,10 @@ class TPHPCodeParserIndex {
   struct TRule4Counts {
     int32_t Bit[8] = {};
   };
+  std::vector<uint8_t> FRule4;  ///< the rf* flags of each token by itself
+  /// Answers of NextStop and PrevStatementStop for every position (asked once per variable
+  /// and per call).
+  std::vector<int32_t> FNextStop, FPrevStatementStop;
   std::vector<int32_t> FRule4Pos;
   std::vector<TRule4Counts> FRule4Prefix;
   /// Results of return walks, worked out on demand (kUnknown: not yet).
