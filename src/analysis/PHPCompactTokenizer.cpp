@@ -440,7 +440,7 @@ void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
 namespace {
 
 /// Character classes of the direct front end.
-enum : uint8_t { ccOther, ccWordStart, ccDigit, ccSpace, ccBreak, ccSlash, ccHash, ccQuote, ccLess };
+enum : uint8_t { ccOther, ccWordStart, ccDigit, ccSpace, ccBreak, ccSlash, ccHash, ccQuote, ccLess, ccDollar };
 
 struct TCharClasses {
   uint8_t Of[256];
@@ -455,6 +455,7 @@ struct TCharClasses {
       else if (c == '#') k = ccHash;
       else if (c == '\'' || c == '"') k = ccQuote;
       else if (c == '<') k = ccLess;
+      else if (c == '$') k = ccDollar;
       Of[c] = k;
     }
   }
@@ -671,6 +672,19 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         add(i, 0, c == '"' ? tkDqstr : tkSqstr);
         i = ScanMultiLine(i, true, c, line, lineStart);
         break;
+      case ccDollar:
+        // "$" with the word right after it on its line: the variable pass 3 makes of the two.
+        // (Otherwise pass 3 sees the "$" itself.)
+        if (i + 1 < n && ClassOf(s[i + 1]) == ccWordStart) {
+          size_t e = i + 2;
+          while (e < n && (ClassOf(s[e]) == ccWordStart || ClassOf(s[e]) == ccDigit)) ++e;
+          add(i, e - i, tkVar);
+          i = e;
+        } else {
+          add(i, 1, tkChar);
+          ++i;
+        }
+        break;
       case ccLess:
         if (PeekText(i, 1) == '<' && PeekText(i, 2) == '<') return false;  // a heredoc mark
         add(i, 1, tkChar);
@@ -868,6 +882,8 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
       // (The quick tests of both passes, here to spare the calls for most heads.)
       if (head.Kind == tkWord) {
         Pass4KeyWords();
+      } else if (head.Kind == tkVar) {
+        // A variable from the front end: neither pass has a rule for it.
       } else if (!(head.Kind == tkChar && head.Str < 0 && head.Len == 1 &&
                    !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])) {
         Pass3Operators();
