@@ -226,7 +226,7 @@ void TPHPCompactTokenizer::MergeWord(const TCharSet& Set) {
   int32_t p = Cursor() + 1;
   for (; p < cnt; ++p) {
     const TTok& t = At(p);
-    if (t.LineNr != head.LineNr || !OccursIn(t, Set)) break;
+    if (t.LineNr != head.LineNr || t.WsBefore != 0 || !OccursIn(t, Set)) break;
     Append(head, t);
   }
   PackItems(p);
@@ -619,9 +619,11 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
     if (k < n && ClassOf(s[k]) == ccBreak) i = NextTextLine(k, line, lineStart);
     else if (k >= n) i = n;
   }
+  uint8_t wsBefore = 0;  // whitespace left out since the last record (FWsFlags)
   auto add = [&](size_t from, size_t len, EKind kind) {
     FIn.push_back(TTok{static_cast<uint32_t>(from), static_cast<uint32_t>(len), -1, line,
-                       static_cast<uint32_t>(from - lineStart + 1), kind});
+                       static_cast<uint32_t>(from - lineStart + 1), kind, wsBefore});
+    wsBefore = 0;
   };
   while (i < n) {
     const char c = s[i];
@@ -632,7 +634,14 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
       case ccSpace: {
         size_t e = i + 1;
         while (e < n && ClassOf(s[e]) == ccSpace) ++e;
-        add(i, e - i, kWsRun);
+        if (FWsFlags) {
+          uint8_t mark = 1;
+          for (size_t k = i; k < e; ++k)
+            if (s[k] != ' ') mark = 2;
+          wsBefore = std::max(wsBefore, mark);
+        } else {
+          add(i, e - i, kWsRun);
+        }
         i = e;
         break;
       }
@@ -750,8 +759,8 @@ void TPHPCompactTokenizer::Pass3Operators() {
       const char first = c0[0];
       for (const TOperatorRule& r : kRules) {
         if (r.s1[0] != first || !Is1(head, first)) continue;
-        if (!Is1At(cursor + 1, r.s2[0])) continue;  // HasNext(s2)
-        if (!r.s3.empty() && !Is1At(cursor + 2, r.s3[0])) continue;
+        if (!Is1Adjacent(cursor + 1, r.s2[0])) continue;  // HasNext(s2)
+        if (!r.s3.empty() && !Is1Adjacent(cursor + 2, r.s3[0])) continue;
         head.Kind = r.Kind;
         MergeWord(r.Set);
       }
@@ -760,8 +769,8 @@ void TPHPCompactTokenizer::Pass3Operators() {
 
   const std::string_view c = Content(head);
   if (Is1(head, '<')) {
-    if (Is1At(cursor + 1, '?')) {
-      const TTok* word = GetToken(cursor + 2);
+    if (Is1Adjacent(cursor + 1, '?')) {
+      const TTok* word = Adjacent(cursor + 2);
       if (word && IsWord(*word, "php")) {
         head.Kind = tkOpenTag;
         MergeWord(kSetOpenTag);
@@ -771,13 +780,13 @@ void TPHPCompactTokenizer::Pass3Operators() {
       }
     }
   } else if (Is1(head, '?')) {
-    if (Is1At(cursor + 1, '>')) {
+    if (Is1Adjacent(cursor + 1, '>')) {
       head.Kind = tkCloseTag;
       MergeWord(kSetCloseTag);
     }
   } else if (IsChar(head, "$")) {
     head.Kind = tkVar;
-    const TTok* name = GetToken(cursor + 1);
+    const TTok* name = Adjacent(cursor + 1);
     if (name && name->Kind == tkWord) {
       Append(head, *name);
       PackItems(cursor + 2);
@@ -788,7 +797,7 @@ void TPHPCompactTokenizer::Pass3Operators() {
   } else if (head.Kind == tkCmt && !c.empty()) {
     const char lead = c[0];
     int32_t p = cursor + 1;
-    for (const TTok* t = GetToken(p); t && t->Kind == tkCmt; t = GetToken(++p)) {
+    for (const TTok* t = Adjacent(p); t && t->Kind == tkCmt; t = Adjacent(++p)) {
       const std::string_view tc = Content(*t);
       if (tc.empty() || tc[0] != lead) break;
       Append(head, *t);
@@ -803,7 +812,8 @@ void TPHPCompactTokenizer::Pass4KeyWords() {
   if (!KeyWords().HasWord(Content(head))) return;
   const int32_t cursor = Cursor();
   const TTok* prev = cursor > 0 ? &At(cursor - 1) : nullptr;
-  if (!prev || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
+  // (Whitespace left out before the head stands between it and the record before.)
+  if (!prev || head.WsBefore != 0 || (prev->Kind != tkArrow && prev->Kind != tkQArrow)) head.Kind = tkKeyword;
 }
 
 void TPHPCompactTokenizer::Pass5NegativeNumbers() {
@@ -812,7 +822,7 @@ void TPHPCompactTokenizer::Pass5NegativeNumbers() {
   int32_t p = Cursor() + 1;
   const TTok* t = GetToken(p);
   while (t && IsSpaces(*t)) t = GetToken(++p);
-  if (t && t->Kind == tkNumber) {
+  if (t && t->Kind == tkNumber && t->WsBefore != 2) {  // a mark of 2 holds whitespace other than spaces
     head.Kind = tkNumber;
     Append(head, *t);  // the head's content is "-"
     PackItems(p + 1);
@@ -894,7 +904,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
     const size_t pos = FDone - 1;
     if (minus != kNone) {
       if (IsSpaces(head)) continue;  // waits with the "-"
-      if (head.Kind == tkNumber) {
+      if (head.Kind == tkNumber && head.WsBefore != 2) {  // a mark of 2: not only spaces
         TTok& m = FIn[minus];
         m.Kind = tkNumber;
         Append(m, head);  // the "-" takes in the number; the spaces between are dropped
@@ -932,8 +942,10 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   if (progress) {
     AddCharTokens(lineCount);
   } else {
+    FWsFlags = SkipWhitespace;
     direct = AddSourceTokens(lineCount);
     if (!direct) {
+      FWsFlags = false;
       ClearPool();
       AddWordTokens(lineCount);
     }
@@ -955,6 +967,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
     FinishInto(TokenList, SkipWhitespace);
   }
   if (FIndex) FIndex->Finish(TokenList);
+  FWsFlags = false;
   FIn.clear();
   ClearPool();
   if (FIn.capacity() > (1u << 20)) FIn.shrink_to_fit();  // kept for the next file, unless huge

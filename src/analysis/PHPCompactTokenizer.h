@@ -55,7 +55,14 @@ class TPHPCompactTokenizer {
     int32_t LineNr;
     uint32_t CharNr;
     EKind Kind;
+    /// Whitespace left out between this record and the one before (only when whitespace is
+    /// not kept as records, see FWsFlags): 0 none, 1 only spaces, 2 other whitespace too.
+    uint8_t WsBefore = 0;
   };
+  /// The front end keeps whitespace as WsBefore marks of the records instead of run records
+  /// (for a list without whitespace tokens): every rule that needs neighbours treats a mark
+  /// like the whitespace record it stands for.
+  bool FWsFlags = false;
 
   std::string_view FCode;
   /// Texts of records that are not slices of the source; the first FPoolUsed are in use. The
@@ -106,6 +113,16 @@ class TPHPCompactTokenizer {
     const TTok* t = GetToken(Pos);
     return t && Is1(*t, c);
   }
+  /// The record at Pos when nothing (not even left-out whitespace) stands between it and the
+  /// one before, else none.
+  TTok* Adjacent(int32_t Pos) {
+    TTok* t = GetToken(Pos);
+    return (t && t->WsBefore == 0) ? t : nullptr;
+  }
+  bool Is1Adjacent(int32_t Pos, char c) {
+    const TTok* t = Adjacent(Pos);
+    return t && Is1(*t, c);
+  }
   bool IsChar(const TTok& T, std::string_view LowerArg) const;
   bool IsWord(const TTok& T, std::string_view LowerArg) const;
   static bool IsWhitespace(const TTok& T, std::string_view Text);
@@ -146,7 +163,7 @@ class TPHPCompactTokenizer {
   /// AddCharTokens and passes 1 and 2 in one sweep over the text, with whitespace as runs
   /// (kWsRun). Returns false, leaving the list unusable, for a text with a heredoc mark
   /// ("<<<" where pass 2 would meet it), which takes the general way.
-  bool AddSourceTokens(int32_t& LineCount);
+  bool AddSourceTokens(int32_t& LineCount);  // whitespace as marks with FWsFlags
   /// The source position after the line break at `Pos` and any blank lines after it: the
   /// start of the next line that holds text, or the end of the text. Counts the lines passed
   /// into `LineNr` and sets `LineStart` to the start of the last line counted.
