@@ -136,10 +136,7 @@ void TPHPCodeParserIndex::Begin() {
   FRule4Prefix.assign(1, TRule4Counts{});
   FReturnStop.clear();
   FReturnFlags.clear();
-  FChar.clear();
-  FRule4.clear();
-  FFunctionKeyword.clear();
-  FMatch.clear();
+  // The dense tables keep their size: Add writes every entry it gets to.
   for (auto& stack : FOpenStack) stack.clear();  // kept between files: no growing again
 }
 
@@ -150,6 +147,10 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
     return;
   }
   FList = &list;
+  FChar.resize(static_cast<size_t>(n));
+  FFunctionKeyword.resize(static_cast<size_t>(n));
+  FMatch.resize(static_cast<size_t>(n));
+  FRule4.resize(static_cast<size_t>(n));
   FTokens = list.ItemsWithoutGap();
   if (!FTokens) {
     FTokenCopy.resize(static_cast<size_t>(n));
@@ -194,10 +195,18 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
   const ETokenKind kind = t->Type.Kind();
   const bool charOrCop = kind == tkChar || kind == tkCop;
   const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
-  FChar.push_back(ch);
+  // The dense tables have room ahead (one test for all of them); Finish cuts them to size.
+  if (static_cast<size_t>(i) >= FChar.size()) {
+    const size_t room = std::max<size_t>(256, FChar.size() * 2);
+    FChar.resize(room);
+    FFunctionKeyword.resize(room);
+    FMatch.resize(room);
+    FRule4.resize(room);
+  }
+  FChar[i] = ch;
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
-  FFunctionKeyword.push_back(0);
-  FMatch.push_back(None);
+  FFunctionKeyword[i] = 0;
+  FMatch[i] = None;
   if (i == 0 || t->LineNr != FPrevLine) FLineStarts.push_back(i);
   FPrevLine = t->LineNr;
 
@@ -304,7 +313,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     }
   }
   const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
-  FRule4.push_back(static_cast<uint8_t>(r4));
+  FRule4[i] = static_cast<uint8_t>(r4);
   if (r4 != 0) {
     TRule4Counts counts = FRule4Prefix.back();
     for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;

@@ -27,7 +27,37 @@ class TPHPTokenListValidator {
     bool ParenthesisSeen = false;
     bool BracketInHeader = false;
   };
-  static void Step(TState& State, ETokenKind Kind, std::string_view Content);
+  static void Step(TState& State, ETokenKind Kind, std::string_view Content) {
+    // Both checks in one walk: the balance of brackets and parentheses, and whether a brace
+    // stands between the parentheses of a function header. The header check starts at the
+    // word `function` and ends at the "{" that follows the header's parentheses; a "{" or "}"
+    // inside the parentheses is the error. Mostly without branches: the check runs on every
+    // token while the tokenizer makes them.
+    TState& S = State;
+    S.TokenAfterCloseTag |= S.AfterCloseTag;
+    S.AfterCloseTag |= Kind == tkCloseTag;
+    // The character of a one-character "char" or "cop" token, else 0.
+    const bool one = Content.size() == 1 && (Kind == tkChar || Kind == tkCop);
+    const char c = one ? Content[0] : 0;
+    S.OpenBrackets += c == '{';
+    S.CloseBrackets += c == '}';
+    S.Parentheses += static_cast<long>(c == '(') - static_cast<long>(c == ')');
+    if (!S.InHeader) {
+      if (Content.size() == 8 && (Kind == tkWord || Kind == tkKeyword) && EqualsLower(Content, "function")) {
+        S.InHeader = true;
+        S.Depth = 0;
+        S.ParenthesisSeen = false;
+      }
+    } else if (c == '(') {
+      ++S.Depth;
+      S.ParenthesisSeen = true;
+    } else if (c == ')') {
+      --S.Depth;
+    } else if (c == '{' || c == '}') {
+      if (S.Depth > 0) S.BracketInHeader = true;
+      else if (S.ParenthesisSeen && c == '{') S.InHeader = false;
+    }
+  }
   static std::string Result(const TState& State);
 };
 
