@@ -463,10 +463,15 @@ struct TCharClasses {
 const TCharClasses kClass;
 
 inline uint8_t ClassOf(char c) { return kClass.Of[static_cast<unsigned char>(c)]; }
+/// A character that continues a word: a word start or a digit (their classes are neighbours).
+inline bool IsWordChar(char c) {
+  static_assert(ccDigit == ccWordStart + 1);
+  return static_cast<uint8_t>(ClassOf(c) - ccWordStart) <= 1;
+}
 
 }  // namespace
 
-size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart) const {
+size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart, size_t* TextStart) const {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   for (;;) {
@@ -477,7 +482,10 @@ size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& L
     LineStart = Pos;
     while (Pos < n && ClassOf(s[Pos]) == ccSpace) ++Pos;
     if (Pos >= n) return n;  // a last line of whitespace only
-    if (ClassOf(s[Pos]) != ccBreak) return LineStart;
+    if (ClassOf(s[Pos]) != ccBreak) {
+      if (TextStart) *TextStart = Pos;
+      return LineStart;
+    }
   }
 }
 
@@ -625,29 +633,39 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
                        static_cast<uint32_t>(from - lineStart + 1), kind, wsBefore});
     wsBefore = 0;
   };
+  // A run of whitespace [from, to) of one line: a run record, or a mark for the next record.
+  auto space = [&](size_t from, size_t to) {
+    if (!FWsFlags) {
+      add(from, to - from, kWsRun);
+      return;
+    }
+    uint8_t mark = 1;
+    for (size_t k = from; k < to; ++k)
+      if (s[k] != ' ') mark = 2;
+    wsBefore = std::max(wsBefore, mark);
+  };
   while (i < n) {
     const char c = s[i];
     switch (ClassOf(c)) {
-      case ccBreak:
-        i = NextTextLine(i, line, lineStart);
+      case ccBreak: {
+        size_t text = i;
+        i = NextTextLine(i, line, lineStart, &text);
+        if (i < n && text > i) {  // the new line's indentation
+          space(i, text);
+          i = text;
+        }
         break;
+      }
       case ccSpace: {
         size_t e = i + 1;
         while (e < n && ClassOf(s[e]) == ccSpace) ++e;
-        if (FWsFlags) {
-          uint8_t mark = 1;
-          for (size_t k = i; k < e; ++k)
-            if (s[k] != ' ') mark = 2;
-          wsBefore = std::max(wsBefore, mark);
-        } else {
-          add(i, e - i, kWsRun);
-        }
+        space(i, e);
         i = e;
         break;
       }
       case ccWordStart: {
         size_t e = i + 1;
-        while (e < n && (ClassOf(s[e]) == ccWordStart || ClassOf(s[e]) == ccDigit)) ++e;
+        while (e < n && IsWordChar(s[e])) ++e;
         add(i, e - i, tkWord);
         i = e;
         break;
@@ -686,7 +704,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         // (Otherwise pass 3 sees the "$" itself.)
         if (i + 1 < n && ClassOf(s[i + 1]) == ccWordStart) {
           size_t e = i + 2;
-          while (e < n && (ClassOf(s[e]) == ccWordStart || ClassOf(s[e]) == ccDigit)) ++e;
+          while (e < n && IsWordChar(s[e])) ++e;
           add(i, e - i, tkVar);
           i = e;
         } else {

@@ -167,7 +167,9 @@ class TPHPCompactTokenizer {
   /// The source position after the line break at `Pos` and any blank lines after it: the
   /// start of the next line that holds text, or the end of the text. Counts the lines passed
   /// into `LineNr` and sets `LineStart` to the start of the last line counted.
-  size_t NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart) const;
+  /// With TextStart, the position of the line's first character that is not whitespace goes
+  /// there (when a text line is found).
+  size_t NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart, size_t* TextStart = nullptr) const;
   /// The character `k` places after the source position `Pos` in the stream of the characters
   /// of text lines (line breaks and blank lines left out), or -1 past the end.
   int PeekText(size_t Pos, int k) const;
