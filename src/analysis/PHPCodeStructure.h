@@ -65,6 +65,9 @@ class TCSObjectList {
   /// Takes ownership of `item`, appends it and returns it.
   T* Add(std::unique_ptr<T> item) {
     T* raw = item.get();
+    // A list that gets an item mostly gets a few: room for 8 at once spares the first steps
+    // of growing.
+    if (FItems.capacity() == 0) FItems.reserve(8);
     FItems.push_back(std::move(item));
     return raw;
   }
