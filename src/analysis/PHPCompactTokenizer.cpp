@@ -50,10 +50,17 @@ const TOperatorRule kRules[] = {
 };
 
 /// First characters of the operator rules: a token whose content starts otherwise skips them.
+/// The rules of each first character, in their order (at most 4 share one).
 struct TRuleStarts {
   bool Has[256] = {};
+  uint8_t Count[256] = {};
+  uint8_t Rules[256][4] = {};
   TRuleStarts() {
-    for (const TOperatorRule& r : kRules) Has[static_cast<unsigned char>(r.s1[0])] = true;
+    for (size_t k = 0; k < std::size(kRules); ++k) {
+      const unsigned char c = static_cast<unsigned char>(kRules[k].s1[0]);
+      Has[c] = true;
+      Rules[c][Count[c]++] = static_cast<uint8_t>(k);
+    }
   }
 };
 const TRuleStarts kRuleStarts;
@@ -775,8 +782,10 @@ void TPHPCompactTokenizer::Pass3Operators() {
     const std::string_view c0 = Content(head);
     if (!c0.empty() && kRuleStarts.Has[static_cast<unsigned char>(c0[0])]) {
       const char first = c0[0];
-      for (const TOperatorRule& r : kRules) {
-        if (r.s1[0] != first || !Is1(head, first)) continue;
+      const unsigned char f = static_cast<unsigned char>(first);
+      for (uint8_t k = 0; k < kRuleStarts.Count[f]; ++k) {
+        const TOperatorRule& r = kRules[kRuleStarts.Rules[f][k]];
+        if (!Is1(head, first)) continue;
         if (!Is1Adjacent(cursor + 1, r.s2[0])) continue;  // HasNext(s2)
         if (!r.s3.empty() && !Is1Adjacent(cursor + 2, r.s3[0])) continue;
         head.Kind = r.Kind;
