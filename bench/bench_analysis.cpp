@@ -102,7 +102,8 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
 
   // The driver's steps one by one (files that open with the tag and hold no close tag, the
   // usual case the driver parses in place): tokenizing without whitespace (with the token-list
-  // check worked out on the way), the rest of the check, the parse, and freeing the model.
+  // check and the parser's look-up tables worked out on the way), the rest of the check, the
+  // parse, and freeing the model.
   double phase[4] = {1e9, 1e9, 1e9, 1e9};
   for (int run = 0; run < Runs; ++run) {
     double sum[4] = {0, 0, 0, 0};
@@ -112,7 +113,7 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
       auto p0 = TClock::now();
       TTokenList list;
       TPHPTokenListValidator::TState state;
-      tok.ExecuteWithoutWhitespace(s.Code, list, &state);  // the check is worked out on the way
+      tok.ExecuteWithoutWhitespace(s.Code, list, &state, &parser.IndexToFill());
       auto p1 = TClock::now();
       const std::string check = TPHPTokenListValidator::Result(state);
       auto p2 = TClock::now();
@@ -145,7 +146,7 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
               static_cast<double>(sources.size()) / tokenizeSeconds);
   std::printf("analyse wall s     %.3f  (%.2f MB/s, %.0f files/s)\n", analyseSeconds, mb / analyseSeconds,
               static_cast<double>(sources.size()) / analyseSeconds);
-  std::printf("  steps s          tokenize %.3f, check %.3f, parse %.3f, free model %.3f\n", phase[0], phase[1],
+  std::printf("  steps s          tokenize (with tables) %.3f, check %.3f, parse %.3f, free model %.3f\n", phase[0], phase[1],
               phase[2], phase[3]);
   std::printf("files with error   %zu\n", failed);
   std::printf("peak memory MB     %.1f\n", PeakMemoryMB());
