@@ -127,11 +127,12 @@ void TPHPCodeParserIndex::Begin() {
   FFirstToken = FLastToken = nullptr;
   FPrevToken = nullptr;
   FHasWhitespace = false;
-  FPrevLine = 0;
-  for (auto* v : {&FOpenBraces, &FStops, &FSemicolons, &FCreateStops, &FArgumentStops, &FStatementStops,
-                  &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings, &FCloseParens, &FOpenParens, &FLineStarts,
-                  &FComments, &FCommentsAndDocs, &FCondPos, &FRule4Pos})
+  for (auto* v : {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon,
+                  &FVars, &FStrings, &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos,
+                  &FRule4Pos})
     v->clear();
+  FLineStarts.clear();
+  FLineStartsBuilt = false;
   FCondPrefix.assign(1, TCondSums{});
   FRule4Prefix.assign(1, TRule4Counts{});
   FReturnStop.clear();
@@ -148,7 +149,7 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   }
   FList = &list;
   FChar.resize(static_cast<size_t>(n));
-  FFunctionKeyword.resize(static_cast<size_t>(n));
+  FMark.resize(static_cast<size_t>(n));
   FMatch.resize(static_cast<size_t>(n));
   FRule4.resize(static_cast<size_t>(n));
   FTokens = list.ItemsWithoutGap();
@@ -159,28 +160,27 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   }
   FFirstToken = n > 0 ? FTokens[0] : nullptr;
   FLastToken = n > 0 ? FTokens[n - 1] : nullptr;
-  FCallClose.resize(static_cast<size_t>(n));
-  FCallFlags.resize(static_cast<size_t>(n));
-  // Dense answers from the position lists: the first listed position at or after each
-  // position, and the last one at or before it.
-  FNextStop.resize(static_cast<size_t>(n));
-  int32_t from = 0;
-  for (const int32_t p : FStops) {
-    std::fill(FNextStop.begin() + from, FNextStop.begin() + p + 1, p);
-    from = p + 1;
+  // Tables written only where they are valid, or written whole below: they only grow.
+  auto room = [n](auto& v) {
+    if (v.size() < static_cast<size_t>(n)) v.resize(static_cast<size_t>(n));
+  };
+  room(FCallClose);
+  room(FCallFlags);
+  room(FNextStop);
+  room(FPrevStatementStop);
+  // The next ";", "{" or "}" at or after each position, and the last one of them or open tag
+  // at or before it (one pass each, without branches).
+  int32_t next = None;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    next = IsStopChar(FChar[static_cast<size_t>(i)]) ? i : next;
+    FNextStop[static_cast<size_t>(i)] = next;
   }
-  std::fill(FNextStop.begin() + from, FNextStop.end(), None);
-  FPrevStatementStop.resize(static_cast<size_t>(n));
   int32_t last = None;
-  from = 0;
-  for (const int32_t p : FStatementStops) {
-    std::fill(FPrevStatementStop.begin() + from, FPrevStatementStop.begin() + p, last);
-    last = p;
-    from = p;
+  for (int32_t i = 0; i < n; ++i) {
+    const bool stop = IsStopChar(FChar[static_cast<size_t>(i)]) || (FMark[static_cast<size_t>(i)] & kMarkOpenTag);
+    last = stop ? i : last;
+    FPrevStatementStop[static_cast<size_t>(i)] = last;
   }
-  std::fill(FPrevStatementStop.begin() + from, FPrevStatementStop.end(), last);
-  // A statement stop that is both an open tag and a character never happens; the lists are in
-  // order as they were filled front to back.
   BuildCallScans();
 }
 
@@ -199,16 +199,14 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
   if (static_cast<size_t>(i) >= FChar.size()) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
     FChar.resize(room);
-    FFunctionKeyword.resize(room);
+    FMark.resize(room);
     FMatch.resize(room);
     FRule4.resize(room);
   }
   FChar[i] = ch;
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
-  FFunctionKeyword[i] = 0;
+  FMark[i] = 0;
   FMatch[i] = None;
-  if (i == 0 || t->LineNr != FPrevLine) FLineStarts.push_back(i);
-  FPrevLine = t->LineNr;
 
   switch (ch) {
     case 0:
@@ -231,8 +229,6 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       braces.push_back(i);
       squares.clear();
       FOpenBraces.push_back(i);
-      FStops.push_back(i);
-      FStatementStops.push_back(i);
       FBraceOrSemicolon.push_back(i);
       break;
     case '}':
@@ -241,15 +237,11 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
         braces.pop_back();
       }
       squares.clear();
-      FStops.push_back(i);
-      FStatementStops.push_back(i);
       break;
     case ';':
       squares.clear();
-      FStops.push_back(i);
       FSemicolons.push_back(i);
       FCreateStops.push_back(i);
-      FStatementStops.push_back(i);
       FBraceOrSemicolon.push_back(i);
       break;
     case ',':
@@ -271,7 +263,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
 
   switch (kind) {
     case tkKeyword:
-      if (t->IsKeyWord("function")) FFunctionKeyword[i] = 1;
+      if (t->IsKeyWord("function")) FMark[i] = kMarkFunction;
       else if (t->IsKeyWord("do") || t->IsKeyWord("while")) FDoOrWhile.push_back(i);
       break;
     case tkVar:
@@ -292,7 +284,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       break;
     case tkOpenTag:
     case tkShortOpenTag:
-      FStatementStops.push_back(i);
+      FMark[i] = kMarkOpenTag;
       break;
     default:
       break;
@@ -320,6 +312,17 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     FRule4Pos.push_back(i);
     FRule4Prefix.push_back(counts);
   }
+}
+
+int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
+  if (!InList(i)) return None;
+  if (!FLineStartsBuilt) {  // asked for seldom (static calls): made on the first question
+    FLineStarts.clear();
+    for (int32_t k = 0; k < Count(); ++k)
+      if (k == 0 || FTokens[k]->LineNr != FTokens[k - 1]->LineNr) FLineStarts.push_back(k);
+    FLineStartsBuilt = true;
+  }
+  return PrevIn(FLineStarts, i);
 }
 
 int32_t TPHPCodeParserIndex::NextIn(const std::vector<int32_t>& list, int32_t i) const {
@@ -352,7 +355,7 @@ void TPHPCodeParserIndex::BuildCallScans() {
     int32_t close = None;
     int32_t j = i + 1;
     while (j < n) {
-      if (FFunctionKeyword[j]) {
+      if (FMark[j] & kMarkFunction) {
         flags |= 2;
         const int32_t open = NextBrace(j + 1);
         const int32_t end = open == None ? None : FMatch[open];
@@ -420,7 +423,7 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
     }
     uint16_t flags = 0;
     int32_t resume = None;
-    if (FFunctionKeyword[q]) {
+    if (FMark[q] & kMarkFunction) {
       const int32_t open = NextBrace(q + 1);
       const int32_t end = open == None ? None : FMatch[open];
       if (end != None) {

@@ -86,7 +86,7 @@ class TPHPCodeParserIndex {
   int32_t PrevCloseParen(int32_t i) const { return PrevIn(FCloseParens, i); }  ///< ")" at <= i
   int32_t PrevOpenParen(int32_t i) const { return PrevIn(FOpenParens, i); }    ///< "(" at <= i
   /// First token of the run of tokens on the same line that holds i.
-  int32_t LineRunStart(int32_t i) const { return InList(i) ? PrevIn(FLineStarts, i) : None; }
+  int32_t LineRunStart(int32_t i) const;
 
   /// Sums of the condition rules over [First, Last].
   struct TConditionSums {
@@ -123,18 +123,21 @@ class TPHPCodeParserIndex {
   int32_t FCount = 0;
   std::vector<TToken*> FTokenCopy;
   std::vector<char> FChar;               ///< the character of a one-character "char"/"cop" token, else 0
-  std::vector<uint8_t> FFunctionKeyword;  ///< the keyword `function`
+  std::vector<uint8_t> FMark;  ///< kMark* bits of each token
+  static constexpr uint8_t kMarkFunction = 1;  ///< the keyword `function`
+  static constexpr uint8_t kMarkOpenTag = 2;   ///< an open tag
   std::vector<int32_t> FMatch;           ///< partner of the "(", "{" or "[" at i (None elsewhere)
   std::vector<int32_t> FCallClose;       ///< valid at "(" only
   std::vector<uint8_t> FCallFlags;       ///< valid at "(" only
-  std::vector<int32_t> FOpenBraces, FStops, FSemicolons, FCreateStops, FArgumentStops;
-  std::vector<int32_t> FStatementStops, FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
+  std::vector<int32_t> FOpenBraces, FSemicolons, FCreateStops, FArgumentStops;
+  std::vector<int32_t> FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
   std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
-  std::vector<int32_t> FLineStarts;
+  mutable std::vector<int32_t> FLineStarts;  ///< first token of each line's run (made on demand)
+  mutable bool FLineStartsBuilt = false;
+  static bool IsStopChar(char c) { return c == ';' || c == '{' || c == '}'; }
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   const TToken* FPrevToken = nullptr;  ///< the token added last (Add)
   bool FHasWhitespace = false;
-  int32_t FPrevLine = 0;
   std::vector<int32_t> FComments;       ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
   /// Tokens with a share in the condition sums, and the running sums up to each of them
