@@ -104,6 +104,30 @@ uint16_t ReturnRule4Flags(const TToken* t) {
   }
 }
 
+namespace {
+
+/// The condition step and return flags of each one-character "char" or "cop" token, worked
+/// out once by the general rules (ConditionStep and ReturnRule4Flags); the "(" after a word
+/// is left to the caller.
+struct TCharRule {
+  TConditionStep Step;
+  uint16_t Return = 0;
+};
+struct TCharRules {
+  TCharRule Of[256];
+  TCharRules() {
+    for (int c = 1; c < 256; ++c) {
+      const TToken t(1, std::string(1, static_cast<char>(c)), TTokenType(tkChar), 1);
+      if (!IsOperatorStart(static_cast<char>(c))) continue;
+      Of[c].Step = ConditionStep(nullptr, &t);
+      Of[c].Return = ReturnRule4Flags(&t);
+    }
+  }
+};
+const TCharRules kCharRules;
+
+}  // namespace
+
 bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
   if (FList != &list || list.Count() != Count()) return false;
   // Tables that use the list's own array need that array still in place.
@@ -261,50 +285,94 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       break;
   }
 
-  switch (kind) {
-    case tkKeyword:
-      if (t->IsKeyWord("function")) FMark[i] = kMarkFunction;
-      else if (t->IsKeyWord("do") || t->IsKeyWord("while")) FDoOrWhile.push_back(i);
-      break;
-    case tkVar:
-      FVars.push_back(i);
-      break;
-    case tkSqstr:
-    case tkDqstr:
-    case tkHeredoc:
-    case tkNowdoc:
-      FStrings.push_back(i);
-      break;
-    case tkCmt:
-      FComments.push_back(i);
-      FCommentsAndDocs.push_back(i);
-      break;
-    case tkDoc:
-      FCommentsAndDocs.push_back(i);
-      break;
-    case tkOpenTag:
-    case tkShortOpenTag:
-      FMark[i] = kMarkOpenTag;
-      break;
-    default:
-      break;
-  }
-
-  const bool operatorLike = charOrCop && !t->Content.empty() && IsOperatorStart(t->Content[0]);
-  if (operatorLike || kind == tkLop || kind == tkKeyword || kind == tkInc || kind == tkDec) {
-    const TConditionStep step = ConditionStep(prev, t);
-    if (step.Count || step.Complexity || step.Assign || step.Numerical || step.String) {
-      TCondSums sums = FCondPrefix.back();
-      sums.Count += step.Count;
-      sums.Complexity += step.Complexity;
-      sums.Assign += step.Assign ? 1 : 0;
-      sums.Numerical += step.Numerical ? 1 : 0;
-      sums.String += step.String ? 1 : 0;
-      FCondPos.push_back(i);
-      FCondPrefix.push_back(sums);
+  // The token's share in the condition sums and its own return flags. A one-character token
+  // takes them from a table (the "(" also looks at the token before it); a word or keyword is
+  // told by its length first.
+  TConditionStep step;
+  uint16_t r4 = 0;
+  if (ch != 0) {
+    const TCharRule& rule = kCharRules.Of[static_cast<unsigned char>(ch)];
+    step = rule.Step;
+    r4 = rule.Return;
+    if (ch == '(' && prev && prev->IsType(tkWord)) step.Complexity = 1;
+  } else {
+    const std::string& c = t->Content;
+    switch (kind) {
+      case tkWord:
+        if (c.size() == 3 && EqualsLower(c, "new")) r4 = rfObjectCreate;
+        break;
+      case tkKeyword:
+        switch (c.size()) {
+          case 2:
+            if (EqualsLower(c, "do")) FDoOrWhile.push_back(i);
+            else if (EqualsLower(c, "or")) step.Count = 1;
+            break;
+          case 3:
+            if (EqualsLower(c, "new")) r4 = rfObjectCreate;
+            else if (EqualsLower(c, "and")) step.Count = 1;
+            break;
+          case 5:
+            if (EqualsLower(c, "while")) FDoOrWhile.push_back(i);
+            break;
+          case 8:
+            if (EqualsLower(c, "function")) {
+              FMark[i] = kMarkFunction;
+              r4 = rfAnonymousFunction | rfExpression;
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case tkLop:
+        step.Count = 1;
+        break;
+      case tkInc:
+      case tkDec:
+        step.Complexity = 1;
+        break;
+      case tkVar:
+        FVars.push_back(i);
+        break;
+      case tkSqstr:
+      case tkDqstr:
+      case tkHeredoc:
+      case tkNowdoc:
+        FStrings.push_back(i);
+        break;
+      case tkCmt:
+        FComments.push_back(i);
+        FCommentsAndDocs.push_back(i);
+        break;
+      case tkDoc:
+        FCommentsAndDocs.push_back(i);
+        break;
+      case tkOpenTag:
+      case tkShortOpenTag:
+        FMark[i] = kMarkOpenTag;
+        break;
+      case tkChar:
+      case tkCop:
+        // An operator of more than one character ("==", "!==", "<=" ...).
+        if (!c.empty() && IsOperatorStart(c[0])) {
+          step = ConditionStep(prev, t);
+          r4 = ReturnRule4Flags(t);
+        }
+        break;
+      default:
+        break;
     }
   }
-  const uint16_t r4 = (operatorLike || kind == tkWord || kind == tkKeyword) ? ReturnRule4Flags(t) : 0;
+  if (step.Count || step.Complexity || step.Assign || step.Numerical || step.String) {
+    TCondSums sums = FCondPrefix.back();
+    sums.Count += step.Count;
+    sums.Complexity += step.Complexity;
+    sums.Assign += step.Assign ? 1 : 0;
+    sums.Numerical += step.Numerical ? 1 : 0;
+    sums.String += step.String ? 1 : 0;
+    FCondPos.push_back(i);
+    FCondPrefix.push_back(sums);
+  }
   FRule4[i] = static_cast<uint8_t>(r4);
   if (r4 != 0) {
     TRule4Counts counts = FRule4Prefix.back();
