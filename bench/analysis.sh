@@ -6,7 +6,7 @@
 #                                     ratio; then the count of each distinct error message
 #   bench/analysis.sh --linear        generated files of 10k, 50k and 150k characters
 # Build directory: $VINTREL_BENCH_BUILD_DIR (default build-bench). Both sides are timed
-# $VINTREL_BENCH_RUNS times (default 5) over all files, and the best run counts.
+# $VINTREL_BENCH_RUNS times (default 20) over all files, and the best run counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh php-cli
@@ -15,7 +15,7 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_GUI=OFF -DV
       -DVINTREL_BENCH=ON >/dev/null
 cmake --build "$BUILD" --target bench_analysis -j "${VINTREL_BENCH_JOBS:-2}" >/dev/null
 BIN="$BUILD/bin/bench_analysis"
-RUNS=${VINTREL_BENCH_RUNS:-5}
+RUNS=${VINTREL_BENCH_RUNS:-20}
 
 if [ "${1:-}" = "--linear" ]; then
   "$BIN" linear

@@ -43,6 +43,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "analysis/PHPCodeStructure.h"
 #include "analysis/TokenList.h"
@@ -150,6 +151,7 @@ class TPHPCodeParser {
   /// During Execute: the list holds no whitespace tokens, so stepping on needs no test.
   bool FPlainList = false;
   int FFunctionDepth = 0;
+  std::vector<const TToken*> FTypeParts;  ///< a parameter's type tokens, gathered backwards
 
   /// The look-up tables of `list`, built when they are missing or belong to another list.
   const TPHPCodeParserIndex& Index(TTokenList& list);

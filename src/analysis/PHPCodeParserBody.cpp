@@ -149,7 +149,8 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
     // written type to the promotion modifiers before it.
     bool previousWasTypeWord = false;
     bool typeEnded = false;
-    std::vector<const TToken*> typeParts;
+    std::vector<const TToken*>& typeParts = FTypeParts;  // (kept: no allocation per parameter)
+    typeParts.clear();
     for (TToken* b = list.GetPrev(t); b; b = list.GetPrev(b)) {
       if (typeEnded && !b->IsWord({"public", "protected", "private", "readonly"})) {
         if (b->IsWord() || IsCharToken(b, '\\') || IsCharToken(b, '?') || IsCharToken(b, '|')) continue;
