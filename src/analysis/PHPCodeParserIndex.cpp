@@ -174,6 +174,7 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   FList = &list;
   FChar.resize(static_cast<size_t>(n));
   FMark.resize(static_cast<size_t>(n));
+  FLine.resize(static_cast<size_t>(n));
   FMatch.resize(static_cast<size_t>(n));
   FRule4.resize(static_cast<size_t>(n));
   FTokens = list.ItemsWithoutGap();
@@ -224,6 +225,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
     FChar.resize(room);
     FMark.resize(room);
+    FLine.resize(room);
     FMatch.resize(room);
     FRule4.resize(room);
   }
@@ -231,6 +233,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
   FMark[i] = 0;
   FMatch[i] = None;
+  FLine[i] = t->LineNr;
 
   switch (ch) {
     case 0:
@@ -385,9 +388,14 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
 int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
   if (!InList(i)) return None;
   if (!FLineStartsBuilt) {  // asked for seldom (static calls): made on the first question
-    FLineStarts.clear();
-    for (int32_t k = 0; k < Count(); ++k)
-      if (k == 0 || FTokens[k]->LineNr != FTokens[k - 1]->LineNr) FLineStarts.push_back(k);
+    // Without branches: every position is written, the count moves on where a line starts.
+    FLineStarts.resize(static_cast<size_t>(Count()));
+    size_t starts = 0;
+    for (int32_t k = 0; k < Count(); ++k) {
+      FLineStarts[starts] = k;
+      starts += (k == 0 || FLine[static_cast<size_t>(k)] != FLine[static_cast<size_t>(k) - 1]) ? 1 : 0;
+    }
+    FLineStarts.resize(starts);
     FLineStartsBuilt = true;
   }
   return PrevIn(FLineStarts, i);
