@@ -923,8 +923,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
         // A variable from the front end: neither pass has a rule for it.
       } else if (!(head.Kind == tkChar && head.Str < 0 && head.Len == 1 &&
                    !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])) {
-        Pass3Operators();
-        Pass4KeyWords();
+        Pass3Operators();  // (pass 3 never makes a "word", so pass 4 has nothing to do here)
       }
     }
     // The head is final for passes 3 and 4 now.
