@@ -249,15 +249,17 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
   int32_t blockBracketTokenCount = 0;
   scope.TokenSurface = 0;
   TToken* close = nullptr;
+  const TPHPCodeParserIndex& index = Index(list);
   for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    const char c = index.CharAt(t->Index);  // the character of a one-character token, else 0
     scope.TokenSurface += openBrackets;
-    if (IsCharToken(t, '{')) {
+    if (c == '{') {
       scope.OpenBrackets += 1;
       openBrackets += 1;
       blockBracketTokenCount = 0;
     }
     if (openBrackets - 1 > scope.MaxOpenBrackets) scope.MaxOpenBrackets = openBrackets - 1;
-    if (IsCharToken(t, '}')) {
+    if (c == '}') {
       scope.TokenSurface -= 1;
       openBrackets -= 1;
       if (openBrackets + 1 == 2) {
@@ -277,7 +279,7 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
     // the ternary "?", a comment itself, a word or keyword by its text.
     const ETokenKind kind = t->Type.Kind();
     if (kind == tkChar || kind == tkCop) {
-      if (IsCharToken(t, '?')) ParseTernaryOperator(scope, list, t);
+      if (c == '?') ParseTernaryOperator(scope, list, t);
       continue;
     }
     if (kind == tkCmt) {

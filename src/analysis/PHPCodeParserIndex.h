@@ -51,6 +51,8 @@ class TPHPCodeParserIndex {
   bool IsBuiltFor(const TTokenList& list) const;
 
   int32_t Count() const { return FCount; }
+  /// The character of the one-character "char" or "cop" token at i, else 0.
+  char CharAt(int32_t i) const { return InList(i) ? FChar[static_cast<size_t>(i)] : 0; }
   /// True when the list holds a whitespace token (TToken::IsWhitespace).
   bool HasWhitespace() const { return FHasWhitespace; }
   TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
