@@ -151,6 +151,7 @@ void TPHPCodeParserIndex::Begin() {
   FFirstToken = FLastToken = nullptr;
   FPrevToken = nullptr;
   FHasWhitespace = false;
+  FLastStatementStop = None;
   for (auto* v : {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon,
                   &FVars, &FStrings, &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos,
                   &FRule4Pos})
@@ -175,6 +176,7 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   FChar.resize(static_cast<size_t>(n));
   FMark.resize(static_cast<size_t>(n));
   FLine.resize(static_cast<size_t>(n));
+  FPrevStatementStop.resize(static_cast<size_t>(n));
   FMatch.resize(static_cast<size_t>(n));
   FRule4.resize(static_cast<size_t>(n));
   FTokens = list.ItemsWithoutGap();
@@ -192,19 +194,11 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   room(FCallClose);
   room(FCallFlags);
   room(FNextStop);
-  room(FPrevStatementStop);
-  // The next ";", "{" or "}" at or after each position, and the last one of them or open tag
-  // at or before it (one pass each, without branches).
+  // The next ";", "{" or "}" at or after each position (one pass without branches).
   int32_t next = None;
   for (int32_t i = n - 1; i >= 0; --i) {
     next = IsStopChar(FChar[static_cast<size_t>(i)]) ? i : next;
     FNextStop[static_cast<size_t>(i)] = next;
-  }
-  int32_t last = None;
-  for (int32_t i = 0; i < n; ++i) {
-    const bool stop = IsStopChar(FChar[static_cast<size_t>(i)]) || (FMark[static_cast<size_t>(i)] & kMarkOpenTag);
-    last = stop ? i : last;
-    FPrevStatementStop[static_cast<size_t>(i)] = last;
   }
   BuildCallScans();
 }
@@ -226,6 +220,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     FChar.resize(room);
     FMark.resize(room);
     FLine.resize(room);
+    FPrevStatementStop.resize(room);
     FMatch.resize(room);
     FRule4.resize(room);
   }
@@ -376,6 +371,9 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     FCondPos.push_back(i);
     FCondPrefix.push_back(sums);
   }
+  // The last ";", "{", "}" or open tag at or before this token.
+  FLastStatementStop = (IsStopChar(ch) || (FMark[i] & kMarkOpenTag)) ? i : FLastStatementStop;
+  FPrevStatementStop[i] = FLastStatementStop;
   FRule4[i] = static_cast<uint8_t>(r4);
   if (r4 != 0) {
     TRule4Counts counts = FRule4Prefix.back();

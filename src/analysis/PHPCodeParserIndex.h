@@ -141,6 +141,7 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   const TToken* FPrevToken = nullptr;  ///< the token added last (Add)
   bool FHasWhitespace = false;
+  int32_t FLastStatementStop = None;  ///< while adding: the last statement stop so far
   std::vector<int32_t> FComments;       ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
   /// Tokens with a share in the condition sums, and the running sums up to each of them
