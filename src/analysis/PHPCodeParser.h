@@ -11,8 +11,9 @@
 // The list must hold no whitespace tokens (the file analysis driver copies only the others), so
 // index-based neighbours are the neighbouring meaningful tokens. The input is untrusted: no
 // token list makes the parser read past its end, recurse without bound or take more than
-// roughly linear time. The look-around scans use tables built once per Execute
-// (TPHPCodeParserIndex), so a long statement with many calls or variables costs no rescans.
+// roughly linear time. The look-around scans use tables built once per list
+// (TPHPCodeParserIndex; the analysis driver has the tokenizer fill them while it makes the
+// list, see IndexToFill), so a long statement with many calls or variables costs no rescans.
 //
 // Errors
 // ------

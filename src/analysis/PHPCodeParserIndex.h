@@ -1,9 +1,11 @@
 #pragma once
 // Look-up tables of the PHP parser over one whitespace-free token list, built in one linear pass
-// (plus one backward pass for the memoised scans). They answer in constant time what the
-// parser's look-around routines would otherwise find by walking the list: matching brackets,
-// the next statement end, the start of a statement, the sums of condition operators over a
-// range, and the outcome of a call's argument scan or a return statement's walk from any token.
+// (token by token, also while the tokenizer makes the list) plus backward passes for the
+// per-position answers and the memoised scans. They answer in constant time (or by bisection)
+// what the parser's look-around routines would otherwise find by walking the list: matching
+// brackets, the next statement end, the start of a statement, the sums of condition operators
+// over a range, and the outcome of a call's argument scan or a return statement's walk from
+// any token.
 // Without them a hostile file (deeply nested calls, thousands of variables in one statement)
 // would make those walks quadratic.
 #include <algorithm>
