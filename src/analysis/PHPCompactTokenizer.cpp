@@ -65,6 +65,17 @@ struct TRuleStarts {
 };
 const TRuleStarts kRuleStarts;
 
+/// Every character of the operator rules.
+struct TOperatorChars {
+  bool Has[256] = {};
+  TOperatorChars() {
+    for (const TOperatorRule& r : kRules)
+      for (std::string_view part : {r.s1, r.s2, r.s3})
+        for (char c : part) Has[static_cast<unsigned char>(c)] = true;
+  }
+};
+const TOperatorChars kOperatorChars;
+
 /// Characters that can start something in pass 3 as a one-character head: the operator rules,
 /// "<" and "?" of the tags, "$" of variables, and digits.
 struct TPass3Starts {
@@ -618,6 +629,12 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   return n;
 }
 
+bool TPHPCompactTokenizer::MayTakeInMinus(const TTok& T) const {
+  // A one-character token that starts an operator rule or is part of one.
+  if (T.Kind != tkChar || T.Str >= 0 || T.Len != 1) return false;
+  return kOperatorChars.Has[static_cast<unsigned char>(FCode[T.Off])];
+}
+
 bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
   const size_t n = FCode.size();
   const char* s = FCode.data();
@@ -725,6 +742,17 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         ++i;
         break;
       default:
+        // "->" becomes the arrow at once, with the "-" and ">" right after it on its line (what
+        // pass 3 would take in), unless the record before is an operator character that pass 3
+        // could join with this "-" first.
+        if (c == '-' && i + 1 < n && s[i + 1] == '>' &&
+            (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
+          size_t e = i + 2;
+          while (e < n && (s[e] == '-' || s[e] == '>')) ++e;
+          add(i, e - i, tkArrow);
+          i = e;
+          break;
+        }
         add(i, 1, tkChar);
         ++i;
         break;
@@ -919,8 +947,8 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
       // (The quick tests of both passes, here to spare the calls for most heads.)
       if (head.Kind == tkWord) {
         Pass4KeyWords();
-      } else if (head.Kind == tkVar) {
-        // A variable from the front end: neither pass has a rule for it.
+      } else if (head.Kind == tkVar || head.Kind == tkArrow) {
+        // A variable or arrow from the front end: neither pass has a rule for it.
       } else if (!(head.Kind == tkChar && head.Str < 0 && head.Len == 1 &&
                    !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])) {
         Pass3Operators();  // (pass 3 never makes a "word", so pass 4 has nothing to do here)

@@ -177,6 +177,8 @@ class TPHPCompactTokenizer {
   /// MergeQuotedString); returns the position after it and keeps the line bookkeeping.
   size_t ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr, size_t& LineStart);
   bool IsSpaces(const TTok& T) const;
+  /// True when pass 3 could join a "-" that directly follows T with T.
+  bool MayTakeInMinus(const TTok& T) const;
   /// The character of the token `k` places after the character token at `Pos` of line
   /// FLines[LineIx] (tokens of later text lines follow), or -1 past the end.
   int PeekAhead(size_t LineIx, size_t Pos, size_t k) const;
