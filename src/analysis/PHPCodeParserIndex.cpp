@@ -175,7 +175,6 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   FList = &list;
   FChar.resize(static_cast<size_t>(n));
   FMark.resize(static_cast<size_t>(n));
-  FLine.resize(static_cast<size_t>(n));
   FPrevStatementStop.resize(static_cast<size_t>(n));
   FMatch.resize(static_cast<size_t>(n));
   FRule4.resize(static_cast<size_t>(n));
@@ -219,7 +218,6 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
     FChar.resize(room);
     FMark.resize(room);
-    FLine.resize(room);
     FPrevStatementStop.resize(room);
     FMatch.resize(room);
     FRule4.resize(room);
@@ -228,8 +226,13 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
   FMark[i] = 0;
   FMatch[i] = None;
-  FLine[i] = t->LineNr;
 
+  // A closing bracket pairs with the innermost open one of its kind, if any.
+  auto closeBracket = [this, i](std::vector<int32_t>& open) {
+    if (open.empty()) return;
+    FMatch[static_cast<size_t>(open.back())] = i;
+    open.pop_back();
+  };
   switch (ch) {
     case 0:
       break;
@@ -239,10 +242,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       FCreateStops.push_back(i);
       break;
     case ')':
-      if (!parens.empty()) {
-        FMatch[parens.back()] = i;
-        parens.pop_back();
-      }
+      closeBracket(parens);
       FCloseParens.push_back(i);
       FCreateStops.push_back(i);
       FArgumentStops.push_back(i);
@@ -254,10 +254,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       FBraceOrSemicolon.push_back(i);
       break;
     case '}':
-      if (!braces.empty()) {
-        FMatch[braces.back()] = i;
-        braces.pop_back();
-      }
+      closeBracket(braces);
       squares.clear();
       break;
     case ';':
@@ -274,10 +271,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       squares.push_back(i);
       break;
     case ']':
-      if (!squares.empty()) {
-        FMatch[squares.back()] = i;
-        squares.pop_back();
-      }
+      closeBracket(squares);
       break;
     default:
       break;
@@ -391,7 +385,7 @@ int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
     size_t starts = 0;
     for (int32_t k = 0; k < Count(); ++k) {
       FLineStarts[starts] = k;
-      starts += (k == 0 || FLine[static_cast<size_t>(k)] != FLine[static_cast<size_t>(k) - 1]) ? 1 : 0;
+      starts += (k == 0 || FTokens[k]->LineNr != FTokens[k - 1]->LineNr) ? 1 : 0;
     }
     FLineStarts.resize(starts);
     FLineStartsBuilt = true;

@@ -136,7 +136,6 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FOpenBraces, FSemicolons, FCreateStops, FArgumentStops;
   std::vector<int32_t> FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
   std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
-  std::vector<int32_t> FLine;  ///< each token's line
   mutable std::vector<int32_t> FLineStarts;  ///< first token of each line's run (made on demand)
   mutable bool FLineStartsBuilt = false;
   static bool IsStopChar(char c) { return c == ';' || c == '{' || c == '}'; }
