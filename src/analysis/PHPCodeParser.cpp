@@ -21,7 +21,7 @@ void TPHPCodeParser::RaiseError(const std::string& Msg, const TToken* Token) {
 
 void TPHPCodeParser::RaiseEndOfFile(TTokenList& list) { RaiseError(MsgUnexpectedEndOfFile, list.GetLast()); }
 
-const TPHPCodeParserIndex& TPHPCodeParser::Index(TTokenList& list) {
+const TPHPCodeParserIndex& TPHPCodeParser::IndexSlow(TTokenList& list) {
   if (!FIndex->IsBuiltFor(list)) FIndex->Build(list);
   return *FIndex;
 }
@@ -63,10 +63,14 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   FIndexFilled = false;
   // Only while this list is parsed (also when the parse ends by an error).
   struct TPlainScope {
-    bool& Flag;
-    ~TPlainScope() { Flag = false; }
-  } plainScope{FPlainList};
+    TPHPCodeParser& Parser;
+    ~TPlainScope() {
+      Parser.FPlainList = false;
+      Parser.FIndexedList = nullptr;
+    }
+  } plainScope{*this};
   FPlainList = !FIndex->HasWhitespace();
+  FIndexedList = &list;
   TToken* token = list.First();
   Space.TokenCount = static_cast<uint32_t>(list.Count());
   while (token) {

@@ -151,11 +151,18 @@ class TPHPCodeParser {
   bool FIndexFilled = false;  ///< IndexToFill was called since the last Execute
   /// During Execute: the list holds no whitespace tokens, so stepping on needs no test.
   bool FPlainList = false;
+  /// During Execute: the list being parsed, whose tables are known to be built (the list does
+  /// not change while it is parsed).
+  const TTokenList* FIndexedList = nullptr;
   int FFunctionDepth = 0;
   std::vector<const TToken*> FTypeParts;  ///< a parameter's type tokens, gathered backwards
 
   /// The look-up tables of `list`, built when they are missing or belong to another list.
-  const TPHPCodeParserIndex& Index(TTokenList& list);
+  const TPHPCodeParserIndex& Index(TTokenList& list) {
+    if (&list != FIndexedList) return IndexSlow(list);
+    return *FIndex;
+  }
+  const TPHPCodeParserIndex& IndexSlow(TTokenList& list);
   /// Consumes: the list's Next (none at the end).
   TToken* GetNext(TTokenList& list) { return FPlainList ? list._Next() : list.Next(); }
   /// Consumes the next token; raises MsgUnexpectedEndOfFile when there is none.

@@ -6,7 +6,12 @@ namespace vintrel {
 
 namespace {
 
-bool IsCharOrCop(const TToken* t) { return t->IsType(tkChar) || t->IsType(tkCop); }
+/// True when every character of the text has a code <= 32 (a whitespace token's content).
+bool IsWhitespaceText(std::string_view Text) {
+  for (char c : Text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
 
 /// Operator groups of the condition and return rules.
 enum EOperator : uint8_t { opNone, opAssign, opCompare, opNumerical, opString };
@@ -14,9 +19,8 @@ enum EOperator : uint8_t { opNone, opAssign, opCompare, opNumerical, opString };
 /// The group of a "char" or "cop" token: "=" assigns; "==", "!=", "===", "!==", "<", "<=",
 /// ">", ">=", "!" compare; "/", "/=", "+", "+=", "-", "-=", "*", "*=" are numerical; ".", ".="
 /// join strings.
-EOperator OperatorOf(const TToken* t) {
-  if (!IsCharOrCop(t)) return opNone;
-  const std::string& c = t->Content;
+EOperator OperatorOf(ETokenKind Kind, std::string_view c) {
+  if (Kind != tkChar && Kind != tkCop) return opNone;
   switch (c.size()) {
     case 1:
       switch (c[0]) {
@@ -50,17 +54,20 @@ struct TConditionStep {
   bool String = false;
 };
 
-TConditionStep ConditionStep(const TToken* prev, const TToken* t) {
+/// The share of a token of kind `Kind` and content `c`; `PrevIsWord`: the token before it is
+/// a "word".
+TConditionStep ConditionStep(bool PrevIsWord, ETokenKind Kind, std::string_view c) {
   TConditionStep s;
-  const EOperator op = OperatorOf(t);
-  if (IsCharToken(t, '(') && prev && prev->IsType(tkWord)) {
+  const EOperator op = OperatorOf(Kind, c);
+  const bool charOrCop = Kind == tkChar || Kind == tkCop;
+  if (charOrCop && c.size() == 1 && c[0] == '(' && PrevIsWord) {
     s.Complexity += 1;
-  } else if (t->IsLogicalOperator()) {
+  } else if (Kind == tkLop || (Kind == tkKeyword && (EqualsLower(c, "and") || EqualsLower(c, "or")))) {
     s.Count += 1;
   } else if (op == opAssign) {
     s.Complexity += 1;
     s.Assign = true;
-  } else if (op == opCompare || t->IsType(tkInc) || t->IsType(tkDec)) {
+  } else if (op == opCompare || Kind == tkInc || Kind == tkDec) {
     s.Complexity += 1;
   }
   if (op == opNumerical) {
@@ -88,11 +95,13 @@ bool IsOperatorStart(char first) {
 }  // namespace
 
 
-uint16_t ReturnRule4Flags(const TToken* t) {
+namespace {
+
+uint16_t ReturnRule4FlagsOf(ETokenKind Kind, std::string_view c) {
   using I = TPHPCodeParserIndex;
-  if (t->IsWord("new")) return I::rfObjectCreate;
-  if (t->IsKeyWord("function")) return I::rfAnonymousFunction | I::rfExpression;
-  switch (OperatorOf(t)) {
+  if ((Kind == tkWord || Kind == tkKeyword) && EqualsLower(c, "new")) return I::rfObjectCreate;
+  if (Kind == tkKeyword && EqualsLower(c, "function")) return I::rfAnonymousFunction | I::rfExpression;
+  switch (OperatorOf(Kind, c)) {
     case opAssign:
       return I::rfAssign | I::rfExpression;
     case opNumerical:
@@ -103,6 +112,10 @@ uint16_t ReturnRule4Flags(const TToken* t) {
       return 0;
   }
 }
+
+}  // namespace
+
+uint16_t ReturnRule4Flags(const TToken* t) { return ReturnRule4FlagsOf(t->Type.Kind(), t->Content); }
 
 namespace {
 
@@ -117,10 +130,10 @@ struct TCharRules {
   TCharRule Of[256];
   TCharRules() {
     for (int c = 1; c < 256; ++c) {
-      const TToken t(1, std::string(1, static_cast<char>(c)), TTokenType(tkChar), 1);
-      if (!IsOperatorStart(static_cast<char>(c))) continue;
-      Of[c].Step = ConditionStep(nullptr, &t);
-      Of[c].Return = ReturnRule4Flags(&t);
+      const char text[1] = {static_cast<char>(c)};
+      if (!IsOperatorStart(text[0])) continue;
+      Of[c].Step = ConditionStep(false, tkChar, std::string_view(text, 1));
+      Of[c].Return = ReturnRule4FlagsOf(tkChar, std::string_view(text, 1));
     }
   }
 };
@@ -149,12 +162,14 @@ void TPHPCodeParserIndex::Begin() {
   FTokens = nullptr;
   FCount = 0;
   FFirstToken = FLastToken = nullptr;
-  FPrevToken = nullptr;
+  FPrevKind = tkNone;
+  FCloseBraceCount = 0;
+  FFirstCloseTag = None;
   FHasWhitespace = false;
   FLastStatementStop = None;
   for (auto* v : {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon,
                   &FVars, &FStrings, &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos,
-                  &FRule4Pos})
+                  &FRule4Pos, &FFunctionWords})
     v->clear();
   FLineStarts.clear();
   FLineStartsBuilt = false;
@@ -202,17 +217,16 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   BuildCallScans();
 }
 
-void TPHPCodeParserIndex::Add(const TToken& Token) {
+void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content) {
   const int32_t i = FCount++;
-  const TToken* t = &Token;
-  const TToken* prev = FPrevToken;
-  FPrevToken = t;
+  const ETokenKind kind = Kind;
+  const bool prevIsWord = FPrevKind == tkWord;
+  FPrevKind = kind;
   std::vector<int32_t>& parens = FOpenStack[0];
   std::vector<int32_t>& braces = FOpenStack[1];
   std::vector<int32_t>& squares = FOpenStack[2];
-  const ETokenKind kind = t->Type.Kind();
   const bool charOrCop = kind == tkChar || kind == tkCop;
-  const char ch = (charOrCop && t->Content.size() == 1) ? t->Content[0] : 0;
+  const char ch = (charOrCop && Content.size() == 1) ? Content[0] : 0;
   // The dense tables have room ahead (one test for all of them); Finish cuts them to size.
   if (static_cast<size_t>(i) >= FChar.size()) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
@@ -223,7 +237,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     FRule4.resize(room);
   }
   FChar[i] = ch;
-  if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : t->IsWhitespace())) FHasWhitespace = true;
+  if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : IsWhitespaceText(Content))) FHasWhitespace = true;
   FMark[i] = 0;
   FMatch[i] = None;
 
@@ -256,6 +270,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     case '}':
       closeBracket(braces);
       squares.clear();
+      ++FCloseBraceCount;
       break;
     case ';':
       squares.clear();
@@ -286,12 +301,13 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     const TCharRule& rule = kCharRules.Of[static_cast<unsigned char>(ch)];
     step = rule.Step;
     r4 = rule.Return;
-    if (ch == '(' && prev && prev->IsType(tkWord)) step.Complexity = 1;
+    if (ch == '(' && prevIsWord) step.Complexity = 1;
   } else {
-    const std::string& c = t->Content;
+    const std::string_view c = Content;
     switch (kind) {
       case tkWord:
         if (c.size() == 3 && EqualsLower(c, "new")) r4 = rfObjectCreate;
+        else if (c.size() == 8 && EqualsLower(c, "function")) FFunctionWords.push_back(i);
         break;
       case tkKeyword:
         switch (c.size()) {
@@ -308,6 +324,7 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
             break;
           case 8:
             if (EqualsLower(c, "function")) {
+              FFunctionWords.push_back(i);
               FMark[i] = kMarkFunction;
               r4 = rfAnonymousFunction | rfExpression;
             }
@@ -343,12 +360,15 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
       case tkShortOpenTag:
         FMark[i] = kMarkOpenTag;
         break;
+      case tkCloseTag:
+        if (FFirstCloseTag == None) FFirstCloseTag = i;
+        break;
       case tkChar:
       case tkCop:
         // An operator of more than one character ("==", "!==", "<=" ...).
         if (!c.empty() && IsOperatorStart(c[0])) {
-          step = ConditionStep(prev, t);
-          r4 = ReturnRule4Flags(t);
+          step = ConditionStep(prevIsWord, kind, c);
+          r4 = ReturnRule4FlagsOf(kind, c);
         }
         break;
       default:
@@ -375,6 +395,45 @@ void TPHPCodeParserIndex::Add(const TToken& Token) {
     FRule4Pos.push_back(i);
     FRule4Prefix.push_back(counts);
   }
+}
+
+void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& State) const {
+  TPHPTokenListValidator::TState S;
+  S.OpenBrackets = static_cast<long>(FOpenBraces.size());
+  S.CloseBrackets = FCloseBraceCount;
+  S.Parentheses = static_cast<long>(FOpenParens.size()) - static_cast<long>(FCloseParens.size());
+  S.AfterCloseTag = FFirstCloseTag != None;
+  S.TokenAfterCloseTag = FFirstCloseTag != None && FFirstCloseTag < Count() - 1;
+  // The header check: from a word `function` (one met inside a header is passed over) to the
+  // "{" that follows the header's parentheses; each token is looked at by one header at most.
+  int32_t from = 0;  // the first token that may start a header
+  for (const int32_t f : FFunctionWords) {
+    if (f < from) continue;
+    S.InHeader = true;
+    S.Depth = 0;
+    S.ParenthesisSeen = false;
+    int32_t j = f + 1;
+    for (; j < Count() && S.InHeader; ++j) {
+      switch (FChar[static_cast<size_t>(j)]) {
+        case '(':
+          ++S.Depth;
+          S.ParenthesisSeen = true;
+          break;
+        case ')':
+          --S.Depth;
+          break;
+        case '{':
+        case '}':
+          if (S.Depth > 0) S.BracketInHeader = true;
+          else if (S.ParenthesisSeen && FChar[static_cast<size_t>(j)] == '{') S.InHeader = false;
+          break;
+        default:
+          break;
+      }
+    }
+    from = j;
+  }
+  State = S;
 }
 
 int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {

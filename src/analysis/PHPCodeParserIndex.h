@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
 
 namespace vintrel {
@@ -47,7 +48,9 @@ class TPHPCodeParserIndex {
   /// The same tables built while a list is filled (the tokenizer does this): Begin, then Add
   /// for every token as it is appended, in list order, then Finish with the complete list.
   void Begin();
-  void Add(const TToken& Token);
+  void Add(const TToken& Token) { Add(Token.Type.Kind(), Token.Content); }
+  /// Add for a token of this kind and content.
+  void Add(ETokenKind Kind, std::string_view Content);
   void Finish(TTokenList& list);
   /// True when the tables were built for this list in its present state.
   bool IsBuiltFor(const TTokenList& list) const;
@@ -113,6 +116,10 @@ class TPHPCodeParserIndex {
   int32_t ReturnStop(int32_t p) const;
   uint16_t ReturnFlags(int32_t p) const;
 
+  /// The state the token-list check (TPHPTokenListValidator::Step) reaches over the list's
+  /// tokens, worked out from the tables.
+  void FillCheck(TPHPTokenListValidator::TState& State) const;
+
   /// Contents of the tokens [First, Last] joined, at most MaxLength characters.
   std::string Join(int32_t First, int32_t Last, std::size_t MaxLength) const;
 
@@ -140,7 +147,10 @@ class TPHPCodeParserIndex {
   mutable bool FLineStartsBuilt = false;
   static bool IsStopChar(char c) { return c == ';' || c == '{' || c == '}'; }
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
-  const TToken* FPrevToken = nullptr;  ///< the token added last (Add)
+  ETokenKind FPrevKind = tkNone;  ///< kind of the token added last (Add)
+  int32_t FCloseBraceCount = 0;   ///< "}" tokens
+  int32_t FFirstCloseTag = None;  ///< the first "close_tag" token
+  std::vector<int32_t> FFunctionWords;  ///< words and keywords `function` (any case)
   bool FHasWhitespace = false;
   int32_t FLastStatementStop = None;  ///< while adding: the last statement stop so far
   std::vector<int32_t> FComments;       ///< "cmt" tokens

@@ -909,12 +909,13 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
       TokenList.AppendToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
   } else {
-    const TToken* token = TokenList.AppendToken(T.LineNr, Content(T), TTokenType(T.Kind), T.CharNr);
-    if (FIndex) FIndex->Add(*token);
+    const std::string_view content = Content(T);
+    TokenList.AppendToken(T.LineNr, content, TTokenType(T.Kind), T.CharNr);
+    if (FIndex) FIndex->Add(T.Kind, content);
   }
   // The check looks at the list's first token whatever it is, then at the others that are
-  // not whitespace.
-  if (FCheck && (!ws || !FEmittedAny)) TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
+  // not whitespace. With the parser's tables it is worked out from them at the end.
+  if (FCheck && !FIndex && (!ws || !FEmittedAny)) TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
   FEmittedAny = true;
 }
 
@@ -1020,7 +1021,10 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   } else {
     FinishInto(TokenList, SkipWhitespace);
   }
-  if (FIndex) FIndex->Finish(TokenList);
+  if (FIndex) {
+    FIndex->Finish(TokenList);
+    if (FCheck) FIndex->FillCheck(*FCheck);
+  }
   FWsFlags = false;
   FIn.clear();
   ClearPool();

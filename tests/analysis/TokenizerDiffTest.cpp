@@ -110,6 +110,21 @@ std::string Compare(const std::string& Code) {
   const std::string listCheck = TPHPTokenListValidator().Execute(d);
   if (TPHPTokenListValidator::Result(check) != listCheck)
     s << "check while tokenizing '" << TPHPTokenListValidator::Result(check) << "' / '" << listCheck << "'\n";
+  // The whole state, against the check stepped over every token of the list.
+  TPHPTokenListValidator::TState stepped;
+  for (int32_t i = 0; i < d.Count(); ++i) {
+    const TToken* t = d.GetByIndex(i);
+    TPHPTokenListValidator::Step(stepped, t->Type.Kind(), t->Content);
+  }
+  const long states[][2] = {{check.OpenBrackets, stepped.OpenBrackets},   {check.CloseBrackets, stepped.CloseBrackets},
+                            {check.Parentheses, stepped.Parentheses},     {check.AfterCloseTag, stepped.AfterCloseTag},
+                            {check.TokenAfterCloseTag, stepped.TokenAfterCloseTag},
+                            {check.InHeader, stepped.InHeader},           {check.Depth, stepped.Depth},
+                            {check.ParenthesisSeen, stepped.ParenthesisSeen},
+                            {check.BracketInHeader, stepped.BracketInHeader}};
+  for (size_t q = 0; q < std::size(states); ++q)
+    if (states[q][0] != states[q][1])
+      s << "check state field " << q << ": " << states[q][0] << " / " << states[q][1] << "\n";
   // With progress handlers (the other way through the passes) the list is the same.
   TTokenList e;
   TPHPCodeTokenizer loud;
