@@ -668,9 +668,42 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
       if (s[k] != ' ') mark = 2;
     wsBefore = std::max(wsBefore, mark);
   };
+  // The common classes are told apart by tests in the order of their frequency, the rare
+  // ones by the switch.
   while (i < n) {
     const char c = s[i];
-    switch (ClassOf(c)) {
+    const uint8_t k = ClassOf(c);
+    if (k == ccWordStart) {
+      size_t e = i + 1;
+      while (e < n && IsWordChar(s[e])) ++e;
+      add(i, e - i, tkWord);
+      i = e;
+      continue;
+    }
+    if (k == ccSpace) {
+      size_t e = i + 1;
+      while (e < n && ClassOf(s[e]) == ccSpace) ++e;
+      space(i, e);
+      i = e;
+      continue;
+    }
+    if (k == ccOther || k == ccDigit) {
+      // "->" becomes the arrow at once, with the "-" and ">" right after it on its line (what
+      // pass 3 would take in), unless the record before is an operator character that pass 3
+      // could join with this "-" first.
+      if (c == '-' && i + 1 < n && s[i + 1] == '>' &&
+          (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
+        size_t e = i + 2;
+        while (e < n && (s[e] == '-' || s[e] == '>')) ++e;
+        add(i, e - i, tkArrow);
+        i = e;
+        continue;
+      }
+      add(i, 1, tkChar);
+      ++i;
+      continue;
+    }
+    switch (k) {
       case ccBreak: {
         size_t text = i;
         i = NextTextLine(i, line, lineStart, &text);
@@ -678,20 +711,6 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
           space(i, text);
           i = text;
         }
-        break;
-      }
-      case ccSpace: {
-        size_t e = i + 1;
-        while (e < n && ClassOf(s[e]) == ccSpace) ++e;
-        space(i, e);
-        i = e;
-        break;
-      }
-      case ccWordStart: {
-        size_t e = i + 1;
-        while (e < n && IsWordChar(s[e])) ++e;
-        add(i, e - i, tkWord);
-        i = e;
         break;
       }
       case ccHash: {
@@ -742,17 +761,6 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         ++i;
         break;
       default:
-        // "->" becomes the arrow at once, with the "-" and ">" right after it on its line (what
-        // pass 3 would take in), unless the record before is an operator character that pass 3
-        // could join with this "-" first.
-        if (c == '-' && i + 1 < n && s[i + 1] == '>' &&
-            (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
-          size_t e = i + 2;
-          while (e < n && (s[e] == '-' || s[e] == '>')) ++e;
-          add(i, e - i, tkArrow);
-          i = e;
-          break;
-        }
         add(i, 1, tkChar);
         ++i;
         break;
