@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/PHPCodeTokenizer.h"
 
@@ -487,6 +490,59 @@ inline bool IsWordChar(char c) {
   return static_cast<uint8_t>(ClassOf(c) - ccWordStart) <= 1;
 }
 
+// Scans over runs of characters, 16 at a time where the text has them (the end of a run
+// costs no mispredicted branch per character then), else one by one.
+
+/// The end of the run of word characters ([A-Za-z0-9_]) that starts at `e`.
+inline size_t WordEnd(const char* s, size_t e, size_t n) {
+#if defined(__SSE2__)
+  for (; e + 16 <= n; e += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e));
+    const __m128i lower = _mm_or_si128(x, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(lower, _mm_set1_epi8('a')), lower),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(lower, _mm_set1_epi8('z')), lower));
+    const __m128i digit = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8('0')), x),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('9')), x));
+    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
+    if (other) return e + static_cast<size_t>(__builtin_ctz(other));
+  }
+#endif
+  while (e < n && IsWordChar(s[e])) ++e;
+  return e;
+}
+
+/// The end of the run of whitespace characters other than line breaks that starts at `e`.
+inline size_t SpaceEnd(const char* s, size_t e, size_t n) {
+#if defined(__SSE2__)
+  for (; e + 16 <= n; e += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e));
+    const __m128i upTo32 = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(32)), x);
+    const __m128i lineBreak = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+    const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(lineBreak, upTo32)));
+    const unsigned other = ~space & 0xFFFFu;
+    if (other) return e + static_cast<size_t>(__builtin_ctz(other));
+  }
+#endif
+  while (e < n && ClassOf(s[e]) == ccSpace) ++e;
+  return e;
+}
+
+/// The first position at or after `e` that holds one of the characters a, b, c, d, or n.
+inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c, char d) {
+#if defined(__SSE2__)
+  for (; e + 16 <= n; e += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(a)), _mm_cmpeq_epi8(x, _mm_set1_epi8(b))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)), _mm_cmpeq_epi8(x, _mm_set1_epi8(d))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask) return e + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (e < n && s[e] != a && s[e] != b && s[e] != c && s[e] != d) ++e;
+  return e;
+}
+
 }  // namespace
 
 size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart, size_t* TextStart) const {
@@ -498,7 +554,7 @@ size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& L
     if (Pos >= n) return n;
     ++LineNr;
     LineStart = Pos;
-    while (Pos < n && ClassOf(s[Pos]) == ccSpace) ++Pos;
+    Pos = SpaceEnd(s, Pos, n);
     if (Pos >= n) return n;  // a last line of whitespace only
     if (ClassOf(s[Pos]) != ccBreak) {
       if (TextStart) *TextStart = Pos;
@@ -531,21 +587,6 @@ bool TPHPCompactTokenizer::IsSpaces(const TTok& T) const {
   return true;
 }
 
-namespace {
-
-/// The characters a block comment or a quoted string stops at to decide something: line breaks,
-/// and "/" for a comment, or the quote and "\" for a string. Everything else is taken in.
-struct TStopSet {
-  bool Has[256] = {};
-  explicit TStopSet(std::string_view Chars) {
-    for (unsigned char c : Chars) Has[c] = true;
-  }
-};
-const TStopSet kStopDoc("\r\n/");
-const TStopSet kStopSq("\r\n'\\");
-const TStopSet kStopDq("\r\n\"\\");
-
-}  // namespace
 
 size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr,
                                            size_t& LineStart) {
@@ -554,7 +595,10 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   // changes put "\r\n" into the content once; blank lines add nothing.
   const size_t n = FCode.size();
   const char* s = FCode.data();
-  const bool* stop = IsString ? (Quote == '"' ? kStopDq.Has : kStopSq.Has) : kStopDoc.Has;
+  // The characters that decide something besides line breaks: "/" in a comment, the quote
+  // and the backslash in a string.
+  const char stop2 = IsString ? Quote : '/';
+  const char stop3 = IsString ? '\\' : '/';
   TTok& head = FIn.back();
   head.Str = -1;
   head.Off = static_cast<uint32_t>(IsString ? Pos + 1 : Pos);
@@ -583,8 +627,7 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   };
   while (p < n) {
     // A run of characters that decide nothing, all on this line, is taken in at once.
-    size_t q = p;
-    while (q < n && !stop[static_cast<unsigned char>(s[q])]) ++q;
+    const size_t q = FindAny(s, p, n, '\r', '\n', stop2, stop3);
     if (q > p) {
       if (LineNr != prevLine) {
         AppendCrLf(head);
@@ -674,15 +717,13 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
     const char c = s[i];
     const uint8_t k = ClassOf(c);
     if (k == ccWordStart) {
-      size_t e = i + 1;
-      while (e < n && IsWordChar(s[e])) ++e;
+      const size_t e = WordEnd(s, i + 1, n);
       add(i, e - i, tkWord);
       i = e;
       continue;
     }
     if (k == ccSpace) {
-      size_t e = i + 1;
-      while (e < n && ClassOf(s[e]) == ccSpace) ++e;
+      const size_t e = SpaceEnd(s, i + 1, n);
       space(i, e);
       i = e;
       continue;
@@ -715,7 +756,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
       }
       case ccHash: {
         size_t e = i + 1;
-        while (e < n && ClassOf(s[e]) != ccBreak) ++e;
+        e = FindAny(s, e, n, '\r', '\n', '\r', '\n');
         add(i, e - i, tkCmt);
         i = e;
         break;
@@ -725,7 +766,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
                                                                      : PeekText(i, 1);
         if (next == '/') {
           size_t e = i + 1;
-          while (e < n && ClassOf(s[e]) != ccBreak) ++e;
+          e = FindAny(s, e, n, '\r', '\n', '\r', '\n');
           add(i, e - i, tkCmt);
           i = e;
         } else if (next == '*') {
@@ -746,8 +787,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         // "$" with the word right after it on its line: the variable pass 3 makes of the two.
         // (Otherwise pass 3 sees the "$" itself.)
         if (i + 1 < n && ClassOf(s[i + 1]) == ccWordStart) {
-          size_t e = i + 2;
-          while (e < n && IsWordChar(s[e])) ++e;
+          const size_t e = WordEnd(s, i + 2, n);
           add(i, e - i, tkVar);
           i = e;
         } else {
