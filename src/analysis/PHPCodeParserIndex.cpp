@@ -454,19 +454,19 @@ int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
 
 int32_t TPHPCodeParserIndex::NextIn(const std::vector<int32_t>& list, int32_t i) const {
   if (!InList(i)) return None;
-  const auto it = std::lower_bound(list.begin(), list.end(), i);
-  return it == list.end() ? None : *it;
+  const std::size_t at = BoundAt<false>(list, 0, i);
+  return at == list.size() ? None : list[at];
 }
 
 int32_t TPHPCodeParserIndex::PrevIn(const std::vector<int32_t>& list, int32_t i) const {
   if (!InList(i)) return None;
-  const auto it = std::upper_bound(list.begin(), list.end(), i);
-  return it == list.begin() ? None : *(it - 1);
+  const std::size_t at = BoundAt<true>(list, 0, i);
+  return at == 0 ? None : list[at - 1];
 }
 
 int32_t TPHPCodeParserIndex::CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
-  const auto from = std::lower_bound(list.begin(), list.end(), First);
-  const auto to = std::upper_bound(from, list.end(), Last);
+  const std::size_t from = BoundAt<false>(list, 0, First);
+  const std::size_t to = BoundAt<true>(list, from, Last);
   return static_cast<int32_t>(to - from);
 }
 
@@ -507,10 +507,10 @@ void TPHPCodeParserIndex::BuildCallScans() {
 
 uint16_t TPHPCodeParserIndex::Rule4Range(int32_t First, int32_t Last) const {
   if (First > Last) return 0;
-  const auto from = std::lower_bound(FRule4Pos.begin(), FRule4Pos.end(), First);
-  const auto to = std::upper_bound(from, FRule4Pos.end(), Last);
-  const TRule4Counts& a = FRule4Prefix[static_cast<size_t>(from - FRule4Pos.begin())];
-  const TRule4Counts& b = FRule4Prefix[static_cast<size_t>(to - FRule4Pos.begin())];
+  const std::size_t from = BoundAt<false>(FRule4Pos, 0, First);
+  const std::size_t to = BoundAt<true>(FRule4Pos, from, Last);
+  const TRule4Counts& a = FRule4Prefix[from];
+  const TRule4Counts& b = FRule4Prefix[to];
   uint16_t flags = 0;
   for (int bit = 0; bit < 8; ++bit)
     if (b.Bit[bit] - a.Bit[bit] > 0) flags |= static_cast<uint16_t>(1u << bit);
@@ -612,10 +612,10 @@ int32_t TPHPCodeParserIndex::NonCommentTokens(int32_t First, int32_t Last) const
 TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t First, int32_t Last) const {
   TConditionSums s;
   if (First < 0 || Last >= Count() || Last < First) return s;
-  const auto from = std::lower_bound(FCondPos.begin(), FCondPos.end(), First);
-  const auto to = std::upper_bound(from, FCondPos.end(), Last);
-  const TCondSums& a = FCondPrefix[static_cast<size_t>(from - FCondPos.begin())];
-  const TCondSums& b = FCondPrefix[static_cast<size_t>(to - FCondPos.begin())];
+  const std::size_t from = BoundAt<false>(FCondPos, 0, First);
+  const std::size_t to = BoundAt<true>(FCondPos, from, Last);
+  const TCondSums& a = FCondPrefix[from];
+  const TCondSums& b = FCondPrefix[to];
   s.Count = b.Count - a.Count;
   s.Complexity = b.Complexity - a.Complexity;
   s.HasAssign = b.Assign - a.Assign > 0;

@@ -26,6 +26,26 @@ inline bool IsCharToken(const TToken* Token, char c) {
   return k == tkChar || k == tkCop;
 }
 
+/// The first entry of the sorted array [First, First + Count) that is >= Value (Upper: >
+/// Value), or First + Count. Without branches on the entries: the searches of the tables hit
+/// unpredictable places, where a mispredicted branch per step costs more than the step.
+template <bool Upper>
+inline const int32_t* BoundIn(const int32_t* First, std::size_t Count, int32_t Value) {
+  if (Count == 0) return First;
+  while (Count > 1) {
+    const std::size_t half = Count / 2;
+    const bool right = Upper ? First[half] <= Value : First[half] < Value;
+    First = right ? First + half : First;
+    Count -= half;
+  }
+  return First + (Upper ? *First <= Value : *First < Value);
+}
+/// BoundIn over [From, End) of a vector.
+template <bool Upper>
+inline std::size_t BoundAt(const std::vector<int32_t>& List, std::size_t From, int32_t Value) {
+  return static_cast<std::size_t>(BoundIn<Upper>(List.data() + From, List.size() - From, Value) - List.data());
+}
+
 class TPHPCodeParserIndex {
  public:
   /// Index value for "none".
@@ -185,9 +205,9 @@ class TPHPCodeParserIndex {
   bool InList(int32_t i) const { return i >= 0 && i < Count(); }
   bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
   static std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
-    const auto from = std::lower_bound(list.begin(), list.end(), First);
-    const auto to = std::upper_bound(from, list.end(), Last);
-    return {list.data() + (from - list.begin()), static_cast<std::size_t>(to - from)};
+    const std::size_t from = BoundAt<false>(list, 0, First);
+    const std::size_t to = BoundAt<true>(list, from, Last);
+    return {list.data() + from, to - from};
   }
   int32_t MatchAt(int32_t i, char open) const { return IsChar(i, open) ? FMatch[i] : None; }
   /// First listed position >= i, or None.

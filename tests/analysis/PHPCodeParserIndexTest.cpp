@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,24 @@ TEST(PHPCodeParserIndex, LookUpsOutsideTheListAnswerNone) {
   EXPECT_EQ(index.CallClose(0), None);  // never closed
   list.Add(1, ")", "char", 2);
   EXPECT_FALSE(index.IsBuiltFor(list));
+}
+
+// The branch-free searches of the position lists against the standard ones: empty lists,
+// repeated entries, values before, between and after the entries.
+TEST(PHPCodeParserIndex, BoundsAgreeWithTheStandardSearches) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<int32_t> list(static_cast<size_t>(rng() % 40));
+    for (int32_t& v : list) v = static_cast<int32_t>(rng() % 30);
+    std::sort(list.begin(), list.end());
+    for (int32_t value = -2; value < 33; ++value) {
+      const auto lower = static_cast<size_t>(std::lower_bound(list.begin(), list.end(), value) - list.begin());
+      const auto upper = static_cast<size_t>(std::upper_bound(list.begin(), list.end(), value) - list.begin());
+      ASSERT_EQ(vintrel::BoundAt<false>(list, 0, value), lower) << "round " << round << " value " << value;
+      ASSERT_EQ(vintrel::BoundAt<true>(list, 0, value), upper) << "round " << round << " value " << value;
+      ASSERT_EQ(vintrel::BoundAt<true>(list, lower, value), upper) << "round " << round << " value " << value;
+    }
+  }
 }
 
 }  // namespace
