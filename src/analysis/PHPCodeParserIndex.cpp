@@ -172,7 +172,6 @@ void TPHPCodeParserIndex::Begin() {
                   &FRule4Pos, &FFunctionWords})
     v->clear();
   FLineStarts.clear();
-  FLineStartsBuilt = false;
   FCondPrefix.assign(1, TCondSums{});
   FRule4Prefix.assign(1, TRule4Counts{});
   FReturnStop.clear();
@@ -217,8 +216,10 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   BuildCallScans();
 }
 
-void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content) {
+void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t LineNr) {
   const int32_t i = FCount++;
+  if (i == 0 || LineNr != FPrevLine) FLineStarts.push_back(i);  // a run of tokens of one line starts
+  FPrevLine = LineNr;
   const ETokenKind kind = Kind;
   const bool prevIsWord = FPrevKind == tkWord;
   FPrevKind = kind;
@@ -438,17 +439,6 @@ void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& State) const
 
 int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
   if (!InList(i)) return None;
-  if (!FLineStartsBuilt) {  // asked for seldom (static calls): made on the first question
-    // Without branches: every position is written, the count moves on where a line starts.
-    FLineStarts.resize(static_cast<size_t>(Count()));
-    size_t starts = 0;
-    for (int32_t k = 0; k < Count(); ++k) {
-      FLineStarts[starts] = k;
-      starts += (k == 0 || FTokens[k]->LineNr != FTokens[k - 1]->LineNr) ? 1 : 0;
-    }
-    FLineStarts.resize(starts);
-    FLineStartsBuilt = true;
-  }
   return PrevIn(FLineStarts, i);
 }
 

@@ -68,9 +68,9 @@ class TPHPCodeParserIndex {
   /// The same tables built while a list is filled (the tokenizer does this): Begin, then Add
   /// for every token as it is appended, in list order, then Finish with the complete list.
   void Begin();
-  void Add(const TToken& Token) { Add(Token.Type.Kind(), Token.Content); }
-  /// Add for a token of this kind and content.
-  void Add(ETokenKind Kind, std::string_view Content);
+  void Add(const TToken& Token) { Add(Token.Type.Kind(), Token.Content, Token.LineNr); }
+  /// Add for a token of this kind, content and line.
+  void Add(ETokenKind Kind, std::string_view Content, int32_t LineNr);
   void Finish(TTokenList& list);
   /// True when the tables were built for this list in its present state.
   bool IsBuiltFor(const TTokenList& list) const;
@@ -163,8 +163,8 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FOpenBraces, FSemicolons, FCreateStops, FArgumentStops;
   std::vector<int32_t> FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
   std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
-  mutable std::vector<int32_t> FLineStarts;  ///< first token of each line's run (made on demand)
-  mutable bool FLineStartsBuilt = false;
+  std::vector<int32_t> FLineStarts;  ///< first token of each line's run
+  int32_t FPrevLine = 0;             ///< line of the token added last (Add)
   static bool IsStopChar(char c) { return c == ';' || c == '{' || c == '}'; }
   std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
   ETokenKind FPrevKind = tkNone;  ///< kind of the token added last (Add)

@@ -959,7 +959,7 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
   } else {
     const std::string_view content = Content(T);
     TokenList.AppendToken(T.LineNr, content, TTokenType(T.Kind), T.CharNr);
-    if (FIndex) FIndex->Add(T.Kind, content);
+    if (FIndex) FIndex->Add(T.Kind, content, T.LineNr);
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace. With the parser's tables it is worked out from them at the end.
