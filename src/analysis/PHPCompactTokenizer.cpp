@@ -90,29 +90,58 @@ struct TPass3Starts {
 };
 const TPass3Starts kPass3Starts;
 
-/// The keywords by length and first letter, for a lookup of a lower-cased word of up to 15
-/// characters.
+/// The keywords by length and first letter, for a lookup of a word of up to 15 characters.
+/// A word is compared as two 8-byte blocks with every byte's bit 0x20 set on both sides:
+/// for the characters of words (letters, digits and "_") that is a comparison without case.
 struct TKeyWordTable {
-  std::vector<std::string> Words;
-  std::vector<std::string_view> Buckets[16][27];
+  struct TKey {
+    uint64_t Lo = 0, Hi = 0;
+  };
+  std::vector<TKey> Buckets[16][27];
   TKeyWordTable() {
     TPHPCodeTokenizer tokenizer;
-    Words = tokenizer.KeyWordList();
-    for (const std::string& w : Words)
-      if (w.size() < 16 && Slot(w[0]) >= 0) Buckets[w.size()][Slot(w[0])].emplace_back(w);
+    for (const std::string& w : tokenizer.KeyWordList()) {
+      if (w.size() >= 16 || Slot(w[0]) < 0) continue;
+      char padded[16] = {};
+      std::memcpy(padded, w.data(), w.size());
+      Buckets[w.size()][Slot(w[0])].push_back(Fold(padded, w.size()));
+    }
   }
-  static int Slot(char c) { return c == '_' ? 26 : (c >= 'a' && c <= 'z') ? c - 'a' : -1; }
-  /// True when the word as written is a keyword (compared in lower case).
-  bool HasWord(std::string_view Word) const {
+  static int Slot(char c) {
+    c = LowerChar(c);
+    return c == '_' ? 26 : (c >= 'a' && c <= 'z') ? c - 'a' : -1;
+  }
+  /// The first k bytes of a block (k from 0 to 8).
+  static uint64_t Bytes(size_t k) { return k >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * k)) - 1; }
+  /// The key of the n characters at p (16 bytes at p may be read).
+  static TKey Fold(const char* p, size_t n) {
+    constexpr uint64_t kCase = 0x2020202020202020ull;
+    TKey k;
+    std::memcpy(&k.Lo, p, 8);
+    std::memcpy(&k.Hi, p + 8, 8);
+    k.Lo = (k.Lo | kCase) & Bytes(n);
+    k.Hi = (k.Hi | kCase) & Bytes(n > 8 ? n - 8 : 0);
+    return k;
+  }
+  /// True when the word (made of word characters) is a keyword. `Room`: 16 bytes may be read
+  /// from the word's start.
+  bool HasWord(std::string_view Word, bool Room) const {
     const size_t n = Word.size();
     if (n == 0 || n >= 16) return false;
-    const int slot = Slot(LowerChar(Word[0]));
+    const int slot = Slot(Word[0]);
     if (slot < 0) return false;
-    for (std::string_view k : Buckets[n][slot]) {
-      size_t i = 1;
-      while (i < n && LowerChar(Word[i]) == k[i]) ++i;
-      if (i == n) return true;
+    const std::vector<TKey>& bucket = Buckets[n][slot];
+    if (bucket.empty()) return false;
+    TKey key;
+    if (Room) {
+      key = Fold(Word.data(), n);
+    } else {
+      char padded[16] = {};
+      for (size_t i = 0; i < n; ++i) padded[i] = Word[i];
+      key = Fold(padded, n);
     }
+    for (const TKey& k : bucket)
+      if (k.Lo == key.Lo && k.Hi == key.Hi) return true;
     return false;
   }
 };
@@ -912,7 +941,9 @@ void TPHPCompactTokenizer::Pass3Operators() {
 void TPHPCompactTokenizer::Pass4KeyWords() {
   TTok& head = Head();
   if (head.Kind != tkWord) return;
-  if (!KeyWords().HasWord(Content(head))) return;
+  // A slice of the text with 16 characters after its start may be read as blocks.
+  const bool room = head.Str < 0 && head.Off + 16 <= FCode.size();
+  if (!KeyWords().HasWord(Content(head), room)) return;
   const int32_t cursor = Cursor();
   const TTok* prev = cursor > 0 ? &At(cursor - 1) : nullptr;
   // (Whitespace left out before the head stands between it and the record before.)
