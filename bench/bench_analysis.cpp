@@ -146,7 +146,7 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
               static_cast<double>(sources.size()) / tokenizeSeconds);
   std::printf("analyse wall s     %.3f  (%.2f MB/s, %.0f files/s)\n", analyseSeconds, mb / analyseSeconds,
               static_cast<double>(sources.size()) / analyseSeconds);
-  std::printf("  steps s          tokenize (with tables) %.3f, check %.3f, parse %.3f, free model %.3f\n", phase[0], phase[1],
+  std::printf("  steps s          tokenize (with tables) %.4f, check %.4f, parse %.4f, free model %.4f\n", phase[0], phase[1],
               phase[2], phase[3]);
   std::printf("files with error   %zu\n", failed);
   std::printf("peak memory MB     %.1f\n", PeakMemoryMB());

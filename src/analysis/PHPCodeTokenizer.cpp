@@ -40,7 +40,7 @@ std::string Lower(std::string_view s) {
 }
 
 /// True when the lower-cased content is a non-empty contiguous part of `Set`.
-bool OccursIn(const std::string& Content, std::string_view Set) {
+bool OccursIn(std::string_view Content, std::string_view Set) {
   return !Content.empty() && Set.find(Lower(Content)) != std::string_view::npos;
 }
 
@@ -52,10 +52,9 @@ bool HasText(std::string_view Line) {
 }
 
 /// Content of the token at `Pos` or an empty text when there is none.
-const std::string& ContentAt(const TTokenList& List, int32_t Pos) {
-  static const std::string kNone;
+std::string_view ContentAt(const TTokenList& List, int32_t Pos) {
   const TToken* t = List._GetToken(Pos);
-  return t ? t->Content : kNone;
+  return t ? t->Content.view() : std::string_view();
 }
 
 /// Keeps the list in batch mode for the length of one pass.

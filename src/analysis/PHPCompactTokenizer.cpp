@@ -984,9 +984,14 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
 void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace) {
   const bool ws = IsWhitespaceRecord(T);
   if (ws && SkipWhitespace) return;
+  // A slice of the source views the list's copy of the source; other texts are copied.
   if (T.Kind == kWsRun) {
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
-      TokenList.AppendToken(T.LineNr, FCode.substr(T.Off + k, 1), TTokenType(tkChar), T.CharNr + k);
+      TokenList.AppendView(T.LineNr, FKeptCode + T.Off + k, 1, TTokenType(tkChar), T.CharNr + k);
+  } else if (T.Str < 0) {
+    const char* text = FKeptCode + T.Off;
+    TokenList.AppendView(T.LineNr, text, T.Len, TTokenType(T.Kind), T.CharNr);
+    if (FIndex) FIndex->Add(T.Kind, std::string_view(text, T.Len), T.LineNr);
   } else {
     const std::string_view content = Content(T);
     TokenList.AppendToken(T.LineNr, content, TTokenType(T.Kind), T.CharNr);
@@ -1061,6 +1066,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
 int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
                                       TPHPCodeTokenizer* Owner, bool SkipWhitespace) {
   TokenList.Clear();
+  FKeptCode = TokenList.KeepText(Code);
   // The tables describe a list without whitespace tokens.
   if (!SkipWhitespace) FIndex = nullptr;
   if (FIndex) FIndex->Begin();

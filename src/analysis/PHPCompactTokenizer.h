@@ -65,6 +65,7 @@ class TPHPCompactTokenizer {
   bool FWsFlags = false;
 
   std::string_view FCode;
+  const char* FKeptCode = nullptr;  ///< the token list's copy of FCode (its tokens view it)
   /// Texts of records that are not slices of the source; the first FPoolUsed are in use. The
   /// strings stay (with their room) for the next file.
   std::vector<std::string> FPool;

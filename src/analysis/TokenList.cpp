@@ -21,7 +21,7 @@ std::string LowerText(std::string_view s) {
 }
 
 /// True when the lower-cased text is a non-empty contiguous part of `Set`.
-bool OccursIn(const std::string& Content, std::string_view Set) {
+bool OccursIn(std::string_view Content, std::string_view Set) {
   if (Content.empty()) return false;
   if (Content.size() == 1) return Set.find(LowerChar(Content[0])) != std::string_view::npos;
   return Set.find(LowerText(Content)) != std::string_view::npos;
@@ -77,10 +77,53 @@ const std::string& TTokenType::NameOf(uint8_t Code) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TTokenText
+
+void TTokenText::Assign(std::string_view Text) {
+  if (Text.size() > UINT32_MAX) throw std::length_error("token text too long");
+  if (Text.empty()) {
+    Release();
+    FData = "";
+    FSize = FRoom = 0;
+    return;
+  }
+  if (FRoom >= Text.size()) {  // fits the own copy (Text may lie in it)
+    std::memmove(const_cast<char*>(FData), Text.data(), Text.size());
+    FSize = static_cast<uint32_t>(Text.size());
+    return;
+  }
+  char* copy = new char[Text.size()];
+  std::memcpy(copy, Text.data(), Text.size());
+  Release();
+  FData = copy;
+  FSize = FRoom = static_cast<uint32_t>(Text.size());
+}
+
+TTokenText& TTokenText::append(std::string_view Text) {
+  if (Text.empty()) return *this;
+  const std::size_t size = std::size_t{FSize} + Text.size();
+  if (size > UINT32_MAX) throw std::length_error("token text too long");
+  if (FRoom >= size) {  // Text may lie in the own copy: it is not moved
+    std::memcpy(const_cast<char*>(FData) + FSize, Text.data(), Text.size());
+    FSize = static_cast<uint32_t>(size);
+    return *this;
+  }
+  const std::size_t room = std::min<std::size_t>(UINT32_MAX, std::max<std::size_t>({size, std::size_t{FRoom} * 2, 16}));
+  char* copy = new char[room];
+  if (FSize != 0) std::memcpy(copy, FData, FSize);
+  std::memcpy(copy + FSize, Text.data(), Text.size());  // before the old copy goes
+  Release();
+  FData = copy;
+  FSize = static_cast<uint32_t>(size);
+  FRoom = static_cast<uint32_t>(room);
+  return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TToken
 
-TToken::TToken(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr)
-    : Type(TokenType), Content(std::move(Content)), LineNr(LineNr), CharNr(CharNr) {}
+TToken::TToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr)
+    : Type(TokenType), Content(Content), LineNr(LineNr), CharNr(CharNr) {}
 
 bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
   for (std::string_view c : Contents)
@@ -136,7 +179,29 @@ std::unique_ptr<TToken> TToken::GetClone() const {
 // ---------------------------------------------------------------------------------------------
 // TTokenList: storage
 
-TTokenList::~TTokenList() { FreeBlocks(); }
+TTokenList::~TTokenList() {
+  FreeBlocks();
+  FreeTexts();
+}
+
+const char* TTokenList::StoreTextSlow(std::string_view Text) {
+  // Chunks grow with the list (256 bytes up to 64 KiB); a longer text gets a chunk of its own
+  // size.
+  FTextChunk = std::min<std::size_t>(65536, std::max<std::size_t>(256, FTextChunk * 2));
+  const std::size_t size = std::max(FTextChunk, Text.size());
+  FTexts.reserve(FTexts.size() + 1);
+  FTexts.push_back(std::make_unique_for_overwrite<char[]>(size));
+  FTextNext = FTexts.back().get();
+  FTextRoom = size;
+  return StoreText(Text);
+}
+
+void TTokenList::FreeTexts() {
+  FTexts.clear();
+  FTextNext = nullptr;
+  FTextRoom = 0;
+  FTextChunk = 0;
+}
 
 void TTokenList::FreeBlocks() {
   for (size_t b = 0; b < FBlocks.size(); ++b) {
@@ -157,7 +222,7 @@ void TTokenList::GrowItems() {
   if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, FItems.size() * 2));
 }
 
-TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, TTokenType TokenType,
+TToken* TTokenList::NewToken(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType,
                              uint32_t CharNr) {
   if (FBlocks.empty() || FBlockUsed == FBlockSize) {
     // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
@@ -177,7 +242,7 @@ TToken* TTokenList::NewToken(int32_t LineNr, std::string_view Content, TTokenTyp
   new (t) TToken();
   ++FBlockUsed;  // counted once constructed
   t->Type = TokenType;
-  t->Content.assign(Content);
+  t->Content.SetView(Data, Size);
   t->LineNr = LineNr;
   t->CharNr = CharNr;
   return t;
@@ -252,22 +317,23 @@ TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
   return FItems.back();
 }
 
-TToken* TTokenList::Add(int32_t LineNr, std::string Content, TTokenType TokenType,
+TToken* TTokenList::Add(int32_t LineNr, std::string_view Content, TTokenType TokenType,
                         uint32_t CharNr) {
-  if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
-  GrowItems();  // no token is made when the list cannot grow
-  TToken* t = NewToken(LineNr, Content, TokenType, CharNr);
-  t->Index = static_cast<int32_t>(FItems.size());
-  FItems.push_back(t);
-  FIndex = Count() - 1;
-  return t;
+  return AddToken(LineNr, Content, TokenType, CharNr);
 }
 
 TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType,
                              uint32_t CharNr) {
+  GrowItems();  // no token is made when the list cannot grow
+  const char* data = StoreText(Content);
+  return AddView(LineNr, data, Content.size(), TokenType, CharNr);
+}
+
+TToken* TTokenList::AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType,
+                            uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();
-  TToken* t = NewToken(LineNr, Content, TokenType, CharNr);
+  TToken* t = NewToken(LineNr, Data, Size, TokenType, CharNr);
   t->Index = static_cast<int32_t>(FItems.size());
   FItems.push_back(t);
   FIndex = Count() - 1;
@@ -284,6 +350,7 @@ void TTokenList::Clear() {
   FItems.clear();
   FAdopted.clear();
   FreeBlocks();
+  FreeTexts();
   FBlockHint = 0;
   FLinesSorted = true;
   FIndex = 0;
@@ -514,7 +581,7 @@ void TTokenList::MergeHereDoc() {
   for (; p < cnt; ++p) {
     TToken* t = At(p);
     if (t->LineNr != At(p - 1)->LineNr) head->Content += kCrLf;
-    const std::string& c = t->Content;
+    const std::string_view c = t->Content;
     if (c == ";" || c == "," || c == ")" || c == ".") {
       int32_t q = p - 1;
       while (q >= 0 && At(q)->Content == " ") --q;

@@ -12,6 +12,14 @@
 // itself (`Add(LineNr, ...)`) live in blocks of the list and are freed with it or by `Clear`;
 // tokens handed over with `Add(unique_ptr)` are freed when a merge removes them.
 //
+// Token texts
+// -----------
+// The list keeps the texts of the tokens it makes (`KeepText` keeps a whole source text, and
+// `AppendView` makes tokens that view parts of it without a copy); such a token's `Content` is
+// a view of that storage, valid as long as the token. Changing a token's text gives it its own
+// copy; copying a text out of a token (a TTokenText, a std::string, a clone) copies the
+// characters, so copies never depend on the list.
+//
 // Index invariant
 // ---------------
 // `Token->Index` equals the token's position in the list after every public operation outside
@@ -94,19 +102,125 @@ class TTokenType {
   uint8_t FCode = tkNone;
 };
 
+/// The text of a token. Tokens that a list makes hold a view of text the list keeps (a copy
+/// of the tokenized source or of a merged text); a token's text that is changed, or copied
+/// out of its list, becomes the token's own copy. It reads like a string: it converts to
+/// std::string_view and std::string, compares with texts, and can be assigned and appended to.
+class TTokenText {
+ public:
+  TTokenText() = default;
+  explicit TTokenText(std::string_view Text) { Assign(Text); }
+  TTokenText(const TTokenText& Other) { Assign(Other.view()); }
+  TTokenText(TTokenText&& Other) noexcept { Take(Other); }
+  TTokenText& operator=(const TTokenText& Other) {
+    if (this != &Other) Assign(Other.view());
+    return *this;
+  }
+  TTokenText& operator=(TTokenText&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      Take(Other);
+    }
+    return *this;
+  }
+  TTokenText& operator=(std::string_view Text) {
+    Assign(Text);
+    return *this;
+  }
+  TTokenText& operator=(const std::string& Text) { return *this = std::string_view(Text); }
+  TTokenText& operator=(const char* Text) { return *this = std::string_view(Text); }
+  ~TTokenText() { Release(); }
+
+  std::size_t size() const { return FSize; }
+  std::size_t length() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const char* data() const { return FData; }
+  const char* begin() const { return FData; }
+  const char* end() const { return FData + FSize; }
+  char operator[](std::size_t i) const { return FData[i]; }
+  char front() const { return FData[0]; }
+  char back() const { return FData[FSize - 1]; }
+  std::string_view view() const { return {FData, FSize}; }
+  std::string str() const { return std::string(FData, FSize); }
+  operator std::string_view() const { return view(); }  // NOLINT: reads like a string
+  operator std::string() const { return str(); }        // NOLINT
+  std::string_view substr(std::size_t Pos, std::size_t Count = std::string_view::npos) const {
+    return view().substr(Pos, Count);
+  }
+
+  void assign(std::string_view Text) { Assign(Text); }
+  void clear() { Assign({}); }
+  TTokenText& append(std::string_view Text);
+  TTokenText& operator+=(std::string_view Text) { return append(Text); }
+  TTokenText& operator+=(const std::string& Text) { return append(Text); }
+  TTokenText& operator+=(const char* Text) { return append(Text); }
+  TTokenText& operator+=(const TTokenText& Text) { return append(Text.view()); }
+  TTokenText& operator+=(char c) { return append(std::string_view(&c, 1)); }
+
+  friend bool operator==(const TTokenText& a, const TTokenText& b) { return a.view() == b.view(); }
+  friend bool operator==(const TTokenText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const TTokenText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const TTokenText& a, const char* b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const TTokenText& t) { return out << t.view(); }
+
+ private:
+  friend class TTokenList;
+  /// Makes the text a view of text that outlives the token (the list's own storage).
+  void SetView(const char* Data, std::size_t Size) {
+    Release();
+    FData = Data;
+    FSize = static_cast<uint32_t>(Size);
+    FRoom = 0;
+  }
+  void Assign(std::string_view Text);
+  void Release() {
+    if (FRoom != 0) delete[] const_cast<char*>(FData);
+  }
+  /// Takes over Other's own copy, or copies a view.
+  void Take(TTokenText& Other) {
+    if (Other.FRoom != 0) {
+      FData = Other.FData;
+      FSize = Other.FSize;
+      FRoom = Other.FRoom;
+      Other.FData = "";
+      Other.FSize = Other.FRoom = 0;
+    } else {
+      FData = "";
+      FSize = FRoom = 0;
+      Assign(Other.view());
+    }
+  }
+
+  const char* FData = "";
+  uint32_t FSize = 0;
+  uint32_t FRoom = 0;  ///< room of the token's own copy; 0 for a view
+};
+
+inline std::string operator+(const std::string& a, const TTokenText& b) { return std::string(a).append(b.view()); }
+inline std::string operator+(std::string&& a, const TTokenText& b) { return std::move(a.append(b.view())); }
+inline std::string operator+(const char* a, const TTokenText& b) { return std::string(a).append(b.view()); }
+inline std::string operator+(const TTokenText& a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const TTokenText& a, const char* b) { return a.str() + b; }
+inline std::string operator+(const TTokenText& a, std::string_view b) { return a.str().append(b); }
+inline std::string operator+(std::string_view a, const TTokenText& b) { return std::string(a).append(b.view()); }
+inline std::string operator+(const TTokenText& a, const TTokenText& b) { return a.str().append(b.view()); }
+
 class TToken {
  public:
   int32_t Index = 0;     ///< position in the list that holds it, from 0
   TTokenType Type;       ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
-  std::string Content;   ///< token text (strings without their quotes)
+  TTokenText Content;    ///< token text (strings without their quotes)
   int32_t LineNr = 0;    ///< source line, from 1
   uint32_t CharNr = 0;   ///< character position within the line, from 1
 
   TToken() = default;
-  TToken(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr);
+  TToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
   /// A token with all its fields.
   TToken(int32_t Index, TTokenType TokenType, std::string_view Content, int32_t LineNr, uint32_t CharNr)
       : Index(Index), Type(TokenType), Content(Content), LineNr(LineNr), CharNr(CharNr) {}
+  /// A token with all its fields but the text (empty).
+  TToken(int32_t Index, TTokenType TokenType, int32_t LineNr, uint32_t CharNr)
+      : Index(Index), Type(TokenType), LineNr(LineNr), CharNr(CharNr) {}
 
   // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
   // content; an empty argument matches any content.
@@ -164,18 +278,27 @@ class TTokenList {
   /// returns it.
   TToken* Add(std::unique_ptr<TToken> Token);
   /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
-  TToken* Add(int32_t LineNr, std::string Content, TTokenType TokenType, uint32_t CharNr);
+  TToken* Add(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
   /// The same as Add(LineNr, Content, TokenType, CharNr), copying the texts straight into the
   /// new token.
   TToken* AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
   /// The same as AddToken, quicker for the common case (room in the current block and in the
   /// array, no pending gap).
   TToken* AppendToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
+    return AppendView(LineNr, StoreText(Content), Content.size(), TokenType, CharNr);
+  }
+  /// Keeps a copy of `Text` for the life of the list's tokens (until Clear) and returns it:
+  /// tokens made by AppendView may view any part of it.
+  const char* KeepText(std::string_view Text) { return StoreText(Text); }
+  /// AppendToken for a text that lies in what KeepText returned: the token views it, nothing
+  /// is copied.
+  TToken* AppendView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr) {
     if (FBlockUsed == FBlockSize || FItems.size() == FItems.capacity() || FGapStart != FGapEnd)
-      return AddToken(LineNr, Content, TokenType, CharNr);
+      return AddView(LineNr, Data, Size, TokenType, CharNr);
     if (!FItems.empty() && FItems.back()->LineNr > LineNr) FLinesSorted = false;
     TToken* t = FBlocks.back().get() + FBlockUsed;
-    new (t) TToken(static_cast<int32_t>(FItems.size()), TokenType, Content, LineNr, CharNr);
+    new (t) TToken(static_cast<int32_t>(FItems.size()), TokenType, LineNr, CharNr);
+    t->Content.SetView(Data, Size);
     ++FBlockUsed;
     FItems.push_back(t);
     FIndex = t->Index;
@@ -315,8 +438,26 @@ class TTokenList {
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
   void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
   void Append(TToken& Head, const TToken& Part);
-  /// A new token in the list's blocks.
-  TToken* NewToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
+  /// A new token in the list's blocks, viewing Data (kept by the list).
+  TToken* NewToken(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr);
+  /// AddToken for a text the list keeps.
+  TToken* AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr);
+  /// The texts the list's tokens view: chunks filled from the front.
+  std::vector<std::unique_ptr<char[]>> FTexts;
+  char* FTextNext = nullptr;
+  std::size_t FTextRoom = 0;
+  std::size_t FTextChunk = 0;  ///< size of the last chunk
+  /// A copy of Text in the list's storage.
+  const char* StoreText(std::string_view Text) {
+    if (Text.size() > FTextRoom) return StoreTextSlow(Text);
+    char* p = FTextNext;
+    if (!Text.empty()) std::memcpy(p, Text.data(), Text.size());
+    FTextNext += Text.size();
+    FTextRoom -= Text.size();
+    return p;
+  }
+  const char* StoreTextSlow(std::string_view Text);
+  void FreeTexts();
   void FreeBlocks();
   void GrowItems();    ///< room for one more entry in FItems (amortised doubling)
   void Release(TToken* Token);  ///< frees a removed token that was handed over to Add

@@ -28,8 +28,8 @@ const char* const kLookupIndexes[] = {
     "alter table enum add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table interface add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table trait add index `idx_name__namespace` (`namespace`, `name`)",
-    "alter table dpc add index `idx_object_type__object_namespace__object_name` (`object_type`, "
-    "`object_namespace`, `object_name`)",
+    ("alter table dpc add index `idx_object_type__object_namespace__object_name` (`object_type`, "
+     "`object_namespace`, `object_name`)"),
 };
 
 std::int64_t NowSeconds() {

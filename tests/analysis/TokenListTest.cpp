@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -178,6 +179,87 @@ TEST(TToken, WhitespaceGetContentAndClone) {
     EXPECT_EQ(clone->LineNr, 7);
     EXPECT_EQ(clone->CharNr, 3u);
   }
+}
+
+// A token's text: a view of its list's storage until it is changed or copied; then the
+// token's own copy. Every step is checked against the same steps on a std::string.
+TEST(TTokenText, BehavesLikeAString) {
+  using vintrel::TTokenText;
+  enum EOp { opAssign, opAppend, opAppendSelf, opAppendSelfPart, opAssignSelfPart, opClear, opCopy, opMove };
+  struct TStep {
+    EOp Op;
+    std::string Text;
+  };
+  const std::vector<std::vector<TStep>> scripts = {
+      {{opAppend, "x"}, {opAppend, "yz"}, {opAppendSelf, ""}},
+      {{opAssign, std::string(40, 'a')}, {opAppend, "b"}, {opAssign, "c"}, {opAppend, std::string(100, 'd')}},
+      {{opAppendSelf, ""}, {opAppendSelfPart, ""}, {opAssignSelfPart, ""}},
+      {{opAssign, "abcdef"}, {opAssignSelfPart, ""}, {opAppendSelfPart, ""}, {opAppendSelf, ""}, {opAppendSelf, ""}},
+      {{opAssign, std::string("a\0b", 3)}, {opCopy, ""}, {opAppend, "\xFF"}, {opMove, ""}, {opClear, ""},
+       {opAppend, "q"}},
+  };
+  TTokenList list;
+  for (size_t k = 0; k < scripts.size(); ++k) {
+    SCOPED_TRACE("script " + std::to_string(k));
+    // The token starts as a view of the list's storage.
+    TToken* t = list.AddToken(1, "start", "word", 1);
+    std::string expected = "start";
+    for (const TStep& step : scripts[k]) {
+      switch (step.Op) {
+        case opAssign: t->Content = step.Text; expected = step.Text; break;
+        case opAppend: t->Content += step.Text; expected += step.Text; break;
+        case opAppendSelf: t->Content += t->Content; expected += expected; break;
+        case opAppendSelfPart:
+          t->Content += t->Content.substr(1);
+          expected += expected.substr(std::min<size_t>(1, expected.size()));
+          break;
+        case opAssignSelfPart:
+          t->Content = t->Content.substr(1);
+          expected = expected.substr(std::min<size_t>(1, expected.size()));
+          break;
+        case opClear: t->Content.clear(); expected.clear(); break;
+        case opCopy: {
+          const TTokenText copy = t->Content;
+          t->Content = copy;
+          break;
+        }
+        case opMove: {
+          TTokenText moved = std::move(t->Content);
+          EXPECT_EQ(moved, expected);
+          t->Content = std::move(moved);
+          break;
+        }
+      }
+      ASSERT_EQ(t->Content, expected);
+      EXPECT_EQ(t->Content.size(), expected.size());
+      EXPECT_EQ(std::string(t->Content), expected);
+      EXPECT_EQ(t->Content.empty(), expected.empty());
+    }
+  }
+}
+
+// Texts taken out of a list (copies, clones, strings) stay whole when the list goes.
+TEST(TTokenText, CopiesOutliveTheirList) {
+  using vintrel::TTokenText;
+  std::unique_ptr<TToken> clone;
+  TTokenText copy;
+  std::string text;
+  {
+    TTokenList list;
+    list.KeepText("<?php echo 1;");
+    TToken* t = list.AddToken(1, "echo", "keyword", 7);
+    clone = t->GetClone();
+    copy = t->Content;
+    text = t->Content;
+    list.Clear();
+    TToken* u = list.AddToken(1, "other", "word", 1);
+    EXPECT_EQ(u->Content, "other");
+  }
+  EXPECT_EQ(clone->Content, "echo");
+  EXPECT_EQ(copy, "echo");
+  EXPECT_EQ(text, "echo");
+  EXPECT_EQ("x" + copy + "y", "xechoy");
+  EXPECT_EQ(copy + std::string("!"), "echo!");
 }
 
 // ---------------------------------------------------------------------------------------------
