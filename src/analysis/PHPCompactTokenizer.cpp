@@ -432,22 +432,32 @@ int TPHPCompactTokenizer::PeekAhead(size_t LineIx, size_t Pos, size_t k) const {
   return static_cast<unsigned char>(FCode[p]);
 }
 
-void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
-  // The lines that hold text; the others add no token.
-  LineCount = 0;
+void TPHPCompactTokenizer::AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t LineStart, bool LineHasText,
+                                             int32_t& LineCount) {
+  // The lines that hold text; the others add no token. The first line starts at Pos, its
+  // characters are counted from LineStart.
+  LineCount = LineNr - 1;
   FLines.clear();
   const size_t n = FCode.size();
+  bool first = true;
   auto addLine = [&](size_t from, size_t to) {
     ++LineCount;
+    const size_t base = first ? LineStart : from;
+    const bool force = first && LineHasText;
+    first = false;
+    if (force) {
+      FLines.push_back(TLine{from, to, LineCount, base});
+      return;
+    }
     for (size_t i = from; i < to; ++i) {
       if (static_cast<unsigned char>(FCode[i]) > 32) {
-        FLines.push_back(TLine{from, to, LineCount});
+        FLines.push_back(TLine{from, to, LineCount, base});
         return;
       }
     }
   };
-  size_t start = 0;
-  size_t i = 0;
+  size_t start = Pos;
+  size_t i = Pos;
   while (i < n) {
     const char c = FCode[i];
     if (c == '\r' || c == '\n') {
@@ -464,8 +474,6 @@ void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
   // two "<" tokens (on this or the next lines) starts a "doc_start" of the "<" run on its line;
   // a letter or "_" starts a "word" of the word characters on its line; anything else stays one
   // "char" token.
-  FIn.clear();
-  FIn.reserve(n);
   for (size_t li = 0; li < FLines.size(); ++li) {
     const TLine line = FLines[li];
     size_t j = line.From;
@@ -481,7 +489,7 @@ void TPHPCompactTokenizer::AddWordTokens(int32_t& LineCount) {
         while (e < line.To && kSetWordChars.Has[static_cast<unsigned char>(FCode[e])]) ++e;
       }
       FIn.push_back(TTok{static_cast<uint32_t>(j), static_cast<uint32_t>(e - j), -1, line.Nr,
-                         static_cast<uint32_t>(j - line.From + 1), kind});
+                         static_cast<uint32_t>(j - line.Base + 1), kind});
       j = e;
     }
   }
@@ -707,7 +715,7 @@ bool TPHPCompactTokenizer::MayTakeInMinus(const TTok& T) const {
   return kOperatorChars.Has[static_cast<unsigned char>(FCode[T.Off])];
 }
 
-bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
+void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   FIn.clear();
@@ -723,7 +731,21 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
     if (k < n && ClassOf(s[k]) == ccBreak) i = NextTextLine(k, line, lineStart);
     else if (k >= n) i = n;
   }
+  const struct {
+    size_t Pos;
+    int32_t Line;
+    size_t LineStart;
+  } firstText = {i, line, lineStart};
   uint8_t wsBefore = 0;  // whitespace left out since the last record (FWsFlags)
+  // Where the last record read by ScanMultiLine ends (its content does not tell).
+  struct {
+    size_t Record = kNone;
+    size_t End = 0;
+    int32_t Line = 0;
+    size_t LineStart = 0;
+  } multiLine;
+  auto noteMultiLine = [&] { multiLine = {FIn.size() - 1, i, line, lineStart}; };
+  FPass2From = kNone;
   auto add = [&](size_t from, size_t len, EKind kind) {
     FIn.push_back(TTok{static_cast<uint32_t>(from), static_cast<uint32_t>(len), -1, line,
                        static_cast<uint32_t>(from - lineStart + 1), kind, wsBefore});
@@ -802,6 +824,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
           add(i, 1, PeekText(i, 2) == '*' ? tkDoc : tkCmt);
           i = ScanMultiLine(i, false, 0, line, lineStart);
           FPoolHint = 0;
+          noteMultiLine();
         } else {
           add(i, 1, tkChar);
           ++i;
@@ -811,6 +834,7 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
       case ccQuote:
         add(i, 0, c == '"' ? tkDqstr : tkSqstr);
         i = ScanMultiLine(i, true, c, line, lineStart);
+        noteMultiLine();
         break;
       case ccDollar:
         // "$" with the word right after it on its line: the variable pass 3 makes of the two.
@@ -825,7 +849,32 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         }
         break;
       case ccLess:
-        if (PeekText(i, 1) == '<' && PeekText(i, 2) == '<') return false;  // a heredoc mark
+        if (PeekText(i, 1) == '<' && PeekText(i, 2) == '<') {
+          // A heredoc mark: the rest of the text, from the end of the last record on, takes
+          // the general way (pass 1 records, then pass 2 from the first of them).
+          size_t from = i;
+          int32_t fromLine = line;
+          size_t fromLineStart = lineStart;
+          if (wsBefore != 0 && FIn.empty()) {  // whitespace only so far: from the first text line on
+            from = firstText.Pos;
+            fromLine = firstText.Line;
+            fromLineStart = firstText.LineStart;
+          } else if (wsBefore != 0) {  // the whitespace since the last record becomes records too
+            const TTok& last = FIn.back();
+            if (FIn.size() - 1 == multiLine.Record) {
+              from = multiLine.End;
+              fromLine = multiLine.Line;
+              fromLineStart = multiLine.LineStart;
+            } else {
+              from = last.Off + last.Len;
+              fromLine = last.LineNr;
+              fromLineStart = last.Off - (last.CharNr - 1);
+            }
+          }
+          FPass2From = FIn.size();
+          AddWordTokensFrom(from, fromLine, fromLineStart, true, LineCount);
+          return;
+        }
         add(i, 1, tkChar);
         ++i;
         break;
@@ -836,7 +885,6 @@ bool TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
     }
   }
   LineCount = line;
-  return true;
 }
 
 void TPHPCompactTokenizer::Pass1Words() {
@@ -1076,19 +1124,14 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   int32_t lineCount = 0;
   const bool progress = Owner && Owner->FOnProgress;
   // With a progress handler every pass walks the tokens, so that the handler sees the same
-  // steps. Without one passes 1 and 2 are done while the tokens are made, by the direct front
-  // end when the text has no heredoc, else pass 1 only.
-  bool direct = false;
+  // steps. Without one passes 1 and 2 are done while the tokens are made by the direct front
+  // end, up to a heredoc mark; from there on pass 1 is done while the tokens are made, and
+  // pass 2 runs over them.
   if (progress) {
     AddCharTokens(lineCount);
   } else {
     FWsFlags = SkipWhitespace;
-    direct = AddSourceTokens(lineCount);
-    if (!direct) {
-      FWsFlags = false;
-      ClearPool();
-      AddWordTokens(lineCount);
-    }
+    AddSourceTokens(lineCount);
   }
 
   if (Owner && Owner->FOnStart) Owner->FOnStart(100);
@@ -1096,7 +1139,8 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
 
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
-  if (!direct) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  if (progress) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  else if (FPass2From != kNone) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, nullptr, FPass2From);
   if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);

@@ -84,6 +84,7 @@ class TPHPCompactTokenizer {
   struct TLine {
     size_t From, To;  ///< the line's characters FCode[From, To)
     int32_t Nr;
+    size_t Base;  ///< where the line's character positions are counted from
   };
   std::vector<TLine> FLines;  ///< the lines that hold text
 
@@ -159,12 +160,17 @@ class TPHPCompactTokenizer {
   template <void (TPHPCompactTokenizer::*Pass)()>
   void RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, size_t From = 0);
   void AddCharTokens(int32_t& LineCount);
-  /// AddCharTokens and pass 1 in one sweep over the text (the same tokens as the two in turn).
-  void AddWordTokens(int32_t& LineCount);
+  /// AddCharTokens and pass 1 in one sweep over the text from Pos on (line LineNr, which starts
+  /// at LineStart), appended to the records (the same tokens as the two in turn). LineHasText:
+  /// that line holds text (its records before Pos were made).
+  void AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t LineStart, bool LineHasText, int32_t& LineCount);
   /// AddCharTokens and passes 1 and 2 in one sweep over the text, with whitespace as runs
-  /// (kWsRun). Returns false, leaving the list unusable, for a text with a heredoc mark
-  /// ("<<<" where pass 2 would meet it), which takes the general way.
-  bool AddSourceTokens(int32_t& LineCount);  // whitespace as marks with FWsFlags
+  /// (kWsRun), or as marks with FWsFlags. At a heredoc mark ("<<<" where pass 2 would meet
+  /// it) the rest of the text takes the general way: its records are made by
+  /// AddWordTokensFrom from the end of the last record on, and FPass2From is set to the first
+  /// of them (else it is kNone), where pass 2 is to start.
+  void AddSourceTokens(int32_t& LineCount);
+  size_t FPass2From = static_cast<size_t>(-1);
   /// The source position after the line break at `Pos` and any blank lines after it: the
   /// start of the next line that holds text, or the end of the text. Counts the lines passed
   /// into `LineNr` and sets `LineStart` to the start of the last line counted.

@@ -267,6 +267,12 @@ TEST(TokenizerDiff, Examples) {
       {"1'2'3"}, {"- '1'"}, {"#a\n#b\n//c\n//d\n# e"}, {"\"\\\\\\\\\\\"x\""}, {"<<<"}, {"<<<'"},
       {"<<< EOT\nx\nEOT ;"}, {"/*\r\n*/"}, {"\"a\r\nb\""}, {"'a\r\n\r\n  \r\nb'"},
       {"<\n<<EOT\nx\nEOT;"}, {"<<\n \n<x"}, {"<\n<\n<"}, {"x<<<<<y"}, {"Ab_9z$Q"},
+      // A heredoc after other text: the text before it was read by the front end, the rest
+      // from the end of the last record on takes the passes (whitespace, a line break, a
+      // string or comment over lines, a variable or arrow before the mark).
+      {"  \n\n  <<<EOT\nx\nEOT;"}, {"<?php $a = \t <<<EOT\n a\nEOT;"}, {"<?php $a =\n\n  <<<EOT\nEOT;"},
+      {"<?php 'a\nb'  <<<X\nX;"}, {"<?php /* a\n */ \n <<<X\nX;"}, {"$a->b <<<X\nX,"},
+      {"$a-- -<<<X\n-1\nX)"}, {"# c  \n<<<X\nX."}, {"<?php\r\n$x = <<<'N'\r\n  t\r\n  N;\r\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);
