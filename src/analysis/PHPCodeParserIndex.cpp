@@ -187,11 +187,8 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
     return;
   }
   FList = &list;
-  FChar.resize(static_cast<size_t>(n));
-  FMark.resize(static_cast<size_t>(n));
-  FPrevStatementStop.resize(static_cast<size_t>(n));
-  FMatch.resize(static_cast<size_t>(n));
-  FRule4.resize(static_cast<size_t>(n));
+  // The dense tables Add fills keep their size (at least n): they are only read below Count(),
+  // and the next list reuses them without writing them afresh.
   FTokens = list.ItemsWithoutGap();
   if (!FTokens) {
     FTokenCopy.resize(static_cast<size_t>(n));
@@ -228,7 +225,7 @@ void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t
   std::vector<int32_t>& squares = FOpenStack[2];
   const bool charOrCop = kind == tkChar || kind == tkCop;
   const char ch = (charOrCop && Content.size() == 1) ? Content[0] : 0;
-  // The dense tables have room ahead (one test for all of them); Finish cuts them to size.
+  // The dense tables have room ahead (one test for all of them).
   if (static_cast<size_t>(i) >= FChar.size()) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
     FChar.resize(room);

@@ -1059,6 +1059,9 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
 void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace) {
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));
   auto emit = [&](const TTok& t) { Emit(TokenList, t, SkipWhitespace); };
+  // For the parser's list (without whitespace, with the tables, which give the check too) the
+  // usual token is put in here, without the general way of Emit.
+  const bool direct = SkipWhitespace && FIndex;
   // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
   // spaces after it) for the next token; when that is a number the two become one.
   size_t minus = kNone;  // position of a waiting "-", the spaces after it wait too
@@ -1103,6 +1106,13 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
     }
     if (!ws && Is1(head, '-')) {
       minus = pos;
+      continue;
+    }
+    if (direct && !ws && head.Str < 0) {  // the usual token, as Emit puts it in
+      const char* text = FKeptCode + head.Off;
+      TokenList.AppendView(head.LineNr, text, head.Len, TTokenType(head.Kind), head.CharNr);
+      FIndex->Add(head.Kind, std::string_view(text, head.Len), head.LineNr);
+      FEmittedAny = true;
       continue;
     }
     emit(head);
