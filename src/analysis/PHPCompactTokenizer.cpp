@@ -432,6 +432,11 @@ int TPHPCompactTokenizer::PeekAhead(size_t LineIx, size_t Pos, size_t k) const {
   return static_cast<unsigned char>(FCode[p]);
 }
 
+namespace {
+inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c, char d);
+inline size_t WordEnd(const char* s, size_t e, size_t n);
+}  // namespace
+
 void TPHPCompactTokenizer::AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t LineStart, bool LineHasText,
                                              int32_t& LineCount) {
   // The lines that hold text; the others add no token. The first line starts at Pos, its
@@ -457,16 +462,11 @@ void TPHPCompactTokenizer::AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t 
     }
   };
   size_t start = Pos;
-  size_t i = Pos;
-  while (i < n) {
-    const char c = FCode[i];
-    if (c == '\r' || c == '\n') {
-      addLine(start, i);
-      i += (c == '\r' && i + 1 < n && FCode[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
+  for (size_t i = FindAny(FCode.data(), Pos, n, '\r', '\n', '\r', '\n'); i < n;
+       i = FindAny(FCode.data(), i, n, '\r', '\n', '\r', '\n')) {
+    addLine(start, i);
+    i += (FCode[i] == '\r' && i + 1 < n && FCode[i + 1] == '\n') ? 2 : 1;
+    start = i;
   }
   if (start < n) addLine(start, n);
 
@@ -486,7 +486,7 @@ void TPHPCompactTokenizer::AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t 
         while (e < line.To && kSetDocStart.Has[static_cast<unsigned char>(FCode[e])]) ++e;
       } else if (kSetWordStart.Has[c]) {
         kind = tkWord;
-        while (e < line.To && kSetWordChars.Has[static_cast<unsigned char>(FCode[e])]) ++e;
+        e = WordEnd(FCode.data(), e, line.To);  // (the word characters are kSetWordChars)
       }
       FIn.push_back(TTok{static_cast<uint32_t>(j), static_cast<uint32_t>(e - j), -1, line.Nr,
                          static_cast<uint32_t>(j - line.Base + 1), kind});
