@@ -16,6 +16,8 @@ class TPHPTokenListValidator {
 
   /// The check token by token, for a caller that sees the tokens one after another (the
   /// tokenizer while it makes them): Step for every token Execute would look at, then Result.
+  /// (When the tokenizer fills the parser's tables, TPHPCodeParserIndex::FillCheck gives the
+  /// same state from them.)
   struct TState {
     long OpenBrackets = 0;
     long CloseBrackets = 0;
