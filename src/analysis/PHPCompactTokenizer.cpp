@@ -1037,9 +1037,7 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
     for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
       TokenList.AppendView(T.LineNr, FKeptCode + T.Off + k, 1, TTokenType(tkChar), T.CharNr + k);
   } else if (T.Str < 0) {
-    const char* text = FKeptCode + T.Off;
-    TokenList.AppendView(T.LineNr, text, T.Len, TTokenType(T.Kind), T.CharNr);
-    if (FIndex) FIndex->Add(T.Kind, std::string_view(text, T.Len), T.LineNr);
+    EmitSlice(TokenList, T);
   } else {
     const std::string_view content = Content(T);
     TokenList.AppendToken(T.LineNr, content, TTokenType(T.Kind), T.CharNr);
@@ -1109,9 +1107,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
       continue;
     }
     if (direct && !ws && head.Str < 0) {  // the usual token, as Emit puts it in
-      const char* text = FKeptCode + head.Off;
-      TokenList.AppendView(head.LineNr, text, head.Len, TTokenType(head.Kind), head.CharNr);
-      FIndex->Add(head.Kind, std::string_view(text, head.Len), head.LineNr);
+      EmitSlice(TokenList, head);
       FEmittedAny = true;
       continue;
     }

@@ -200,6 +200,13 @@ class TPHPCompactTokenizer {
   /// Puts one final record into the list (a whitespace run as one token per character, or
   /// nothing with SkipWhitespace) and gives it to FCheck.
   void Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace);
+  /// Puts a record whose text is a slice of the source into the list (viewing the list's copy
+  /// of the source) and into FIndex.
+  void EmitSlice(TTokenList& TokenList, const TTok& T) {
+    const char* text = FKeptCode + T.Off;
+    TokenList.AppendView(T.LineNr, text, T.Len, TTokenType(T.Kind), T.CharNr);
+    if (FIndex) FIndex->Add(T.Kind, std::string_view(text, T.Len), T.LineNr);
+  }
   bool FEmittedAny = false;
 };
 
