@@ -56,9 +56,13 @@ TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir) {
   // shows as its write error.
   mkdir(project.GetStorageDir().c_str(), 0777);
   if (std::string error = project.SaveProject(); !error.empty()) return Failure(error);
-  // The rule configurations (LoadValidationConfig, then SaveValidationConfig: coderules.xml)
-  // and the node definitions (SaveStructure: structure.xml) in memory are written here as
-  // well once the project owns those tables; their error texts are not reported.
+  // The rule values in memory become the project's first coderules.xml (its error texts are
+  // not reported); opening it then gives every rule the file does not name its default. The
+  // node definitions (SaveStructure: structure.xml) are written here as well once the project
+  // owns that table.
+  std::string ruleError;
+  project.LoadValidationConfig(ruleError);
+  project.SaveValidationConfig(ruleError);
 
   return OpenProject(AppData, Dir);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "rules/CodeRuleStoreXML.h"
 #include "util/TavikFileHelper.h"
 #include "util/tavik_xml_block.h"
 
@@ -118,10 +119,29 @@ std::string TAppProject::LoadProject() {
 }
 
 std::string TAppProject::Load() {
-  // The node structure (structure.xml), the code-rule values (coderules.xml) and the ignore
-  // list (ignore.xml) are loaded here too, in that order and each stopping at its error text,
-  // once the project owns their tables.
-  return LoadProject();
+  // The node structure (structure.xml) and the ignore list (ignore.xml) join here, before and
+  // after the rule values, once the project owns their tables.
+  if (std::string error = LoadProject(); !error.empty()) return error;
+  std::string error;
+  LoadValidationConfig(error);
+  return error;
+}
+
+std::string TAppProject::GetValidationConfigFileName() const { return GetStorageDir() + "/coderules.xml"; }
+
+void TAppProject::SaveValidationConfig(std::string& ErrorMsg) {
+  TCodeRuleStoreXML().Save(*FDataSetValidationRule, GetValidationConfigFileName(), ErrorMsg);
+}
+
+void TAppProject::LoadValidationConfig(std::string& ErrorMsg) {
+  ErrorMsg.clear();
+  const std::string fileName = GetValidationConfigFileName();
+  if (!FileExists(fileName)) return;
+  try {
+    TCodeRuleStoreXML().Load(*FDataSetValidationRule, fileName, ErrorMsg);
+  } catch (const ECodeRuleStoreError& e) {
+    ErrorMsg = e.what();
+  }
 }
 
 std::string TAppProject::GetDataBaseName() {

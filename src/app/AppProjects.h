@@ -2,9 +2,11 @@
 // The open project: its root directory, the name of its MySQL database and its options, kept in
 // the storage directory ".code" inside the root (project.xml).
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "rules/ValidationDataSets.h"
 #include "util/tavik_functions.h"
 
 namespace vintrel {
@@ -46,6 +48,18 @@ class TAppProject {
   /// is saved again with a new one. Without project.xml options and database name become empty.
   /// Fires `FOnChangedEvent` in every case. Always returns empty text.
   std::string LoadProject();
+  /// The project's rule values: one row per rule of the catalogue (except the structure set)
+  /// once coderules.xml was loaded; empty before.
+  std::unique_ptr<TDataSetValidationRule> FDataSetValidationRule = std::make_unique<TDataSetValidationRule>();
+  /// storage directory + "/coderules.xml".
+  std::string GetValidationConfigFileName() const;
+  /// Writes the rule table to coderules.xml; `ErrorMsg` is the file writer's text, empty on success.
+  void SaveValidationConfig(std::string& ErrorMsg);
+  /// Reads coderules.xml into the rule table when the file exists (defaults for every rule it
+  /// does not name); without the file the table keeps what it had. A value that is not a
+  /// whole number ends the load with the conversion message in `ErrorMsg`.
+  void LoadValidationConfig(std::string& ErrorMsg);
+
   /// Loads everything the storage directory holds for the project; stops at the first error
   /// text and returns it.
   std::string Load();

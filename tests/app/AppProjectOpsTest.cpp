@@ -91,6 +91,18 @@ TEST_F(AppProjectOpsTest, CreateMakesStorageDirProjectFileAndOpens) {
   EXPECT_EQ(LastProjectDirIn(FConfigDir->ConfigFile()), root);
 }
 
+// A new project's coderules.xml holds what the rule table held (nothing in a fresh run: empty
+// groups); opening the project then gives every rule its default.
+TEST_F(AppProjectOpsTest, CreateWritesRuleValuesAndOpenLoadsDefaults) {
+  const std::string root = FDir / "rules";
+  fs::create_directory(root);
+  ASSERT_TRUE(CreateProject(*FAppData, root).Ok());
+  const std::string xml = ReadBytes(root + "/.code/coderules.xml");
+  EXPECT_EQ(xml.rfind("<config>\r\n  <group name=\"file\">\r\n  </group>\r\n", 0), 0U) << xml;
+  EXPECT_EQ(xml.find("<rule"), std::string::npos);
+  EXPECT_EQ(FAppData->FProject->FDataSetValidationRule->RecordCount(), 108);
+}
+
 // Each new project gets a database name of its own, also when one was open before.
 TEST_F(AppProjectOpsTest, CreateGivesEveryProjectItsOwnDatabaseName) {
   fs::create_directory(FDir / "a");
