@@ -56,6 +56,46 @@ void SetExtent(TCSObject& object, uint32_t tokenCount, const TToken* start, cons
 
 }  // namespace
 
+namespace {
+
+/// A type name as written from `First` on: a word or "\" followed by the "\" and words that
+/// continue it (`\Lib\Base`, `Lib\Base`, `Base`). `Last` is its last token.
+std::string QualifiedNameAt(TTokenList& list, TToken* First, TToken*& Last) {
+  std::string name = First->Content;
+  Last = First;
+  for (TToken* n = list.GetNext(Last); n; n = list.GetNext(Last)) {
+    const bool separator = IsCharToken(n, '\\');
+    if (separator == IsCharToken(Last, '\\') || !(separator || n->IsWord())) break;
+    name += n->Content;
+    Last = n;
+  }
+  return name;
+}
+
+/// The names of a type list (after `implements` or an interface's `extends`) up to "{": each
+/// name whole, with its namespace parts (`\Lib\I, J` gives `\Lib\I` and `J`). The cursor ends
+/// on the "{".
+template <class TNext, class TAdd>
+void ParseTypeNameList(TTokenList& list, TNext Next, TAdd Add) {
+  for (TToken* t = Next(); !IsCharToken(t, '{'); t = Next()) {
+    if (!(t->IsWord() || IsCharToken(t, '\\'))) continue;
+    TToken* last = t;
+    Add(QualifiedNameAt(list, t, last));
+    while (list.Current() != last) Next();
+  }
+}
+
+/// The keyword `enum` starts a declaration only as `enum Name {`, `enum Name: type` or
+/// `enum Name implements`; elsewhere it is a name (a class `Enum`, `Enum::from()`).
+bool IsEnumDeclaration(TTokenList& list, const TToken* Keyword) {
+  const TToken* name = list.GetNext(Keyword);
+  if (!name || !name->IsType(tkWord)) return false;
+  const TToken* after = list.GetNext(name);
+  return after && (IsCharToken(after, '{') || IsCharToken(after, ':') || after->IsWord("implements"));
+}
+
+}  // namespace
+
 void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   if (FOnStart) FOnStart(list.Count());
   FFunctionDepth = 0;
@@ -143,13 +183,14 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
     if (token->IsKeyWord("trait")) {
       ParseTrait(Space, *Space.TraitList.Add(MakeAt<TCSTrait>(token)), list);
     }
-    if (token->IsKeyWord("enum")) {
+    if (token->IsKeyWord("enum") && IsEnumDeclaration(list, token)) {
       ParseEnum(Space, *Space.EnumList.Add(MakeAt<TCSEnum>(token)), list);
     }
 
     token = GetNext(list);
   }
 }
+
 
 std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* Token) {
   auto meta = std::make_unique<TCSMetaData>();
@@ -232,10 +273,13 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
   }
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
-      CSClass.Extends = Space.GetSoucePathByName(NeedNext(list)->Content);
+      // The whole name, also when it is qualified (`extends \Lib\Base`).
+      TToken* first = NeedNext(list);
+      TToken* last = first;
+      CSClass.Extends = Space.GetSoucePathByName(QualifiedNameAt(list, first, last));
+      while (list.Current() != last) NeedNext(list);
     } else if (t->IsWord("implements")) {
-      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
-        if (t->IsWord()) CSClass.ImplementList.push_back(t->Content);
+      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSClass.ImplementList.push_back(std::move(Name)); });
       break;
     }
   }
@@ -290,8 +334,7 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
   CSInterface.Name = NeedNext(list)->Content;
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
-      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
-        if (t->IsWord()) CSInterface.Extends.push_back(t->Content);
+      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSInterface.Extends.push_back(std::move(Name)); });
       break;
     }
   }
@@ -365,8 +408,7 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
   }
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("implements")) {
-      for (t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list))
-        if (t->IsWord()) CSEnum.ImplementList.push_back(t->Content);
+      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSEnum.ImplementList.push_back(std::move(Name)); });
       break;
     }
   }
@@ -416,9 +458,24 @@ void TPHPCodeParser::ParseProperty(TCSProperty& CSProperty, TTokenList& list) {
   CSProperty.IsReadOnly = meta->IsReadOnly;
   CSProperty.VarType = meta->VarType;
   CSProperty.IsVar = meta->UseVarKeyword;
-  if (!IsCharToken(list.GetNext(var), '=')) return;
-  GetNext(list);  // "="
-  for (TToken* t = GetNext(list); t && !IsCharToken(t, ';'); t = GetNext(list)) CSProperty.Default += t->GetContent();
+  TToken* t = var;
+  if (IsCharToken(list.GetNext(var), '=')) {
+    GetNext(list);  // "="
+    // The default runs to ";", or to the "{" of the property's hooks.
+    for (t = GetNext(list); t && !IsCharToken(t, ';') && !IsCharToken(t, '{'); t = GetNext(list))
+      CSProperty.Default += t->GetContent();
+  } else if (IsCharToken(list.GetNext(var), '{')) {
+    t = GetNext(list);
+  }
+  // Property hooks (`{ get => ...; set { ... } }`) belong to the property: their code is passed
+  // over up to the matching "}", so that its variables are not taken for properties.
+  if (t && IsCharToken(t, '{')) {
+    int32_t depth = 1;
+    for (t = GetNext(list); t; t = GetNext(list)) {
+      if (IsCharToken(t, '{')) ++depth;
+      if (IsCharToken(t, '}') && --depth == 0) break;
+    }
+  }
 }
 
 }  // namespace vintrel

@@ -208,6 +208,8 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
 void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& list) {
   NeedNext(list);  // "="
   TToken* value = NeedNext(list);
+  // A comment before the value (`$x = /* none */ null`) is no part of it.
+  while (value->IsType(tkCmt) || value->IsType(tkDoc)) value = NeedNext(list);
   // Appends up to the bracket that closes the default's first one (nested pairs included).
   auto appendUpTo = [&](char open, char close) {
     int32_t depth = 1;
@@ -233,7 +235,19 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
           IsCharToken(value, '\\')))
       RaiseError("Unexpected token in function arguments", value);
     const TPHPCodeParserIndex& index = Index(list);
-    const int32_t stop = index.NextArgumentStop(value->Index + 1);
+    int32_t stop = index.NextArgumentStop(value->Index + 1);
+    // Parentheses inside the value (`new Logger()`, a constant expression) hold their own ")"
+    // and ",": the value ends at the first one outside them.
+    if (stop != None && index.PrevOpenParen(stop) > value->Index) {
+      int32_t depth = 0;
+      for (stop = value->Index + 1; stop < index.Count(); ++stop) {
+        const TToken* v = index.At(stop);
+        if (IsCharToken(v, '(')) ++depth;
+        else if (IsCharToken(v, ')') && depth-- == 0) break;
+        else if (IsCharToken(v, ',') && depth == 0) break;
+      }
+      if (stop >= index.Count()) stop = None;
+    }
     const int32_t last = stop == None ? index.Count() - 1 : stop - 1;
     Argument.Default = value->GetContent() + index.Join(value->Index + 1, last, MaxJoinedTextLength);
     const std::size_t colons = Argument.Default.rfind("::");
@@ -288,6 +302,12 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
     }
     if (kind != tkWord && kind != tkKeyword) continue;
     const TToken* prev = list.GetPrev(t);
+    // A member name after "->", "?->" or "::" is a name whatever its word (`$expr->if`,
+    // `Foo::new()`, `$x->list()`): a call when "(" follows, nothing else.
+    if (prev && (IsArrow(prev) || prev->IsType(tkDouble))) {
+      if (IsCharToken(list.GetNext(t), '(')) ParseFunctionCall(scope, list, t);
+      continue;
+    }
     const bool keyword = kind == tkKeyword;
     switch (BodyWordOf(t->Content)) {
       case bwNew:

@@ -234,8 +234,13 @@ void TPHPCodeTokenizer::Pass2CommentsAndStrings(TToken* Token, TTokenList& Token
     Token->Type = "heredoc";
     TokenList.MergeHereDoc();
   } else if (pair == "//" || Token->Content == "#") {
+    // An attribute `#[...]` is a comment up to its closing "]" (code may follow it on the
+    // line); a "#" not directly followed by "[" comments out the rest of the line.
     Token->Type = "cmt";
-    TokenList.MergeLine();
+    const TToken* next = TokenList._GetToken(cursor + 1);
+    const bool attribute = Token->Content == "#" && next && next->Content == "[" &&
+                           next->LineNr == Token->LineNr && next->CharNr == Token->CharNr + 1;
+    if (!attribute || !TokenList.MergeAttribute()) TokenList.MergeLine();
   } else if (pair == "/*") {
     const TToken* third = TokenList._GetToken(cursor + 2);
     Token->Type = (third && third->IsChar("*")) ? "doc" : "cmt";

@@ -373,21 +373,85 @@ void TPHPCompactTokenizer::MergeHereDoc() {
     if (idPos + 1 < cnt) identifier = Content(At(idPos + 1));
   }
   ClearContent(head);
+  auto firstOnLine = [&](int32_t q) {
+    const int32_t line = At(q).LineNr;
+    for (int32_t b = q - 1; b >= 0 && At(b).LineNr == line; --b)
+      if (!IsWhitespaceRecord(At(b))) return false;
+    return true;
+  };
+  auto isTerminator = [](std::string_view c) { return c == ";" || c == "," || c == ")" || c == "."; };
   int32_t p = cursor + 2;
   for (; p < cnt; ++p) {
     const TTok& t = At(p);
     if (t.LineNr != At(p - 1).LineNr) AppendCrLf(head);
     const std::string_view c = Content(t);
-    if (c == ";" || c == "," || c == ")" || c == ".") {
+    if (isTerminator(c)) {
       int32_t q = p - 1;
       while (q >= 0 && Is1(At(q), ' ')) --q;
-      if (q >= 0 && Content(At(q)) == identifier) break;  // the terminator stays in the list
+      if (q >= 0 && Content(At(q)) == identifier && (q <= cursor + 2 || firstOnLine(q))) break;  // the terminator stays
       Append(head, t);
     } else if (c != identifier) {
       Append(head, t);
+    } else if (p > cursor + 1 && firstOnLine(p)) {
+      int32_t q = p + 1;
+      while (q < cnt && Is1(At(q), ' ')) ++q;
+      if (q < cnt && isTerminator(Content(At(q)))) continue;
+      ++p;  // the closing identifier goes with the body
+      break;
     }
   }
   PackItems(p);
+}
+
+bool TPHPCompactTokenizer::MergeAttribute() {
+  TTok& head = Head();
+  const int32_t cursor = Cursor();
+  const int32_t cnt = Count();
+  int32_t depth = 0;
+  char quote = 0;
+  int32_t close = -1;
+  for (int32_t p = cursor + 1; p < cnt && close < 0; ++p) {
+    const TTok& t = At(p);
+    const std::string_view text = Content(t);
+    if (text.size() != 1) continue;
+    const char c = text[0];
+    if (quote != 0) {
+      if (c != quote) continue;
+      int32_t slashes = 0;
+      for (int32_t q = p - 1; q > cursor; --q) {
+        const TTok& b = At(q);
+        if (!Is1(b, '\\') || b.LineNr != t.LineNr || b.CharNr + static_cast<uint32_t>(p - q) != t.CharNr) break;
+        ++slashes;
+      }
+      if (slashes % 2 == 0) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && --depth == 0) {
+      close = p;
+    }
+  }
+  if (close < 0) return false;
+  int32_t end = close + 1;
+  int32_t rest = end;
+  const int32_t closeLine = At(close).LineNr;
+  while (rest < cnt && At(rest).LineNr == closeLine && IsWhitespaceRecord(At(rest))) ++rest;
+  if (rest >= cnt || At(rest).LineNr != closeLine) end = rest;
+  int32_t prevLine = head.LineNr;
+  TRun run;
+  for (int32_t p = cursor + 1; p < end; ++p) {
+    const TTok& t = At(p);
+    if (t.LineNr != prevLine) {
+      FlushRun(head, run);
+      AppendCrLf(head);
+    }
+    AppendToRun(head, run, t);
+    prevLine = t.LineNr;
+  }
+  FlushRun(head, run);
+  PackItems(end);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -709,6 +773,52 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   return n;
 }
 
+size_t TPHPCompactTokenizer::AttributeEnd(size_t Pos) const {
+  const size_t n = FCode.size();
+  const char* s = FCode.data();
+  int depth = 0;
+  char quote = 0;
+  size_t k = Pos + 1;
+  for (; k < n; ++k) {
+    const char c = s[k];
+    if (quote != 0) {
+      if (c != quote) continue;
+      size_t slashes = 0;
+      while (k - slashes - 1 > Pos && s[k - slashes - 1] == '\\') ++slashes;
+      if (slashes % 2 == 0) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && --depth == 0) {
+      break;
+    }
+  }
+  if (k >= n) return kNone;
+  const size_t after = k + 1;
+  const size_t rest = SpaceEnd(s, after, n);
+  return (rest >= n || ClassOf(s[rest]) == ccBreak) ? rest : after;
+}
+
+void TPHPCompactTokenizer::ScanLines(size_t Pos, size_t End, int32_t& LineNr, size_t& LineStart) {
+  const char* s = FCode.data();
+  TTok& head = FIn.back();
+  head.Str = -1;
+  head.Off = static_cast<uint32_t>(Pos);
+  head.Len = 0;
+  size_t pieceFrom = Pos;
+  size_t p = Pos;
+  while (p < End) {
+    const size_t q = std::min(FindAny(s, p, End, '\r', '\n', '\r', '\n'), End);
+    if (q > pieceFrom) Append(head, TTok{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(q - pieceFrom), -1, 0, 0, tkChar});
+    if (q >= End) break;
+    // A line break inside: the next line with text starts the next piece (End lies beyond it).
+    p = NextTextLine(q, LineNr, LineStart);
+    AppendCrLf(head);
+    pieceFrom = p;
+  }
+}
+
 bool TPHPCompactTokenizer::MayTakeInMinus(const TTok& T) const {
   // A one-character token that starts an operator rule or is part of one.
   if (T.Kind != tkChar || T.Str >= 0 || T.Len != 1) return false;
@@ -806,6 +916,16 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         break;
       }
       case ccHash: {
+        // An attribute `#[...]` runs to its closing "]", over lines if need be; any other "#"
+        // comments out the rest of its line.
+        const size_t attributeEnd = (i + 1 < n && s[i + 1] == '[') ? AttributeEnd(i) : kNone;
+        if (attributeEnd != kNone) {
+          add(i, 0, tkCmt);
+          ScanLines(i, attributeEnd, line, lineStart);
+          i = attributeEnd;
+          noteMultiLine();
+          break;
+        }
         size_t e = i + 1;
         e = FindAny(s, e, n, '\r', '\n', '\r', '\n');
         add(i, e - i, tkCmt);
@@ -909,7 +1029,10 @@ void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
     MergeHereDoc();
   } else if (PairIs(c, next, "//") || c == "#") {
     head.Kind = tkCmt;
-    MergeLine();
+    const TTok* after = GetToken(cursor + 1);
+    const bool attribute = c == "#" && after && Is1(*after, '[') && after->LineNr == head.LineNr &&
+                           after->CharNr == head.CharNr + 1;
+    if (!attribute || !MergeAttribute()) MergeLine();
   } else if (PairIs(c, next, "/*")) {
     const TTok* third = GetToken(cursor + 2);
     head.Kind = (third && IsChar(*third, "*")) ? tkDoc : tkCmt;

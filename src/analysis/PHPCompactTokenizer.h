@@ -154,6 +154,13 @@ class TPHPCompactTokenizer {
   void MergeDoc();
   void MergeQuotedString(bool IsDouble);
   void MergeHereDoc();
+  bool MergeAttribute();
+  /// The front end's attribute `#[...]` at Pos: the position after it (with the whitespace
+  /// that ends its line, when only that follows), or kNone when no "]" closes it.
+  size_t AttributeEnd(size_t Pos) const;
+  /// Fills the last record with the text [Pos, End), "\r\n" in place of each line change
+  /// (blank lines add nothing); LineNr and LineStart follow to End's line.
+  void ScanLines(size_t Pos, size_t End, int32_t& LineNr, size_t& LineStart);
 
   /// One pass: walks the list from the first token, skipping whitespace tokens after it, and
   /// applies `Pass` to each token reached (the head).

@@ -577,21 +577,82 @@ void TTokenList::MergeHereDoc() {
     if (idPos + 1 < cnt) identifier = At(idPos + 1)->Content;
   }
   head->Content.clear();
+  // The identifier token at q closes the body when only whitespace stands before it on its line.
+  auto firstOnLine = [&](int32_t q) {
+    const int32_t line = At(q)->LineNr;
+    for (int32_t b = q - 1; b >= 0 && At(b)->LineNr == line; --b)
+      if (!At(b)->IsWhitespace()) return false;
+    return true;
+  };
+  auto isTerminator = [](std::string_view c) { return c == ";" || c == "," || c == ")" || c == "."; };
   int32_t p = FIndex + 2;
   for (; p < cnt; ++p) {
     TToken* t = At(p);
     if (t->LineNr != At(p - 1)->LineNr) head->Content += kCrLf;
     const std::string_view c = t->Content;
-    if (c == ";" || c == "," || c == ")" || c == ".") {
+    if (isTerminator(c)) {
       int32_t q = p - 1;
       while (q >= 0 && At(q)->Content == " ") --q;
-      if (q >= 0 && At(q)->Content == identifier) break;  // the terminator stays in the list
+      if (q >= 0 && At(q)->Content == identifier && (q <= FIndex + 2 || firstOnLine(q))) break;  // the terminator stays
       Append(*head, *t);
     } else if (c != identifier) {
       Append(*head, *t);
+    } else if (p > FIndex + 1 && firstOnLine(p)) {
+      // The closing identifier; a terminator after it (past single spaces) ends the body there.
+      int32_t q = p + 1;
+      while (q < cnt && At(q)->Content == " ") ++q;
+      if (q < cnt && isTerminator(At(q)->Content)) continue;
+      ++p;  // the identifier is removed with the body
+      break;
     }
   }
   PackItems(p);
+}
+
+bool TTokenList::MergeAttribute() {
+  TToken* head = Current();
+  if (!head) return false;
+  const int32_t cnt = Count();
+  // The "]" that closes the first "[", passing over quoted text (a quote escaped by an odd
+  // number of backslashes directly before it does not close).
+  int32_t depth = 0;
+  char quote = 0;
+  int32_t close = -1;
+  for (int32_t p = FIndex + 1; p < cnt && close < 0; ++p) {
+    const TToken* t = At(p);
+    if (t->Content.size() != 1) continue;
+    const char c = t->Content[0];
+    if (quote != 0) {
+      if (c != quote) continue;
+      int32_t slashes = 0;
+      for (int32_t q = p - 1; q > FIndex; --q) {
+        const TToken* b = At(q);
+        if (b->Content != "\\" || b->LineNr != t->LineNr || b->CharNr + static_cast<uint32_t>(p - q) != t->CharNr) break;
+        ++slashes;
+      }
+      if (slashes % 2 == 0) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && --depth == 0) {
+      close = p;
+    }
+  }
+  if (close < 0) return false;
+  int32_t end = close + 1;
+  int32_t rest = end;
+  while (rest < cnt && At(rest)->LineNr == At(close)->LineNr && At(rest)->IsWhitespace()) ++rest;
+  if (rest >= cnt || At(rest)->LineNr != At(close)->LineNr) end = rest;
+  int32_t prevLine = head->LineNr;
+  for (int32_t p = FIndex + 1; p < end; ++p) {
+    TToken* t = At(p);
+    if (t->LineNr != prevLine) head->Content += kCrLf;
+    Append(*head, *t);
+    prevLine = t->LineNr;
+  }
+  PackItems(end);
+  return true;
 }
 
 }  // namespace vintrel

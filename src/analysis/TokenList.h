@@ -397,9 +397,16 @@ class TTokenList {
   /// unescaped quote, which is removed but not appended. A quote is escaped when an odd number of
   /// backslash "char" tokens stand directly before it.
   void MergeQuotedString(bool IsDouble);
-  /// Heredoc / nowdoc body from the "<<<" head up to the terminator (";", ",", ")" or ".")
-  /// that follows the closing identifier; the terminator stays in the list.
+  /// Heredoc / nowdoc body from the "<<<" head up to its closing identifier: the first token
+  /// equal to the identifier that stands first on its line. When the next token that is not a
+  /// single space is a terminator (";", ",", ")" or "."), the body runs up to that terminator,
+  /// which stays in the list; otherwise it ends at the identifier, and the token after it stays.
   void MergeHereDoc();
+  /// Attribute `#[...]`: from the "#" head (a "[" right after it) up to the "]" that closes the
+  /// first one, passing over quoted text; CR LF is put in once where the line changes. When only
+  /// whitespace follows the "]" on its line, that is taken in too. Returns false, taking in
+  /// nothing, when no "]" closes it.
+  bool MergeAttribute();
 
   // Batch mode for a run of merges that walk forward (one tokenizer pass). Nestable.
   void BeginUpdate();

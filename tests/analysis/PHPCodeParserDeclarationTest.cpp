@@ -37,14 +37,13 @@ class D extends Missing {})php",
   class C @8:1 tokens=6 lines=1 extends=\Other\Thing
   class D @9:1 tokens=6 lines=1 extends=App\Models\Missing
 )php"},
-    {"no namespace keeps -global-; a qualified extends keeps only its first token",
+    {"no namespace keeps -global-; qualified names after extends and implements are whole",
      R"php(<?php
 class A extends \Lib\Base implements \Lib\I, J { }
 class B extends Base {})php",
      R"php(space
-  class A @2:1 tokens=16 lines=1 extends=-global-\
-    implements Lib
-    implements I
+  class A @2:1 tokens=16 lines=1 extends=-global-\Lib\Base
+    implements \Lib\I
     implements J
   class B @3:1 tokens=6 lines=1 extends=-global-\Base
 )php"},
@@ -140,7 +139,7 @@ interface I extends \A\B, C {
   function run();
 })php",
      R"php(space
-  interface I @2:1 tokens=21 lines=5 extends=A extends=B extends=C
+  interface I @2:1 tokens=21 lines=5 extends=\A\B extends=C
     const X value=1 @3:13
     comment // c @4:3
     function run @5:3 tokens=5 lines=1
@@ -277,7 +276,7 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
      R"php(space
   function f @1:7 tokens=45 lines=1 result=int
     arg $a @1:18 default=array(array(1),2)
-    arg $b @1:43 default=newFoo(1
+    arg $b @1:43 default=newFoo(1)
     arg $c @1:60 default=[[1,2],[3]]
     arg $d @1:80 default=0
     scope

@@ -215,6 +215,7 @@ const char* const kPieces[] = {
     "- 1", "1.2", "0x1F", "123", "'345'", "=", "==", "===", "!=", "!==", "<=>", "&&", "&&&", "||",
     "+=", ".=", "**", "?:", "??", ";", ",", ")", "(", ".", "{", "}", "class", "function", "list",
     "LIST", "and", "or", "fn", "a", "_x1", "php", "x", "\x01", "\x7f", "\xe9", "\xff", "\0",
+    "[", "]", "EOT]", "  EOT", "\tEOT =>", "#[A(", "')]",
 };
 
 std::string RandomText(std::mt19937& Rng, size_t Pieces) {
@@ -273,6 +274,11 @@ TEST(TokenizerDiff, Examples) {
       {"  \n\n  <<<EOT\nx\nEOT;"}, {"<?php $a = \t <<<EOT\n a\nEOT;"}, {"<?php $a =\n\n  <<<EOT\nEOT;"},
       {"<?php 'a\nb'  <<<X\nX;"}, {"<?php /* a\n */ \n <<<X\nX;"}, {"$a->b <<<X\nX,"},
       {"$a-- -<<<X\n-1\nX)"}, {"# c  \n<<<X\nX."}, {"<?php\r\n$x = <<<'N'\r\n  t\r\n  N;\r\n"},
+      // Attributes: on one line with code after them, over lines, with brackets and quotes
+      // inside, unclosed; a closing heredoc marker indented and followed by other text.
+      {"<?php function f(#[A] $a, #[B('x]', [1])] $b) {}"}, {"#[A(\n  x: ']',\n\n  y: [\"\\\"]\"],\n)]  \nclass C {}"},
+      {"#[A]\n#[B] // c\n#[\n"}, {"# [x]\n#\n[y]"}, {"<?php f(<<<EOT\n  a\n  EOT\n);\n$b = [<<<X\n\tX\n\tX];"},
+      {"<?php $x = <<<EOT\n  a EOT;\n  EOT => 1;"}, {"<?php #[A] $x = <<<E\nE]; #[B]"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);
