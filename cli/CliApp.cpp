@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "util/TavikFileHelper.h"
 
 namespace vintrel::cli {
 
@@ -20,17 +21,23 @@ std::string HelpText() {
   }
   s << "  help                     show this text\n\n"
        "Options:\n"
-       "  --config FILE            use FILE as config.ini instead of the default place\n";
+       "  --config FILE            use FILE as config.ini instead of the default place\n"
+       "  -h, --help               show this text\n"
+       "  --version                show the program version\n";
   return s.str();
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   TGlobalOptions options;
   size_t i = 0;
-  while (i < args.size() && args[i].rfind("--", 0) == 0) {
+  while (i < args.size() && (args[i].rfind("--", 0) == 0 || args[i] == "-h")) {
     const std::string& a = args[i];
-    if (a == "--help") {
+    if (a == "--help" || a == "-h") {
       out << HelpText();
+      return 0;
+    }
+    if (a == "--version") {
+      out << "vintrel " << TTavikFileHelper::GetExeVersion("", "%d.%d.%d") << '\n';
       return 0;
     }
     if (a == "--config") {
@@ -58,6 +65,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   for (const TCommand& c : Commands()) {
     if (name == c.Name) {
       std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+      if (!rest.empty() && (rest[0] == "-h" || rest[0] == "--help")) {
+        out << HelpText();
+        return 0;
+      }
       return c.Run(options, rest, out, err);
     }
   }

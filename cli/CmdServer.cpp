@@ -1,7 +1,8 @@
-// `vintrel server start|status|stop`: the private MariaDB server that the program runs when
-// config.ini names no MySQL host. It lives in "mariadb" beside config.ini (the --config file,
-// else the default one). Commands that use the database leave the server running, so that the
-// next command finds it ready; `vintrel server stop` ends it.
+// `vintrel server start|status|stop [--force]`: the private MariaDB server that the program
+// runs when config.ini names no MySQL host. It lives in "mariadb" beside config.ini (the
+// --config file, else the default one). Commands that use the database leave the server
+// running, so that the next command finds it ready; `vintrel server stop` ends it, but refuses
+// while a command or the desktop application uses it, unless --force is given.
 #include <ostream>
 #include <string>
 
@@ -13,9 +14,17 @@ namespace vintrel::cli {
 
 int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& args,
               std::ostream& out, std::ostream& err) {
-  const std::string action = args.size() == 1 ? args[0] : "";
-  if (action != "start" && action != "status" && action != "stop") {
-    err << "vintrel server: expected one of: start, status, stop\n";
+  std::string action;
+  bool force = false, usage = false;
+  for (const std::string& a : args) {
+    if (a == "--force") force = true;
+    else if (action.empty()) action = a;
+    else usage = true;
+  }
+  if (usage || (action != "start" && action != "status" && action != "stop") ||
+      (force && action != "stop")) {
+    err << "vintrel server: expected one of: start, status, stop (usage: vintrel server "
+           "start|status|stop [--force])\n";
     return 2;
   }
   TAppConfig config(options.ConfigFile);
@@ -45,6 +54,12 @@ int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& arg
     return 0;
   }
   const long pid = server.Pid();
+  if (pid > 0 && !force && server.InUse()) {
+    err << "vintrel server: the MariaDB server (pid " << pid
+        << ") is in use by a running command or the desktop application; not stopped (use "
+           "vintrel server stop --force to stop it anyway)\n";
+    return 1;
+  }
   if (std::string e = server.Stop(); !e.empty()) {
     err << "vintrel server: " << e << '\n';
     return 1;

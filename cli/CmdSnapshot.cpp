@@ -3,8 +3,9 @@
 // snapshot is replaced without asking: the user asked for this one.
 //
 // On a terminal one line shows the progress (phase, entries done of all, elapsed time, current
-// file); on a pipe only the outcome is printed: "Import ready" and "Time N seconds", or
-// "Import stopped" and the reason, then the number of files with import errors. Ctrl+C asks
+// file); on a pipe only the outcome is printed: "Import ready" and "Time N seconds", or (on
+// stderr) "Import stopped" and the reason, then the number of files with import errors.
+// Entries that no row can hold (unreadable directories, over-long paths) are told on stderr. Ctrl+C asks
 // the import to stop at its next progress event (a second one ends the program).
 // --stats adds the figures of the run (rows written, time spent in the database);
 // --no-batch writes one statement per row (for comparisons).
@@ -24,6 +25,7 @@
 #include "CmdProjectSupport.h"
 #include "CmdSnapshotSupport.h"
 #include "Commands.h"
+#include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
@@ -192,6 +194,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
   settings.Batch = batch;
+  settings.MaxFileChars = static_cast<std::size_t>(appData.FConfig->FMaxFileChars);
   TSnapshotImport import(codeDbData, settings);
 
   const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
@@ -233,6 +236,11 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   }
   import.OnFileFound = [&](const std::string&, bool& Stop) { interrupted(Stop); };
   import.OnCountProgress = [&](int, bool& Stop) { interrupted(Stop); };
+  // Entries that no row holds are told at once: nothing in the snapshot shows them.
+  import.OnEntryError = [&](const std::string& Name, const std::string& Message) {
+    if (terminal) line.Clear();
+    err << kCommand << ": " << Name << ": " << Message << '\n';
+  };
 
   db.ResetStats();
   TSnapshotImportResult result;
@@ -247,11 +255,13 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
     out << "Import ready\n"
         << "Time " << static_cast<long long>(std::nearbyint(result.ElapsedMs / 1000.0))
         << " seconds\n";
+    out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
   } else {
-    out << "Import stopped\n";
-    if (!result.Message.empty()) out << result.Message << '\n';
+    // A failure is no output of the command: it goes where failures go.
+    err << "Import stopped\n";
+    if (!result.Message.empty()) err << result.Message << '\n';
+    err << "Number of files with import errors: " << result.ErrorFileCount << '\n';
   }
-  out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
   if (stats) {
     const TDataBase::TStats& s = db.Stats();
     const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;

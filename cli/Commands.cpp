@@ -15,10 +15,16 @@ const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
       {"tokens", "FILE", "print the token list of a PHP file as JSON Lines", CmdTokens},
       {"model", "FILE", "analyse a PHP file and print its code-structure model as JSON", CmdModel},
-      {"server", "start|status|stop", "start, show or stop the private MariaDB server", CmdServer},
+      {"server", "start|status|stop [--force]",
+       "start, show or stop the private MariaDB server (--force: stop it even while a command "
+       "uses it)",
+       CmdServer},
       {"create", "DIR", "make DIR a project root (.code, project.xml, database name)", CmdCreate},
       {"query", "DIR SQL", "run SQL in the project's database, rows as JSON Lines", CmdQuery},
-      {"snapshot", "DIR", "take a snapshot of DIR (made a project first when needed)", CmdSnapshot},
+      {"snapshot", "DIR [--stats] [--no-batch]",
+       "take a snapshot of DIR (made a project first when needed); --stats: figures of the "
+       "run; --no-batch: one statement per row",
+       CmdSnapshot},
       {"summary", "DIR", "print the summary figures of DIR's snapshot", CmdSummary},
   };
   return table;

@@ -25,8 +25,10 @@ using TPHPCodeToCSFileConverterProgressEvent =
 
 class TPHPCodeToCSFileConverter {
  public:
-  /// Texts longer than this are not analysed.
+  /// Texts longer than this are not analysed (the default of FMaxCodeLength).
   static constexpr std::size_t MaxCodeLength = 150000;
+  /// The limit in force; a setting of the configuration.
+  std::size_t FMaxCodeLength = MaxCodeLength;
 
   /// Creates the tokenizer and the parser once; they are reused for every file.
   TPHPCodeToCSFileConverter();

@@ -20,6 +20,7 @@ namespace {
 
 const char* const kSectionDatabase = "database";
 const char* const kSectionProject = "project";
+const char* const kSectionAnalysis = "analysis";
 
 std::string SystemError(const std::string& what, int error) { return what + std::strerror(error); }
 
@@ -164,6 +165,8 @@ std::string TAppConfig::Load() {
       FDatabase.Password = TavikEncryption::Decrypt(ini.ReadString(kSectionDatabase, "password", ""),
                                                     FEncryption.ConfigKey, FEncryption);
       FLastOpenedProjectDir = ini.ReadString(kSectionProject, "dir", "");
+      const int maxFileChars = ini.ReadInteger(kSectionAnalysis, "max_file_chars", FMaxFileChars);
+      if (maxFileChars >= 1 && maxFileChars <= MaxMaxFileChars) FMaxFileChars = maxFileChars;
     }
   }
   if (FOnChangedEvent) FOnChangedEvent();
@@ -197,7 +200,8 @@ std::string TAppConfig::Save() {
                            ini.WriteInteger(kSectionDatabase, "port", FDatabase.Port) &&
                            ini.WriteString(kSectionDatabase, "username", FDatabase.UserName) &&
                            ini.WriteString(kSectionDatabase, "password", password) &&
-                           ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir);
+                           ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir) &&
+                           ini.WriteInteger(kSectionAnalysis, "max_file_chars", FMaxFileChars);
       if (!written)
         result =
             "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";

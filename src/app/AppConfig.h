@@ -1,6 +1,7 @@
 #pragma once
 // The application configuration file config.ini: the MySQL connection (host, port, user name,
-// scrambled password) and the root directory of the last opened project.
+// scrambled password), the root directory of the last opened project and the size limit of
+// the analysis.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@ class TAppConfigDatabase {
 /// configuration directory) unless another one is given. Layout:
 ///   [database] type, host, port, username, password (scrambled; empty for an empty password)
 ///   [project]  dir
+///   [analysis] max_file_chars (default 150000; a value outside 1..100000000 is not taken)
 /// Other sections, keys and comments of the file are kept when it is written.
 class TAppConfig {
  public:
@@ -33,6 +35,11 @@ class TAppConfig {
 
   TAppConfigDatabase FDatabase;
   std::string FLastOpenedProjectDir;
+  /// [analysis] max_file_chars: PHP files with more characters are not analysed.
+  int32_t FMaxFileChars = DefaultMaxFileChars;
+  static constexpr int32_t DefaultMaxFileChars = 150000;
+  /// The largest value of max_file_chars taken (its text is stored with the file's rows).
+  static constexpr int32_t MaxMaxFileChars = 100000000;
   /// Fired after every `Load` and every `Save`.
   std::function<void()> FOnChangedEvent;
 
@@ -47,12 +54,12 @@ class TAppConfig {
   const TTavikEncryptionSettings& GetEncryptionSettings() const { return FEncryption; }
   void SetEncryptionSettings(const TTavikEncryptionSettings& Settings) { FEncryption = Settings; }
 
-  /// Reads the six keys when the file exists; each missing key keeps the value in memory,
+  /// Reads the seven keys when the file exists; each missing key keeps the value in memory,
   /// except password and dir, which become empty. A port that is not an integer keeps the value
   /// in memory. A missing file changes nothing. Fires `FOnChangedEvent` in every case.
   /// Returns an error text when the file exists but cannot be read (values then unchanged).
   std::string Load();
-  /// Writes the six keys, creating the directory (mode 0700) and the file (mode 0600) when
+  /// Writes the seven keys, creating the directory (mode 0700) and the file (mode 0600) when
   /// missing; other content of the file stays. Fires `FOnChangedEvent` in every case.
   /// Returns an error text, empty on success; on failure the file is left as it was.
   std::string Save();

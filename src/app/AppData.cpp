@@ -62,8 +62,14 @@ std::string TAppData::EnsurePrivateServer() {
   if (dir.empty())
     return "No MySQL host is configured and there is no home directory for the private "
            "MariaDB server; set a host in config.ini or choose a config.ini with --config";
-  if (!FPrivateServer || FPrivateServer->Dir() != dir) FPrivateServer = std::make_unique<TPrivateServer>(dir);
-  return FPrivateServer->EnsureRunning();
+  if (!FPrivateServer || FPrivateServer->Dir() != dir) {
+    FPrivateServerUse.reset();
+    FPrivateServer = std::make_unique<TPrivateServer>(dir);
+  }
+  std::string error = FPrivateServer->EnsureRunning();
+  if (error.empty() && !FPrivateServerUse)
+    FPrivateServerUse = std::make_unique<TPrivateServerUse>(*FPrivateServer);
+  return error;
 }
 
 bool TAppData::Connect() {

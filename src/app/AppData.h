@@ -11,6 +11,7 @@ class TAppConfig;
 class TAppProject;
 class TDataBase;
 class TPrivateServer;
+class TPrivateServerUse;
 
 /// Owns the configuration, the open project and the database access object for the whole run
 /// and keeps the database object in step with the first two through their change events:
@@ -69,6 +70,8 @@ class TAppData {
 
  private:
   std::unique_ptr<TPrivateServer> FPrivateServer;
+  /// Held while this program uses the private server (`vintrel server stop` then refuses).
+  std::unique_ptr<TPrivateServerUse> FPrivateServerUse;
   std::string FConnectError;
 };
 

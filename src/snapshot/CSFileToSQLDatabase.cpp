@@ -7,6 +7,7 @@
 #include "analysis/PHPInternalFunctions.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabaseRows.h"
+#include "snapshot/VendorDirs.h"
 
 namespace vintrel {
 
@@ -63,7 +64,7 @@ TCSFileToDatasetConverter::~TCSFileToDatasetConverter() = default;
 bool TCSFileToDatasetConverter::IsVendorDir(std::string_view DirName) const {
   if (!FUseVendorSubDir) return false;
   for (const std::string& dir : FVendorSubDir)
-    if (DirName.substr(0, dir.size()) == dir) return true;
+    if (IsInVendorDir(DirName, NormalVendorDir(dir))) return true;
   return false;
 }
 
@@ -157,7 +158,10 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
     I(file, "close_tag_char_nr", space->CloseTag ? space->CloseTag->CharNr : 0);
     SaveCommentList(space->CommentList, fileId, "", "G", "", 0);
 
-    if (FNameSpaces.find(space->NameSpace) == FNameSpaces.end()) {
+    // A namespace is vendor code while only vendor files declare it; the first project file
+    // that declares it makes it project code, whatever the order of the files.
+    const auto known = FNameSpaces.find(space->NameSpace);
+    if (known == FNameSpaces.end()) {
       TActiveRecord& ns = FRecords.NameSpace();
       ns.Append();
       S(ns, "name", space->NameSpace);
@@ -166,7 +170,15 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
       for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
         I(ns, field, 0);
       ns.Post();
-      FNameSpaces[space->NameSpace] = ns.FieldByName("id").AsInteger();
+      const std::int64_t id = ns.FieldByName("id").AsInteger();
+      FNameSpaces[space->NameSpace] = id;
+      if (FIsVendor) FVendorNameSpaces.insert(id);
+    } else if (!FIsVendor && FVendorNameSpaces.erase(known->second) > 0) {
+      TActiveRecord& ns = FRecords.NameSpace();
+      ns.Edit();
+      ns.FieldByName("id").SetAsInteger(known->second);
+      B(ns, "is_vendor", false);
+      ns.Post();
     }
   }
   if (!CSFile.ErrorMsg.empty() || !space) {
@@ -177,6 +189,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   TActiveRecord& usage = FRecords.NameSpaceUsage();
   usage.Append();
   S(usage, "name", space->NameSpace);
+  B(usage, "is_vendor", FIsVendor);
   I(usage, "namespace_nr", FNameSpaces[space->NameSpace]);
   SetPosition(usage, fileId, *space);
   usage.Post();
@@ -311,13 +324,25 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   B(r, "is_final", Class.IsFinal);
   B(r, "is_readonly", Class.IsReadOnly);
   B(r, "dependency_done", false);
-  for (const char* field :
-       {"dependency_count", "related_dependency_count", "parent_count", "public_method_count",
-        "protected_method_count", "private_method_count", "static_method_count", "public_property_count",
-        "protected_property_count", "private_property_count", "static_property_count"})
+  for (const char* field : {"dependency_count", "related_dependency_count", "parent_count", "public_method_count",
+                            "protected_method_count", "private_method_count", "static_method_count"})
     I(r, field, 0);
   I(r, "method_count", Class.FunctionList.Count());
   I(r, "property_count", Class.PropertyList.Count());
+  // The declared properties by visibility (as written, in any case; none written is public)
+  // and the static ones.
+  std::int64_t propertiesOf[3] = {0, 0, 0};  // public, protected, private
+  std::int64_t staticProperties = 0;
+  for (const TCSProperty& property : Class.PropertyList) {
+    std::string access = property.Access;
+    for (char& c : access) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ++propertiesOf[access == "private" ? 2 : access == "protected" ? 1 : 0];
+    if (property.IsStatic) ++staticProperties;
+  }
+  I(r, "public_property_count", propertiesOf[0]);
+  I(r, "protected_property_count", propertiesOf[1]);
+  I(r, "private_property_count", propertiesOf[2]);
+  I(r, "static_property_count", staticProperties);
   r.Post();
   const std::int64_t classId = r.FieldByName("id").AsInteger();
 
@@ -518,6 +543,15 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& Space, const TC
   S(r, "object_name", TraitName);
   SetPosition(r, FileId, Property);
   S(r, "type", Property.VarType);
+  // The type fields that a trait's property does not fill hold what a class's would hold
+  // without a type, not NULL.
+  S(r, "type_namespace", "");
+  B(r, "is_anonymous_type", false);
+  S(r, "doc_comment_type_namespace", "");
+  S(r, "doc_comment_type", "");
+  B(r, "doc_comment_type_is_scalar", false);
+  B(r, "has_description", false);
+  S(r, "description", "");
   S(r, "default", Property.Default);
   S(r, "access", Property.Access);
   B(r, "is_static", Property.IsStatic);

@@ -57,11 +57,14 @@ std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDb
   return sql;
 }
 
-void TCodeDataToSQL::Execute(const TCodeDbData& codeDbData) {
+std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData) {
   for (const std::string& name : codeDbData.DataSetNames()) {
-    FDataBase.ExecSql("DROP TABLE IF EXISTS " + SqlQuoteIdentifier(codeDbData.GetTableName(name)));
-    FDataBase.ExecSql(GetSQL(name, codeDbData));
+    if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " +
+                           SqlQuoteIdentifier(codeDbData.GetTableName(name))) ||
+        !FDataBase.ExecSql(GetSQL(name, codeDbData)))
+      return FDataBase.LastError();
   }
+  return {};
 }
 
 }  // namespace vintrel

@@ -11,9 +11,10 @@ class TCodeDataToSQL {
 public:
   explicit TCodeDataToSQL(TDataBase& dataBase) : FDataBase(dataBase) {}
 
-  /// For every registered table: "DROP TABLE IF EXISTS `t`", then its CREATE TABLE statement,
-  /// both through ExecSql (errors are not reported).
-  void Execute(const TCodeDbData& codeDbData);
+  /// For every registered table: "DROP TABLE IF EXISTS `t`", then its CREATE TABLE statement.
+  /// Returns the server's message of the first statement that failed (the rest are not run),
+  /// empty on success.
+  std::string Execute(const TCodeDbData& codeDbData);
 
   /// The CREATE TABLE statement of a registered data set, lines joined by "\r\n": an unsigned
   /// auto-increment `id` primary key, one column per field definition except "id" (string

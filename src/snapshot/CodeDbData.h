@@ -134,12 +134,18 @@ public:
   /// is vendor code when its name starts with one of them (matched with LIKE; "%" and "_"
   /// in a directory name match only themselves), a `dir` row the same way; every other
   /// table with `is_vendor` takes the mark of its `file_id`'s file, or "0" without `file_id`.
-  /// The names travel as bound values. Failing statements are ignored.
-  void UpdateFieldIsVendor(const std::string& vendorDirs);
+  /// The names travel as bound values. All statements run in one transaction: a failing one
+  /// undoes the others, and its message is returned (empty on success).
+  std::string UpdateFieldIsVendor(const std::string& vendorDirs);
   /// Rewrites the `summary` table when the snapshot is valid (HasValidDatabase): one row per
   /// counted table, `name` = its label, `t_value` all rows, `p_value` project rows (`is_vendor`
-  /// "0"), `v_value` vendor rows ("1"). Failing statements are ignored.
-  void UpdateSummaryData();
+  /// "0"), `v_value` vendor rows ("1"), in one transaction. Returns the message of a failing
+  /// statement (the table is then as it was), empty on success.
+  std::string UpdateSummaryData();
+  /// The statements of UpdateSummaryData in the current database, without the validity test
+  /// and without a transaction of their own (the import runs them inside its last one).
+  /// Returns the message of the first failing statement, empty on success.
+  std::string WriteSummaryData();
   /// The LIKE pattern that matches a name starting with `vendorDir`: "%", "_" and "\" of the
   /// directory escaped with "\", then "%".
   static std::string GetVendorLikePattern(std::string_view vendorDir);

@@ -4,6 +4,7 @@
 
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/VendorDirs.h"
 
 namespace vintrel {
 
@@ -29,9 +30,7 @@ std::vector<std::string> VendorDirLines(const std::string& vendorDirs) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     start = end + 1;
     if (std::all_of(line.begin(), line.end(), IsBlank)) continue;
-    std::replace(line.begin(), line.end(), '\\', '/');
-    if (line.front() != '/') line.insert(line.begin(), '/');
-    lines.push_back(std::move(line));
+    lines.push_back(NormalVendorDir(line));
   }
   return lines;
 }
@@ -59,18 +58,50 @@ std::string TCodeDbData::GetVendorLikePattern(std::string_view vendorDir) {
   return pattern;
 }
 
-void TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
+namespace {
+
+/// Runs statements inside one transaction: the first failure rolls back what ran before it.
+class TTransaction {
+ public:
+  explicit TTransaction(TDataBase& db) : FDb(db) { FOpen = FDb.ExecSql("START TRANSACTION"); }
+  ~TTransaction() {
+    if (FOpen) FDb.ExecSql("ROLLBACK");
+  }
+  TTransaction(const TTransaction&) = delete;
+  TTransaction& operator=(const TTransaction&) = delete;
+  /// The message of a failure to begin, empty when the transaction is open.
+  std::string BeginError() const { return FOpen ? std::string() : FDb.LastError(); }
+  std::string Commit() {
+    FOpen = false;
+    return FDb.ExecSql("COMMIT") ? std::string() : FDb.LastError();
+  }
+
+ private:
+  TDataBase& FDb;
+  bool FOpen = false;
+};
+
+}  // namespace
+
+std::string TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
   TDataBase& db = FContext.DataBase;
   const std::vector<std::string> lines = VendorDirLines(vendorDirs);
-  // The statements are the program's own; only the patterns come from the project, and they
-  // travel as bound values ("\" is LIKE's escape character).
-  auto markByName = [&](const std::string& table) {
-    db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"");
+  TTransaction transaction(db);
+  if (std::string e = transaction.BeginError(); !e.empty()) return e;
+  // The statements are the program's own; only the directories come from the project, and
+  // they travel as bound values ("\" is LIKE's escape character). A name is vendor code when
+  // it is a vendor directory itself or lies below one: "/vendor" does not take "/vendorX".
+  auto markByName = [&](const std::string& table) -> bool {
+    if (!db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"")) return false;
     for (const std::string& line : lines)
-      db.ExecSqlWithValues("UPDATE " + table + " SET is_vendor=\"1\" WHERE name LIKE ?",
-                           {TDataBase::TextParam(GetVendorLikePattern(line))});
+      if (line == "/" ? !db.ExecSql("UPDATE " + table + " SET is_vendor=\"1\"")
+                      : !db.ExecSqlWithValues(
+              "UPDATE " + table + " SET is_vendor=\"1\" WHERE name = ? OR name LIKE ?",
+              {TDataBase::TextParam(line), TDataBase::TextParam(GetVendorLikePattern(line + "/"))}))
+        return false;
+    return true;
   };
-  markByName("file");
+  if (!markByName("file")) return db.LastError();
   for (const std::string& name : FDataSetNames) {
     const std::string table = GetTableName(name);
     if (table == "file") continue;
@@ -78,25 +109,28 @@ void TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
     if (defs.IndexOf("is_vendor") < 0) continue;
     if (table == "dir") {
       // Directories carry their relative name like files: marked the way the import marks them.
-      markByName(table);
+      if (!markByName(table)) return db.LastError();
       continue;
     }
-    db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"");
-    if (defs.IndexOf("file_id") >= 0)
-      db.ExecSql("UPDATE " + table +
-                 " c LEFT JOIN file f ON c.file_id = f.id SET c.is_vendor=\"1\" WHERE "
-                 "f.is_vendor=\"1\"");
+    if (!db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"")) return db.LastError();
+    if (defs.IndexOf("file_id") >= 0 &&
+        !db.ExecSql("UPDATE " + table +
+                    " c LEFT JOIN file f ON c.file_id = f.id SET c.is_vendor=\"1\" WHERE "
+                    "f.is_vendor=\"1\""))
+      return db.LastError();
   }
+  return transaction.Commit();
 }
 
-void TCodeDbData::UpdateSummaryData() {
-  if (!HasValidDatabase()) return;
+std::string TCodeDbData::WriteSummaryData() {
   TDataBase& db = FContext.DataBase;
-  db.ExecSql("DELETE FROM summary");
+  if (!db.ExecSql("DELETE FROM summary")) return db.LastError();
   const std::vector<std::string>& counted = SummaryTableNames();
   for (const std::string& name : FDataSetNames) {
     const std::string table = GetTableName(name);
     if (std::find(counted.begin(), counted.end(), table) == counted.end()) continue;
+    // `node` is named among them but has no vendor mark: no row for it.
+    if (GetFieldDefs(name).IndexOf("is_vendor") < 0) continue;
     std::string sql =
         "INSERT INTO summary SET name=\"[table_label]\", "
         "t_value = (select count(*) from [table_name]),"
@@ -104,8 +138,17 @@ void TCodeDbData::UpdateSummaryData() {
         "v_value = (select count(*) from [table_name] WHERE is_vendor=\"1\")";
     ReplaceAll(sql, "[table_label]", name.substr(7));
     ReplaceAll(sql, "[table_name]", table);
-    db.ExecSql(sql);
+    if (!db.ExecSql(sql)) return db.LastError();
   }
+  return {};
+}
+
+std::string TCodeDbData::UpdateSummaryData() {
+  if (!HasValidDatabase()) return {};
+  TTransaction transaction(FContext.DataBase);
+  if (std::string e = transaction.BeginError(); !e.empty()) return e;
+  if (std::string e = WriteSummaryData(); !e.empty()) return e;
+  return transaction.Commit();
 }
 
 }  // namespace vintrel

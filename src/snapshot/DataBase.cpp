@@ -13,10 +13,14 @@ namespace vintrel {
 
 namespace {
 
-/// Session settings of every connection: non-strict mode, so that over-long texts are cut to
-/// their column instead of failing the row; no ANSI_QUOTES, so double-quoted literals stay
-/// strings.
-constexpr const char* kSessionInit = "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'";
+/// Session settings of every connection: strict mode, so that no value is ever cut or changed
+/// silently (the record writers cut the texts that may be cut themselves, ColumnSizes.h); no
+/// ANSI_QUOTES, so double-quoted literals stay strings.
+constexpr const char* kSessionInit =
+    "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+/// The largest packet the client sends or takes: the server's limit decides (the private
+/// server allows the largest value the program writes).
+constexpr unsigned long kMaxAllowedPacket = 1024ul * 1024ul * 1024ul;
 
 constexpr unsigned kConnectTimeoutSeconds = 10;
 constexpr unsigned kReadTimeoutSeconds = 3600;   // long counting statements of large snapshots
@@ -77,6 +81,8 @@ bool TDataBase::Connect() {
   mysql_optionsv(connection, MYSQL_OPT_RECONNECT, &reconnect);
   mysql_optionsv(connection, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   mysql_optionsv(connection, MYSQL_INIT_COMMAND, kSessionInit);
+  unsigned long maxPacket = kMaxAllowedPacket;
+  mysql_optionsv(connection, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
   // No option files: the settings are the program's only source.
   const char* host = nullptr;
   const char* socket = nullptr;
@@ -127,6 +133,9 @@ void TDataBase::Raise() { throw EDataBaseError(FLastError); }
 bool TDataBase::EnsureDatabase() {
   if (!Connect()) return false;
   if (FConfig.DataBaseName.empty() || FConfig.DataBaseName == FCurrentDatabase) return true;
+  // Prepared statements name their tables as they were when prepared: none is carried over
+  // into another database.
+  ClearStatements();
   // Selected by the protocol's own command: the name travels as data, never as SQL text.
   if (mysql_select_db(FConnection, FConfig.DataBaseName.c_str()) != 0) {
     SetErrorFromConnection();

@@ -4,9 +4,9 @@
 // writers, whole-table loads into record tables and stored file texts.
 //
 // Built on MariaDB Connector/C. The connection speaks utf8mb4, never reconnects by itself and
-// runs its session in the non-strict sql_mode 'NO_ENGINE_SUBSTITUTION': a text longer than its
-// column is cut to the column's size by the server (with a warning) instead of failing the
-// row, which is what the import wants for long names and descriptions.
+// runs its session in strict mode ('STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'): a value that
+// does not fit its column fails its statement. The texts of the record writers are cut to
+// their columns on purpose, at a character boundary, before they are sent (ColumnSizes.h).
 //
 // Texts are bytes (one byte = one character). Texts sent to the server are made valid UTF-8
 // with ToValidUtf8 (bytes that are no UTF-8 become U+0080..U+00FF); texts read back are kept
@@ -105,6 +105,10 @@ class TDataBase {
   /// Stores `name` as the settings' database name, only when that database exists on the
   /// server (connecting when needed). Later operations then work in that database.
   void SetDatabaseName(const std::string& name);
+
+  /// Makes `name` the settings' database without asking the server whether it exists; the
+  /// next operation selects it (and fails with the server's message when it is missing).
+  void UseDatabase(const std::string& name) { FConfig.DataBaseName = name; }
 
   /// The keys of stored file contents (`ContentKey`); the default is the program's.
   void SetEncryptionSettings(const TTavikEncryptionSettings& settings) { FEncryption = settings; }

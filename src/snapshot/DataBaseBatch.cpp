@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "snapshot/ActiveRecord.h"
+#include "snapshot/DataBaseInternal.h"
 #include "util/Utf8.h"
 
 namespace vintrel {
@@ -118,7 +119,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
         case ftString:
         case ftMemo:
           value.Kind = TRecordStatementValue::rvText;
-          value.Text = ToValidUtf8(field.AsString());
+          value.Text = TextForColumn(record.TableName(), field.FieldName(), field.AsString());
           break;
         case ftBoolean:
           value.Kind = TRecordStatementValue::rvText;

@@ -8,6 +8,7 @@
 #include "snapshot/ActiveRecord.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataBaseBatch.h"
+#include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBaseInternal.h"
 #include "util/Utf8.h"
 
@@ -29,6 +30,17 @@ void FinishList(std::string& text) {
   TrimRight(text);
   if (!text.empty() && text.back() == ',') text.pop_back();
 }
+
+}  // namespace
+
+std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
+  std::string text = ToValidUtf8(bytes);
+  if (const std::size_t size = ColumnTextSize(table, column); size > 0)
+    text = CutToChars(std::move(text), size);
+  return text;
+}
+
+namespace {
 
 TRecordStatementValue TextValue(std::string text) {
   TRecordStatementValue v;
@@ -130,7 +142,7 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
           st.Params.push_back(field.AsString());
           st.ParamNames.push_back(name);
           st.SendSql += "?";
-          st.SendValues.push_back(TextValue(ToValidUtf8(field.AsString())));
+          st.SendValues.push_back(TextValue(TextForColumn(table, name, field.AsString())));
           break;
         case ftBoolean:
           st.Sql += field.AsBoolean() ? "\"1\"" : "\"0\"";

@@ -30,17 +30,19 @@ std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
   return sql;
 }
 
-void TDpcCountCalculator::Execute(TCodeDbData& codeDbData) {
+std::string TDpcCountCalculator::Execute(TCodeDbData& codeDbData) {
   FStop = false;
   if (OnStart) OnStart(4);
   static const char* const kItems[] = {"class", "enum", "interface", "trait"};
   int index = 0;
   for (const char* item : kItems) {
-    codeDbData.Context().DataBase.ExecSql(GetSQL(item));
+    TDataBase& db = codeDbData.Context().DataBase;
+    if (!db.ExecSql(GetSQL(item))) return db.LastError();
     ++index;
     if (OnProgress) OnProgress(index, FStop);
     if (FStop) break;
   }
+  return {};
 }
 
 }  // namespace vintrel

@@ -2,7 +2,7 @@
 // Counts the dependency records of every type: `dependency_count` of `class`, `enum`,
 // `interface` and `trait` becomes the number of `dpc` rows in which the type is the depending
 // side. Runs as four UPDATE statements over the stored snapshot, after the dependency records
-// were written. Failing statements are ignored, as ExecSql ignores them.
+// were written. A failing statement ends the calculation with the server's message.
 #include <functional>
 #include <string>
 
@@ -18,8 +18,9 @@ public:
   /// the types not yet counted as they were (0 after an import).
   std::function<void(int index, bool& stop)> OnProgress;
 
-  /// Clears the stop flag and runs the four counts in the database of the registry.
-  void Execute(TCodeDbData& codeDbData);
+  /// Clears the stop flag and runs the four counts in the database of the registry. Returns
+  /// the server's message of a statement that failed (the later ones are not run), else empty.
+  std::string Execute(TCodeDbData& codeDbData);
 
   /// The statement that counts the types of one table ("class", "enum", "interface",
   /// "trait"); the type letter is the word's first letter in upper case.

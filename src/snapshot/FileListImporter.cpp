@@ -1,8 +1,11 @@
 #include "snapshot/FileListImporter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "analysis/PHPCodeStructure.h"
@@ -11,8 +14,35 @@
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/FileNodeStorage.h"
+#include "util/TavikFileHelper.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
+
+namespace {
+
+constexpr const char* kFileTooLarge = "File larger then 500kB";
+constexpr const char* kPathTooLong = "Path longer than 255 characters";
+
+std::string NotRegularMessage(mode_t Mode) {
+  const char* kind = S_ISFIFO(Mode)   ? "a FIFO"
+                     : S_ISSOCK(Mode) ? "a socket"
+                     : S_ISCHR(Mode)  ? "a character device"
+                     : S_ISBLK(Mode)  ? "a block device"
+                     : S_ISDIR(Mode)  ? "a directory"
+                                      : "not a regular file";
+  return std::string("Not read: the file is ") + kind;
+}
+
+/// Characters of a valid UTF-8 text.
+std::size_t Utf8Length(std::string_view Text) {
+  std::size_t count = 0;
+  for (char c : Text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+}  // namespace
 
 TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes,
                                      std::string ProjectDir, const std::string& VendorDirs,
@@ -64,6 +94,50 @@ std::string TFileListImporter::LinesWithCrLf(std::string_view Bytes) {
   return text;
 }
 
+std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t MaxBytes,
+                                           std::string& Bytes, std::string& Md5) {
+  Bytes.clear();
+  // Looked at before it is opened: opening a FIFO would wait for a writer for ever, and
+  // opening a device may have effects of its own.
+  struct stat st {};
+  if (stat(Path.c_str(), &st) != 0)
+    return errno == ENOENT ? "file not found" : std::string("cannot open file: ") + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return NotRegularMessage(st.st_mode);
+  const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::string("cannot open file: ") + std::strerror(errno);
+  struct TFdGuard {
+    int Fd;
+    ~TFdGuard() { close(Fd); }
+  } guard{fd};
+  // The file may have been replaced since it was looked at.
+  if (fstat(fd, &st) != 0) return std::string("cannot read file: ") + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return NotRegularMessage(st.st_mode);
+  if (static_cast<std::uintmax_t>(st.st_size) > MaxBytes) {
+    // Every character is at least one byte: the analysis would refuse the text anyway.
+    Md5 = TTavikFileHelper::Md5File(Path);
+    return kFileTooLarge;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Bytes.clear();
+      return std::string("cannot read file: ") + std::strerror(errno);
+    }
+    Bytes.append(buffer, static_cast<std::size_t>(n));
+    if (Bytes.size() > MaxBytes) {  // grown since it was looked at
+      Md5 = TTavikFileHelper::Md5File(Path);
+      Bytes.clear();
+      return kFileTooLarge;
+    }
+  }
+  return {};
+}
+
 bool TFileListImporter::Execute(const TTavikFiles& Files) {
   FErrorFileCount = 0;
   FPhpFileCount = 0;
@@ -75,8 +149,14 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
     if (stop) return false;
     const std::string name = RelativeName(entry.Path);
     previous = name;
+    if (Utf8Length(ToValidUtf8(name)) > MaxPathChars) {
+      // Cut to its column it would name another file: not stored at all.
+      EntryError(name, kPathTooLong);
+      continue;
+    }
     if (entry.IsDir) {
       ImportDir(name);
+      if (!entry.Error.empty()) EntryError(name, entry.Error);
       continue;
     }
     struct stat st {};
@@ -109,6 +189,11 @@ void TFileListImporter::ImportDir(const std::string& Name) {
   dir.Post();
 }
 
+void TFileListImporter::EntryError(const std::string& Name, const std::string& Message) {
+  ++FErrorFileCount;
+  if (FOnEntryError) FOnEntryError(Name, Message);
+}
+
 void TFileListImporter::SkipFile(const std::string& Name, const std::string& ErrorMsg) {
   ++FErrorFileCount;
   if (FOnSkipFile) FOnSkipFile(Name, ErrorMsg);
@@ -119,16 +204,20 @@ void TFileListImporter::ImportPhpFile(const std::string& Path, const std::string
   auto file = std::make_unique<TCSFile>();
   file->Filename = Name;
   std::string bytes;
-  const std::string readError = ReadFileBytes(Path, bytes);
+  std::string md5;
+  const std::string readError = ReadPhpFile(Path, FMaxFileChars, bytes, md5);
   file->Content = LinesWithCrLf(bytes);
-  file->MD5 = Md5Hex(bytes);
+  file->MD5 = readError.empty() ? Md5Hex(bytes) : md5;
   bytes.clear();
   bytes.shrink_to_fit();
   if (!readError.empty()) {
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {
+    FAnalyser->FMaxCodeLength = FMaxFileChars;
     FAnalyser->Execute(*file, file->Content);
+    // The text of a file the analysis refused for its size is not kept either.
+    if (file->ErrorMsg == kFileTooLarge) file->Content.clear();
   }
   if (!file->ErrorMsg.empty()) SkipFile(Name, file->ErrorMsg);
   try {

@@ -37,6 +37,16 @@ class TFileListImporter {
   std::function<void(const std::string& Name, const std::string& ErrorMsg)> FOnSkipFile;
   /// A listed file that no longer exists (relative name).
   std::function<void(const std::string& Name)> FOnFileNotFound;
+  /// An entry that no row can hold (a path longer than its column) or a directory that could
+  /// not be read: relative name and message. Counted like a skipped file.
+  std::function<void(const std::string& Name, const std::string& Message)> FOnEntryError;
+
+  /// PHP files with more characters are not analysed and their text is not kept: only the
+  /// size is looked at, so a huge file costs neither memory nor a value over the server's
+  /// packet size.
+  std::size_t FMaxFileChars = 150000;
+  /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
+  static constexpr std::size_t MaxPathChars = 255;
 
   /// Handles the entries in order; false when a progress handler asked to stop. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
@@ -54,11 +64,18 @@ class TFileListImporter {
   static int DirLevel(std::string_view RelativeName);
   /// The bytes of a file as text: every line (ending at CR, LF or CR LF) followed by CR LF.
   static std::string LinesWithCrLf(std::string_view Bytes);
+  /// Reads a file that is to be analysed: only a regular file (a link to one included) is
+  /// read, never a FIFO, socket or device, and one over `MaxBytes` only for its MD5. Returns
+  /// an empty string when `Bytes` holds the file, else why not ("File larger then 500kB" for
+  /// the size; `Md5` is then set from the bytes when they could be read).
+  static std::string ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
+                                 std::string& Md5);
 
  private:
   void ImportDir(const std::string& Name);
   void ImportPhpFile(const std::string& Path, const std::string& Name);
   void SkipFile(const std::string& Name, const std::string& ErrorMsg);
+  void EntryError(const std::string& Name, const std::string& Message);
 
   TActiveRecordRepository& FRecords;
   TFileNodeStorage& FNodes;

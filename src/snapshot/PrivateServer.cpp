@@ -256,7 +256,10 @@ std::string TPrivateServer::Start(const std::string& mariadbd) {
       kLogFileSize,
       "--innodb-flush-log-at-trx-commit=2",
       "--max-connections=50",
-      "--max-allowed-packet=64M",
+      // The largest value the program writes is a stored file text (Base64, up to the
+      // analysis's size limit of config.ini), held in one row of a batch: the server takes
+      // the largest packet there is.
+      "--max-allowed-packet=1G",
   };
   if (geteuid() == 0) argv.push_back("--user=root");  // mariadbd refuses root otherwise
   std::string error;
@@ -371,6 +374,34 @@ std::string TPrivateServer::Status() const {
   if (!fs::exists(DataDir() + "/mysql", ec))
     return "MariaDB server not running; data directory " + DataDir() + " not set up yet";
   return "MariaDB server not running (data directory " + DataDir() + ")";
+}
+
+bool TPrivateServer::InUse() const {
+  if (FDir.empty()) return false;
+  const int fd = open(UsersLockFile().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;  // never used since the directory was made
+  int rc;
+  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  const bool inUse = rc != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return inUse;
+}
+
+TPrivateServerUse::TPrivateServerUse(const TPrivateServer& server) {
+  if (server.Dir().empty()) return;
+  FFd = open(server.UsersLockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (FFd < 0) return;
+  while (flock(FFd, LOCK_SH) != 0) {
+    if (errno == EINTR) continue;
+    close(FFd);
+    FFd = -1;
+    return;
+  }
+}
+
+TPrivateServerUse::~TPrivateServerUse() {
+  if (FFd >= 0) close(FFd);
 }
 
 TPrivateServerGuard::~TPrivateServerGuard() {

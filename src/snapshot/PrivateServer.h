@@ -66,6 +66,12 @@ class TPrivateServer {
   std::string ErrorLog() const { return FDir + "/error.log"; }
   std::string InstallLog() const { return FDir + "/install.log"; }
   std::string LockFile() const { return FDir + "/server.lock"; }
+  /// Held (shared) by every program while it uses the server; see TPrivateServerUse.
+  std::string UsersLockFile() const { return FDir + "/users.lock"; }
+
+  /// True when some program holds a TPrivateServerUse on this server directory, that is, a
+  /// command or the desktop application is using the server right now.
+  bool InUse() const;
   std::string TempDir() const { return FDir + "/tmp"; }
 
  private:
@@ -82,6 +88,20 @@ class TPrivateServer {
   void RemoveStaleFiles() const;
   bool IsOurServer(const std::vector<std::string>& args) const;
   std::string TryConnect() const;
+};
+
+/// A program's claim on the private server while it uses it: a shared lock on the server
+/// directory's users.lock, which `vintrel server stop` tests so that it does not pull the
+/// server from under a running snapshot. The kernel drops the claim however the program ends.
+class TPrivateServerUse {
+ public:
+  explicit TPrivateServerUse(const TPrivateServer& server);
+  ~TPrivateServerUse();
+  TPrivateServerUse(const TPrivateServerUse&) = delete;
+  TPrivateServerUse& operator=(const TPrivateServerUse&) = delete;
+
+ private:
+  int FFd = -1;
 };
 
 /// Stops the private server at the end of a scope, but only when its object started it: a

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <set>
 
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDataLoader.h"
@@ -16,6 +17,7 @@
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
+#include "snapshot/ProjectLock.h"
 #include "util/TavikDirectory.h"
 
 namespace vintrel {
@@ -99,15 +101,37 @@ bool TSnapshotImport::AskStop(const std::function<void(bool&)>& Handler) {
   return FStop;
 }
 
+std::string TSnapshotImport::StagingDatabaseName(const std::string& DataBaseName) {
+  return DataBaseName + "-new";
+}
+
+std::string TSnapshotImport::RetiredDatabaseName(const std::string& DataBaseName) {
+  return DataBaseName + "-old";
+}
+
 TSnapshotImportResult TSnapshotImport::Execute() {
   TSnapshotImportResult result;
   const auto started = std::chrono::steady_clock::now();
-  try {
-    Run(result);
-  } catch (const std::exception& e) {
-    FStop = true;
-    result.Success = false;
-    result.Message = e.what();
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  const std::string target = FCodeDbData.Context().DataBaseName;
+  TProjectLock lock(FSettings.ProjectDir);
+  if (!lock.Held()) {
+    result.Message = lock.Error();
+  } else {
+    try {
+      Run(result);
+    } catch (const std::exception& e) {
+      FStop = true;
+      result.Success = false;
+      result.Message = e.what();
+    }
+    // The operations after the run work in the project's database again.
+    db.UseDatabase(target);
+    if (!result.Success && db.Connected() && db.PendingCount() == 0) {
+      // What a stopped or failed run built is of no use; should the server be gone, the next
+      // run drops it.
+      db.ExecSql("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(StagingDatabaseName(target)));
+    }
   }
   result.ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - started)
@@ -115,10 +139,73 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   return result;
 }
 
+void TSnapshotImport::Complete(std::int64_t ProjectId) {
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  auto check = [&db](bool ok) {
+    if (!ok) throw EDataBaseError(db.LastError());
+  };
+  db.Flush();
+  check(db.ExecSql("START TRANSACTION"));
+  struct TRollback {
+    TDataBase& Db;
+    bool Open = true;
+    ~TRollback() {
+      if (Open && Db.Connected()) Db.ExecSql("ROLLBACK");
+    }
+  } rollback{db};
+  if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
+  // The run record is the last thing written: complete means everything before succeeded.
+  check(db.ExecSqlWithValues(
+      "UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+      {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(ProjectId)}));
+  rollback.Open = false;
+  check(db.ExecSql("COMMIT"));
+}
+
+void TSnapshotImport::SwapIn() {
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  const std::string target = FCodeDbData.Context().DataBaseName;
+  const std::string staging = StagingDatabaseName(target);
+  const std::string retired = RetiredDatabaseName(target);
+  const std::string qTarget = TDataBase::QuoteIdentifier(target);
+  const std::string qStaging = TDataBase::QuoteIdentifier(staging);
+  const std::string qRetired = TDataBase::QuoteIdentifier(retired);
+  auto check = [&db](bool ok) {
+    if (!ok) throw EDataBaseError(db.LastError());
+  };
+  db.Flush();
+  std::set<std::string> present;
+  for (const TQueryRow& row : db.QueryRows("SHOW TABLES FROM " + qTarget))
+    if (!row.Values.empty()) present.insert(row.Values[0]);
+  check(db.ExecSql("DROP DATABASE IF EXISTS " + qRetired));
+  check(db.ExecSql("CREATE DATABASE " + qRetired + " CHARACTER SET utf8mb4"));
+  // One statement: the server renames all tables or none, so the project's database holds
+  // either the old snapshot or the new one, never a mixture.
+  std::string sql = "RENAME TABLE ";
+  bool first = true;
+  for (const std::string& name : FCodeDbData.DataSetNames()) {
+    const std::string table = TDataBase::QuoteIdentifier(FCodeDbData.GetTableName(name));
+    if (!first) sql += ", ";
+    first = false;
+    if (present.count(FCodeDbData.GetTableName(name)) != 0)
+      sql += qTarget + "." + table + " TO " + qRetired + "." + table + ", ";
+    sql += qStaging + "." + table + " TO " + qTarget + "." + table;
+  }
+  check(db.ExecSql(sql));
+  db.UseDatabase(target);
+  // Leftovers only; a failure here leaves them for the next run.
+  db.ExecSql("DROP DATABASE IF EXISTS " + qRetired);
+  db.ExecSql("DROP DATABASE IF EXISTS " + qStaging);
+}
+
 void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   const std::string& dataBaseName = FCodeDbData.Context().DataBaseName;
+  const std::string staging = StagingDatabaseName(dataBaseName);
   const std::int64_t startTime = NowSeconds();
+  auto check = [&db](bool ok) {
+    if (!ok) throw EDataBaseError(db.LastError());
+  };
   FStop = false;
   Phase(ipPrepare);
 
@@ -131,8 +218,18 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     throw EDataBaseError("Database " + dataBaseName + " not found");
   FCodeDbData.Clear();
 
-  // 2. All snapshot tables afresh.
-  TCodeDataToSQL(db).Execute(FCodeDbData);
+  // 4. Nothing is touched for a project directory that is not there.
+  if (!IsDirectory(FSettings.ProjectDir)) {
+    Message("Project directory not found");
+    Result.Message = "Project directory not found";
+    return;
+  }
+
+  // 2. All snapshot tables afresh, in the staging database (left over by a run that failed).
+  check(db.ExecSql("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(staging)));
+  check(db.CreateDatabase(staging));
+  db.UseDatabase(staging);
+  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
 
   // 3. Writers of the run; the registry's display stays off.
   TBatchScope batch(db, FSettings.Batch);
@@ -140,13 +237,6 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   TControlsScope controlsOff(FCodeDbData);
   FCodeDbData.FIsCompletedImport = false;
   FCodeDbData.Clear();
-
-  // 4.
-  if (!IsDirectory(FSettings.ProjectDir)) {
-    Message("Project directory not found");
-    Result.Message = "Project directory not found";
-    return;
-  }
 
   // 5. The run record.
   TActiveRecord& project = runRecords.Project();
@@ -156,12 +246,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   project.FieldByName("is_completed").SetAsBoolean(false);
   project.FieldByName("start_date_time").SetAsString(FormatDateTime(startTime));
   project.Post();
-  auto finishProject = [&](bool completed) {
-    project.Edit();
-    project.FieldByName("end_date_time").SetAsString(FormatDateTime(NowSeconds()));
-    project.FieldByName("is_completed").SetAsBoolean(completed);
-    project.Post();
-  };
+  const std::int64_t projectId = project.FieldByName("id").AsInteger();
 
   // 6. The entries of the project.
   Phase(ipFindFiles);
@@ -172,25 +257,19 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   });
   const TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
   Result.EntryCount = static_cast<int>(entries.size());
-  if (FStop) {
-    db.Flush();
-    return;
-  }
+  if (FStop) return;
 
-  // 7.
+  // 7. An empty project gets an empty snapshot, which stays incomplete.
   if (entries.empty()) {
     Message(" No files found");
-    db.Flush();
+    SwapIn();
     Result.Success = true;
     return;
   }
 
   // 8. The file phase, with writers and a node tree of its own.
   Message(" File count: " + std::to_string(entries.size() - 1));
-  if (Phase(ipReadFiles)) {
-    db.Flush();
-    return;
-  }
+  if (Phase(ipReadFiles)) return;
   const int total = static_cast<int>(entries.size());
   {
     TActiveRecordRepository fileRecords(db);
@@ -199,6 +278,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     nodes.Attach(fileRecords);
     TFileListImporter importer(fileRecords, nodes, FSettings.ProjectDir, FSettings.VendorDirs,
                                FSettings.UseVendorSubdir);
+    importer.FMaxFileChars = FSettings.MaxFileChars;
     importer.FOnProgress = [&](int Index, const std::string& Name, bool& Stop) {
       if (OnFileProgress) AskStop([&](bool& stop) { OnFileProgress(Index, total, Name, stop); });
       Stop = FStop;
@@ -211,28 +291,26 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
       ++Result.ErrorFileCount;
       if (OnFileNotFound) OnFileNotFound(Name);
     };
+    importer.FOnEntryError = [&](const std::string& Name, const std::string& Text) {
+      ++Result.ErrorFileCount;
+      Result.EntryErrors.push_back({Name, Text});
+      if (OnEntryError) OnEntryError(Name, Text);
+    };
     importer.Execute(entries);
     Result.PhpFileCount = importer.PhpFileCount();
   }
 
-  // 9. A stop leaves the run record incomplete and builds no dependencies.
-  if (FStop) {
-    db.Flush();
-    return;
-  }
+  // 9. A stop builds no dependencies; the project keeps its previous snapshot.
+  if (FStop) return;
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);
   loader.Execute(TDpcDataSetBuilder::SourceDataSetNames());
   if (OnFileProgress) AskStop([&](bool& stop) { OnFileProgress(total, total, "", stop); });
-  if (Phase(ipDependencies)) {
-    finishProject(false);
-    db.Flush();
-    return;
-  }
+  if (Phase(ipDependencies)) return;
 
   // 11.
-  for (const char* sql : kLookupIndexes) db.ExecSql(sql);
+  for (const char* sql : kLookupIndexes) check(db.ExecSql(sql));
 
   // 12. Dependency records.
   {
@@ -245,11 +323,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     };
     builder.Execute();
   }
-  if (FStop || Phase(ipCounts)) {
-    finishProject(false);
-    db.Flush();
-    return;
-  }
+  if (FStop || Phase(ipCounts)) return;
 
   // 13. Dependency counts.
   TDpcCountCalculator counts;
@@ -260,17 +334,12 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     if (OnCountProgress) AskStop([&](bool& stop) { OnCountProgress(Index, stop); });
     Stop = FStop;
   };
-  counts.Execute(FCodeDbData);
-  if (FStop || Phase(ipSummary)) {
-    finishProject(false);
-    db.Flush();
-    return;
-  }
+  if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
+  if (FStop || Phase(ipSummary)) return;
 
-  // 14. The run is complete; the summary counts it.
-  finishProject(true);
-  db.Flush();
-  FCodeDbData.UpdateSummaryData();
+  // 14. The summary and the completion in one transaction, then the new snapshot moves in.
+  Complete(projectId);
+  SwapIn();
   FCodeDbData.FIsCompletedImport = true;
   Result.Success = true;
 }

@@ -8,10 +8,21 @@
 //
 // Rows are written in batches (TDataBase::BeginBatch) for the whole run and flushed before
 // anything reads them back.
+//
+// A snapshot is complete or it is not. The run builds the new snapshot in a database of its
+// own beside the project's (StagingDatabaseName), marks it complete as its very last write, in
+// the transaction that writes the summary, and only then moves its tables into the project's
+// database in one atomic RENAME TABLE. A run that stops or fails, however it ends (a killed
+// server or program included), leaves the project's previous snapshot exactly as it was.
+// Every statement's error counts: the first one ends the run with its message.
+//
+// One run per project at a time: the run holds the project lock (TProjectLock) and ends at
+// once with "Another snapshot of this project is running (pid N)" when another holds it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vintrel {
 
@@ -27,6 +38,15 @@ struct TSnapshotImportSettings {
   bool UseVendorSubdir = false;
   /// Rows written in batches (the default) or one statement per row; the rows are the same.
   bool Batch = true;
+  /// PHP files with more characters are not analysed (and their text is not kept).
+  std::size_t MaxFileChars = 150000;
+};
+
+/// A directory or file that could not be taken into the snapshot at all (no row holds it): an
+/// unreadable directory, a path too long for its column.
+struct TSnapshotEntryError {
+  std::string Name;     ///< relative name, "/" separated
+  std::string Message;
 };
 
 /// Outcome of a run.
@@ -37,6 +57,8 @@ struct TSnapshotImportResult {
   int ErrorFileCount = 0;      ///< files with import errors (skip file and file not found)
   int EntryCount = 0;          ///< directories and files found by the scan
   int PhpFileCount = 0;        ///< PHP files handled
+  /// Entries that are errors of the run (also counted in ErrorFileCount).
+  std::vector<TSnapshotEntryError> EntryErrors;
 };
 
 class TSnapshotImport {
@@ -58,6 +80,8 @@ class TSnapshotImport {
   std::function<void(const std::string& Name, const std::string& ErrorMsg)> OnSkipFile;
   /// A file listed by the scan that no longer exists.
   std::function<void(const std::string& Name)> OnFileNotFound;
+  /// An entry that could not be taken in at all (see TSnapshotEntryError).
+  std::function<void(const std::string& Name, const std::string& Message)> OnEntryError;
   std::function<void(int Max)> OnDependencyStart;
   std::function<void(int Index, bool& Stop)> OnDependencyProgress;
   std::function<void(int Max)> OnCountStart;
@@ -70,6 +94,12 @@ class TSnapshotImport {
   /// Runs the import. Never throws: a failure ends the run with its message.
   TSnapshotImportResult Execute();
 
+  /// The database a run of the project database `DataBaseName` builds its snapshot in.
+  static std::string StagingDatabaseName(const std::string& DataBaseName);
+  /// The database the previous snapshot's tables move to while the new ones move in; dropped
+  /// right after.
+  static std::string RetiredDatabaseName(const std::string& DataBaseName);
+
  private:
   /// Raises OnPhase; true when a stop was asked for.
   bool Phase(TSnapshotImportPhase Phase);
@@ -77,6 +107,10 @@ class TSnapshotImport {
   /// Hands the stop flag to a handler and keeps what it says; true when stopping.
   bool AskStop(const std::function<void(bool&)>& Handler);
   void Run(TSnapshotImportResult& Result);
+  /// The summary and the completion of the run record, in one transaction.
+  void Complete(std::int64_t ProjectId);
+  /// Moves the staging tables into the project database in one statement.
+  void SwapIn();
 
   TCodeDbData& FCodeDbData;
   TSnapshotImportSettings FSettings;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace vintrel {
 
@@ -63,14 +65,16 @@ TTavikFiles TTavikDirectory::GetFiles(const std::string& Dir, const std::vector<
   return result;
 }
 
-void TTavikDirectory::ReadDir(const std::string& Dir) {
-  if (FStop || Dir.empty()) return;
+std::string TTavikDirectory::ReadDir(const std::string& Dir) {
+  if (FStop || Dir.empty()) return {};
   struct stat st {};
-  if (stat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if (!FVisited.insert({st.st_dev, st.st_ino}).second) return;  // read already: a link loop or a second link
+  if (stat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (!FVisited.insert({st.st_dev, st.st_ino}).second) return {};  // read already: a link loop or a second link
 
   std::vector<TEntry> entries;
-  if (DIR* handle = opendir(Dir.c_str())) {
+  DIR* handle = opendir(Dir.c_str());
+  if (handle == nullptr) return std::string("Directory not readable: ") + std::strerror(errno);
+  {
     while (const dirent* entry = readdir(handle)) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
@@ -87,15 +91,16 @@ void TTavikDirectory::ReadDir(const std::string& Dir) {
 
   const std::string prefix = Dir == "/" ? "" : Dir;
   for (const TEntry& entry : entries) {  // sub-directories first
-    if (FStop) return;
+    if (FStop) return {};
     if (!entry.IsDir || IsSkippedDirName(entry.Name)) continue;
     AddEntry(prefix + "/" + entry.Name, entry.Name, true);
   }
   for (const TEntry& entry : entries) {  // then the files
-    if (FStop) return;
+    if (FStop) return {};
     if (entry.IsDir) continue;
     AddEntry(prefix + "/" + entry.Name, entry.Name, false);
   }
+  return {};
 }
 
 void TTavikDirectory::AddEntry(const std::string& Path, const std::string& Name, bool IsDir) {
@@ -114,7 +119,10 @@ void TTavikDirectory::AddEntry(const std::string& Path, const std::string& Name,
     FFiles.push_back(std::move(file));
   }
   if (FOnFileFound) FOnFileFound(Path, found, FStop, IsDir);
-  if (IsDir) ReadDir(Path);
+  if (!IsDir) return;
+  const std::size_t index = FFiles.size() - 1;  // the directory's own entry
+  std::string error = ReadDir(Path);
+  if (!error.empty()) FFiles[index].Error = std::move(error);
 }
 
 }  // namespace vintrel

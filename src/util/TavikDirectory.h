@@ -17,6 +17,9 @@ struct TTavikFile {
   std::string Extension;  ///< with its leading "."; empty for directories
   bool IsDir = false;
   int Level = 0;          ///< "/"-separated parts of Path minus those of the scanned directory
+  /// A directory whose entries could not be read: why ("Directory not readable: Permission
+  /// denied"); empty otherwise.
+  std::string Error;
 };
 
 using TTavikFiles = std::vector<TTavikFile>;
@@ -42,7 +45,8 @@ class TTavikDirectory {
   bool Stopped() const { return FStop; }
 
  private:
-  void ReadDir(const std::string& Dir);
+  /// Reads one directory; returns why it could not be read, empty when it was.
+  std::string ReadDir(const std::string& Dir);
   void AddEntry(const std::string& Path, const std::string& Name, bool IsDir);
 
   bool FStop = false;

@@ -102,7 +102,10 @@ TEST(AppConfig, FirstSaveWritesTheLayoutWithPrivateModes) {
             "password=\n"
             "\n"
             "[project]\n"
-            "dir=/srv/shop\n");
+            "dir=/srv/shop\n"
+            "\n"
+            "[analysis]\n"
+            "max_file_chars=150000\n");
   EXPECT_EQ(ModeOf(fileName), 0600u);
   EXPECT_EQ(ModeOf(dir / "a/b"), 0700u);
   EXPECT_EQ(ModeOf(dir / "a"), 0700u);
@@ -142,8 +145,45 @@ TEST(AppConfig, SaveMakesAnExistingFilePrivateAndKeepsItsOtherContent) {
                 "\r\n"
                 "[project]\r\n"
                 "dir=/new\r\n"
-                "recent=/a;/b\r\n");
+                "recent=/a;/b\r\n"
+            "\r\n"
+            "[analysis]\r\n"
+            "max_file_chars=150000\r\n");
   EXPECT_EQ(ModeOf(fileName), 0600u);
+}
+
+TEST(AppConfig, MaxFileCharsIsReadInItsRangeAndWrittenBack) {
+  struct TCase {
+    const char* Text;
+    int32_t Expected;
+  };
+  const TCase cases[] = {
+      {"", 4321},  // missing: the value in memory stays
+      {"[analysis]\nmax_file_chars=300000\n", 300000},
+      {"[analysis]\nmax_file_chars=1\n", 1},
+      {"[analysis]\nmax_file_chars=100000000\n", 100000000},
+      {"[analysis]\nmax_file_chars=0\n", 4321},
+      {"[analysis]\nmax_file_chars=-5\n", 4321},
+      {"[analysis]\nmax_file_chars=100000001\n", 4321},
+      {"[analysis]\nmax_file_chars=lots\n", 4321},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TAppTestDir dir;
+    WriteBytes(dir / "config.ini", c.Text);
+    TAppConfig config(dir / "config.ini");
+    config.FMaxFileChars = 4321;
+    EXPECT_EQ(config.Load(), "");
+    EXPECT_EQ(config.FMaxFileChars, c.Expected);
+  }
+  EXPECT_EQ(TAppConfig().FMaxFileChars, 150000);
+  TAppTestDir dir;
+  TAppConfig written(dir / "config.ini");
+  written.FMaxFileChars = 250000;
+  ASSERT_EQ(written.Save(), "");
+  TAppConfig read(dir / "config.ini");
+  EXPECT_EQ(read.Load(), "");
+  EXPECT_EQ(read.FMaxFileChars, 250000);
 }
 
 TEST(AppConfig, LoadTakesMissingKeysFromMemoryExceptPasswordAndDir) {

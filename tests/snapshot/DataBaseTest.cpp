@@ -101,7 +101,7 @@ TEST(DataBaseConnectTest, FailureGivesFalseAndTheReason) {
 
 TEST_F(DataBaseTest, ConnectionSessionAndSettings) {
   EXPECT_TRUE(FDb.Connect());  // connected: true at once
-  Rows session = {{"utf8mb4", "NO_ENGINE_SUBSTITUTION"}};
+  Rows session = {{"utf8mb4", "STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION"}};
   std::vector<TQueryRow> rows = FDb.QueryRows("SELECT @@character_set_client, @@sql_mode");
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_EQ(rows[0].Values, session[0]);
@@ -224,23 +224,31 @@ TEST_F(DataBaseTest, TextsTravelAsParametersAndComeBackAsValidUtf8) {
 }
 
 TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
+  // `name` of the snapshot's summary table holds 20 characters; the writer cuts longer texts
+  // itself (the session is strict) at a character boundary.
   ASSERT_TRUE(FDb.ExecSql("CREATE TABLE summary (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(5), `flag` char(1), `n` int(11), `f` float(11,2), "
+                          "`name` varchar(20), `flag` char(1), `n` int(11), `f` float(11,2), "
                           "PRIMARY KEY (`id`))"));
   Write("summary", [](TActiveRecord& r) {
-    r.FieldByName("name").SetAsString("abcdefgh");
+    r.FieldByName("name").SetAsString("abcdefghijklmnopqrstuvwxyz");
     r.FieldByName("flag").SetAsBoolean(true);
     r.FieldByName("n").SetAsInteger(-5);
     r.FieldByName("f").SetAsFloat(0.5);
   });
   Write("summary", [](TActiveRecord& r) {
-    r.FieldByName("name").SetAsString("\xe9\xe9\xe9\xe9\xe9\xe9");  // six characters
+    r.FieldByName("name").SetAsString(std::string(25, '\xe9'));  // 25 characters
     r.FieldByName("flag").SetAsBoolean(false);
     r.FieldByName("f").SetAsFloat(2.345);
   });
+  std::string eAcute20;
+  for (int i = 0; i < 20; ++i) eAcute20 += "\xc3\xa9";
   EXPECT_EQ(Query("SELECT id, name, flag, n, f FROM summary ORDER BY id"),
-            (Rows{{"1", "abcde", "1", "-5", "0.50"},
-                  {"2", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "0", "NULL", "2.35"}}));
+            (Rows{{"1", "abcdefghijklmnopqrst", "1", "-5", "0.50"},
+                  {"2", eAcute20, "0", "NULL", "2.35"}}));
+  // Anything the writers do not cut fails its statement instead of being cut by the server.
+  EXPECT_FALSE(FDb.ExecSqlWithValues("INSERT INTO summary SET name = ?",
+                                     {TDataBase::TextParam(std::string(21, 'x'))}));
+  EXPECT_THAT(FDb.LastError(), HasSubstr("Data too long"));
 }
 
 TEST_F(DataBaseTest, FileContentIsStoredEncipheredAndReadBack) {

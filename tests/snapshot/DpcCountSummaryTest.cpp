@@ -231,7 +231,7 @@ protected:
   };
   static constexpr TFile kFiles[] = {
       {"/vendor/a.php", true},
-      {"/vendorx/b.php", true},  // the name starts with "/vendor"
+      {"/vendorx/b.php", false},  // starts with "/vendor" but is not below it
       {"/lib/c.php", true},
       {"/src/d.php", false},
       {"/a%b/e.php", true},
@@ -314,7 +314,7 @@ TEST_F(VendorRefreshTest, RefreshThenSummary) {
   EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'Class'"),
             (TRows{{"5", "3", "2"}}));
   EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'File'"),
-            (TRows{{"13", "10", "3"}}));
+            (TRows{{"13", "11", "2"}}));
 }
 
 TEST_F(SnapshotStepsTest, StatementWithValuesReportsFailureLikeExecSql) {

@@ -156,8 +156,12 @@ TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
             (TRows{{"broken.php", "file", "1"}}));
 }
 
-TEST_F(SnapshotImportTest, StopDuringTheFilePhaseLeavesAnIncompleteRunWithoutDependencies) {
+TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
   FProject.Write("src/a.php", kClassA);
+  ASSERT_TRUE(Import(FProject.Path()).Success);
+  const std::map<std::string, TRows> previous = Dump();
+  ASSERT_EQ(previous.at("project").size(), 1u);
+
   FProject.Write("src/b.php", kClassB);
   std::vector<int> seen;
   FOnFileProgress = [&](int index, int total, const std::string&, bool& stop) {
@@ -169,11 +173,13 @@ TEST_F(SnapshotImportTest, StopDuringTheFilePhaseLeavesAnIncompleteRunWithoutDep
   EXPECT_FALSE(result.Success);
   EXPECT_EQ(result.Message, "");
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(Query("SELECT is_completed, end_date_time IS NULL FROM project"), (TRows{{"0", "1"}}));
-  EXPECT_EQ(One("SELECT COUNT(*) FROM file"), "1") << "what was written before the stop stays";
-  EXPECT_EQ(One("SELECT COUNT(*) FROM dpc"), "0");
-  EXPECT_EQ(One("SELECT COUNT(*) FROM summary"), "0");
   EXPECT_FALSE(FData->FIsCompletedImport);
+  // The project's database holds the previous snapshot as it was, complete.
+  EXPECT_EQ(Dump(), previous);
+  EXPECT_EQ(One("SELECT is_completed FROM project"), "1");
+  EXPECT_EQ(One("SELECT COUNT(*) FROM summary WHERE name = 'File'"), "1");
+  // What the stopped run built is gone.
+  EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-%'"), TRows{});
 }
 
 TEST_F(SnapshotImportTest, RunsWithoutEntriesOrWithoutDirectory) {
@@ -185,7 +191,7 @@ TEST_F(SnapshotImportTest, RunsWithoutEntriesOrWithoutDirectory) {
   const TSnapshotImportResult missing = Import(FProject.Path() + "/missing");
   EXPECT_FALSE(missing.Success);
   EXPECT_EQ(missing.Message, "Project directory not found");
-  EXPECT_EQ(One("SELECT COUNT(*) FROM project"), "0") << "the tables were made afresh";
+  EXPECT_EQ(One("SELECT COUNT(*) FROM project"), "1") << "the stored snapshot is untouched";
 }
 
 TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {

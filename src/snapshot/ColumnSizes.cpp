@@ -1,0 +1,90 @@
+#include "snapshot/ColumnSizes.h"
+
+#include <map>
+#include <utility>
+
+#include "snapshot/DataSets.h"
+
+namespace vintrel {
+
+namespace {
+
+using TSizes = std::map<std::string, std::size_t, std::less<>>;
+
+/// Column sizes per table name, from the field lists of the schema.
+const std::map<std::string, TSizes, std::less<>>& AllSizes() {
+  static const std::map<std::string, TSizes, std::less<>> sizes = [] {
+    const std::pair<const char*, TFieldSpecList (*)()> kTables[] = {
+        {"DataSetDir", DirFields},
+        {"DataSetFile", FileFields},
+        {"DataSetFileContent", FileContentFields},
+        {"DataSetDpc", DpcFields},
+        {"DataSetProject", ProjectFields},
+        {"DataSetSummary", SummaryFields},
+        {"DataSetNameSpace", NameSpaceFields},
+        {"DataSetNameSpaceUsage", NameSpaceUsageFields},
+        {"DataSetNode", NodeFields},
+        {"DataSetConst", ConstFields},
+        {"DataSetEnum", EnumFields},
+        {"DataSetClass", ClassFields},
+        {"DataSetInterface", InterfaceFields},
+        {"DataSetTrait", TraitFields},
+        {"DataSetProperty", PropertyFields},
+        {"DataSetFunction", FunctionFields},
+        {"DataSetMethod", MethodFields},
+        {"DataSetArgument", ArgumentFields},
+        {"DataSetDocCommentParam", DocCommentParamFields},
+        {"DataSetVar", VarFields},
+        {"DataSetVarUsage", VarUsageFields},
+        {"DataSetString", StringFields},
+        {"DataSetComment", CommentFields},
+        {"DataSetObjectCreate", ObjectCreateFields},
+        {"DataSetIfCondition", IfConditionFields},
+        {"DataSetTernaryOperator", TernaryOperatorFields},
+        {"DataSetFunctionCall", FunctionCallFields},
+        {"DataSetMethodCall", MethodCallFields},
+        {"DataSetInterfaceImplement", InterfaceImplementFields},
+        {"DataSetInterfaceExtend", InterfaceExtendFields},
+        {"DataSetTraitUse", TraitUseFields},
+        {"DataSetErrorHandling", ErrorHandlingFields},
+        {"DataSetReturnStatement", ReturnStatementFields},
+        {"DataSetLoopCondition", LoopConditionFields},
+        {"DataSetValidationResult", ValidationResultFields},
+    };
+    std::map<std::string, TSizes, std::less<>> all;
+    for (const auto& [dataSet, fields] : kTables) {
+      TSizes& table = all[GetTableName(dataSet)];
+      for (const TFieldSpec& spec : fields())
+        if (spec.DataType == ftString && spec.Size > 0)
+          table[spec.Name] = static_cast<std::size_t>(spec.Size);
+    }
+    return all;
+  }();
+  return sizes;
+}
+
+}  // namespace
+
+std::size_t ColumnTextSize(std::string_view Table, std::string_view Column) {
+  const auto& all = AllSizes();
+  const auto table = all.find(Table);
+  if (table == all.end()) return 0;
+  const auto column = table->second.find(Column);
+  return column == table->second.end() ? 0 : column->second;
+}
+
+std::string CutToChars(std::string Utf8, std::size_t Chars) {
+  if (Utf8.size() <= Chars) return Utf8;  // a character is at least one byte
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < Utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(Utf8[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (count == Chars) {
+      Utf8.resize(i);
+      break;
+    }
+    ++count;
+  }
+  return Utf8;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,20 @@
+#pragma once
+// Deliberate cuts of texts to their columns. The session runs in strict mode, so a text longer
+// than its column would fail its row; the record writers cut the texts that may be longer (code
+// excerpts, default values, descriptions, names of code items) here, at a character boundary.
+// Relative paths of files and directories are never cut: the import refuses an entry whose path
+// does not fit ("Path longer than 255 characters") instead of storing another path.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vintrel {
+
+/// Characters a varchar column of a snapshot table holds; 0 for a column without such a
+/// limit (longtext, numbers) and for unknown tables or columns.
+std::size_t ColumnTextSize(std::string_view Table, std::string_view Column);
+
+/// `Utf8` (valid UTF-8) cut to at most `Chars` characters, never inside a character.
+std::string CutToChars(std::string Utf8, std::size_t Chars);
+
+}  // namespace vintrel

@@ -1,0 +1,76 @@
+#include "snapshot/ProjectLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vintrel {
+
+namespace {
+
+bool IsDirectory(const std::string& Path) {
+  struct stat st {};
+  return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// The pid written into the lock file by its holder, 0 when there is none.
+long ReadHolderPid(int Fd) {
+  char text[32] = {};
+  const ssize_t n = pread(Fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  return pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+std::string TProjectLock::LockFileName(const std::string& ProjectDir) {
+  return ProjectDir + "/.code/snapshot.lock";
+}
+
+TProjectLock::TProjectLock(const std::string& ProjectDir) {
+  if (!IsDirectory(ProjectDir + "/.code")) return;
+  const std::string name = LockFileName(ProjectDir);
+  // Not inherited by programs started during the run (the private server above all): a child
+  // holding the descriptor would hold the lock after this process ended.
+  FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (FFd < 0) {
+    FError = "Could not open the project lock " + name + ": " + std::strerror(errno);
+    return;
+  }
+  int rc;
+  while ((rc = flock(FFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      const long pid = ReadHolderPid(FFd);
+      FError = "Another snapshot of this project is running (pid " +
+               (pid > 0 ? std::to_string(pid) : std::string("unknown")) + ")";
+    } else {
+      FError = "Could not lock " + name + ": " + std::strerror(error);
+    }
+    close(FFd);
+    FFd = -1;
+    return;
+  }
+  const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+  if (ftruncate(FFd, 0) == 0) {
+    [[maybe_unused]] const ssize_t written = pwrite(FFd, pid.data(), pid.size(), 0);
+  }
+}
+
+TProjectLock::~TProjectLock() {
+  if (FFd < 0) return;
+  // The pid goes before the lock does, so nobody reads a stale one as the holder's.
+  [[maybe_unused]] const int truncated = ftruncate(FFd, 0);
+  close(FFd);  // closing releases the lock
+}
+
+}  // namespace vintrel
