@@ -1,0 +1,131 @@
+#pragma once
+// Fixture of the rule-check tests: a small PHP project written to a temporary directory,
+// snapshotted into a database of its own on the test server, then validated with chosen rule
+// values. Findings come back as plain rows for tables of expected cases.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../snapshot/TestServer.h"
+#include "rules/CodeRuleStoreXML.h"
+#include "rules/PHPCodeValidatorBase.h"
+#include "rules/ValidationDataSets.h"
+#include "rules/ValidationRun.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/SnapshotImport.h"
+
+namespace vintrel::test {
+
+/// One result row as the tests look at it.
+struct TFinding {
+  std::string Group, Rule, Msg, File;
+  int Line = 0, Char = 0;
+  std::string Status;
+  bool operator==(const TFinding&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TFinding& f) {
+  return out << f.Group << "/" << f.Rule << " \"" << f.Msg << "\" " << f.File << ":" << f.Line << ":" << f.Char
+             << " " << f.Status;
+}
+
+/// A rule value: group, rule, value.
+struct TRuleValue {
+  std::string Group, Rule;
+  int Value;
+};
+
+class TRuleCheckTest : public TDatabaseTest {
+ protected:
+  void SetUp() override {
+    TDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
+    TDataBaseConfig config;
+    config.UserName = TPrivateServer::ConnectUserName();
+    config.Socket = TTestServer::Instance().SocketPath();
+    FDb.SetConfig(config);
+    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
+    FDir = MakeTempDir("vnt-rule-");
+    ASSERT_FALSE(FDir.empty());
+  }
+  void TearDown() override {
+    FData.reset();
+    if (!FDir.empty()) RemoveTree(FDir);
+    TDatabaseTest::TearDown();
+  }
+
+  /// Writes a file below the project root ("src/a.php"), creating its directories.
+  void Write(const std::string& relative, const std::string& text) const {
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
+    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
+  }
+
+  /// Snapshots the project, with "/vendor" as vendor directory, and loads the tables the
+  /// checks read.
+  void Snapshot() {
+    TSnapshotImportSettings settings;
+    settings.ProjectDir = FDir;
+    settings.VendorDirs = "/vendor";
+    settings.UseVendorSubdir = true;
+    TSnapshotImport import(*FData, settings);
+    const TSnapshotImportResult result = import.Execute();
+    ASSERT_TRUE(result.Success) << result.Message;
+    TValidationRun(*FData, FRules, FResults, FDir).LoadTables();
+  }
+
+  /// Runs the code checks with the default values changed by `values`.
+  std::vector<TFinding> Validate(const std::vector<TRuleValue>& values = {}) {
+    TCodeRuleStoreXML().LoadFromText(FRules, "", "defaults");
+    FRules.SetIndexName("group_name__name");
+    for (const TRuleValue& v : values) {
+      EXPECT_TRUE(FRules.FindKey({v.Group, v.Rule})) << v.Group << "/" << v.Rule;
+      FRules.Edit();
+      FRules.FieldByName("value").SetAsInteger(v.Value);
+      FRules.Post();
+    }
+    TValidationRun run(*FData, FRules, FResults, FDir);
+    FLastRun = run.Execute();
+    return Findings();
+  }
+
+  /// The result rows in the order the run wrote them.
+  std::vector<TFinding> Findings() {
+    std::vector<TFinding> findings;
+    NaturalOrder(FResults);
+    for (FResults.First(); !FResults.Eof(); FResults.Next()) {
+      auto s = [&](const char* f) { return FResults.FieldByName(f).AsString(); };
+      auto i = [&](const char* f) { return static_cast<int>(FResults.FieldByName(f).AsInteger()); };
+      findings.push_back({s("group_name"), s("rule_name"), s("msg"), s("file_name"), i("line_nr"), i("char_nr"),
+                          s("file_status")});
+    }
+    FResults.SetIndexName("group_name__rule_name");
+    return findings;
+  }
+
+  /// The findings of one rule.
+  static std::vector<TFinding> Of(const std::vector<TFinding>& all, const std::string& group, const std::string& rule) {
+    std::vector<TFinding> some;
+    for (const TFinding& f : all)
+      if (f.Group == group && f.Rule == rule) some.push_back(f);
+    return some;
+  }
+
+  TDataBase FDb;
+  std::unique_ptr<TCodeDbData> FData;
+  std::string FDir;
+  TDataSetValidationRule FRules;
+  TDataSetValidationResult FResults;
+  TValidationRunResult FLastRun;
+};
+
+}  // namespace vintrel::test
