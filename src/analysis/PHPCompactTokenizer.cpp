@@ -362,8 +362,9 @@ void TPHPCompactTokenizer::MergeHereDoc() {
   TTok& head = Head();
   const int32_t cursor = Cursor();
   const int32_t cnt = Count();
-  const int32_t idPos = cursor + 1;
+  int32_t idPos = cursor + 1;
   if (idPos >= cnt) return;
+  while (idPos + 1 < cnt && IsWhitespaceRecord(At(idPos)) && At(idPos + 1).LineNr == head.LineNr) ++idPos;
   std::string identifier;
   const std::string_view idText = Content(At(idPos));
   if (idText != "'" && idText != "\"") {
@@ -380,7 +381,7 @@ void TPHPCompactTokenizer::MergeHereDoc() {
     return true;
   };
   auto isTerminator = [](std::string_view c) { return c == ";" || c == "," || c == ")" || c == "."; };
-  int32_t p = cursor + 2;
+  int32_t p = idPos + 1;
   for (; p < cnt; ++p) {
     const TTok& t = At(p);
     if (t.LineNr != At(p - 1).LineNr) AppendCrLf(head);
@@ -388,11 +389,11 @@ void TPHPCompactTokenizer::MergeHereDoc() {
     if (isTerminator(c)) {
       int32_t q = p - 1;
       while (q >= 0 && Is1(At(q), ' ')) --q;
-      if (q >= 0 && Content(At(q)) == identifier && (q <= cursor + 2 || firstOnLine(q))) break;  // the terminator stays
+      if (q >= 0 && Content(At(q)) == identifier && (q <= idPos + 1 || firstOnLine(q))) break;  // the terminator stays
       Append(head, t);
     } else if (c != identifier) {
       Append(head, t);
-    } else if (p > cursor + 1 && firstOnLine(p)) {
+    } else if (p > idPos && firstOnLine(p)) {
       int32_t q = p + 1;
       while (q < cnt && Is1(At(q), ' ')) ++q;
       if (q < cnt && isTerminator(Content(At(q)))) continue;

@@ -566,8 +566,10 @@ void TTokenList::MergeHereDoc() {
   TToken* head = Current();
   if (!head) return;
   const int32_t cnt = Count();
-  const int32_t idPos = FIndex + 1;
+  int32_t idPos = FIndex + 1;
   if (idPos >= cnt) return;
+  // Spaces or tabs may stand between "<<<" and the identifier (`<<< EOT`).
+  while (idPos + 1 < cnt && At(idPos)->IsWhitespace() && At(idPos + 1)->LineNr == head->LineNr) ++idPos;
   std::string identifier;
   const TToken* idTok = At(idPos);
   if (idTok->Content != "'" && idTok->Content != "\"") {
@@ -585,7 +587,7 @@ void TTokenList::MergeHereDoc() {
     return true;
   };
   auto isTerminator = [](std::string_view c) { return c == ";" || c == "," || c == ")" || c == "."; };
-  int32_t p = FIndex + 2;
+  int32_t p = idPos + 1;
   for (; p < cnt; ++p) {
     TToken* t = At(p);
     if (t->LineNr != At(p - 1)->LineNr) head->Content += kCrLf;
@@ -593,11 +595,11 @@ void TTokenList::MergeHereDoc() {
     if (isTerminator(c)) {
       int32_t q = p - 1;
       while (q >= 0 && At(q)->Content == " ") --q;
-      if (q >= 0 && At(q)->Content == identifier && (q <= FIndex + 2 || firstOnLine(q))) break;  // the terminator stays
+      if (q >= 0 && At(q)->Content == identifier && (q <= idPos + 1 || firstOnLine(q))) break;  // the terminator stays
       Append(*head, *t);
     } else if (c != identifier) {
       Append(*head, *t);
-    } else if (p > FIndex + 1 && firstOnLine(p)) {
+    } else if (p > idPos && firstOnLine(p)) {
       // The closing identifier; a terminator after it (past single spaces) ends the body there.
       int32_t q = p + 1;
       while (q < cnt && At(q)->Content == " ") ++q;

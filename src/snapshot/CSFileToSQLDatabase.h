@@ -14,6 +14,7 @@
 // files (one `name_space` row per namespace, one `var` row per variable name).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -187,6 +188,9 @@ class TCSFileToDatasetConverter {
   TCodeTotals FTraitTotals;
   TCodeTotals FInterfaceTotals;
   std::map<std::string, std::int64_t> FNameSpaces;
+  /// Ids of the namespace rows that only vendor code has declared so far: a file of the
+  /// project that declares one of them makes it project code.
+  std::set<std::int64_t> FVendorNameSpaces;
   std::map<std::string, TVarEntry> FVars;
 };
 

@@ -497,6 +497,7 @@ void TCSFileToDatasetConverter::AddCalls(const TCSScope& Scope, const std::strin
       B(r, "is_internal", FPHPIntFunctions->IsFunction(item.Name));
       B(r, "is_reg_exp", FPHPIntFunctions->IsRegExpFunction(item.Name));
       B(r, "is_debug_statement", IsDebugStatement(item.Name));
+      B(r, "has_function_call", item.HasFunctionCall);
     }
     r.Post();
   }

@@ -105,7 +105,7 @@ TEST_F(CSFileToSQLDatabaseTypesTest, FileRowAndText) {
   EXPECT_EQ(Dump("SELECT id, name, is_vendor, segment_count, file_count, class_count FROM name_space"),
             "1|App\\Models|0|2|0|0\n");
   EXPECT_EQ(Dump("SELECT name, is_vendor, namespace_nr, file_id, line_nr, char_nr FROM name_space_usage"),
-            "App\\Models|NULL|1|1|1|1\n");
+            "App\\Models|0|1|1|1|1\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, ConstantsAndEnumCases) {
@@ -134,7 +134,7 @@ TEST_F(CSFileToSQLDatabaseTypesTest, ClassesEnumsTraitsAndInterfaces) {
            "control_flow_statement_condition_count, token_surface, total_open_brackets, "
            "max_nesting_depth, if_count, foreach_count, argument_count, var_count, is_abstract, "
            "is_final, is_readonly, dependency_done, dependency_count FROM class"),
-      "1|1|16|7|App\\Models|1|A user of the shop.|UserModel|P|2|0|Lib\\Base|Model|0|4|0|3|2|0|1|1|2|1|40|"
+      "1|1|16|7|App\\Models|1|A user of the shop.|UserModel|P|2|0|Lib\\Base|Model|0|4|3|3|2|0|1|1|2|1|40|"
       "106|21|0.20|2|24|1|1|1|0|4|2|0|1|0|0|0\n");
   EXPECT_EQ(
       Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
@@ -202,8 +202,7 @@ TEST_F(CSFileToSQLDatabaseTypesTest, PropertiesOfClassesTraitsAndPromotedArgumen
       "$id|L|0|App\\Models|C|UserModel|34|54|NULL|int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
       "$extra|L|0|App\\Models|C|UserModel|34|70|NULL||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
       "NULL|NULL\n"
-      "$names|L|0|App\\Models|T|HasNames|68|13|NULL||[]|private|0|0|0|NULL|1|Names.|NULL|array|NULL|NULL|"
-      "NULL|NULL\n");
+      "$names|L|0|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|NULL|1|Names.||array|0|0|NULL|NULL\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, MethodsAreNumberedThroughTheFile) {
@@ -532,16 +531,18 @@ TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
       "6|/src/open.php|/src|2|0|1|" +
           Query("SELECT error_msg FROM file WHERE id = 6")[0][0] + "|0|0|0|NULL|0|0|0\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM file_content"), "6\n");
-  // One row per namespace over all files; the failed file still adds its own.
+  // One row per namespace over all files; the failed file still adds its own. A namespace that
+  // a vendor file declared first becomes project code with the first project file that declares
+  // it; each usage row has its file's flag.
   EXPECT_EQ(Dump("SELECT id, name, is_vendor, segment_count FROM name_space ORDER BY id"),
-            "1|Acme|1|1\n"
-            "2|-global-|1|1\n"
+            "1|Acme|0|1\n"
+            "2|-global-|0|1\n"
             "3|Acme\\Bad|0|2\n");
-  EXPECT_EQ(Dump("SELECT name, namespace_nr, file_id FROM name_space_usage ORDER BY id"),
-            "Acme|1|1\n"
-            "-global-|2|2\n"
-            "Acme|1|3\n"
-            "-global-|2|4\n");
+  EXPECT_EQ(Dump("SELECT name, namespace_nr, file_id, is_vendor FROM name_space_usage ORDER BY id"),
+            "Acme|1|1|1\n"
+            "-global-|2|2|1\n"
+            "Acme|1|3|0\n"
+            "-global-|2|4|0\n");
   // The failed file keeps its file-level comment and nothing below the file level.
   EXPECT_EQ(Dump("SELECT value, file_id, object_type, is_vendor FROM comment"), "// top|5|G|0\n");
   EXPECT_EQ(Dump("SELECT name, file_id, is_vendor FROM class ORDER BY id"), "A|1|1\nC|3|0\n");
