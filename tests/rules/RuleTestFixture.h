@@ -98,6 +98,24 @@ class TRuleCheckTest : public TDatabaseTest {
     return Findings();
   }
 
+  /// Sets `field` to `value` on every row of a loaded snapshot table that passes `filter`, for
+  /// checks of fields the snapshot leaves empty in a fixture.
+  void SetField(const std::string& dataSetName, const std::string& filter, const std::string& field,
+                const std::string& value) {
+    TDataSetBase& ds = FData->GetDataSet(dataSetName);
+    FData->Filter(ds, filter);
+    std::vector<TBookmark> rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) rows.push_back(ds.GetBookmark());
+    FData->Filter(ds, "");
+    for (const TBookmark& row : rows) {
+      ASSERT_TRUE(ds.GotoBookmark(row));
+      ds.Edit();
+      ds.FieldByName(field).SetAsString(value);
+      ds.Post();
+    }
+    ASSERT_FALSE(rows.empty()) << dataSetName << " " << filter;
+  }
+
   /// The result rows in the order the run wrote them.
   std::vector<TFinding> Findings() {
     std::vector<TFinding> findings;
