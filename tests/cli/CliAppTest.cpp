@@ -21,6 +21,9 @@ TEST(CliApp, DispatchAndUsage) {
       {"no args prints help", {}, 0, "Usage: vintrel", ""},
       {"help command", {"help"}, 0, "Commands:", ""},
       {"--help", {"--help"}, 0, "Usage: vintrel", ""},
+      {"-h", {"-h"}, 0, "Usage: vintrel", ""},
+      {"-h after a command", {"snapshot", "-h"}, 0, "Usage: vintrel", ""},
+      {"--version", {"--version"}, 0, "vintrel 0.1.0\n", ""},
       {"unknown command", {"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
       {"unknown option", {"--bogus"}, 2, "", "unknown option '--bogus'"},
       {"--config without value", {"--config"}, 2, "", "--config needs a file name"},
@@ -32,6 +35,13 @@ TEST(CliApp, DispatchAndUsage) {
     EXPECT_NE(out.str().find(c.OutContains), std::string::npos) << out.str();
     EXPECT_NE(err.str().find(c.ErrContains), std::string::npos) << err.str();
   }
+}
+
+TEST(CliApp, HelpNamesEveryOptionOfEveryCommand) {
+  const std::string help = vintrel::cli::HelpText();
+  for (const char* option : {"--config FILE", "-h, --help", "--version", "--stats", "--no-batch",
+                             "--force", "start|status|stop", "query DIR SQL"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << " missing in:\n" << help;
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "../app/AppTestDir.h"
 #include "../app/AppTestServer.h"
 #include "CliApp.h"
+#include "snapshot/ProjectLock.h"
 
 namespace vintrel {
 namespace {
@@ -108,6 +111,23 @@ TEST_F(CmdSnapshotTest, SnapshotOnAPipePrintsTheOutcomeOnlyAndSummaryItsFigures)
   EXPECT_THAT(summary.Out, HasSubstr("\nClass                        2         0         2\n"))
       << "A and B; the broken file gives none";
   EXPECT_THAT(summary.Out, HasSubstr("\nDir                          1         0         1\n"));
+}
+
+TEST_F(CmdSnapshotTest, FailuresGoToStderrAndTheStoredSnapshotStays) {
+  const std::string root = FDir / "locked";
+  fs::create_directories(root);
+  test::WriteBytes(root + "/a.php", "<?php\nclass A {}\n");
+  ASSERT_EQ(Vintrel({"snapshot", root}).ExitCode, 0);
+  const TRun before = Vintrel({"summary", root});
+  // Another run holds the project.
+  TProjectLock other(root);
+  ASSERT_TRUE(other.Held());
+  const TRun refused = Vintrel({"snapshot", root});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_EQ(refused.Err, "Import stopped\nAnother snapshot of this project is running (pid " +
+                             std::to_string(getpid()) + ")\nNumber of files with import errors: 0\n");
+  EXPECT_EQ(Vintrel({"summary", root}).Out, before.Out);
 }
 
 }  // namespace

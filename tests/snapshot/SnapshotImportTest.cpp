@@ -65,6 +65,7 @@ class SnapshotImportTest : public test::TDatabaseTest {
     settings.VendorDirs = vendorDirs;
     settings.UseVendorSubdir = !vendorDirs.empty();
     settings.Batch = batch;
+    settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
     import.OnMessage = [this](const std::string& text) { FMessages.push_back(text); };
     import.OnSkipFile = [this](const std::string& name, const std::string&) { FSkipped.push_back(name); };
@@ -97,6 +98,7 @@ class SnapshotImportTest : public test::TDatabaseTest {
   std::vector<std::string> FMessages;
   std::vector<std::string> FSkipped;
   std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
+  std::size_t FMaxFileChars = 150000;
 };
 
 const char* const kClassA = "<?php\nnamespace App;\n\nclass A\n{\n    public function run(int $x): ?B\n    {\n        return new B();\n    }\n}\n";
@@ -246,6 +248,23 @@ TEST_F(SnapshotImportTest, LostServerEndsTheRunWithItsMessage) {
     EXPECT_FALSE(result.Success);
     EXPECT_THAT(result.Message, testing::AnyOf(HasSubstr("gone away"), HasSubstr("Lost connection")));
   }
+}
+
+TEST_F(SnapshotImportTest, VendorDirectoryMatchesItselfAndBelowAndTheSizeLimitIsASetting) {
+  FProject.Write("vendor/lib/a.php", "<?php\nclass V {}\n");
+  FProject.Write("vendorX/f.php", "<?php\nclass X {}\n");
+  FProject.Write("src/long.php", "<?php\nclass L {}\n// " + std::string(100, 'x') + "\n");
+  FMaxFileChars = 60;
+  const TSnapshotImportResult result = Import(FProject.Path(), true, "/vendor/");
+  ASSERT_TRUE(result.Success) << result.Message;
+  EXPECT_EQ(Query("SELECT name, is_vendor FROM dir ORDER BY name"),
+            (TRows{{"/src", "0"}, {"/vendor", "1"}, {"/vendor/lib", "1"}, {"/vendorX", "0"}}));
+  EXPECT_EQ(Query("SELECT f.name, f.is_vendor, f.error_msg, LENGTH(c.content) > 0 FROM file f "
+                  "JOIN file_content c ON c.file_id = f.id ORDER BY f.name"),
+            (TRows{{"/src/long.php", "0", "File larger then 500kB", "0"},
+                   {"/vendor/lib/a.php", "1", "", "1"},
+                   {"/vendorX/f.php", "0", "", "1"}}));
+  EXPECT_EQ(Query("SELECT name, is_vendor FROM class ORDER BY name"), (TRows{{"V", "1"}, {"X", "0"}}));
 }
 
 }  // namespace
