@@ -303,8 +303,10 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
     if (kind != tkWord && kind != tkKeyword) continue;
     const TToken* prev = list.GetPrev(t);
     // A member name after "->", "?->" or "::" is a name whatever its word (`$expr->if`,
-    // `Foo::new()`, `$x->list()`): a call when "(" follows, nothing else.
-    if (prev && (IsArrow(prev) || prev->IsType(tkDouble))) {
+    // `Foo::new()`, `$x->list()`): a call when "(" follows, nothing else. The "::" must stand
+    // right before the name: a string ':' followed by ":" (`case ':':`) is a "double" token too.
+    if (prev && prev->LineNr == t->LineNr &&
+        (IsArrow(prev) || (prev->IsType(tkDouble) && prev->CharNr + 2 == t->CharNr))) {
       if (IsCharToken(list.GetNext(t), '(')) ParseFunctionCall(scope, list, t);
       continue;
     }

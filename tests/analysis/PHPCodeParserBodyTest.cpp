@@ -31,6 +31,17 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     if @1:22 last@1:28 count=1 brackets
     if @1:44 last@1:50 count=1 brackets
 )php"},
+    {"keywords after -> and :: are member names; a string ':' before ':' is no \"::\"",
+     R"php(<?php function f($x) { $x->if; Foo::new(1); switch ($c) { case ':': return 2; } })php",
+     R"php(space
+  function f @1:7 tokens=29 lines=1
+    arg $x @1:18
+    return value @1:69 last@1:77
+    scope surface=27 tokens=22 open=1 maxopen=1 switch=1 blocks=1 maxblock=6
+    var $x @1:24 last@1:30
+    var $c @1:53 last@1:57
+    call new @1:32 last@1:42 method static line=<?phpfunctionf($x){$x->if;Foo::new(1);switch($c){case::return2;}}
+)php"},
     {"foreach with brackets",
      R"php(<?php function f() { foreach ($items as $i) { } })php",
      R"php(space
