@@ -234,6 +234,7 @@ void TCSFileToDatasetConverter::AddImplements(const TCSTypeObject& TypeObject, c
     I(r, "class_id", ClassId);
     I(r, "enum_id", EnumId);
     I(r, "trait_id", 0);
+    B(r, "is_vendor", FIsVendor);
     S(r, "interface_namespace", GetNameSpace(resolved));
     S(r, "interface_name", GetName(resolved));
     r.Post();

@@ -113,6 +113,29 @@ std::string TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
       continue;
     }
     if (!db.ExecSql("UPDATE " + table + " SET is_vendor=\"0\"")) return db.LastError();
+    // Rows without a file of their own take the mark the import gives them: that of the file
+    // they were first written for.
+    const char* derived = nullptr;
+    if (table == "var") {
+      // A variable is written with its first use (the variables of a run are told apart by
+      // their exact names).
+      derived =
+          "UPDATE var v SET v.is_vendor = COALESCE((SELECT f.is_vendor FROM var_usage u JOIN file "
+          "f ON f.id = u.file_id WHERE u.name = BINARY v.name ORDER BY u.id LIMIT 1), \"0\")";
+    } else if (table == "name_space") {
+      // A namespace is written with the first file whose (first) namespace it is.
+      derived =
+          "UPDATE name_space n SET n.is_vendor = COALESCE((SELECT f.is_vendor FROM file f WHERE "
+          "f.namespace = BINARY n.name ORDER BY f.id LIMIT 1), \"0\")";
+    } else if (table == "interface_implement") {
+      // The file of the type that implements the interface.
+      derived =
+          "UPDATE interface_implement i SET i.is_vendor = COALESCE((SELECT f.is_vendor FROM file f "
+          "WHERE f.id = CASE WHEN i.class_id > 0 THEN (SELECT c.file_id FROM class c WHERE c.id = "
+          "i.class_id) WHEN i.enum_id > 0 THEN (SELECT e.file_id FROM enum e WHERE e.id = "
+          "i.enum_id) ELSE (SELECT t.file_id FROM trait t WHERE t.id = i.trait_id) END), \"0\")";
+    }
+    if (derived != nullptr && !db.ExecSql(derived)) return db.LastError();
     if (defs.IndexOf("file_id") >= 0 &&
         !db.ExecSql("UPDATE " + table +
                     " c LEFT JOIN file f ON c.file_id = f.id SET c.is_vendor=\"1\" WHERE "

@@ -284,10 +284,12 @@ TEST_F(VendorRefreshTest, MarksFilesByDirectoryAndOtherRowsByTheirFile) {
   EXPECT_EQ(VendorFlags("var_usage"), (std::vector<std::string>{"1", "0"}));
   // Directories are marked by their names like files.
   EXPECT_EQ(VendorFlags("dir"), (std::vector<std::string>{"1", "0", "1", "0"}));
-  // Tables without a file link end as project code.
+  // Rows without a file link take the mark the import gives them: a variable that of the file
+  // of its first use, an implementation that of its type's file, a namespace that of the first
+  // file in it (none here).
   EXPECT_EQ(VendorFlags("name_space"), (std::vector<std::string>{"0"}));
-  EXPECT_EQ(VendorFlags("var"), (std::vector<std::string>{"0"}));
-  EXPECT_EQ(VendorFlags("interface_implement"), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(VendorFlags("var"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(VendorFlags("interface_implement"), (std::vector<std::string>{"1"}));
   // The file names themselves are untouched.
   EXPECT_EQ(Query("SELECT name FROM file WHERE id = 10"), (TRows{{"/q\"t/j.php"}}));
 }

@@ -92,6 +92,16 @@ class SnapshotImportTest : public test::TDatabaseTest {
     return dump;
   }
 
+  /// `is_vendor` of every row of every table that has it, in id order.
+  std::map<std::string, TRows> VendorMarks() {
+    std::map<std::string, TRows> marks;
+    for (const std::vector<std::string>& table :
+         Query("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE() "
+               "AND column_name = 'is_vendor'"))
+      marks[table[0]] = Query("SELECT id, is_vendor FROM `" + table[0] + "` ORDER BY id");
+    return marks;
+  }
+
   TDataBase FDb;
   std::unique_ptr<TCodeDbData> FData;
   TProjectDir FProject;
@@ -265,6 +275,35 @@ TEST_F(SnapshotImportTest, VendorDirectoryMatchesItselfAndBelowAndTheSizeLimitIs
                    {"/vendor/lib/a.php", "1", "", "1"},
                    {"/vendorX/f.php", "0", "", "1"}}));
   EXPECT_EQ(Query("SELECT name, is_vendor FROM class ORDER BY name"), (TRows{{"V", "1"}, {"X", "0"}}));
+}
+
+TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
+  // The example project (vendor code, shared variables, interfaces) and a project of its own
+  // whose vendor code declares namespaces, variables and implementations of its own.
+  FProject.Write("src/App.php",
+                 "<?php\nnamespace App;\nclass Shop implements \\Lib\\Api { function f() { $a = 1; "
+                 "$shared = 2; } }\n");
+  FProject.Write("vendor/lib/Api.php",
+                 "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
+                 "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
+  FProject.Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
+  const std::string shop = std::string(VINTREL_SOURCE_DIR) + "/examples/shop";
+  for (const std::string& dir : {shop, FProject.Path()}) {
+    SCOPED_TRACE(dir);
+    ASSERT_TRUE(Import(dir, true, "/vendor").Success);
+    const std::map<std::string, TRows> fresh = VendorMarks();
+    const TRows freshSummary = Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name");
+    // The same snapshot taken without vendor directories, then refreshed.
+    ASSERT_TRUE(Import(dir, true, "").Success);
+    ASSERT_EQ(FData->UpdateFieldIsVendor("/vendor"), "");
+    ASSERT_EQ(FData->UpdateSummaryData(), "");
+    EXPECT_EQ(Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name"), freshSummary);
+    const std::map<std::string, TRows> refreshed = VendorMarks();
+    for (const auto& [table, marks] : fresh) {
+      SCOPED_TRACE(table);
+      EXPECT_EQ(refreshed.at(table), marks);
+    }
+  }
 }
 
 }  // namespace
