@@ -898,9 +898,13 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
           (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
         size_t e = i + 2;
         while (e < n && (s[e] == '-' || s[e] == '>')) ++e;
-        add(i, e - i, tkArrow);
-        i = e;
-        continue;
+        // A string right after it whose text is "-", ">" or "->" would be taken in by pass 3
+        // as well: a quote there (never in valid code) leaves the arrow to the passes.
+        if (e >= n || (s[e] != '\'' && s[e] != '"')) {
+          add(i, e - i, tkArrow);
+          i = e;
+          continue;
+        }
       }
       add(i, 1, tkChar);
       ++i;

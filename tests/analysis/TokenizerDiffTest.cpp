@@ -278,7 +278,7 @@ TEST(TokenizerDiff, Examples) {
       // inside, unclosed; a closing heredoc marker indented and followed by other text.
       {"<?php function f(#[A] $a, #[B('x]', [1])] $b) {}"}, {"#[A(\n  x: ']',\n\n  y: [\"\\\"]\"],\n)]  \nclass C {}"},
       {"#[A]\n#[B] // c\n#[\n"}, {"# [x]\n#\n[y]"}, {"<?php f(<<<EOT\n  a\n  EOT\n);\n$b = [<<<X\n\tX\n\tX];"},
-      {"<?php $x = <<<EOT\n  a EOT;\n  EOT => 1;"}, {"<?php #[A] $x = <<<E\nE]; #[B]"}, {"<?php f(<<< EOT\nx\nEOT\n); $y = <<<\t 'N'\n  n\n  N;"}, {"<<< \n;"},
+      {"<?php $x = <<<EOT\n  a EOT;\n  EOT => 1;"}, {"<?php #[A] $x = <<<E\nE]; #[B]"}, {"<?php f(<<< EOT\nx\nEOT\n); $y = <<<\t 'N'\n  n\n  N;"}, {"<<< \n;"}, {"->'>"}, {"$a->\"->\"->'-'x"}, {"->'>\n'"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);
