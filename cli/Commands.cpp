@@ -10,6 +10,7 @@ int CmdCreate(const TGlobalOptions&, const std::vector<std::string>&, std::ostre
 int CmdQuery(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdSnapshot(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdSummary(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdValidate(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
@@ -26,6 +27,8 @@ const std::vector<TCommand>& Commands() {
        "run; --no-batch: one statement per row",
        CmdSnapshot},
       {"summary", "DIR", "print the summary figures of DIR's snapshot", CmdSummary},
+      {"validate", "DIR [--format text|json|csv|sarif] [--output FILE]",
+       "check DIR's snapshot against the project's code rules", CmdValidate},
   };
   return table;
 }

@@ -1,0 +1,194 @@
+// `vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]`: validates the last
+// complete snapshot of DIR with the project's rule values (coderules.xml; the defaults when the
+// project has no such file) and writes the findings. Exit 0 when no finding is left, 1 when
+// there are findings, 2 for bad usage or a failure (message on stderr). On a terminal the
+// current rule set, rule and rows done show on one updating line of stderr.
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+
+#include "CmdProjectSupport.h"
+#include "CmdSnapshotSupport.h"
+#include "Commands.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "rules/CodeRuleStoreXML.h"
+#include "rules/PHPCodeValidatorBase.h"
+#include "rules/ValidationDataSets.h"
+#include "rules/ValidationReport.h"
+#include "rules/ValidationRun.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "util/RecordFilter.h"
+#include "util/TavikFileHelper.h"
+
+namespace vintrel::cli {
+
+namespace {
+
+constexpr const char* kCommand = "vintrel validate";
+constexpr const char* kUsage = "usage: vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]";
+
+/// The one updating progress line on a terminal.
+class TValidateProgress {
+ public:
+  explicit TValidateProgress(std::ostream& out, bool shown) : FOut(out), FShown(shown) {}
+  ~TValidateProgress() { Clear(); }
+  void Show(const std::string& text, bool always) {
+    if (!FShown) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!always && now - FLast < std::chrono::milliseconds(100)) return;
+    FLast = now;
+    std::string line = text.size() > 78 ? text.substr(0, 75) + "..." : text;
+    FOut << "\r\033[K" << line << std::flush;
+    FDirty = true;
+  }
+  void Clear() {
+    if (FDirty) FOut << "\r\033[K" << std::flush;
+    FDirty = false;
+  }
+
+ private:
+  std::ostream& FOut;
+  bool FShown;
+  bool FDirty = false;
+  std::chrono::steady_clock::time_point FLast{};
+};
+
+}  // namespace
+
+int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
+  std::string dirArg, format = "text", outputFile;
+  bool haveOutput = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if ((arg == "--format" || arg == "--output") && i + 1 < args.size()) {
+      if (arg == "--format") format = args[++i];
+      else {
+        outputFile = args[++i];
+        haveOutput = true;
+      }
+    } else if (arg.rfind("--format=", 0) == 0) {
+      format = arg.substr(9);
+    } else if (arg.rfind("--output=", 0) == 0) {
+      outputFile = arg.substr(9);
+      haveOutput = true;
+    } else if (!arg.empty() && arg[0] != '-' && dirArg.empty()) {
+      dirArg = arg;
+    } else {
+      err << kCommand << ": " << kUsage << '\n';
+      return 2;
+    }
+  }
+  if (dirArg.empty() || (format != "text" && format != "json" && format != "csv" && format != "sarif") ||
+      (haveOutput && outputFile.empty())) {
+    err << kCommand << ": " << kUsage << '\n';
+    return 2;
+  }
+  const std::string dir = ProjectDirArgument(dirArg);
+  const std::string noSnapshot = "No complete snapshot in " + dir + ": run vintrel snapshot " + dir + " first";
+  if (!TAppProject::IsProjectDir(dir)) {
+    err << kCommand << ": " << noSnapshot << '\n';
+    return 2;
+  }
+
+  TAppData appData(options.ConfigFile);
+  if (!LoadConfiguration(appData, kCommand, err)) return 2;
+  const TProjectOpResult opened = OpenProject(appData, dir);
+  if (!opened.Ok()) {
+    err << kCommand << ": " << opened.Error;
+    if (!opened.Info.empty()) err << ": " << opened.Info;
+    err << '\n';
+    return 2;
+  }
+  TAppProject& project = *appData.FProject;
+  // The rule values: a value that is no whole number stops here, before anything is checked.
+  std::string ruleError;
+  project.LoadValidationConfig(ruleError);
+  if (!ruleError.empty()) {
+    err << kCommand << ": " << ruleError << '\n';
+    return 2;
+  }
+  if (project.FDataSetValidationRule->RecordCount() == 0) {
+    // A project without coderules.xml is checked with the defaults.
+    std::string ignored;
+    TCodeRuleStoreXML().Load(*project.FDataSetValidationRule, project.GetValidationConfigFileName(), ignored);
+  }
+  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
+    return 2;
+  }
+
+  TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, project.GetDataBaseName(), appData.FVersion});
+  TDataSetValidationResult results;
+  TValidationRunResult outcome;
+  try {
+    // A stopped run or a snapshot of another program version is no complete snapshot.
+    if (!codeData.HasValidDatabase()) {
+      err << kCommand << ": " << noSnapshot << '\n';
+      return 2;
+    }
+    const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+    TValidateProgress progress(err, terminal);
+    TCodeRuleSpec spec;
+    TValidationRun run(codeData, *project.FDataSetValidationRule, results, dir);
+    int ruleCount = 0;
+    std::string stepText;
+    int stepRecords = 0;
+    run.OnLoadProgress = [&](int number, const std::string& label) {
+      progress.Show("Loading " + label + " (" + std::to_string(number) + "/" +
+                        std::to_string(TValidationRun::CodeCheckDataSetNames().size()) + ")",
+                    true);
+    };
+    run.OnStart = [&](int count) { ruleCount = count; };
+    run.OnStartValidation = [&](const std::string& group, const std::string& rule, int records, int number) {
+      const TCodeRuleSet* set = spec.GetRuleSet(group);
+      const TCodeRule* catalogueRule = spec.GetRule(group, rule);
+      stepText = std::to_string(number) + "/" + std::to_string(ruleCount) + " " +
+                 (set && catalogueRule ? set->Text + ": " + catalogueRule->Text : std::string("?"));
+      stepRecords = records;
+      progress.Show(stepText, true);
+    };
+    run.OnProgressValidation = [&](int recNo) {
+      progress.Show(stepText + "  " + std::to_string(recNo) + "/" + std::to_string(stepRecords), false);
+    };
+    run.OnCompareProgress = [&](int index) {
+      progress.Show("Comparing result files " + std::to_string(index) + "/" + std::to_string(results.RecordCount()),
+                    false);
+    };
+    run.LoadTables();
+    outcome = run.Execute();
+    progress.Clear();
+  } catch (const EDataBaseError& e) {
+    err << kCommand << ": " << e.what() << '\n';
+    return 2;
+  } catch (const std::exception& e) {
+    err << kCommand << ": " << e.what() << '\n';
+    return 2;
+  }
+
+  std::string text;
+  if (format == "json") text = ValidationResultsAsJsonLines(results);
+  else if (format == "csv") text = ValidationResultsAsCsv(results);
+  else if (format == "sarif") text = ValidationResultsAsSarif(results, TCodeRuleSpec(), dir, appData.FVersion);
+  else text = ValidationResultsAsText(results);
+  if (haveOutput) {
+    if (std::string error = TTavikFileHelper::StrToFile(text, outputFile); !error.empty()) {
+      err << kCommand << ": " << outputFile << ": " << error << '\n';
+      return 2;
+    }
+  } else {
+    out << text << std::flush;
+  }
+  if (outcome.IsSnapshotOutOfSync)
+    err << kCommand
+        << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";
+  return outcome.ResultCount - outcome.IgnoredCount > 0 ? 1 : 0;
+}
+
+}  // namespace vintrel::cli

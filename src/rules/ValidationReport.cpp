@@ -1,0 +1,187 @@
+#include "rules/ValidationReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <set>
+
+#include "rules/PHPCodeRuleData.h"
+#include "util/RecordTable.h"
+#include "util/TavikDataSetToCsvExporter.h"
+#include "util/Utf8.h"
+
+namespace vintrel {
+
+namespace {
+
+/// Walks the result rows in the order they were written, the table's order and filter kept.
+template <class F>
+void ForEachResult(TRecordTable& results, F&& onRow) {
+  const std::string indexName = results.IndexName();
+  const std::string indexFields = results.IndexFieldNames();
+  const bool filtered = results.Filtered();
+  results.DisableControls();
+  results.SetFiltered(false);
+  if (!indexName.empty()) results.SetIndexName("");
+  if (!indexFields.empty()) results.SetIndexFieldNames("");
+  for (results.First(); !results.Eof(); results.Next()) onRow();
+  if (!indexFields.empty()) results.SetIndexFieldNames(indexFields);
+  else if (!indexName.empty()) results.SetIndexName(indexName);
+  results.SetFiltered(filtered);
+  results.First();
+  results.EnableControls();
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+/// A file name of the snapshot ("/src/a b.php") as a URI reference relative to the root.
+std::string RelativeUri(const std::string& fileName) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string uri;
+  for (std::size_t i = fileName.rfind('/', 0) == 0 ? 1 : 0; i < fileName.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(fileName[i]);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+std::string ValidationResultsAsText(TRecordTable& results) {
+  std::string text;
+  int findings = 0, ignored = 0;
+  std::set<std::string> files;
+  TField& fileName = results.FieldByName("file_name");
+  ForEachResult(results, [&] {
+    if (results.FieldByName("is_ignored").AsBoolean()) {
+      ++ignored;
+      return;
+    }
+    ++findings;
+    files.insert(fileName.AsString());
+    text += ToValidUtf8(fileName.AsString()) + ":" + results.FieldByName("line_nr").AsString() + ":" +
+            results.FieldByName("char_nr").AsString() + ": " + ToValidUtf8(OneLine(results.FieldByName("msg").AsString())) +
+            " [" + results.FieldByName("group_name").AsString() + "/" + results.FieldByName("rule_name").AsString() +
+            "]\n";
+  });
+  text += std::to_string(findings) + (findings == 1 ? " finding, " : " findings, ") + std::to_string(ignored) +
+          " ignored, in " + std::to_string(files.size()) + (files.size() == 1 ? " file\n" : " files\n");
+  return text;
+}
+
+std::string ValidationResultsAsJsonLines(TRecordTable& results) {
+  std::string text;
+  ForEachResult(results, [&] {
+    nlohmann::ordered_json row = nlohmann::ordered_json::object();
+    for (int i = 0; i < results.FieldCount(); ++i) {
+      TField& field = results.Fields(i);
+      switch (field.DataType()) {
+        case ftInteger:
+        case ftAutoInc:
+          row[field.FieldName()] = field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsInteger());
+          break;
+        case ftFloat:
+          row[field.FieldName()] = field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsFloat());
+          break;
+        case ftBoolean:
+          row[field.FieldName()] = field.AsBoolean();
+          break;
+        default:
+          row[field.FieldName()] = ToValidUtf8(field.AsString());
+      }
+    }
+    text += row.dump() + "\n";
+  });
+  return text;
+}
+
+std::string ValidationResultsAsCsv(TRecordTable& results) {
+  TTavikDataSetExportConfig config;
+  config.AddField("group_name", "Group");
+  config.AddField("rule_name", "Rule");
+  config.AddField("msg", "Info");
+  config.AddField("file_name", "Filename");
+  config.AddField("file_status", "Status");
+  config.AddField("line_nr", "Line");
+  config.AddField("char_nr", "Char");
+  // The result view shows the findings that are not ignored, in the order of the run.
+  const std::string filter = results.Filter();
+  const bool filtered = results.Filtered();
+  const std::string indexName = results.IndexName();
+  results.SetFiltered(false);
+  results.SetFilter("is_ignored=false");
+  results.SetFiltered(true);
+  if (!indexName.empty()) results.SetIndexName("");
+  std::string text = TTavikDataSetToCsvExporter::Execute(config, results);
+  results.SetFiltered(false);
+  results.SetFilter(filter);
+  results.SetFiltered(filtered);
+  if (!indexName.empty()) results.SetIndexName(indexName);
+  return text + "\r\n";
+}
+
+std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec,
+                                     const std::string& projectDir, const std::string& version) {
+  using json = nlohmann::ordered_json;
+  json rules = json::array();
+  std::map<std::string, int> ruleIndex;
+  json sarifResults = json::array();
+  ForEachResult(results, [&] {
+    const std::string group = results.FieldByName("group_name").AsString();
+    const std::string rule = results.FieldByName("rule_name").AsString();
+    const std::string id = group + "/" + rule;
+    auto known = ruleIndex.find(id);
+    if (known == ruleIndex.end()) {
+      const TCodeRule* catalogueRule = spec.GetRule(group, rule);
+      const TCodeRuleSet* set = spec.GetRuleSet(group);
+      json descriptor = {{"id", id}, {"name", rule}};
+      descriptor["shortDescription"] = {{"text", catalogueRule ? catalogueRule->Text : rule}};
+      if (set) descriptor["properties"] = {{"category", set->Text}};
+      rules.push_back(descriptor);
+      known = ruleIndex.emplace(id, static_cast<int>(rules.size()) - 1).first;
+    }
+    json result = {{"ruleId", id}, {"ruleIndex", known->second}, {"level", "warning"}};
+    std::string msg = ToValidUtf8(results.FieldByName("msg").AsString());
+    if (msg.empty()) msg = id;
+    result["message"] = {{"text", msg}};
+    json physical = {{"artifactLocation",
+                      {{"uri", RelativeUri(ToValidUtf8(results.FieldByName("file_name").AsString()))},
+                       {"uriBaseId", "SRCROOT"}}}};
+    const std::int64_t line = results.FieldByName("line_nr").AsInteger();
+    const std::int64_t column = results.FieldByName("char_nr").AsInteger();
+    if (line >= 1) {
+      json region = {{"startLine", line}};
+      if (column >= 1) region["startColumn"] = column;
+      physical["region"] = region;
+    }
+    result["locations"] = json::array({{{"physicalLocation", physical}}});
+    if (results.FieldByName("is_ignored").AsBoolean())
+      result["suppressions"] = json::array({{{"kind", "external"}, {"justification", "ignored in the project's ignore list"}}});
+    sarifResults.push_back(result);
+  });
+  json driver = {{"name", "vintrel"}, {"rules", rules}};
+  if (!version.empty()) driver["version"] = version;
+  std::string root = projectDir;
+  if (root.empty() || root.back() != '/') root += '/';
+  json sarif = {
+      {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+      {"version", "2.1.0"},
+      {"runs", json::array({{{"tool", {{"driver", driver}}},
+                             {"originalUriBaseIds", {{"SRCROOT", {{"uri", "file://" + RelativeUri(root).insert(0, "/")}}}}},
+                             {"results", sarifResults}}})},
+  };
+  return sarif.dump(2) + "\n";
+}
+
+}  // namespace vintrel

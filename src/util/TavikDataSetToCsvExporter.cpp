@@ -1,0 +1,31 @@
+#include "util/TavikDataSetToCsvExporter.h"
+
+#include "util/RecordTable.h"
+
+namespace vintrel {
+
+std::string TTavikDataSetToCsvExporter::Execute(const TTavikDataSetExportConfig& config, TRecordTable& dataSet) {
+  std::vector<TField*> fields;
+  std::string text;
+  for (const TTavikDataSetExportConfigField& field : config.Fields()) {
+    TField* found = dataSet.FindField(field.Name);
+    if (found == nullptr) throw ETavikCsvExportError("Field " + field.Name + "not found in dataset");
+    fields.push_back(found);
+    if (fields.size() > 1) text += ';';
+    text += field.ColumnTitle;
+  }
+  const TBookmark bookmark = dataSet.GetBookmark();
+  dataSet.DisableControls();
+  for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+    text += "\r\n";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) text += ';';
+      text += fields[i]->AsString();
+    }
+  }
+  if (!bookmark.IsEmpty()) dataSet.GotoBookmark(bookmark);
+  dataSet.EnableControls();
+  return text;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,43 @@
+#pragma once
+// Writes a record table as CSV text: a title line, then one line per visible row, fields
+// joined by ";", lines joined by CR LF (no line break at the end). Values are written as their
+// text, without quoting or escaping.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vintrel {
+
+class TRecordTable;
+
+struct TTavikDataSetExportConfigField {
+  std::string Name;         ///< the field
+  std::string ColumnTitle;  ///< its title in the first line
+};
+
+class TTavikDataSetExportConfig {
+ public:
+  void AddField(const std::string& fieldName, const std::string& columnTitle) {
+    FFields.push_back({fieldName, columnTitle});
+  }
+  const std::vector<TTavikDataSetExportConfigField>& Fields() const { return FFields; }
+
+ private:
+  std::vector<TTavikDataSetExportConfigField> FFields;
+};
+
+/// A configured field the table does not have.
+class ETavikCsvExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TTavikDataSetToCsvExporter {
+ public:
+  /// The CSV text of the table's visible rows from the first; the table returns to the row it
+  /// was on. Raises ETavikCsvExportError "Field <name>not found in dataset" for a field the
+  /// table lacks.
+  static std::string Execute(const TTavikDataSetExportConfig& config, TRecordTable& dataSet);
+};
+
+}  // namespace vintrel

@@ -1,0 +1,229 @@
+// `vintrel validate` on a private server of the suite's config.ini: refusals, each output
+// format, exit codes, bad rule values and snapshots that are not complete.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "../app/AppTestDir.h"
+#include "../app/AppTestServer.h"
+#include "CliApp.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TAppTestDir;
+using test::TTestConfigDir;
+using testing::HasSubstr;
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+TRun RunVintrel(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  TRun run;
+  run.ExitCode = cli::RunCli(args, out, err);
+  run.Out = out.str();
+  run.Err = err.str();
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class CmdValidateTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
+  static void TearDownTestSuite() { FConfigDir.reset(); }
+  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
+
+  static TRun Vintrel(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
+    return RunVintrel(args);
+  }
+
+  /// A project with two findings under the default rules (a close tag, a static method) and
+  /// a vendor file with the same faults, snapshotted.
+  std::string SnapshotProject() {
+    const std::string root = FDir / "shop";
+    fs::create_directories(root + "/src/Sub Dir");
+    fs::create_directories(root + "/vendor/lib");
+    test::WriteBytes(root + "/src/Sub Dir/Tag.php", "<?php\nclass Tag {}\n?>\n");
+    test::WriteBytes(root + "/src/Counter.php",
+                     "<?php\nclass Counter\n{\n    public static function make(): int { return 1; }\n}\n");
+    test::WriteBytes(root + "/vendor/lib/V.php", "<?php\nclass V { public static function f(): int { return 1; } }\n?>");
+    EXPECT_EQ(Vintrel({"create", root}).ExitCode, 0);
+    test::WriteBytes(root + "/.code/project.xml",
+                     "<project>\r\n  <database_name>" + DatabaseNameOf(root) +
+                         "</database_name>\r\n  <vendor_dirs>/vendor</vendor_dirs>\r\n</project>\r\n");
+    const TRun snapshot = Vintrel({"snapshot", root});
+    EXPECT_EQ(snapshot.ExitCode, 0) << snapshot.Err;
+    return root;
+  }
+
+  static std::string DatabaseNameOf(const std::string& root) {
+    const std::string xml = test::ReadBytes(root + "/.code/project.xml");
+    const std::size_t start = xml.find("<database_name>") + 15;
+    return xml.substr(start, xml.find("</database_name>") - start);
+  }
+
+  static std::unique_ptr<TTestConfigDir> FConfigDir;
+  TAppTestDir FDir;
+};
+std::unique_ptr<TTestConfigDir> CmdValidateTest::FConfigDir;
+
+TEST(CmdValidateArguments, Refusals) {
+  TAppTestDir dir;
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"no DIR", {"validate"}, "usage: vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]"},
+      {"two DIRs", {"validate", "a", "b"}, "usage: vintrel validate DIR"},
+      {"unknown format", {"validate", dir.Path(), "--format", "xml"}, "usage: vintrel validate DIR"},
+      {"format without value", {"validate", dir.Path(), "--format"}, "usage: vintrel validate DIR"},
+      {"unknown option", {"validate", dir.Path(), "--fast"}, "usage: vintrel validate DIR"},
+      {"empty output", {"validate", dir.Path(), "--output="}, "usage: vintrel validate DIR"},
+      {"plain directory", {"validate", dir.Path()},
+       "No complete snapshot in " + dir.Path() + ": run vintrel snapshot " + dir.Path() + " first"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun run = RunVintrel(c.Args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_THAT(run.Err, HasSubstr(c.Err));
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST_F(CmdValidateTest, ProjectWithoutCompleteSnapshotIsRefused) {
+  const std::string root = FDir / "new";
+  fs::create_directories(root);
+  ASSERT_EQ(Vintrel({"create", root}).ExitCode, 0);
+  const std::string message = "No complete snapshot in " + root + ": run vintrel snapshot " + root + " first";
+  TRun run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_THAT(run.Err, HasSubstr(message));
+  EXPECT_EQ(run.Out, "");
+
+  const std::string shop = SnapshotProject();
+  // A stopped run and a snapshot of another program version are no complete snapshots.
+  for (const char* sql : {"UPDATE project SET is_completed = 0", "UPDATE project SET is_completed = 1, version = '0.0'"}) {
+    SCOPED_TRACE(sql);
+    ASSERT_EQ(Vintrel({"query", shop, sql}).ExitCode, 0);
+    run = Vintrel({"validate", shop});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_THAT(run.Err, HasSubstr("No complete snapshot in " + shop));
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+TEST_F(CmdValidateTest, TextFindingsAndExitCodes) {
+  const std::string root = SnapshotProject();
+  TRun run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_THAT(Lines(run.Out), testing::UnorderedElementsAre(
+                                  "/src/Sub Dir/Tag.php:3:1: PHP close tag found [file/block_close_tag]",
+                                  "/src/Counter.php:4:19: Static method not allowed, found make [method/block_static_methods]",
+                                  "2 findings, 0 ignored, in 2 files"));
+  EXPECT_EQ(Lines(run.Out).back(), "2 findings, 0 ignored, in 2 files");
+
+  // With both rules switched off nothing is left: exit 0.
+  std::string xml = "<config>\r\n  <group name=\"file\">\r\n    <rule name=\"block_close_tag\">0</rule>\r\n  </group>\r\n"
+                    "  <group name=\"method\">\r\n    <rule name=\"block_static_methods\">0</rule>\r\n  </group>\r\n"
+                    "  <group name=\"no_such_group\">\r\n    <rule name=\"x\">y</rule>\r\n  </group>\r\n</config>\r\n";
+  test::WriteBytes(root + "/.code/coderules.xml", xml);
+  run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "0 findings, 0 ignored, in 0 files\n");
+
+  // A value that is no whole number: exit 2, the file and the text named, no output.
+  test::WriteBytes(root + "/.code/coderules.xml",
+                   "<config>\r\n  <group name=\"class\">\r\n    <rule name=\"max_method_count\">ten</rule>\r\n"
+                   "  </group>\r\n</config>\r\n");
+  run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_THAT(run.Err, HasSubstr(root + "/.code/coderules.xml: 'ten' is not a valid integer value"));
+  EXPECT_EQ(run.Out, "");
+}
+
+TEST_F(CmdValidateTest, JsonCsvAndSarif) {
+  const std::string root = SnapshotProject();
+
+  TRun run = Vintrel({"validate", root, "--format", "json"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 2U);
+  std::set<std::string> rules;
+  for (const std::string& line : lines) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    EXPECT_TRUE(row["line_nr"].is_number_integer());
+    EXPECT_TRUE(row["char_nr"].is_number_integer());
+    EXPECT_TRUE(row["is_ignored"].is_boolean());
+    EXPECT_FALSE(row["is_ignored"].get<bool>());
+    EXPECT_EQ(row["file_status"], "ok");
+    EXPECT_TRUE(row.contains("node_type") && row.contains("dir_name") && row.contains("error_msg"));
+    rules.insert(row["group_name"].get<std::string>() + "/" + row["rule_name"].get<std::string>());
+    if (row["rule_name"] == "block_close_tag") {
+      EXPECT_EQ(row["file_name"], "/src/Sub Dir/Tag.php");
+      EXPECT_EQ(row["line_nr"], 3);
+      EXPECT_EQ(row["msg"], "PHP close tag found");
+    }
+  }
+  EXPECT_EQ(rules, (std::set<std::string>{"file/block_close_tag", "method/block_static_methods"}));
+
+  run = Vintrel({"validate", root, "--format", "csv"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out.rfind("Group;Rule;Info;Filename;Status;Line;Char\r\n", 0), 0U);
+  EXPECT_THAT(run.Out, HasSubstr("\r\nfile;block_close_tag;PHP close tag found;/src/Sub Dir/Tag.php;ok;3;1\r\n"));
+  EXPECT_THAT(run.Out, HasSubstr("\r\nmethod;block_static_methods;Static method not allowed, found make;/src/Counter.php;ok;4;19\r\n"));
+
+  const std::string sarifFile = FDir / "out.sarif";
+  run = Vintrel({"validate", root, "--format", "sarif", "--output", sarifFile});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "");
+  const nlohmann::json sarif = nlohmann::json::parse(test::ReadBytes(sarifFile));
+  EXPECT_EQ(sarif["version"], "2.1.0");
+  ASSERT_EQ(sarif["runs"].size(), 1U);
+  const nlohmann::json& sarifRun = sarif["runs"][0];
+  EXPECT_EQ(sarifRun["tool"]["driver"]["name"], "vintrel");
+  std::map<std::string, std::string> ruleText;
+  for (const auto& rule : sarifRun["tool"]["driver"]["rules"])
+    ruleText[rule["id"].get<std::string>()] = rule["shortDescription"]["text"].get<std::string>();
+  EXPECT_EQ(ruleText, (std::map<std::string, std::string>{{"file/block_close_tag", "Block PHP close tag - ?>"},
+                                                          {"method/block_static_methods", "Block static methods"}}));
+  EXPECT_EQ(sarifRun["originalUriBaseIds"]["SRCROOT"]["uri"].get<std::string>().rfind("file:///", 0), 0U);
+  ASSERT_EQ(sarifRun["results"].size(), 2U);
+  for (const auto& result : sarifRun["results"]) {
+    EXPECT_TRUE(ruleText.count(result["ruleId"].get<std::string>()));
+    EXPECT_FALSE(result["message"]["text"].get<std::string>().empty());
+    const auto& location = result["locations"][0]["physicalLocation"];
+    EXPECT_EQ(location["artifactLocation"]["uriBaseId"], "SRCROOT");
+    EXPECT_FALSE(result.contains("suppressions"));
+    if (result["ruleId"] == "file/block_close_tag") {
+      EXPECT_EQ(location["artifactLocation"]["uri"], "src/Sub%20Dir/Tag.php");
+      EXPECT_EQ(location["region"]["startLine"], 3);
+      EXPECT_EQ(location["region"]["startColumn"], 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vintrel

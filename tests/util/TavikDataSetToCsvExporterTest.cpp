@@ -1,0 +1,56 @@
+// The CSV exporter: title line, values as text joined by ";", CR LF between lines, the table's
+// filter and position kept, and a configured field the table lacks.
+#include <gtest/gtest.h>
+
+#include "util/RecordTable.h"
+#include "util/TavikDataSetToCsvExporter.h"
+
+namespace vintrel {
+namespace {
+
+class CsvExporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FTable.FieldDefs().Add("name", ftString, 20);
+    FTable.FieldDefs().Add("count", ftInteger);
+    FTable.FieldDefs().Add("flag", ftBoolean);
+    FTable.CreateDataSet();
+    FConfig.AddField("name", "Name");
+    FConfig.AddField("count", "Count");
+    FConfig.AddField("flag", "Flag");
+  }
+  void Add(const std::string& name, int count, bool flag) {
+    FTable.Append();
+    FTable.FieldByName("name").SetAsString(name);
+    FTable.FieldByName("count").SetAsInteger(count);
+    FTable.FieldByName("flag").SetAsBoolean(flag);
+    FTable.Post();
+  }
+  TRecordTable FTable;
+  TTavikDataSetExportConfig FConfig;
+};
+
+TEST_F(CsvExporterTest, Cases) {
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag");
+  Add("a;b", 1, true);
+  Add("", 2, false);
+  Add("c", 3, true);
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag\r\na;b;1;True\r\n;2;False\r\nc;3;True");
+  // The visible rows only; the table stays on its row.
+  FTable.SetFilter("count >= 2");
+  FTable.SetFiltered(true);
+  FTable.Last();
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag\r\n;2;False\r\nc;3;True");
+  EXPECT_EQ(FTable.FieldByName("name").AsString(), "c");
+  TTavikDataSetExportConfig bad;
+  bad.AddField("missing", "M");
+  try {
+    TTavikDataSetToCsvExporter::Execute(bad, FTable);
+    ADD_FAILURE() << "no error";
+  } catch (const ETavikCsvExportError& e) {
+    EXPECT_STREQ(e.what(), "Field missingnot found in dataset");
+  }
+}
+
+}  // namespace
+}  // namespace vintrel
