@@ -18,11 +18,15 @@ if [ $# -ge 1 ] && [ "$1" = "gui" ]; then
 fi
 if [ $# -eq 0 ]; then
   # The bundled example project, copied below the build directory so that its storage
-  # directory (.code) stays out of the sources: snapshot, then the summary figures.
+  # directory (.code) stays out of the sources: snapshot, then its findings under the code
+  # rules (the example breaks some on purpose; findings are the expected outcome here).
   EXAMPLE="$BUILD/examples/shop"
   mkdir -p "$EXAMPLE"
   cp -a examples/shop/. "$EXAMPLE/"
   "$BUILD/bin/vintrel" snapshot "$EXAMPLE"
-  exec "$BUILD/bin/vintrel" summary "$EXAMPLE"
+  status=0
+  "$BUILD/bin/vintrel" validate "$EXAMPLE" || status=$?
+  [ "$status" -le 1 ] || exit "$status"
+  exit 0
 fi
 exec "$BUILD/bin/vintrel" "$@"
