@@ -42,6 +42,16 @@ TFormEditSetup::TFormEditSetup(QWidget* parent) : QDialog(parent) {
   form->addRow("", ButtonTestConnection);
   layout->addWidget(group);
 
+  auto* analysis = new QGroupBox(" Analysis ", this);
+  auto* analysisForm = new QFormLayout(analysis);
+  SpinEditMaxFileChars = new QSpinBox(analysis);
+  SpinEditMaxFileChars->setObjectName("SpinEditMaxFileChars");
+  SpinEditMaxFileChars->setRange(1, TAppConfig::MaxMaxFileChars);
+  SpinEditMaxFileChars->setGroupSeparatorShown(true);
+  SpinEditMaxFileChars->setToolTip("PHP files with more characters are not analysed");
+  analysisForm->addRow("Largest file (characters)", SpinEditMaxFileChars);
+  layout->addWidget(analysis);
+
   auto* buttons = new QHBoxLayout();
   ButtonCancel = new QPushButton("Cancel", this);
   ButtonCancel->setObjectName("ButtonCancel");
@@ -65,6 +75,7 @@ void TFormEditSetup::LoadFields() {
   SpinEditPort->setValue(db.Port);
   EditUserName->setText(QStr(db.UserName));
   EditPassword->setText(QStr(db.Password));
+  SpinEditMaxFileChars->setValue(FAppData->FConfig->FMaxFileChars);
   ButtonSave->setEnabled(true);
 }
 
@@ -85,6 +96,7 @@ void TFormEditSetup::CopyFieldsToConfig() {
 void TFormEditSetup::OnSave() {
   if (FAppData == nullptr) return;
   CopyFieldsToConfig();
+  FAppData->FConfig->FMaxFileChars = SpinEditMaxFileChars->value();
   const std::string error = FAppData->FConfig->Save();
   if (!error.empty()) {
     ShowMessage("Can't save the configuration", QStr(error));

@@ -34,6 +34,8 @@ class TFormEditSetup : public QDialog {
   QSpinBox* SpinEditPort = nullptr;
   QLineEdit* EditUserName = nullptr;
   QLineEdit* EditPassword = nullptr;
+  /// [analysis] max_file_chars: PHP files with more characters are not analysed.
+  QSpinBox* SpinEditMaxFileChars = nullptr;
   QPushButton* ButtonTestConnection = nullptr;
   QPushButton* ButtonCancel = nullptr;
   QPushButton* ButtonSave = nullptr;

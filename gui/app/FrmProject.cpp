@@ -199,8 +199,9 @@ void TFormProject::OnProjectOptions() {
   FFormEditProject->ShowModal(false);
   try {
     if (FCodeData->HasValidDatabase()) {
-      FCodeData->UpdateFieldIsVendor(FAppData.FProject->VendorDirs);
-      FCodeData->UpdateSummaryData();
+      std::string error = FCodeData->UpdateFieldIsVendor(FAppData.FProject->VendorDirs);
+      if (error.empty()) error = FCodeData->UpdateSummaryData();
+      if (!error.empty()) ShowMessage("Can't update the snapshot", QStr(error));
       TDataSetBase& summary = FCodeData->DataSetSummary();
       FAppData.FDataBase->LoadDataSet(summary, "", "*");
     }
@@ -212,8 +213,11 @@ void TFormProject::OnProjectOptions() {
 }
 
 void TFormProject::OnCreateSnapshot() {
-  const bool ok = FRunImport ? FRunImport() : ShowImportWindow();
-  if (ok) SetProject();
+  if (FRunImport) FRunImport();
+  else ShowImportWindow();
+  // Finished, stopped or failed: the workspace shows the snapshot that is stored now, never
+  // the figures it showed before the run.
+  SetProject();
 }
 
 void TFormProject::OnUpdateSnapshot() { ShowMessage("Work in progress.."); }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppDialogs.h"
 #include "app/AppProjects.h"
@@ -236,6 +237,7 @@ void TFormPHPCodeImportMain::Start() {
   settings.ProjectDir = FProjectDir;
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
+  settings.MaxFileChars = static_cast<std::size_t>(FAppData.FConfig->FMaxFileChars);
   TSnapshotImport import(*FCodeData, settings);
   ConnectEvents(import);
   const TSnapshotImportResult result = import.Execute();

@@ -178,6 +178,7 @@ class TestFrmEditDialogs : public QObject {
     QCOMPARE(d.SpinEditPort->value(), 1);
     QCOMPARE(d.EditUserName->text(), "nobody");
     QCOMPARE(d.EditPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(d.SpinEditMaxFileChars->value(), 150000);
     QVERIFY(d.ButtonSave->isEnabled());
 
     // A failed test names the reason and writes nothing; a later save writes the tested values.
@@ -193,11 +194,14 @@ class TestFrmEditDialogs : public QObject {
 
     QTimer::singleShot(0, &d, [&d] {
       d.EditPassword->setText("secret");
+      d.SpinEditMaxFileChars->setValue(400000);
       d.ButtonSave->click();
     });
     QVERIFY(d.ShowModal());
     const QString after = vintrel::gui::test::ReadFile(config);
     QVERIFY(after.contains("username=tester"));
+    QVERIFY(after.contains("[analysis]\nmax_file_chars=400000\n"));
+    QCOMPARE(app.FConfig->FMaxFileChars, 400000);
     QVERIFY(!after.contains("secret"));
     QCOMPARE(app.FDataBase->Config().Password, std::string("secret"));
     QCOMPARE(app.FDataBase->Config().UserName, std::string("tester"));

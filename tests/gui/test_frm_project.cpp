@@ -22,6 +22,8 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/FrmCodeDataLoader.h"
 #include "snapshot/FrmPHPCodeImportMain.h"
+#include "snapshot/SnapshotImport.h"
+#include "browse/SummaryHtmlBuilder.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;
@@ -169,20 +171,20 @@ class TestFrmProject : public QObject {
     p.OnEditModeChanged(false);
     QVERIFY(p.ButtonProjectOptions->isEnabled() && p.ButtonUpdateSnapshot->isEnabled());
 
-    // "Create Snapshot" prepares the workspace again after a finished import only.
+    // "Create Snapshot" prepares the workspace again after the import window, whatever its end.
     int runs = 0;
     bool finished = false;
     p.FRunImport = [&runs, &finished] {
       ++runs;
       return finished;
     };
-    p.PageControl->setCurrentIndex(1);
-    p.ButtonCreateSnapshot->click();
-    QCOMPARE(p.PageControl->currentIndex(), 1);
-    finished = true;
-    p.ButtonCreateSnapshot->click();
+    for (bool end : {false, true}) {
+      finished = end;
+      p.PageControl->setCurrentIndex(1);
+      p.ButtonCreateSnapshot->click();
+      QCOMPARE(p.PageControl->currentIndex(), 0);
+    }
     QCOMPARE(runs, 2);
-    QCOMPARE(p.PageControl->currentIndex(), 0);
   }
 
   void optionsRefreshVendorMarks() {
@@ -225,6 +227,7 @@ class TestFrmProject : public QObject {
 
   void importStops() {
     TDialogRecorder dialogs;
+    const std::string before = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
     TFormPHPCodeImportMain form(nullptr, *FApp);
     form.FOnFileProgressHook = [&form](int index, int) {
       if (index == 1) form.ButtonStop->click();
@@ -236,13 +239,53 @@ class TestFrmProject : public QObject {
     QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
     QCOMPARE(dialogs.Infos, QStringList{""});
     QVERIFY(form.StopRequested());
-    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("0"));
-    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("dpc")), std::string("0"));
+    // The stopped run leaves the stored snapshot as it was: complete, with its figures.
+    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
+    QCOMPARE(Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'"), before);
+  }
 
-    // A stopped snapshot is no valid one: the next start asks nothing, the workspace shows no data.
+  void summaryAfterAStoppedImportIsTheStoredOne() {
+    TDialogRecorder dialogs;
     TFormProject p(nullptr, *FApp);
+    p.FormCodeDataLoader().FStartDelayMs = 10;
+    p.FormCodeDataLoader().FCloseDelayMs = 10;
     QVERIFY(p.SetProject());
-    QVERIFY(p.BrowserSummary->toPlainText().startsWith("No data found"));
+    const QString shown = p.BrowserSummary->toPlainText();
+    // Meanwhile another snapshot with one file more is stored (as the command line would).
+    WriteFile(FDir + "/lib/Extra.php", "<?php\nclass Extra {}\n");
+    {
+      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+      TSnapshotImportSettings settings;
+      settings.ProjectDir = StdStr(FDir);
+      QVERIFY(TSnapshotImport(data, settings).Execute().Success);
+    }
+    const std::string stored = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
+    QVERIFY(p.BrowserSummary->toPlainText() == shown);
+    // The import started in the window is stopped: the window then shows the stored figures.
+    p.FRunImport = [this] {
+      TFormPHPCodeImportMain form(nullptr, *FApp);
+      form.FOnFileProgressHook = [&form](int index, int) {
+        if (index == 1) form.ButtonStop->click();
+      };
+      vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+      return form.ShowModal() == QDialog::Accepted;
+    };
+    p.ButtonCreateSnapshot->click();
+    QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
+    const QString after = p.BrowserSummary->toPlainText();
+    QVERIFY2(after != shown, qPrintable(after));
+    TCodeDbData fresh(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+    QVERIFY(fresh.HasValidDatabase());
+    FApp->FDataBase->LoadDataSet(fresh.DataSetSummary(), "", "*");
+    // The page is the one the stored tables give (the workspace's font, as it builds it).
+    THtmlFont font;
+    font.Name = StdStr(QApplication::font().family());
+    font.Height = QApplication::font().pixelSize() > 0
+                      ? QApplication::font().pixelSize()
+                      : -static_cast<int>(std::lround(QApplication::font().pointSizeF() *
+                                                      p.logicalDpiY() / 72.0));
+    QCOMPARE(p.SummaryHtml(), QStr(TSummaryHtmlBuilder(fresh).Execute(font)));
+    QVERIFY(p.SummaryHtml().contains(QStr("<td>" + stored + "</td>")));
   }
 };
 
