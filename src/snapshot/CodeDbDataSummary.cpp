@@ -123,10 +123,10 @@ std::string TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
           "UPDATE var v SET v.is_vendor = COALESCE((SELECT f.is_vendor FROM var_usage u JOIN file "
           "f ON f.id = u.file_id WHERE u.name = BINARY v.name ORDER BY u.id LIMIT 1), \"0\")";
     } else if (table == "name_space") {
-      // A namespace is written with the first file whose (first) namespace it is.
+      // A namespace is vendor code when only vendor files declare it (as the import marks it).
       derived =
-          "UPDATE name_space n SET n.is_vendor = COALESCE((SELECT f.is_vendor FROM file f WHERE "
-          "f.namespace = BINARY n.name ORDER BY f.id LIMIT 1), \"0\")";
+          "UPDATE name_space n SET n.is_vendor = COALESCE((SELECT MIN(f.is_vendor) FROM file f WHERE "
+          "f.namespace = BINARY n.name), \"0\")";
     } else if (table == "interface_implement") {
       // The file of the type that implements the interface.
       derived =

@@ -285,8 +285,8 @@ TEST_F(VendorRefreshTest, MarksFilesByDirectoryAndOtherRowsByTheirFile) {
   // Directories are marked by their names like files.
   EXPECT_EQ(VendorFlags("dir"), (std::vector<std::string>{"1", "0", "1", "0"}));
   // Rows without a file link take the mark the import gives them: a variable that of the file
-  // of its first use, an implementation that of its type's file, a namespace that of the first
-  // file in it (none here).
+  // of its first use, an implementation that of its type's file, a namespace the vendor mark
+  // only when all files in it are vendor code (none here).
   EXPECT_EQ(VendorFlags("name_space"), (std::vector<std::string>{"0"}));
   EXPECT_EQ(VendorFlags("var"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(VendorFlags("interface_implement"), (std::vector<std::string>{"1"}));

@@ -102,6 +102,10 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
             (TRows{{"Lib", "1", "1"}, {"App", "1", "1"}, {"App", "0", "0"}}));
   EXPECT_EQ(Query("SELECT name, p_value, v_value FROM summary WHERE name = 'NameSpace'"),
             (TRows{{"NameSpace", "1", "1"}}));
+  // Refreshing the vendor marks with the same directories gives the namespaces the same marks.
+  ASSERT_EQ(FData->UpdateFieldIsVendor("/a/vendor"), "");
+  EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space ORDER BY name"),
+            (TRows{{"App", "0"}, {"Lib", "1"}}));
   // A trait's properties have their type fields written like a class's.
   EXPECT_EQ(Query("SELECT name, type_namespace, type, doc_comment_type_namespace, doc_comment_type, "
                   "doc_comment_type_is_scalar, is_anonymous_type, has_description FROM property "
