@@ -1,7 +1,11 @@
 #include "app/FrmSelectDir.h"
 
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +34,24 @@ TFormSelectDir::TFormSelectDir(QWidget* parent) : QDialog(parent) {
   ButtonDirUp = new QPushButton("Dir Up", this);
   ButtonDirUp->setObjectName("ButtonDirUp");
   top->addWidget(ButtonDirUp);
-  top->addStretch();
+  EditPath = new QLineEdit(this);
+  EditPath->setObjectName("EditPath");
+  EditPath->setPlaceholderText("Type or paste a directory, Enter opens it");
+  auto* directories = new QFileSystemModel(this);
+  directories->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  directories->setRootPath("/");
+  auto* completer = new QCompleter(directories, this);
+  completer->setCaseSensitivity(Qt::CaseSensitive);
+  EditPath->setCompleter(completer);
+  // The model reads a directory when asked for it: ask for the one being typed in, so that
+  // its subdirectories are there to complete.
+  connect(EditPath, &QLineEdit::textEdited, this, [directories](const QString& text) {
+    const int slash = text.lastIndexOf('/');
+    if (slash < 0) return;
+    const QModelIndex parent = directories->index(slash == 0 ? QString("/") : text.left(slash));
+    if (parent.isValid() && directories->canFetchMore(parent)) directories->fetchMore(parent);
+  });
+  top->addWidget(EditPath, 1);
   layout->addLayout(top);
 
   ListEntries = new QTreeWidget(this);
@@ -64,6 +85,14 @@ TFormSelectDir::TFormSelectDir(QWidget* parent) : QDialog(parent) {
   bottom->addWidget(ButtonCancel);
   layout->addLayout(bottom);
 
+  // No button takes Enter: in the list it opens the highlighted entry, in the path field the
+  // typed directory.
+  for (QPushButton* button : {ButtonDirUp, ButtonSelect, ButtonCancel}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  ListEntries->installEventFilter(this);
+  connect(EditPath, &QLineEdit::returnPressed, this, &TFormSelectDir::OnPathEntered);
   connect(ListEntries, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { OnEntryDoubleClicked(item); });
   connect(ButtonDirUp, &QPushButton::clicked, this, &TFormSelectDir::OnDirUp);
@@ -104,6 +133,7 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
 
   FSelectedDir.clear();
   LabelSelected->clear();
+  EditPath->clear();
   ButtonDirUp->setEnabled(false);
   ButtonSelect->setEnabled(false);
   SetMarked(false);
@@ -114,6 +144,7 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
     const QString clean = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     FSelectedDir = StdStr(clean);
     LabelSelected->setText(" " + clean);
+    EditPath->setText(clean);
     FEntries.clear();
     QDir qdir(clean);
     QStringList names = qdir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -146,6 +177,24 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
 void TFormSelectDir::OnEntryDoubleClicked(QTreeWidgetItem* Item) {
   if (Item == nullptr) return;
   SetDir(StdStr(Item->data(0, Qt::UserRole).toString()));
+}
+
+void TFormSelectDir::OnPathEntered() {
+  QString path = EditPath->text().trimmed();
+  if (path.isEmpty()) return;
+  if (path.startsWith("~/") || path == "~") path.replace(0, 1, QDir::homePath());
+  SetDir(StdStr(path));
+}
+
+bool TFormSelectDir::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ListEntries && Event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OnEntryDoubleClicked(ListEntries->currentItem());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(Watched, Event);
 }
 
 void TFormSelectDir::OnDirUp() {

@@ -6,6 +6,7 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -39,6 +40,9 @@ class TFormSelectDir : public QDialog {
   /// True while the panel shows that the directory holds ".code".
   bool IsMarked() const { return FMarked; }
 
+  /// The path to go to: typed or pasted, completed from the file system's directories;
+  /// Enter lists it (SetDir). It follows the selected directory.
+  QLineEdit* EditPath = nullptr;
   QTreeWidget* ListEntries = nullptr;
   QPushButton* ButtonDirUp = nullptr;
   QGroupBox* PanelSelected = nullptr;
@@ -51,6 +55,9 @@ class TFormSelectDir : public QDialog {
   void SetMarked(bool Marked);
   void OnEntryDoubleClicked(QTreeWidgetItem* Item);
   void OnDirUp();
+  void OnPathEntered();
+  /// Enter in the list opens the highlighted entry (it never reaches a button).
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   std::string FSelectedDir;
   bool FCreateProject = false;

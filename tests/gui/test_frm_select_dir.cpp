@@ -1,6 +1,8 @@
 // The directory chooser: starting points, listing, the button rules of both modes, moving
 // up and down, and directories that cannot be read.
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -117,6 +119,63 @@ class TestFrmSelectDir : public QObject {
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     QTimer::singleShot(0, &d, [&d] { QTest::keyClick(&d, Qt::Key_Escape); });
     QCOMPARE(d.exec(), int(QDialog::Rejected));
+  }
+
+  void enterOpensTheHighlightedEntry() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("alpha/inner");
+    QDir(tmp.path()).mkpath("beta");
+    TFormSelectDir d;
+    d.SetSelectedDirName(StdStr(tmp.path()), true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(ShownNames(d), QStringList({"alpha", "beta"}));
+    d.ListEntries->setFocus();
+    d.ListEntries->setCurrentItem(d.ListEntries->topLevelItem(1));
+    QTest::keyClick(d.ListEntries, Qt::Key_Return);
+    QCOMPARE(QStr(d.GetSelectedDirName()), QDir(tmp.path()).filePath("beta"));
+    QVERIFY2(d.isVisible(), "no button took the key");
+    d.SetDir(StdStr(tmp.path()));
+    d.ListEntries->setCurrentItem(d.ListEntries->topLevelItem(0));
+    QTest::keyClick(d.ListEntries, Qt::Key_Enter);
+    QCOMPARE(QStr(d.GetSelectedDirName()), QDir(tmp.path()).filePath("alpha"));
+    QCOMPARE(ShownNames(d), QStringList({"inner"}));
+  }
+
+  void typedPathIsCompletedAndOpenedWithEnter() {
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("plain/sub");
+    QDir(tmp.path()).mkpath("project/.code");
+    TDialogRecorder dialogs;
+    TFormSelectDir d;
+    d.SetSelectedDirName("", false);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // Completion offers the directories that begin with the typed text.
+    QCompleter* completer = d.EditPath->completer();
+    QVERIFY(completer != nullptr);
+    // (the file system model reads directories in the background)
+    d.EditPath->setFocus();
+    QTest::keyClicks(d.EditPath, tmp.filePath("pro"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          completer->setCompletionPrefix(d.EditPath->text());
+          return completer->currentCompletion() == tmp.filePath("project");
+        }(),
+        10000);
+    // Enter lists the typed directory (in open mode a project root can be selected).
+    d.EditPath->setFocus();
+    d.EditPath->setText(tmp.filePath("project") + "/");
+    QTest::keyClick(d.EditPath, Qt::Key_Return);
+    QCOMPARE(QStr(d.GetSelectedDirName()), tmp.filePath("project"));
+    QVERIFY(d.ButtonSelect->isEnabled());
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.EditPath->text(), tmp.filePath("project"));
+    // A directory that is not there changes nothing.
+    d.EditPath->setText(tmp.filePath("missing"));
+    QTest::keyClick(d.EditPath, Qt::Key_Return);
+    QCOMPARE(dialogs.MessageBoxes, QStringList{"Directory not accessible."});
+    QCOMPARE(QStr(d.GetSelectedDirName()), tmp.filePath("project"));
   }
 
  private:
