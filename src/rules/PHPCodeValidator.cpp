@@ -656,6 +656,8 @@ void TPHPCodeValidator::BlockPropertyGetAndSetMethods() {
   const std::string group = "method", rule = "block_property_get_and_set_methods";
   TDataSetBase& methods = FCodeData.GetDataSet("DataSetMethod");
   TDataSetBase& properties = FCodeData.GetDataSet("DataSetProperty");
+  FCodeData.Filter(properties, "");
+  properties.SetIndexFieldNames("namespace;object_type;object_name;name");
   // Vendor methods are skipped like in every other step.
   ScanStep(group, rule, methods, "(is_set='1') OR (is_get='1')", [&] {
     const std::string lowerName = Lower(Str(methods, "name"));
@@ -663,10 +665,14 @@ void TPHPCodeValidator::BlockPropertyGetAndSetMethods() {
         lowerName.rfind("get_", 0) == 0 || lowerName.rfind("set_", 0) == 0 ? lowerName.substr(4)
                                                                             : lowerName.substr(std::min<std::size_t>(3, lowerName.size()));
     propertyName = "$" + propertyName;
-    FCodeData.FilterByFieldValues(properties, {"namespace", "object_type", "object_name", "name"},
-                                  {Str(methods, "namespace"), Str(methods, "object_type"), Str(methods, "object_name"),
-                                   propertyName});
-    for (properties.First(); !properties.Eof(); properties.Next())
+    // The properties of the method's type with that name, through an index on the four fields.
+    const std::string nameSpace = Str(methods, "namespace"), objectType = Str(methods, "object_type"),
+                      objectName = Str(methods, "object_name");
+    if (!properties.FindKey({nameSpace, objectType, objectName, propertyName})) return;
+    for (; !properties.Eof() && Str(properties, "namespace") == nameSpace &&
+           Str(properties, "object_type") == objectType && Str(properties, "object_name") == objectName &&
+           Str(properties, "name") == propertyName;
+         properties.Next())
       AddResult(group, rule, methods, "Property set and get methods not allowed, found " + Str(methods, "name"));
   });
 }
