@@ -210,7 +210,10 @@ void TFileListImporter::ImportPhpFile(const std::string& Path, const std::string
   file->MD5 = readError.empty() ? Md5Hex(bytes) : md5;
   bytes.clear();
   bytes.shrink_to_fit();
-  if (!readError.empty()) {
+  if (readError.empty() && file->Content.size() > FMaxStoredChars) {
+    file->Content.clear();
+    file->ErrorMsg = "File larger than the database server takes in one value (max_allowed_packet)";
+  } else if (!readError.empty()) {
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {

@@ -45,6 +45,9 @@ class TFileListImporter {
   /// size is looked at, so a huge file costs neither memory nor a value over the server's
   /// packet size.
   std::size_t FMaxFileChars = 150000;
+  /// The longest text the server takes in one value (from its max_allowed_packet): a file
+  /// whose text is longer is refused with a message that says so, instead of failing the run.
+  std::size_t FMaxStoredChars = static_cast<std::size_t>(-1);
   /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
   static constexpr std::size_t MaxPathChars = 255;
 

@@ -68,6 +68,16 @@ struct TControlsScope {
   ~TControlsScope() { CodeDbData.EnableControls(); }
 };
 
+/// The longest file text one row can carry to this server: the text travels enciphered in
+/// Base64 (4 bytes for 3), and the statement around it needs room of its own.
+std::size_t MaxStoredChars(TDataBase& db) {
+  constexpr std::size_t kStatementRoom = 64 * 1024;
+  const std::vector<TQueryRow> rows = db.QueryRows("SELECT @@max_allowed_packet");
+  if (rows.empty() || rows[0].Values.empty() || rows[0].IsNull[0]) return static_cast<std::size_t>(-1);
+  const std::size_t packet = static_cast<std::size_t>(std::stoull(rows[0].Values[0]));
+  return packet > kStatementRoom ? (packet - kStatementRoom) / 4 * 3 : 0;
+}
+
 }  // namespace
 
 std::string FormatDateTime(std::int64_t UnixSeconds) {
@@ -217,6 +227,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   if (db.Config().DataBaseName != dataBaseName)
     throw EDataBaseError("Database " + dataBaseName + " not found");
   FCodeDbData.Clear();
+  const std::size_t maxStoredChars = MaxStoredChars(db);
 
   // 4. Nothing is touched for a project directory that is not there.
   if (!IsDirectory(FSettings.ProjectDir)) {
@@ -279,6 +290,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     TFileListImporter importer(fileRecords, nodes, FSettings.ProjectDir, FSettings.VendorDirs,
                                FSettings.UseVendorSubdir);
     importer.FMaxFileChars = FSettings.MaxFileChars;
+    importer.FMaxStoredChars = maxStoredChars;
     importer.FOnProgress = [&](int Index, const std::string& Name, bool& Stop) {
       if (OnFileProgress) AskStop([&](bool& stop) { OnFileProgress(Index, total, Name, stop); });
       Stop = FStop;

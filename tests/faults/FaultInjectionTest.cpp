@@ -224,6 +224,7 @@ class FaultInjectionTest : public ::testing::Test {
     TCodeDbData data(TCodeDbContext{*app.FDataBase, app.FProject->GetDataBaseName(), app.FVersion});
     TSnapshotImportSettings settings;
     settings.ProjectDir = FProject;
+    settings.MaxFileChars = static_cast<std::size_t>(app.FConfig->FMaxFileChars);
     TSnapshotImport import(data, settings);
     auto strike = [&] {
       switch (fault) {
@@ -436,6 +437,28 @@ TEST_F(FaultInjectionTest, HostileFilesAreErrorsAndNothingHangs) {
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE name LIKE '/ddd%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM node WHERE name LIKE 'fff%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM dir WHERE name = '/locked'"), "{\"n\":\"1\"}\n");
+  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"12\"}\n");
+}
+
+TEST_F(FaultInjectionTest, AValueOverTheServersPacketSizeIsAFileErrorNotTheEndOfTheRun) {
+  // A server that takes less than the program's own (a server of the team, say) and a size
+  // limit that lets a large file through to the database.
+  std::ofstream(FConfig->ConfigFile(), std::ios::app) << "[analysis]\nmax_file_chars=30000000\n";
+  ASSERT_EQ(Vintrel({"create", FProject}).ExitCode, 0);
+  const TRun set = Vintrel({"query", FProject, "SET GLOBAL max_allowed_packet = 16777216"});
+  ASSERT_EQ(set.ExitCode, 0) << set.Err;
+  {
+    std::ofstream large(FProject + "/src/large.php", std::ios::binary);
+    large << "<?php\nclass Large {}\n";
+    const std::string line = "// " + std::string(1000, 'x') + '\n';
+    for (int i = 0; i < 13000; ++i) large << line;
+  }
+  const TChildEnd end = Child([&] { return Import(ptSummary, ftNone); });
+  ASSERT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Code, 0) << "the run finishes";
+  EXPECT_EQ(One("SELECT name, error_msg FROM file WHERE has_error = '1'"),
+            "{\"name\":\"/src/large.php\",\"error_msg\":\"File larger than the database server "
+            "takes in one value (max_allowed_packet)\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"12\"}\n");
 }
 
