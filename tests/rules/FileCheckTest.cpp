@@ -38,12 +38,16 @@ TEST_F(TRuleCheckTest, FileChecks) {
   Write("src/User.php", "<?php\ndeclare(strict_types=1);\nclass user {}\n?>\n");
   Write("src/Customer.php", "<?php\ndeclare(strict_types=1);\nclass CustomerRepository {}\ninterface Cust {}\n");
   Write("src/a/b/Ord.php", "<?php\ndeclare(strict_types=1);\ninterface OrdInterface {}\n  ?>");
+  Write("src/Short.php", "<?\nclass Short {}\n");
   Write("vendor/lib/Thing.php", "<?php\nclass Other {}\nclass Two {}\n?>");
+  Write("vendor/lib/VShort.php", "<?\nclass VShort {}\n");
   Snapshot();
   const std::vector<TCase> cases = {
+      {"file", "block_short_open_tag", {}, {{"PHP short open tag found", "/src/Short.php", 1, 0}}},
+      {"file", "block_short_open_tag", {{"file", "block_short_open_tag", 0}}, {}},
       {"file", "require_declare_strict_types", {}, {}},
       {"file", "require_declare_strict_types", {{"file", "require_declare_strict_types", 1}},
-       {{"Declaration not found", "/src/Order.php", 1, 0}}},
+       {{"Declaration not found", "/src/Order.php", 1, 0}, {"Declaration not found", "/src/Short.php", 1, 0}}},
       // Option 1: one type per file, named as the file (case-sensitive).
       {"file", "require_file_type_check", {},
        {{"More then one type declared in file", "/src/Order.php", 1, 0},
