@@ -73,8 +73,11 @@ if [ "$STATUS" -gt 1 ]; then
 fi
 VWALL=$(wall_of "$WORK/vtime.txt")
 
+# phpmd exits 0 without and 2 with violations, 3 when it also met files it could not process;
+# anything else is a failure of its own.
+PSTATUS=0
 /usr/bin/time -v -o "$WORK/ptime.txt" phpmd "$DIR" text cleancode,codesize,naming,unusedcode \
-  >"$WORK/phpmd.txt" 2>"$WORK/phpmd.err" || true
+  >"$WORK/phpmd.txt" 2>"$WORK/phpmd.err" || PSTATUS=$?
 PWALL=$(wall_of "$WORK/ptime.txt")
 PFINDINGS=$(grep -c . "$WORK/phpmd.txt" || true)
 
@@ -86,5 +89,11 @@ echo "  per rule set:"
 sed -n 's/.*\[\([a-z_]*\)\/[a-z_]*\]$/\1/p' "$WORK/findings.txt" | sort | uniq -c | sort -rn |
   awk '{ printf "    %-20s %d\n", $2, $1 }'
 echo "vintrel validate:          ${VWALL} s, peak memory $(rss_of "$WORK/vtime.txt") MB"
-echo "phpmd (4 rule sets):       ${PWALL} s, peak memory $(rss_of "$WORK/ptime.txt") MB, $PFINDINGS output lines"
-awk -v v="$VWALL" -v p="$PWALL" 'BEGIN { if (v > 0) printf "Ratio phpmd / vintrel:     %.1f\n", p / v }'
+if [ "$PSTATUS" -le 3 ] && [ "$PSTATUS" -ne 1 ]; then
+  echo "phpmd (4 rule sets):       ${PWALL} s, peak memory $(rss_of "$WORK/ptime.txt") MB, $PFINDINGS output lines"
+  [ "$PSTATUS" -eq 3 ] && echo "  (phpmd reported files it could not process)"
+  awk -v v="$VWALL" -v p="$PWALL" 'BEGIN { if (v > 0) printf "Ratio phpmd / vintrel:     %.1f\n", p / v }'
+else
+  echo "phpmd (4 rule sets):       failed (exit $PSTATUS) after ${PWALL} s, so no ratio:"
+  grep -m 3 -E 'Exception|Error|error' "$WORK/phpmd.err" | cut -c1-200 | sed 's/^/  /' || true
+fi
