@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
@@ -106,6 +107,15 @@ bool TDataBase::Connect() {
   }
   FConnection = connection;
   FCurrentDatabase.clear();
+  FServerMaxPacket = 0;
+  // Batched statements are kept below the largest packet the server takes.
+  if (mysql_query(FConnection, "SELECT @@max_allowed_packet") == 0) {
+    TResultGuard result{mysql_store_result(FConnection)};
+    if (result.Res) {
+      MYSQL_ROW row = mysql_fetch_row(result.Res);
+      if (row && row[0]) FServerMaxPacket = std::strtoull(row[0], nullptr, 10);
+    }
+  }
   FLastError.clear();
   return true;
 }

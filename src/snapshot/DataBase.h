@@ -267,6 +267,7 @@ class TDataBase {
   TTavikEncryptionSettings FEncryption;
   MYSQL* FConnection = nullptr;
   std::string FCurrentDatabase;  ///< database selected on the connection, empty: none
+  std::size_t FServerMaxPacket = 0;  ///< the server's max_allowed_packet, 0: not known
   std::string FLastError;
   std::map<std::string, std::unique_ptr<TPrepared>> FStatements;
 };

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxBulkRows = 1000;
 /// Prepared statements kept at most (shared with the single writes).
 constexpr std::size_t kMaxPreparedStatements = 256;
 /// Text of one statement at most, well below the server's default packet limit.
-constexpr std::size_t kMaxStatementBytes = 8u << 20;
+constexpr std::size_t kMaxStatementBytesDefault = 8u << 20;
 
 /// Frees a prepared statement at the end of the scope.
 struct TStatementGuard {
@@ -106,6 +106,10 @@ void TDataBase::FlushBatch(TBatch& batch) {
     return true;
   };
 
+  // Statements stay well below the largest packet the server takes.
+  const std::size_t maxStatementBytes =
+      FServerMaxPacket > 0 ? std::min<std::size_t>(kMaxStatementBytesDefault, FServerMaxPacket / 2)
+                           : kMaxStatementBytesDefault;
   if (!RunQuery("START TRANSACTION")) Raise();
 
   // Array binding (one prepared statement per table and column list, many rows per execution)
@@ -215,7 +219,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
           std::size_t rowBytes = 0;
           for (std::size_t c : columns)
             if (c < table.Rows[r].Cells.size()) rowBytes += ValueBytes(table.Rows[r].Cells[c]);
-          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > kMaxStatementBytes))
+          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > maxStatementBytes))
             break;
           chunk.push_back(&table.Rows[r]);
           bytes += rowBytes;
@@ -271,7 +275,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
             rowBytes += ValueBytes(row.Cells[c]);
           }
         const std::size_t params = (usedCount + extra) * (last - first + 1);
-        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > kMaxStatementBytes))
+        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > maxStatementBytes))
           break;
         for (std::size_t c = 0; c < row.IsSet.size(); ++c)
           if (row.IsSet[c] && !used[c]) {
@@ -349,7 +353,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
           std::size_t rowBytes = 0;
           for (std::size_t c : columns) rowBytes += ValueBytes(rows[at]->Cells[c]);
           if (at > start && ((at - start + 1) * columns.size() > kMaxStatementParams ||
-                             bytes + rowBytes > kMaxStatementBytes))
+                             bytes + rowBytes > maxStatementBytes))
             break;
           st.Sql += at == start ? "(" : ",(";
           for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -437,7 +437,7 @@ TEST_F(FaultInjectionTest, HostileFilesAreErrorsAndNothingHangs) {
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE name LIKE '/ddd%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM node WHERE name LIKE 'fff%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM dir WHERE name = '/locked'"), "{\"n\":\"1\"}\n");
-  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"12\"}\n");
+  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"14\"}\n");
 }
 
 TEST_F(FaultInjectionTest, AValueOverTheServersPacketSizeIsAFileErrorNotTheEndOfTheRun) {
@@ -445,21 +445,26 @@ TEST_F(FaultInjectionTest, AValueOverTheServersPacketSizeIsAFileErrorNotTheEndOf
   // limit that lets a large file through to the database.
   std::ofstream(FConfig->ConfigFile(), std::ios::app) << "[analysis]\nmax_file_chars=30000000\n";
   ASSERT_EQ(Vintrel({"create", FProject}).ExitCode, 0);
-  const TRun set = Vintrel({"query", FProject, "SET GLOBAL max_allowed_packet = 16777216"});
+  // 4 MB: the smallest default of the servers in use.
+  const TRun set = Vintrel({"query", FProject, "SET GLOBAL max_allowed_packet = 4194304"});
   ASSERT_EQ(set.ExitCode, 0) << set.Err;
-  {
-    std::ofstream large(FProject + "/src/large.php", std::ios::binary);
-    large << "<?php\nclass Large {}\n";
+  auto writeLarge = [&](const std::string& name, int lines) {
+    std::ofstream large(FProject + "/src/" + name, std::ios::binary);
+    large << "<?php\nclass " << name.substr(0, name.find('.')) << " {}\n";
     const std::string line = "// " + std::string(1000, 'x') + '\n';
-    for (int i = 0; i < 13000; ++i) large << line;
-  }
+    for (int i = 0; i < lines; ++i) large << line;
+  };
+  writeLarge("large.php", 4000);
+  // Two texts that fit one value each but not one statement together.
+  writeLarge("mid1.php", 1600);
+  writeLarge("mid2.php", 1600);
   const TChildEnd end = Child([&] { return Import(ptSummary, ftNone); });
   ASSERT_FALSE(end.TimedOut);
   EXPECT_EQ(end.Code, 0) << "the run finishes";
   EXPECT_EQ(One("SELECT name, error_msg FROM file WHERE has_error = '1'"),
             "{\"name\":\"/src/large.php\",\"error_msg\":\"File larger than the database server "
             "takes in one value (max_allowed_packet)\"}\n");
-  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"12\"}\n");
+  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"14\"}\n");
 }
 
 }  // namespace
