@@ -82,6 +82,8 @@ class Maker { public function make() { $a = new \stdClass(); $b = new Plain; $c 
 )");
   Write("src/global.php", "<?php\nfunction g() {}\n");
   Write("src/my_ns.php", "<?php\nnamespace my_app\\sub;\nclass my_ns {}\n");
+  // Each segment is formatted on its own: "domain" is no PascalCase word, though "Appdomain" is.
+  Write("src/Lower.php", "<?php\nnamespace App\\domain;\nclass Lower {}\n");
   Write("vendor/lib/Thing.php", R"(<?php
 namespace vendor_lib\x;
 abstract class AbstractThing {}
@@ -97,12 +99,15 @@ class V3 { function f() { $x = new \stdClass; $y = 'a'; $z = new $y(); } }
       {"namespace", "block_namespaces", {{"namespace", "block_namespaces", 1}},
        {{"Namespace found: App\\Domain\\Orders", "/src/Repo.php", 1, 1},
         {"Namespace found: App\\Model", "/src/Base.php", 1, 1},
-        {"Namespace found: my_app\\sub", "/src/my_ns.php", 1, 1}}},
+        {"Namespace found: my_app\\sub", "/src/my_ns.php", 1, 1},
+        {"Namespace found: App\\domain", "/src/Lower.php", 1, 1}}},
       {"namespace", "require_name_format", {},
-       {{"Namespace my_app\\sub is not formatted as PascalCase", "/src/my_ns.php", 1, 1}}},
+       {{"Namespace my_app\\sub is not formatted as PascalCase", "/src/my_ns.php", 1, 1},
+        {"Namespace App\\domain is not formatted as PascalCase", "/src/Lower.php", 1, 1}}},
       {"namespace", "require_name_format", {{"namespace", "require_name_format", 4}},
        {{"Namespace App\\Domain\\Orders is not formatted as snake_case", "/src/Repo.php", 1, 1},
-        {"Namespace App\\Model is not formatted as snake_case", "/src/Base.php", 1, 1}}},
+        {"Namespace App\\Model is not formatted as snake_case", "/src/Base.php", 1, 1},
+        {"Namespace App\\domain is not formatted as snake_case", "/src/Lower.php", 1, 1}}},
       {"namespace", "require_name_format", {{"namespace", "require_name_format", 0}}, {}},
       {"namespace", "max_segment_count", {}, {}},
       {"namespace", "max_segment_count", {{"namespace", "max_segment_count", 2}},
@@ -138,7 +143,8 @@ class V3 { function f() { $x = new \stdClass; $y = 'a'; $z = new $y(); } }
         {"class Other is not formatted as snake_case", "/src/Base.php", 6, 1},
         {"class Ext is not formatted as snake_case", "/src/Base.php", 7, 1},
         {"class Far is not formatted as snake_case", "/src/Base.php", 8, 1},
-        {"class Maker is not formatted as snake_case", "/src/Base.php", 9, 1}}},
+        {"class Maker is not formatted as snake_case", "/src/Base.php", 9, 1},
+        {"class Lower is not formatted as snake_case", "/src/Lower.php", 3, 1}}},
       {"class", "max_name_word_count", {{"class", "max_name_word_count", 1}},
        {{"Wordcount of class my_ns exceeds max of 1", "/src/my_ns.php", 3, 1}}},
       {"class", "max_name_word_count", {{"class", "max_name_word_count", 2}}, {}},
