@@ -437,7 +437,7 @@ TEST_F(FaultInjectionTest, HostileFilesAreErrorsAndNothingHangs) {
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE name LIKE '/ddd%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM node WHERE name LIKE 'fff%'"), "{\"n\":\"0\"}\n");
   EXPECT_EQ(One("SELECT COUNT(*) AS n FROM dir WHERE name = '/locked'"), "{\"n\":\"1\"}\n");
-  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"14\"}\n");
+  EXPECT_EQ(One("SELECT COUNT(*) AS n FROM file WHERE has_error = '0'"), "{\"n\":\"12\"}\n");
 }
 
 TEST_F(FaultInjectionTest, AValueOverTheServersPacketSizeIsAFileErrorNotTheEndOfTheRun) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -92,6 +93,15 @@ class SnapshotImportTest : public test::TDatabaseTest {
     return dump;
   }
 
+  /// A copy of the example project in a directory of the test's own (the checkout's copy may
+  /// be in use by another run, which holds its project lock).
+  std::string CopyOfShop() {
+    const std::string copy = FShop.Path() + "/shop";
+    std::filesystem::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", copy,
+                          std::filesystem::copy_options::recursive);
+    return copy;
+  }
+
   /// `is_vendor` of every row of every table that has it, in id order.
   std::map<std::string, TRows> VendorMarks() {
     std::map<std::string, TRows> marks;
@@ -105,6 +115,7 @@ class SnapshotImportTest : public test::TDatabaseTest {
   TDataBase FDb;
   std::unique_ptr<TCodeDbData> FData;
   TProjectDir FProject;
+  TProjectDir FShop;
   std::vector<std::string> FMessages;
   std::vector<std::string> FSkipped;
   std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
@@ -222,7 +233,7 @@ TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
 TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
   // The example project: several files sharing variables (edits of rows written long
   // before), vendor code, a file that fails, documents.
-  const std::string shop = std::string(VINTREL_SOURCE_DIR) + "/examples/shop";
+  const std::string shop = CopyOfShop();
   TSnapshotImportResult single = Import(shop, false, "/vendor");
   ASSERT_TRUE(single.Success) << single.Message;
   const TDataBase::TStats singleStats = FDb.Stats();
@@ -287,7 +298,7 @@ TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
                  "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
                  "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
   FProject.Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
-  const std::string shop = std::string(VINTREL_SOURCE_DIR) + "/examples/shop";
+  const std::string shop = CopyOfShop();
   for (const std::string& dir : {shop, FProject.Path()}) {
     SCOPED_TRACE(dir);
     ASSERT_TRUE(Import(dir, true, "/vendor").Success);
