@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -23,6 +24,7 @@
 #include "rules/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/ProjectLock.h"
 #include "util/RecordFilter.h"
 #include "util/TavikFileHelper.h"
 
@@ -127,6 +129,12 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, project.GetDataBaseName(), appData.FVersion});
   TDataSetValidationResult results;
   TValidationRunResult outcome;
+  // While the snapshot is read, no snapshot run may swap a new one in under it.
+  auto projectLock = std::make_unique<TProjectLock>(dir);
+  if (!projectLock->Held()) {
+    err << kCommand << ": " << projectLock->Error() << '\n';
+    return 2;
+  }
   try {
     // A stopped run or a snapshot of another program version is no complete snapshot.
     if (!codeData.HasValidDatabase()) {
@@ -162,6 +170,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
                     false);
     };
     run.LoadTables();
+    projectLock.reset();
     outcome = run.Execute();
     progress.Clear();
   } catch (const EDataBaseError& e) {

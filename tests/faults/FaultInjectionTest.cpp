@@ -349,6 +349,11 @@ TEST_F(FaultInjectionTest, TwoRunsAtOnce) {
   EXPECT_THAT(second.Err,
               HasSubstr("Another snapshot of this project is running (pid " + std::to_string(first) + ")"));
   EXPECT_EQ(second.Out, "");
+  // The same lock keeps validation from reading while a run may swap the snapshot.
+  const TRun validate = Vintrel({"validate", FProject});
+  EXPECT_EQ(validate.ExitCode, 2);
+  EXPECT_THAT(validate.Err,
+              HasSubstr("Another snapshot of this project is running (pid " + std::to_string(first) + ")"));
   const TChildEnd end = ReleasePaused(first);
   EXPECT_EQ(end.Code, 0);
   EXPECT_EQ(Stored().Files, "{\"n\":\"13\"}\n");
@@ -361,6 +366,8 @@ TEST_F(FaultInjectionTest, TwoRunsAtOnce) {
   close(FRelease);
   const TRun after = Vintrel({"snapshot", FProject});
   EXPECT_EQ(after.ExitCode, 0) << after.Err;
+  const TRun validated = Vintrel({"validate", FProject});
+  EXPECT_NE(validated.ExitCode, 2) << validated.Err;
 }
 
 TEST_F(FaultInjectionTest, ServerStopDuringARunRefusesUnlessForced) {
