@@ -41,6 +41,8 @@ TProjectLock::TProjectLock(const std::string& ProjectDir) {
   // holding the descriptor would hold the lock after this process ended.
   FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (FFd < 0) {
+    // A project on a medium the user may not write to can still be read: nothing to lock.
+    if (errno == EROFS || errno == EACCES || errno == EPERM) return;
     FError = "Could not open the project lock " + name + ": " + std::strerror(errno);
     return;
   }

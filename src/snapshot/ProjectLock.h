@@ -11,7 +11,8 @@ namespace vintrel {
 class TProjectLock {
  public:
   /// Tries to take the lock of the project in `ProjectDir` at once (no waiting). Without a
-  /// `.code` directory there is nothing to lock and the lock counts as held.
+  /// `.code` directory, or with one the user may not write to, there is nothing to lock and
+  /// the lock counts as held.
   explicit TProjectLock(const std::string& ProjectDir);
   ~TProjectLock();
   TProjectLock(const TProjectLock&) = delete;
