@@ -225,5 +225,20 @@ TEST_F(CmdValidateTest, JsonCsvAndSarif) {
   }
 }
 
+TEST_F(CmdValidateTest, FilesChangedSinceTheSnapshotAreMarked) {
+  const std::string root = SnapshotProject();
+  test::WriteBytes(root + "/src/Counter.php",
+                   "<?php\nclass Counter\n{\n    public static function make(): int { return 2; }\n}\n");
+  const TRun run = Vintrel({"validate", root, "--format", "json"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_THAT(run.Err, HasSubstr("changed or removed since the snapshot"));
+  std::map<std::string, std::string> status;
+  for (const std::string& line : Lines(run.Out)) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    status[row["file_name"].get<std::string>()] = row["file_status"].get<std::string>();
+  }
+  EXPECT_EQ(status, (std::map<std::string, std::string>{{"/src/Counter.php", "changed"}, {"/src/Sub Dir/Tag.php", "ok"}}));
+}
+
 }  // namespace
 }  // namespace vintrel
