@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "Commands.h"
 #include "util/TavikFileHelper.h"
@@ -16,6 +17,8 @@ std::string HelpText() {
   for (const TCommand& c : Commands()) {
     std::string head = std::string(c.Name) + (c.Usage[0] ? std::string(" ") + c.Usage : "");
     s << "  " << head;
+    // A long synopsis gets its summary on a line of its own.
+    if (head.size() > 24) s << "\n  " << std::string(24, ' ');
     for (size_t i = head.size(); i < 24; ++i) s << ' ';
     s << ' ' << c.Summary << '\n';
   }
