@@ -31,6 +31,11 @@ void TTavikTagDocument::OpenTag(std::string_view Name, std::string_view Attribut
   Line("<" + std::string(Name) + GetAttributesAsFormattedString(Attributes) + ">", UseLineBreak, UsePrefix);
 }
 
+void TTavikTagDocument::OpenTagFormatted(std::string_view Name, std::string_view FormattedAttributes) {
+  ++FOpenTagCount;
+  Line("<" + std::string(Name) + std::string(FormattedAttributes) + ">", true, true);
+}
+
 void TTavikTagDocument::CloseTag(std::string_view Name, std::string_view Comment, bool UsePrefix) {
   Line("</" + std::string(Name) + ">", true, UsePrefix);
   --FOpenTagCount;

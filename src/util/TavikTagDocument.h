@@ -32,6 +32,9 @@ class TTavikTagDocument {
   /// Raises the level, then writes "<Name attrs>". `Attributes` is "name=value&name=value".
   void OpenTag(std::string_view Name, std::string_view Attributes = "", bool UseLineBreak = true,
                bool UsePrefix = true);
+  /// As OpenTag with attributes already formatted (" a=\"1\" b=\"2\""), for values that hold
+  /// "&" or "=", which the attribute list cannot carry.
+  void OpenTagFormatted(std::string_view Name, std::string_view FormattedAttributes);
   /// Writes "</Name>" and a line break at the current level, then lowers the level.
   /// `Comment` is not written (no caller passes one).
   void CloseTag(std::string_view Name, std::string_view Comment = "", bool UsePrefix = true);
