@@ -8,6 +8,7 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "structure/StructureXml.h"
 
 namespace vintrel {
 
@@ -57,12 +58,15 @@ TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir) {
   mkdir(project.GetStorageDir().c_str(), 0777);
   if (std::string error = project.SaveProject(); !error.empty()) return Failure(error);
   // The rule values in memory become the project's first coderules.xml (its error texts are
-  // not reported); opening it then gives every rule the file does not name its default. The
-  // node definitions (SaveStructure: structure.xml) are written here as well once the project
-  // owns that table.
+  // not reported); opening it then gives every rule the file does not name its default. A new
+  // project's structure.xml holds the root alone, which accepts every node: the definitions
+  // of a project open before are not carried over.
   std::string ruleError;
   project.LoadValidationConfig(ruleError);
   project.SaveValidationConfig(ruleError);
+  SetDefaultStructure(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
+  project.SaveStructure();
+  project.FDataSetIgnore->EmptyDataSet();
 
   return OpenProject(AppData, Dir);
 }

@@ -119,13 +119,26 @@ std::string TAppProject::LoadProject() {
 }
 
 std::string TAppProject::Load() {
-  // The node structure (structure.xml) and the ignore list (ignore.xml) join here, before and
-  // after the rule values, once the project owns their tables.
   if (std::string error = LoadProject(); !error.empty()) return error;
+  if (std::string error = LoadStructure(); !error.empty()) return error;
   std::string error;
   LoadValidationConfig(error);
+  if (!error.empty()) return error;
+  LoadIgnore(error);
   return error;
 }
+
+std::string TAppProject::SaveStructure() {
+  return vintrel::SaveStructure(GetStorageDir(), *FDataSetNodeDef, *FDataSetNodeParam);
+}
+
+std::string TAppProject::LoadStructure() {
+  return vintrel::LoadStructure(GetStorageDir(), *FDataSetNodeDef, *FDataSetNodeParam);
+}
+
+void TAppProject::SaveIgnore(std::string& ErrorMsg) { ErrorMsg = vintrel::SaveIgnore(GetStorageDir(), *FDataSetIgnore); }
+
+void TAppProject::LoadIgnore(std::string& ErrorMsg) { ErrorMsg = vintrel::LoadIgnore(GetStorageDir(), *FDataSetIgnore); }
 
 std::string TAppProject::GetValidationConfigFileName() const { return GetStorageDir() + "/coderules.xml"; }
 

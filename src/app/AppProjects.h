@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "rules/IgnoreList.h"
 #include "rules/ValidationDataSets.h"
+#include "structure/DataSetNodeDef.h"
 #include "util/tavik_functions.h"
 
 namespace vintrel {
@@ -60,8 +62,21 @@ class TAppProject {
   /// whole number ends the load with the conversion message in `ErrorMsg`.
   void LoadValidationConfig(std::string& ErrorMsg);
 
-  /// Loads everything the storage directory holds for the project; stops at the first error
-  /// text and returns it.
+  /// The node definitions and name parameters of structure.xml.
+  std::unique_ptr<TDataSetNodeDef> FDataSetNodeDef = std::make_unique<TDataSetNodeDef>();
+  std::unique_ptr<TDataSetNodeParam> FDataSetNodeParam = std::make_unique<TDataSetNodeParam>();
+  /// The ignore list of ignore.xml.
+  std::unique_ptr<TDataSetIgnore> FDataSetIgnore = std::make_unique<TDataSetIgnore>();
+  /// storage directory + "/structure.xml": written from / read into the two structure tables.
+  /// A file that does not parse is reported (naming the file) and left as it is.
+  std::string SaveStructure();
+  std::string LoadStructure();
+  /// storage directory + "/ignore.xml".
+  void SaveIgnore(std::string& ErrorMsg);
+  void LoadIgnore(std::string& ErrorMsg);
+
+  /// Loads everything the storage directory holds for the project (project.xml, structure.xml,
+  /// coderules.xml, ignore.xml); stops at the first error text and returns it.
   std::string Load();
 
   /// `FDataBaseName`, first replaced by a new name (in memory) when it is not a name this
