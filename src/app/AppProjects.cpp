@@ -9,6 +9,7 @@
 #include <random>
 
 #include "rules/CodeRuleStoreXML.h"
+#include "structure/StructureXml.h"
 #include "util/TavikFileHelper.h"
 #include "util/tavik_xml_block.h"
 
