@@ -1,8 +1,11 @@
-// `vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]`: validates the last
-// complete snapshot of DIR with the project's rule values (coderules.xml; the defaults when the
-// project has no such file) and writes the findings. Exit 0 when no finding is left, 1 when
-// there are findings, 2 for bad usage or a failure (message on stderr). On a terminal the
-// current rule set, rule and rows done show on one updating line of stderr.
+// `vintrel validate DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]`:
+// validates the last complete snapshot of DIR: the node definitions are checked first
+// (structure.xml), then the node structure validation and the code checks with the project's
+// rule values (coderules.xml; the defaults when the project has no such file) fill one result
+// list, the ignore list (ignore.xml) marks its entries, and the result files are compared with
+// the project. Exit 0 when no finding is left, 1 when there are findings, 2 for bad usage or a
+// failure (message on stderr). On a terminal the current part, rule and rows done show on one
+// updating line of stderr.
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +28,10 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/ProjectLock.h"
+#include "structure/DataSetNodeDef.h"
+#include "structure/FileDefStructureValidator.h"
+#include "structure/FileStructureValidator.h"
+#include "structure/StructureXml.h"
 #include "util/RecordFilter.h"
 #include "util/TavikFileHelper.h"
 
@@ -33,7 +40,8 @@ namespace vintrel::cli {
 namespace {
 
 constexpr const char* kCommand = "vintrel validate";
-constexpr const char* kUsage = "usage: vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]";
+constexpr const char* kUsage =
+    "usage: vintrel validate DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]";
 
 /// The one updating progress line on a terminal.
 class TValidateProgress {
@@ -65,11 +73,15 @@ class TValidateProgress {
 
 int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
-  std::string dirArg, format = "text", outputFile;
+  std::string dirArg, format = "text", outputFile, only;
   bool haveOutput = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if ((arg == "--format" || arg == "--output") && i + 1 < args.size()) {
+    if (arg == "--only" && i + 1 < args.size()) {
+      only = args[++i];
+    } else if (arg.rfind("--only=", 0) == 0) {
+      only = arg.substr(7);
+    } else if ((arg == "--format" || arg == "--output") && i + 1 < args.size()) {
       if (arg == "--format") format = args[++i];
       else {
         outputFile = args[++i];
@@ -88,7 +100,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     }
   }
   if (dirArg.empty() || (format != "text" && format != "json" && format != "csv" && format != "sarif") ||
-      (haveOutput && outputFile.empty())) {
+      (haveOutput && outputFile.empty()) || (!only.empty() && only != "structure" && only != "code")) {
     err << kCommand << ": " << kUsage << '\n';
     return 2;
   }
@@ -109,6 +121,34 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     return 2;
   }
   TAppProject& project = *appData.FProject;
+  const bool validateStructure = only != "code";
+  const bool validateCode = only != "structure";
+  // The node structure and the ignore list: a file that does not parse stops here.
+  if (std::string error = project.LoadStructure(); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
+    return 2;
+  }
+  // A project without node definitions (no structure.xml) is checked against the root alone,
+  // which accepts every node, as a new project's structure does.
+  if (project.FDataSetNodeDef->RecordCount() == 0)
+    SetDefaultStructure(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
+  {
+    std::string ignoreError;
+    project.LoadIgnore(ignoreError);
+    if (!ignoreError.empty()) {
+      err << kCommand << ": " << ignoreError << '\n';
+      return 2;
+    }
+  }
+  // The definitions are checked before anything else: with errors nothing is validated.
+  if (validateStructure) {
+    TNodeDefStructureValidator definitionCheck(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
+    if (!definitionCheck.Execute()) {
+      err << kCommand << ": Can't execute validation: the node config contains errors\n";
+      for (const std::string& line : definitionCheck.ErrorLines()) err << "  " << line << '\n';
+      return 2;
+    }
+  }
   // The rule values: a value that is no whole number stops here, before anything is checked.
   std::string ruleError;
   project.LoadValidationConfig(ruleError);
@@ -128,6 +168,8 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
 
   TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, project.GetDataBaseName(), appData.FVersion});
   TDataSetValidationResult results;
+  TDataSetNodeValue nodeValues;
+  std::vector<std::string> templateErrors;
   TValidationRunResult outcome;
   // While the snapshot is read, no snapshot run may swap a new one in under it.
   auto projectLock = std::make_unique<TProjectLock>(dir);
@@ -145,6 +187,22 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     TValidateProgress progress(err, terminal);
     TCodeRuleSpec spec;
     TValidationRun run(codeData, *project.FDataSetValidationRule, results, dir);
+    run.ValidateCode = validateCode;
+    run.Ignore = project.FDataSetIgnore.get();
+    if (validateStructure) {
+      run.ExtraDataSetNames = {"DataSetNode", "DataSetFile", "DataSetDpc"};
+      run.StructurePart = [&](TRecordTable& resultTable) {
+        TNodeStructureValidator structure(codeData, resultTable, codeData.DataSetDpc(), nodeValues,
+                                          *project.FDataSetNodeParam, *project.FDataSetNodeDef, codeData.DataSetNode());
+        int levels = 0;
+        structure.FOnStartEvent = [&](int max) { levels = max; };
+        structure.FOnProgressEvent = [&](int position) {
+          progress.Show("Structure " + std::to_string(position) + "/" + std::to_string(levels), false);
+        };
+        structure.Execute();
+        templateErrors = structure.TemplateErrors();
+      };
+    }
     int ruleCount = 0;
     std::string stepText;
     int stepRecords = 0;
@@ -194,6 +252,8 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   } else {
     out << text << std::flush;
   }
+  for (const std::string& line : templateErrors)
+    err << kCommand << ": a name template matched nothing because of an error: " << line << '\n';
   if (outcome.IsSnapshotOutOfSync)
     err << kCommand
         << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";

@@ -11,6 +11,8 @@ int CmdQuery(const TGlobalOptions&, const std::vector<std::string>&, std::ostrea
 int CmdSnapshot(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdSummary(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdValidate(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdStructure(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
@@ -27,8 +29,14 @@ const std::vector<TCommand>& Commands() {
        "run; --no-batch: one statement per row",
        CmdSnapshot},
       {"summary", "DIR", "print the summary figures of DIR's snapshot", CmdSummary},
-      {"validate", "DIR [--format text|json|csv|sarif] [--output FILE]",
-       "check DIR's snapshot against the project's code rules", CmdValidate},
+      {"validate", "DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]",
+       "check DIR's snapshot against the project's node structure and code rules (--only: one "
+       "of the two); ignore-list entries are marked",
+       CmdValidate},
+      {"ignore", "DIR FILE GROUP RULE | DIR --remove FILE GROUP RULE | DIR --list",
+       "add, remove or list entries of the project's ignore list", CmdIgnore},
+      {"structure", "DIR [--example]",
+       "print the project's node definitions and their errors (--example: the example tree)", CmdStructure},
   };
   return table;
 }

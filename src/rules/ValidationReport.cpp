@@ -1,5 +1,7 @@
 #include "rules/ValidationReport.h"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -131,6 +133,23 @@ std::string ValidationResultsAsCsv(TRecordTable& results) {
   return text + "\r\n";
 }
 
+namespace {
+
+/// The longest leading part of a node path ("/src/a.php/A/run") that names a regular file of
+/// the project; empty when none does (a directory, a missing file).
+std::string ContainingFile(const std::string& projectDir, const std::string& nodePath) {
+  std::string best;
+  for (std::size_t end = nodePath.find('/', 1);; end = nodePath.find('/', end + 1)) {
+    const std::string prefix = nodePath.substr(0, end);
+    struct stat st {};
+    if (!prefix.empty() && stat((projectDir + prefix).c_str(), &st) == 0 && S_ISREG(st.st_mode)) best = prefix;
+    if (end == std::string::npos) break;
+  }
+  return best;
+}
+
+}  // namespace
+
 std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec,
                                      const std::string& projectDir, const std::string& version) {
   using json = nlohmann::ordered_json;
@@ -155,17 +174,29 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
     std::string msg = ToValidUtf8(results.FieldByName("msg").AsString());
     if (msg.empty()) msg = id;
     result["message"] = {{"text", msg}};
-    json physical = {{"artifactLocation",
-                      {{"uri", RelativeUri(ToValidUtf8(results.FieldByName("file_name").AsString()))},
-                       {"uriBaseId", "SRCROOT"}}}};
+    const std::string fileName = results.FieldByName("file_name").AsString();
     const std::int64_t line = results.FieldByName("line_nr").AsInteger();
     const std::int64_t column = results.FieldByName("char_nr").AsInteger();
-    if (line >= 1) {
-      json region = {{"startLine", line}};
-      if (column >= 1) region["startColumn"] = column;
-      physical["region"] = region;
+    json location = json::object();
+    // A structure finding names a node path: a directory, a file, or a member below a file.
+    // The physical location is the file that holds the node (when there is one, with the
+    // node's line); the node path is its logical location.
+    std::string physicalFile = fileName;
+    const bool structure = group == "structure";
+    if (structure) physicalFile = ContainingFile(projectDir, fileName);
+    if (!physicalFile.empty()) {
+      json physical = {{"artifactLocation", {{"uri", RelativeUri(ToValidUtf8(physicalFile))}, {"uriBaseId", "SRCROOT"}}}};
+      if (line >= 1) {
+        json region = {{"startLine", line}};
+        if (column >= 1) region["startColumn"] = column;
+        physical["region"] = region;
+      }
+      location["physicalLocation"] = physical;
     }
-    result["locations"] = json::array({{{"physicalLocation", physical}}});
+    if (structure)
+      location["logicalLocations"] = json::array({{{"fullyQualifiedName", ToValidUtf8(fileName)},
+                                                    {"kind", "module"}}});
+    result["locations"] = json::array({location});
     if (results.FieldByName("is_ignored").AsBoolean())
       result["suppressions"] = json::array({{{"kind", "external"}, {"justification", "ignored in the project's ignore list"}}});
     sarifResults.push_back(result);

@@ -9,6 +9,7 @@
 namespace vintrel {
 
 class TCodeDbData;
+class TDataSetIgnore;
 class TRecordTable;
 
 /// Outcome of a run.
@@ -38,13 +39,23 @@ class TValidationRun {
   std::function<void(int max)> OnCompareStart;
   std::function<void(int index)> OnCompareProgress;
 
+  /// The parts of a run, in their order: the structure part (a caller's step that fills the
+  /// emptied result table first, for the node structure validation, which lives above this
+  /// layer), the code checks when `ValidateCode`, the marking of the results the ignore list
+  /// names (`Ignore`, when set), then the comparison with the project files.
+  std::function<void(TRecordTable& results)> StructurePart;
+  bool ValidateCode = true;
+  TDataSetIgnore* Ignore = nullptr;
+  /// Tables to load besides those of the code checks (those of the structure part).
+  std::vector<std::string> ExtraDataSetNames;
+
   /// The snapshot tables the code checks read.
   static const std::vector<std::string>& CodeCheckDataSetNames();
 
   /// Loads the snapshot tables the checks read that are not loaded yet. Database failures
   /// raise EDataBaseError.
   void LoadTables();
-  /// Empties the result table, runs the code checks, then compares the result files with the
+  /// Empties the result table, runs the parts, then compares the result files with the
   /// project. The tables must be loaded (LoadTables).
   TValidationRunResult Execute();
 

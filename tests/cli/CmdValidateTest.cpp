@@ -95,7 +95,9 @@ TEST(CmdValidateArguments, Refusals) {
     std::string Err;
   };
   const TCase cases[] = {
-      {"no DIR", {"validate"}, "usage: vintrel validate DIR [--format text|json|csv|sarif] [--output FILE]"},
+      {"no DIR", {"validate"},
+       "usage: vintrel validate DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]"},
+      {"unknown part", {"validate", dir.Path(), "--only", "docs"}, "usage: vintrel validate DIR"},
       {"two DIRs", {"validate", "a", "b"}, "usage: vintrel validate DIR"},
       {"unknown format", {"validate", dir.Path(), "--format", "xml"}, "usage: vintrel validate DIR"},
       {"format without value", {"validate", dir.Path(), "--format"}, "usage: vintrel validate DIR"},

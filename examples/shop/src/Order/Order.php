@@ -5,6 +5,7 @@ declare(strict_types=1);
 namespace Shop\Order;
 
 use Shop\Catalog\Product;
+use Shop\Payment\Internal\CardToken;
 use Shop\Support\Money;
 
 class Order
@@ -32,7 +33,7 @@ class Order
         return $total;
     }
 
-    public function markPaid(): void
+    public function markPaid(?CardToken $token = null): void
     {
         $this->status = self::STATUS_PAID;
     }
