@@ -242,5 +242,85 @@ TEST_F(CmdValidateTest, FilesChangedSinceTheSnapshotAreMarked) {
   EXPECT_EQ(status, (std::map<std::string, std::string>{{"/src/Counter.php", "changed"}, {"/src/Sub Dir/Tag.php", "ok"}}));
 }
 
+
+// A node structure that the project breaks: findings of the structure part only, their SARIF
+// locations, entries of the ignore list, and definitions with errors stopping the run.
+TEST_F(CmdValidateTest, StructureFindingsIgnoreListAndDefinitionErrors) {
+  const std::string root = SnapshotProject();
+  const std::string structure =
+      "  <structure>\r\n    <nodes>\r\n"
+      "    <node id=\"1\" parent_id=\"0\" />\r\n"
+      "    <node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />\r\n"
+      "    <node id=\"3\" parent_id=\"2\" node_type=\"file\" name=\"[name].php\" />\r\n"
+      "    <node id=\"4\" parent_id=\"2\" node_type=\"file\" name=\"Missing.php\" is_required=\"1\" />\r\n"
+      "    </nodes>\r\n    <params>\r\n"
+      "      <param name=\"name\" description=\"\" min_char_count=\"1\" max_char_count=\"0\" use_values=\"False\">\r\n"
+      "        <values>\r\n        </values>\r\n      </param>\r\n"
+      "    </params>\r\n  </structure>\r\n";
+  test::WriteBytes(root + "/.code/structure.xml", structure);
+  TRun run = Vintrel({"validate", root, "--only", "structure"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_THAT(Lines(run.Out),
+              testing::UnorderedElementsAre("/src/Sub Dir:0:0: Definition of dir 'Sub Dir' not found [structure/node_definition_not_found]",
+                                            "/vendor:0:0: Definition of dir 'vendor' not found [structure/node_definition_not_found]",
+                                            "/root/src:0:0: file 'Missing.php' not found [structure/required_node_not_found]",
+                                            "3 findings, 0 ignored, in 3 files"));
+
+  // SARIF: a directory has its node path as logical location and no file.
+  run = Vintrel({"validate", root, "--only", "structure", "--format", "sarif"});
+  const nlohmann::json sarif = nlohmann::json::parse(run.Out);
+  int logical = 0;
+  for (const auto& result : sarif["runs"][0]["results"]) {
+    const auto& location = result["locations"][0];
+    EXPECT_FALSE(location.contains("physicalLocation")) << result.dump();
+    if (location["logicalLocations"][0]["fullyQualifiedName"] == "/src/Sub Dir") ++logical;
+  }
+  EXPECT_EQ(logical, 1);
+
+  // An ignore entry sets a finding aside; the list shows it and it can be removed again.
+  run = Vintrel({"ignore", root, "/vendor", "structure", "node_definition_not_found"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Ignored /vendor structure/node_definition_not_found\n");
+  EXPECT_EQ(Vintrel({"ignore", root, "/vendor", "structure", "node_definition_not_found"}).Out,
+            "Already ignored /vendor structure/node_definition_not_found\n");
+  EXPECT_EQ(Vintrel({"ignore", root, "--list"}).Out, "/vendor\tstructure\tnode_definition_not_found\n");
+  run = Vintrel({"validate", root, "--only", "structure"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(Lines(run.Out).back(), "2 findings, 1 ignored, in 2 files");
+  EXPECT_THAT(run.Out, testing::Not(HasSubstr("/vendor:0:0")));
+  EXPECT_EQ(Vintrel({"ignore", root, "--remove", "/vendor", "structure", "node_definition_not_found"}).ExitCode, 0);
+  EXPECT_EQ(Vintrel({"ignore", root, "--remove", "/vendor", "structure", "node_definition_not_found"}).ExitCode, 1);
+  EXPECT_EQ(Vintrel({"ignore", root, "--list"}).Out, "");
+
+  // The code part alone has no structure findings.
+  run = Vintrel({"validate", root, "--only", "code"});
+  EXPECT_THAT(run.Out, testing::Not(HasSubstr("[structure/")));
+  EXPECT_EQ(Lines(run.Out).back(), "2 findings, 0 ignored, in 2 files");
+
+  // The structure printed, then definitions with errors: nothing is validated.
+  run = Vintrel({"structure", root});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out,
+            "dir root (required)\n  dir src\n    file Missing.php (required)\n    file [name].php\n"
+            "Parameters:\n  [name] any word\n");
+  test::WriteBytes(root + "/.code/structure.xml",
+                   "<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+                   "<node id=\"2\" parent_id=\"1\" node_type=\"file\" name=\"[nope].php\" /></nodes></structure>");
+  run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err,
+            "vintrel validate: Can't execute validation: the node config contains errors\n"
+            "  /root/[nope].php: Param [nope] is not defined\n");
+  EXPECT_EQ(Vintrel({"structure", root}).ExitCode, 1);
+  // A structure file cut short is reported with its name; it is not written over.
+  test::WriteBytes(root + "/.code/structure.xml", "  <structure>\r\n    <nodes>\r\n");
+  run = Vintrel({"validate", root});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_THAT(run.Err, HasSubstr("The structure file " + root + "/.code/structure.xml can't be read: the file ends before </structure>"));
+  EXPECT_EQ(test::ReadBytes(root + "/.code/structure.xml"), "  <structure>\r\n    <nodes>\r\n");
+}
+
 }  // namespace
 }  // namespace vintrel
