@@ -13,6 +13,7 @@
 
 #include "../snapshot/TestServer.h"
 #include "rules/ValidationDataSets.h"
+#include "rules/ValidationRun.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
@@ -169,6 +170,49 @@ TEST_F(StructureValidationTest, OnlyTheRootDefinitionAcceptsEverything) {
   // Without any definition even the root has none.
   EXPECT_EQ(Validate(""), (std::vector<std::string>{
                               "structure/node_definition_not_found|Definition of dir 'root' not found|/root|dir root"}));
+}
+
+
+// A directory that matches none of its candidates takes no unit flag from the last one tried,
+// so files below it are not guarded as a unit's.
+TEST_F(StructureValidationTest, AnUnmatchedDirectoryIsNoUnit) {
+  Write("src/Api/Client.php", "<?php\nnamespace Api;\nuse Other\\Sub\\Thing;\nclass Client { public function f(Thing $t) {} }\n");
+  Write("src/Other/Sub/Thing.php", "<?php\nnamespace Other\\Sub;\nclass Thing {}\n");
+  Snapshot();
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> findings = Validate(
+      "<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+      "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />"
+      "<node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"Api\" />"
+      "<node id=\"4\" parent_id=\"2\" node_type=\"dir\" name=\"Core\" is_unit=\"1\" /></nodes></structure>");
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "structure/node_definition_not_found|Definition of dir 'Other' not found|/src/Other|dir Other"}));
+  EXPECT_EQ(NodeMarks("dir", "Other"), "10d0") << "the last definition tried is noted, its unit flag is not taken";
+}
+
+// The whole run with the structure part: a finding on a file that is not PHP keeps the status
+// "ok" right after the snapshot (the snapshot holds no digest to compare with).
+TEST_F(StructureValidationTest, RunWithTheStructurePartComparesOnlyWhatItCan) {
+  Write("README.md", "read me");
+  Write("src/a.php", "<?php\nclass A {}\n");
+  Snapshot();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(StructureXmlToDataSet("<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+                                  "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" /></nodes></structure>",
+                                  FDefs, FParams),
+            "");
+  TDataSetValidationRule rules;
+  TValidationRun run(*FData, rules, FResults, FDir);
+  run.ValidateCode = false;
+  run.StructurePart = [&](TRecordTable& results) {
+    TNodeStructureValidator(*FData, results, FData->DataSetDpc(), FValues, FParams, FDefs, FData->DataSetNode()).Execute();
+  };
+  const TValidationRunResult outcome = run.Execute();
+  EXPECT_EQ(outcome.ResultCount, 1);
+  EXPECT_FALSE(outcome.IsSnapshotOutOfSync);
+  FResults.First();
+  EXPECT_EQ(FResults.FieldByName("file_name").AsString(), "/README.md");
+  EXPECT_EQ(FResults.FieldByName("file_status").AsString(), "ok");
 }
 
 }  // namespace
