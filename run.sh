@@ -20,9 +20,19 @@ if [ $# -eq 0 ]; then
   # The bundled example project, copied below the build directory so that its storage
   # directory (.code) stays out of the sources: snapshot, then its findings under the code
   # rules (the example breaks some on purpose; findings are the expected outcome here).
+  # A fresh copy each time; the copy's project.xml (with the database name it was given) stays,
+  # so that every run uses the same database.
   EXAMPLE="$BUILD/examples/shop"
+  KEPT=""
+  if [ -f "$EXAMPLE/.code/project.xml" ]; then
+    KEPT=$(cat "$EXAMPLE/.code/project.xml")
+  fi
+  rm -rf "$EXAMPLE"
   mkdir -p "$EXAMPLE"
   cp -a examples/shop/. "$EXAMPLE/"
+  if [ -n "$KEPT" ]; then
+    printf '%s\n' "$KEPT" >"$EXAMPLE/.code/project.xml"
+  fi
   "$BUILD/bin/vintrel" snapshot "$EXAMPLE"
   status=0
   "$BUILD/bin/vintrel" validate "$EXAMPLE" || status=$?
