@@ -215,5 +215,26 @@ TEST_F(StructureValidationTest, RunWithTheStructurePartComparesOnlyWhatItCan) {
   EXPECT_EQ(FResults.FieldByName("file_status").AsString(), "ok");
 }
 
+
+// {dir}, {file} and {type} stand for the names of the enclosing directory, file (without its
+// extension) and type.
+TEST_F(StructureValidationTest, EnclosingNamesInTemplates) {
+  Write("src/User/UserController.php", "<?php\nclass UserController { public function UserControllerAction() {} }\n");
+  Write("src/Shop/Cart.php", "<?php\nclass Cart {}\n");
+  Snapshot();
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> findings = Validate(
+      "<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+      "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />"
+      "<node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"[*]\" />"
+      "<node id=\"4\" parent_id=\"3\" node_type=\"file\" name=\"{dir}Controller.php\" />"
+      "<node id=\"5\" parent_id=\"4\" node_type=\"class\" name=\"{file}\" />"
+      "<node id=\"6\" parent_id=\"5\" node_type=\"method\" name=\"{type}Action\" access=\"public\" />"
+      "</nodes></structure>");
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "structure/node_definition_not_found|Definition of file 'Cart.php' not found|/src/Shop/Cart.php|file Cart.php"}));
+  EXPECT_EQ(NodeMarks("method", "UserControllerAction"), "11d0");
+}
+
 }  // namespace
 }  // namespace vintrel
