@@ -12,45 +12,6 @@
 
 namespace vintrel {
 
-namespace {
-
-std::string Encode(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string Decode(const std::string& value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '&') {
-      static const std::pair<const char*, char> kEntities[] = {{"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
-      bool done = false;
-      for (const auto& [entity, c] : kEntities) {
-        const std::string e(entity);
-        if (value.compare(i, e.size(), e) == 0) {
-          out += c;
-          i += e.size() - 1;
-          done = true;
-          break;
-        }
-      }
-      if (done) continue;
-    }
-    out += value[i];
-  }
-  return out;
-}
-
-}  // namespace
 
 TDataSetIgnore::TDataSetIgnore() : TDataSetBase("DataSetIgnore") {
   static constexpr TFieldSpec kFields[] = {
@@ -89,9 +50,9 @@ std::string IgnoreListToXml(TDataSetIgnore& ignore) {
   const TBookmark mark = ignore.GetBookmark();
   for (ignore.First(); !ignore.Eof(); ignore.Next()) {
     // The item line is formatted here: the writer's attribute list splits values at "&" and "=".
-    doc.OpenTagFormatted("item", " file_name=\"" + Encode(ignore.FieldByName("file_name").AsString()) +
-                                     "\" group_name=\"" + Encode(ignore.FieldByName("group_name").AsString()) +
-                                     "\" rule_name=\"" + Encode(ignore.FieldByName("rule_name").AsString()) + "\"");
+    doc.OpenTagFormatted("item", " file_name=\"" + xml_attribute_encode(ignore.FieldByName("file_name").AsString()) +
+                                     "\" group_name=\"" + xml_attribute_encode(ignore.FieldByName("group_name").AsString()) +
+                                     "\" rule_name=\"" + xml_attribute_encode(ignore.FieldByName("rule_name").AsString()) + "\"");
     doc.CloseTag("item");
   }
   if (filtered) ignore.SetFiltered(true);
@@ -105,9 +66,9 @@ void XmlToIgnoreList(const std::string& xml, TDataSetIgnore& ignore) {
   const std::string list = get_first_block_by_tagname(xml, "list");
   for (const std::string& item : get_blocks_by_tagname(list, "item")) {
     ignore.Append();
-    ignore.FieldByName("file_name").SetAsString(Decode(get_attribute_value(item, "file_name")));
-    ignore.FieldByName("group_name").SetAsString(Decode(get_attribute_value(item, "group_name")));
-    ignore.FieldByName("rule_name").SetAsString(Decode(get_attribute_value(item, "rule_name")));
+    ignore.FieldByName("file_name").SetAsString(xml_attribute_decode(get_attribute_value(item, "file_name")));
+    ignore.FieldByName("group_name").SetAsString(xml_attribute_decode(get_attribute_value(item, "group_name")));
+    ignore.FieldByName("rule_name").SetAsString(xml_attribute_decode(get_attribute_value(item, "rule_name")));
     ignore.Post();
   }
 }

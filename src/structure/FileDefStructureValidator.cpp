@@ -6,6 +6,7 @@
 
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileNameMatcher.h"
+#include "util/TavikDataSetHelper.h"
 #include "structure/FileNameParser.h"
 
 namespace vintrel {
@@ -30,19 +31,6 @@ std::vector<std::int64_t> Ids(const std::string& parentIds) {
   return ids;
 }
 
-/// Keeps a table's filter switch and current row.
-struct TKeep {
-  TRecordTable& Table;
-  bool Filtered;
-  TBookmark Mark;
-  explicit TKeep(TRecordTable& t) : Table(t), Filtered(t.Filtered()), Mark(t.GetBookmark()) {
-    if (Filtered) Table.SetFiltered(false);
-  }
-  ~TKeep() {
-    if (Filtered) Table.SetFiltered(true);
-    if (!Mark.IsEmpty()) Table.GotoBookmark(Mark);
-  }
-};
 
 void MarkError(TRecordTable& defs, const std::string& message) {
   defs.Edit();
@@ -54,8 +42,8 @@ void MarkError(TRecordTable& defs, const std::string& message) {
 }  // namespace
 
 bool TNodeDefStructureValidator::Execute() {
-  TKeep keepParams(FParams);
-  TKeep keepDefs(FDefs);
+  TTavikDataSetGuard keepParams(FParams);
+  TTavikDataSetGuard keepDefs(FDefs);
   std::vector<std::string> paramNames;
   for (FParams.First(); !FParams.Eof(); FParams.Next()) paramNames.push_back(FParams.FieldByName("name").AsString());
   const TNodeParamList paramList = MakeNodeParamList(FParams);
@@ -148,7 +136,7 @@ void TNodeDefStructureValidator::CheckUnit() {
 }
 
 std::vector<std::string> TNodeDefStructureValidator::ErrorLines() {
-  TKeep keep(FDefs);
+  TTavikDataSetGuard keep(FDefs);
   std::map<std::int64_t, std::pair<std::int64_t, std::string>> byId;  // id -> parent, name
   for (FDefs.First(); !FDefs.Eof(); FDefs.Next())
     byId[FDefs.FieldByName("id").AsInteger()] = {FDefs.FieldByName("parent_id").AsInteger(), FDefs.FieldByName("name").AsString()};

@@ -9,6 +9,7 @@
 #include "snapshot/DataSets.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileNameMatcher.h"
+#include "util/TavikDataSetHelper.h"
 
 namespace vintrel {
 
@@ -21,21 +22,6 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
-/// Keeps a table's filter switch and current row; the table stays as it was otherwise.
-struct TKeep {
-  TRecordTable& Table;
-  bool Filtered;
-  TBookmark Mark;
-  explicit TKeep(TRecordTable& t) : Table(t), Filtered(t.Filtered()), Mark(t.GetBookmark()) {
-    if (Filtered) Table.SetFiltered(false);
-  }
-  ~TKeep() {
-    if (Filtered) Table.SetFiltered(true);
-    if (!Mark.IsEmpty()) Table.GotoBookmark(Mark);
-  }
-  TKeep(const TKeep&) = delete;
-  TKeep& operator=(const TKeep&) = delete;
-};
 
 struct TNode {
   std::int64_t Id = 0;
@@ -126,7 +112,7 @@ struct TNodeStructureValidator::TImpl {
   }
 
   void ReadNodes() {
-    TKeep keep(Nodes);
+    TTavikDataSetGuard keep(Nodes);
     for (Nodes.First(); !Nodes.Eof(); Nodes.Next()) {
       TNode n;
       n.Id = Nodes.FieldByName("id").AsInteger();
@@ -155,7 +141,7 @@ struct TNodeStructureValidator::TImpl {
   }
 
   void ReadDefs() {
-    TKeep keep(Defs);
+    TTavikDataSetGuard keep(Defs);
     for (Defs.First(); !Defs.Eof(); Defs.Next()) {
       TDef d;
       d.Id = Defs.FieldByName("id").AsInteger();
@@ -422,7 +408,7 @@ struct TNodeStructureValidator::TImpl {
     std::unordered_map<std::int64_t, std::string> fileNames;
     {
       TRecordTable& files = CodeData.DataSetFile();
-      TKeep keep(files);
+      TTavikDataSetGuard keep(files);
       for (files.First(); !files.Eof(); files.Next())
         fileNames[files.FieldByName("id").AsInteger()] = files.FieldByName("name").AsString();
     }
@@ -433,7 +419,7 @@ struct TNodeStructureValidator::TImpl {
     };
     std::unordered_map<std::int64_t, std::vector<TUse>> usesOf;
     {
-      TKeep keep(Dpc);
+      TTavikDataSetGuard keep(Dpc);
       for (Dpc.First(); !Dpc.Eof(); Dpc.Next())
         usesOf[Dpc.FieldByName("dpc_file_id").AsInteger()].push_back(
             {Dpc.FieldByName("file_id").AsInteger(), Dpc.FieldByName("line_nr").AsInteger(),
@@ -467,7 +453,7 @@ struct TNodeStructureValidator::TImpl {
   }
 
   void WriteBack() {
-    TKeep keep(Nodes);
+    TTavikDataSetGuard keep(Nodes);
     Nodes.DisableControls();
     for (Nodes.First(); !Nodes.Eof(); Nodes.Next()) {
       auto it = NodeById.find(Nodes.FieldByName("id").AsInteger());

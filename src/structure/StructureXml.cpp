@@ -49,43 +49,8 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-std::string EncodeAttributeValue(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string DecodeAttributeValue(const std::string& value) {
-  if (value.find('&') == std::string::npos) return value;
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '&') {
-      static const std::pair<const char*, char> kEntities[] = {{"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
-      bool done = false;
-      for (const auto& [entity, c] : kEntities) {
-        const std::string e(entity);
-        if (value.compare(i, e.size(), e) == 0) {
-          out += c;
-          i += e.size() - 1;
-          done = true;
-          break;
-        }
-      }
-      if (done) continue;
-    }
-    out += value[i];
-  }
-  return out;
-}
+std::string EncodeAttributeValue(const std::string& value) { return xml_attribute_encode(value); }
+std::string DecodeAttributeValue(const std::string& value) { return xml_attribute_decode(value); }
 
 std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
   TTavikTagDocumentBuffer buffer;

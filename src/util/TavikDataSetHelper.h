@@ -36,4 +36,21 @@ public:
                                            const std::vector<std::string>& values);
 };
 
+/// Keeps a table's view for a scope: takes its state (GetState), switches the filter off so that
+/// every row can be read, and puts the state back (SetState) when the scope ends.
+class TTavikDataSetGuard {
+public:
+  explicit TTavikDataSetGuard(TRecordTable& dataSet)
+      : FDataSet(dataSet), FState(TTavikDataSetHelper::GetState(dataSet)) {
+    if (FDataSet.Filtered()) FDataSet.SetFiltered(false);
+  }
+  ~TTavikDataSetGuard() { TTavikDataSetHelper::SetState(FDataSet, FState); }
+  TTavikDataSetGuard(const TTavikDataSetGuard&) = delete;
+  TTavikDataSetGuard& operator=(const TTavikDataSetGuard&) = delete;
+
+private:
+  TRecordTable& FDataSet;
+  TTavikDataSetState FState;
+};
+
 }  // namespace vintrel

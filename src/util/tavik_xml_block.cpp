@@ -1,5 +1,7 @@
 #include "util/tavik_xml_block.h"
 
+#include <utility>
+
 #include "util/tavik_isolate.h"
 #include "util/tavik_string_array.h"
 
@@ -85,6 +87,43 @@ std::string get_attribute_value(std::string_view tag_xml, std::string_view attri
     if (GetParamName(tag_xml, open_pos) == wanted) return value;
   }
   return {};
+}
+
+std::string xml_attribute_encode(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string xml_attribute_decode(std::string_view value) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    bool replaced = false;
+    if (value[i] == '&') {
+      for (const auto& [entity, c] : kEntities) {
+        if (value.substr(i, entity.size()) == entity) {
+          out += c;
+          i += entity.size() - 1;
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += value[i];
+  }
+  return out;
 }
 
 }  // namespace vintrel

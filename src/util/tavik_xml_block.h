@@ -29,4 +29,10 @@ std::string get_content(std::string_view xml, std::string_view tagname, std::str
 /// `tag_xml`, as written (no decoding); empty when there is none.
 std::string get_attribute_value(std::string_view tag_xml, std::string_view attribute_name);
 
+/// An attribute value for the program's own files: "&", a double quote, "<" and ">" as the
+/// entities "&amp;", "&quot;", "&lt;", "&gt;"; other bytes as they are.
+std::string xml_attribute_encode(std::string_view value);
+/// The reverse of `xml_attribute_encode`; other "&" text stays as it is.
+std::string xml_attribute_decode(std::string_view value);
+
 }  // namespace vintrel
