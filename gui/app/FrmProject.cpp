@@ -199,8 +199,8 @@ void TFormProject::OnProjectOptions() {
   FFormEditProject->ShowModal(false);
   try {
     if (FCodeData->HasValidDatabase()) {
-      std::string error = FCodeData->UpdateFieldIsVendor(FAppData.FProject->VendorDirs);
-      if (error.empty()) error = FCodeData->UpdateSummaryData();
+      // Marks and figures together: a failure leaves both as they were.
+      const std::string error = FCodeData->UpdateVendorMarksAndSummary(FAppData.FProject->VendorDirs);
       if (!error.empty()) ShowMessage("Can't update the snapshot", QStr(error));
       TDataSetBase& summary = FCodeData->DataSetSummary();
       FAppData.FDataBase->LoadDataSet(summary, "", "*");

@@ -142,6 +142,11 @@ public:
   /// "0"), `v_value` vendor rows ("1"), in one transaction. Returns the message of a failing
   /// statement (the table is then as it was), empty on success.
   std::string UpdateSummaryData();
+  /// UpdateFieldIsVendor and UpdateSummaryData in one transaction, when the snapshot is valid:
+  /// the stored marks and figures change together or not at all.
+  std::string UpdateVendorMarksAndSummary(const std::string& vendorDirs);
+  /// The statements of UpdateFieldIsVendor without a transaction of their own.
+  std::string WriteFieldIsVendor(const std::string& vendorDirs);
   /// The statements of UpdateSummaryData in the current database, without the validity test
   /// and without a transaction of their own (the import runs them inside its last one).
   /// Returns the message of the first failing statement, empty on success.

@@ -84,10 +84,24 @@ class TTransaction {
 }  // namespace
 
 std::string TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
+  TTransaction transaction(FContext.DataBase);
+  if (std::string e = transaction.BeginError(); !e.empty()) return e;
+  if (std::string e = WriteFieldIsVendor(vendorDirs); !e.empty()) return e;
+  return transaction.Commit();
+}
+
+std::string TCodeDbData::UpdateVendorMarksAndSummary(const std::string& vendorDirs) {
+  if (!HasValidDatabase()) return {};
+  TTransaction transaction(FContext.DataBase);
+  if (std::string e = transaction.BeginError(); !e.empty()) return e;
+  if (std::string e = WriteFieldIsVendor(vendorDirs); !e.empty()) return e;
+  if (std::string e = WriteSummaryData(); !e.empty()) return e;
+  return transaction.Commit();
+}
+
+std::string TCodeDbData::WriteFieldIsVendor(const std::string& vendorDirs) {
   TDataBase& db = FContext.DataBase;
   const std::vector<std::string> lines = VendorDirLines(vendorDirs);
-  TTransaction transaction(db);
-  if (std::string e = transaction.BeginError(); !e.empty()) return e;
   // The statements are the program's own; only the directories come from the project, and
   // they travel as bound values ("\" is LIKE's escape character). A name is vendor code when
   // it is a vendor directory itself or lies below one: "/vendor" does not take "/vendorX".
@@ -142,7 +156,7 @@ std::string TCodeDbData::UpdateFieldIsVendor(const std::string& vendorDirs) {
                     "f.is_vendor=\"1\""))
       return db.LastError();
   }
-  return transaction.Commit();
+  return {};
 }
 
 std::string TCodeDbData::WriteSummaryData() {

@@ -319,6 +319,20 @@ TEST_F(VendorRefreshTest, RefreshThenSummary) {
             (TRows{{"13", "11", "2"}}));
 }
 
+TEST_F(VendorRefreshTest, MarksAndFiguresChangeTogetherOrNotAtAll) {
+  MarkSnapshotValid();
+  ASSERT_EQ(FData->UpdateVendorMarksAndSummary("/vendor"), "");
+  const TRows marks = Query("SELECT id, is_vendor FROM file ORDER BY id");
+  const TRows figures = Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name");
+  ASSERT_EQ(Query("SELECT v_value FROM summary WHERE name = 'File'"), (TRows{{"1"}}));
+  // A statement late in the refresh fails: what ran before it is undone.
+  ASSERT_EQ(Exec("DROP TABLE var_usage"), "");
+  const std::string error = FData->UpdateVendorMarksAndSummary("/lib");
+  EXPECT_NE(error.find("var_usage"), std::string::npos) << error;
+  EXPECT_EQ(Query("SELECT id, is_vendor FROM file ORDER BY id"), marks);
+  EXPECT_EQ(Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name"), figures);
+}
+
 TEST_F(SnapshotStepsTest, StatementWithValuesReportsFailureLikeExecSql) {
   CreateTables({"DataSetSummary"});
   EXPECT_TRUE(FDb.ExecSqlWithValues("INSERT INTO summary (name, t_value) VALUES (?, ?)",

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -298,15 +300,27 @@ TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
                  "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
                  "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
   FProject.Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
-  const std::string shop = CopyOfShop();
-  for (const std::string& dir : {shop, FProject.Path()}) {
+  std::vector<std::pair<std::string, std::string>> projects = {{CopyOfShop(), "/vendor"},
+                                                                {FProject.Path(), "/vendor"}};
+  // A corpus of real code when one is named, VINTREL_VENDOR_CORPUS=DIR: every other of its
+  // top directories (in name order) is vendor code.
+  if (const char* corpus = std::getenv("VINTREL_VENDOR_CORPUS"); corpus != nullptr && corpus[0] != '\0') {
+    std::vector<std::string> tops;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+      if (entry.is_directory()) tops.push_back(entry.path().filename().string());
+    std::sort(tops.begin(), tops.end());
+    std::string vendorDirs;
+    for (std::size_t i = 0; i < tops.size(); i += 2) vendorDirs += "/" + tops[i] + "\n";
+    projects.emplace_back(corpus, vendorDirs);
+  }
+  for (const auto& [dir, vendorDirs] : projects) {
     SCOPED_TRACE(dir);
-    ASSERT_TRUE(Import(dir, true, "/vendor").Success);
+    ASSERT_TRUE(Import(dir, true, vendorDirs).Success);
     const std::map<std::string, TRows> fresh = VendorMarks();
     const TRows freshSummary = Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name");
     // The same snapshot taken without vendor directories, then refreshed.
     ASSERT_TRUE(Import(dir, true, "").Success);
-    ASSERT_EQ(FData->UpdateFieldIsVendor("/vendor"), "");
+    ASSERT_EQ(FData->UpdateFieldIsVendor(vendorDirs), "");
     ASSERT_EQ(FData->UpdateSummaryData(), "");
     EXPECT_EQ(Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name"), freshSummary);
     const std::map<std::string, TRows> refreshed = VendorMarks();
