@@ -60,6 +60,7 @@ PHP_FILES=$(find -L "$PROJECT" -name '.*' -prune -o -type f -name '*.php' -print
 /usr/bin/time -v -o "$WORK/time.txt" "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --stats \
   >"$WORK/out.txt" 2>"$WORK/err.txt" || true
 OUT=$(cat "$WORK/out.txt")
+ERR=$(cat "$WORK/err.txt")  # "Import stopped" and its reason go to stderr
 field() { printf '%s\n' "$OUT" | sed -n "s/^$1: //p" | head -1; }
 wall_of() {  # elapsed "h:mm:ss" or "m:ss.ss" of /usr/bin/time -v, in seconds
   sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$1" |
@@ -85,8 +86,8 @@ PWALL=$(wall_of "$WORK/ptime.txt")
 
 echo "Directories:            $*"
 echo "PHP files:              $PHP_FILES"
-echo "Outcome:                $(printf '%s\n' "$OUT" | grep -E '^Import (ready|stopped)' | head -1)"
-printf '%s\n' "$OUT" | grep -A1 '^Import stopped' | tail -n +2 | sed 's/^/Stopped because:        /' || true
+echo "Outcome:                $(printf '%s\n%s\n' "$OUT" "$ERR" | grep -E '^Import (ready|stopped)' | head -1)"
+printf '%s\n' "$ERR" | grep -A1 '^Import stopped' | tail -n +2 | sed 's/^/Stopped because:        /' || true
 echo "Files with analysis errors (stored with has_error): $ERROR_FILES"
 echo "Rows written:           $ROWS (all tables; estimate from the server: ${TABLE_ROWS:-?})"
 echo "Wall time:              ${WALL} s (import itself ${ELAPSED} s)"
