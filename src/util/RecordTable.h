@@ -160,6 +160,9 @@ public:
   int RecNo() const;
   /// Moves to the 1-based position; positions outside 1..RecordCount are ignored.
   void SetRecNo(int recNo);
+  /// Physical row at the 1-based position of the visible rows, without moving the cursor
+  /// (for views that draw rows); 0xFFFFFFFF outside 1..RecordCount.
+  std::uint32_t RowAtRecNo(int recNo) const;
 
   TBookmark GetBookmark() const;
   /// False, cursor unchanged, when the row was deleted or is not visible.

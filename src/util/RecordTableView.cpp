@@ -374,6 +374,13 @@ void TRecordTable::SetRecNo(int recNo) {
   NotifyChange(dcRecord);
 }
 
+std::uint32_t TRecordTable::RowAtRecNo(int recNo) const {
+  if (FState == dsInactive) return kNoRow;
+  EnsureView();
+  if (recNo < 1 || recNo > static_cast<int>(FView.size())) return kNoRow;
+  return FView[static_cast<std::size_t>(recNo - 1)];
+}
+
 // --- bookmarks -------------------------------------------------------------------------
 
 TBookmark TRecordTable::GetBookmark() const {
