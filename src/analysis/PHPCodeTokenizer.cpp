@@ -1,4 +1,5 @@
 #include "analysis/PHPCodeTokenizer.h"
+#include "util/tavik_functions.h"
 
 #include <cmath>
 
@@ -32,16 +33,9 @@ constexpr std::string_view kWordChars = "abcdefghijklmnopqrtsuvwxyz_0123456789";
 constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kNumberChars = "0123456789.";
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 /// True when the lower-cased content is a non-empty contiguous part of `Set`.
 bool OccursIn(std::string_view Content, std::string_view Set) {
-  return !Content.empty() && Set.find(Lower(Content)) != std::string_view::npos;
+  return !Content.empty() && Set.find(tavik_lower(Content)) != std::string_view::npos;
 }
 
 /// True when the line holds a character other than whitespace and control characters.
@@ -180,7 +174,7 @@ void TPHPCodeTokenizer::MergeChars(TToken* Token, TTokenList& TokenList,
 }
 
 bool TPHPCodeTokenizer::IsKeyWord(const TTokenList& TokenList, const TToken* Token) const {
-  if (!Token || FKeyWordSet.count(Lower(Token->Content)) == 0) return false;
+  if (!Token || FKeyWordSet.count(tavik_lower(Token->Content)) == 0) return false;
   const TToken* prev = TokenList.GetPrev(Token);
   return !prev || (prev->Type != "arrow" && prev->Type != "q_arrow");
 }

@@ -1,4 +1,5 @@
 #include "analysis/PHPCompactTokenizer.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,6 @@ namespace vintrel {
 
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 
 /// True when `a` followed by `b` spells `Lit`.
@@ -108,7 +108,7 @@ struct TKeyWordTable {
     }
   }
   static int Slot(char c) {
-    c = LowerChar(c);
+    c = tavik_lower_char(c);
     return c == '_' ? 26 : (c >= 'a' && c <= 'z') ? c - 'a' : -1;
   }
   /// The first k bytes of a block (k from 0 to 8).
@@ -155,7 +155,7 @@ const TKeyWordTable& KeyWords() {
 
 TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetText) {
   for (int c = 0; c < 256; ++c)
-    Has[c] = SetText.find(LowerChar(static_cast<char>(c))) != std::string_view::npos;
+    Has[c] = SetText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,7 +183,7 @@ bool TPHPCompactTokenizer::OccursIn(const TTok& T, const TCharSet& Set) const {
   if (c.size() == 1) return Set.Has[static_cast<unsigned char>(c[0])];
   if (c.size() > Set.Text.size()) return false;  // a longer text is never a part of the set
   char buf[64];
-  for (size_t i = 0; i < c.size(); ++i) buf[i] = LowerChar(c[i]);
+  for (size_t i = 0; i < c.size(); ++i) buf[i] = tavik_lower_char(c[i]);
   return Set.Text.find(std::string_view(buf, c.size())) != std::string_view::npos;
 }
 

@@ -1,4 +1,5 @@
 #include "analysis/TokenList.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,18 +13,17 @@ namespace vintrel {
 
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LowerText(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = LowerChar(c);
+  for (char& c : r) c = tavik_lower_char(c);
   return r;
 }
 
 /// True when the lower-cased text is a non-empty contiguous part of `Set`.
 bool OccursIn(std::string_view Content, std::string_view Set) {
   if (Content.empty()) return false;
-  if (Content.size() == 1) return Set.find(LowerChar(Content[0])) != std::string_view::npos;
+  if (Content.size() == 1) return Set.find(tavik_lower_char(Content[0])) != std::string_view::npos;
   return Set.find(LowerText(Content)) != std::string_view::npos;
 }
 

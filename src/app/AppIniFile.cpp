@@ -1,4 +1,5 @@
 #include "app/AppIniFile.h"
+#include "util/tavik_functions.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,12 +17,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (tavik_lower_char(a[i]) != tavik_lower_char(b[i])) return false;
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include "app/AppProjects.h"
+#include "util/tavik_functions.h"
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -34,7 +35,6 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string LowerHex(const unsigned char* bytes, size_t count) {
   static const char kHex[] = "0123456789abcdef";
@@ -171,7 +171,7 @@ std::string TAppProject::GetDataBaseName() {
 std::string TAppProject::CreateDataBaseName() const {
   std::string filtered;
   for (const char c : GetName()) {
-    const char lower = LowerAscii(c);
+    const char lower = tavik_lower_char(c);
     if (kDataBaseNameChars.find(lower) != std::string_view::npos) filtered += lower;
   }
   return kDataBasePrefix + CreateId() + "-" + filtered.substr(0, kDataBaseNamePartLength);
@@ -235,7 +235,7 @@ bool TAppProject::StringToBoolean(std::string_view Value) {
   if (Value == "1") return true;
   if (Value.size() != 4) return false;
   std::string lower;
-  for (const char c : Value) lower += LowerAscii(c);
+  for (const char c : Value) lower += tavik_lower_char(c);
   return lower == "true";
 }
 

@@ -1,4 +1,5 @@
 #include "rules/PHPCodeRuleData.h"
+#include "util/tavik_functions.h"
 
 #include <cctype>
 
@@ -37,7 +38,7 @@ TCodeRuleSet& TCodeRuleSetList::AddSet(const std::string& name, const std::strin
   std::string label = text;
   if (label.empty()) {
     label = name;
-    if (!label.empty()) label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    if (!label.empty()) label[0] = tavik_upper_char(label[0]);
   }
   FItems.push_back(std::make_unique<TCodeRuleSet>(name, label));
   return *FItems.back();

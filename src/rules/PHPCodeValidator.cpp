@@ -1,4 +1,5 @@
 #include "rules/PHPCodeValidator.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,11 +16,6 @@ namespace {
 std::string Str(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsString(); }
 std::int64_t Int(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsInteger(); }
 bool Bool(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsBoolean(); }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 /// The format name of a `require_name_format` value, empty for values that check nothing.
 std::string FormatName(int value) {
@@ -252,7 +248,7 @@ void TPHPCodeValidator::BlockThrowException() {
   const std::string group = "error_handling", rule = "block_throw_exception";
   TDataSetBase& ds = FCodeData.GetDataSet("DataSetErrorHandling");
   ScanStep(group, rule, ds, "", [&] {
-    if (Lower(Str(ds, "error_handling_type")) == "throw")
+    if (tavik_lower(Str(ds, "error_handling_type")) == "throw")
       AddResult(group, rule, ds, "Found throw exception - " + Str(ds, "code"));
   });
 }
@@ -261,7 +257,7 @@ void TPHPCodeValidator::BlockExtendedExceptions() {
   const std::string group = "error_handling", rule = "block_extended_exceptions";
   TDataSetBase& ds = FCodeData.GetDataSet("DataSetClass");
   ScanStep(group, rule, ds, "", [&] {
-    if (Lower(Str(ds, "extends_class_name")) == "exception")
+    if (tavik_lower(Str(ds, "extends_class_name")) == "exception")
       AddResult(group, rule, ds, "Found extended exception " + Str(ds, "name"));
   });
 }
@@ -353,15 +349,15 @@ void TPHPCodeValidator::RequireVarNamingConvention() {
 }
 
 bool TPHPCodeValidator::IsNameBasedOnType(const std::string& name, const std::string& type) {
-  const std::string n = Lower(name);
-  const std::string t = Lower(type);
+  const std::string n = tavik_lower(name);
+  const std::string t = tavik_lower(type);
   if (n == t) return true;
   if (n.size() >= t.size() && n.compare(n.size() - t.size(), t.size(), t) == 0) return true;
   const TPHPTypeName nameWords(name), typeWords(type);
   const int nc = nameWords.GetWordCount(), tc = typeWords.GetWordCount();
   if (nc == 0 || nc >= tc) return false;
   for (int i = 1; i <= nc; ++i)
-    if (Lower(nameWords.GetWord(nc - i)) != Lower(typeWords.GetWord(tc - i))) return false;
+    if (tavik_lower(nameWords.GetWord(nc - i)) != tavik_lower(typeWords.GetWord(tc - i))) return false;
   return true;
 }
 
@@ -380,7 +376,7 @@ void TPHPCodeValidator::CheckRequireNamingConvention(const std::string& groupNam
     if (!isVendor.AsBoolean()) {
       const std::string name = nameField.AsString();
       std::string type = typeField.AsString();
-      if (type.size() >= 4 && Lower(type.substr(type.size() - 4)) == "enum") type.resize(type.size() - 4);
+      if (type.size() >= 4 && tavik_lower(type.substr(type.size() - 4)) == "enum") type.resize(type.size() - 4);
       if (!IsNameBasedOnType(name.empty() ? name : name.substr(1), type))
         AddResult(groupName, rule, dataSet, "Name " + name + " is not based on " + type);
     }
@@ -595,7 +591,7 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
   // class itself is stored under its namespace: both are compared without that prefix.
   auto key = [](std::string nameSpace, const std::string& name) {
     if (nameSpace.rfind("-global-\\", 0) == 0) nameSpace.erase(0, 9);
-    return Lower(nameSpace + name);
+    return tavik_lower(nameSpace + name);
   };
   std::set<std::string> abstractClasses;  // namespace + name, lower-cased
   for (classes.First(); !classes.Eof(); classes.Next())
@@ -660,7 +656,7 @@ void TPHPCodeValidator::BlockPropertyGetAndSetMethods() {
   properties.SetIndexFieldNames("namespace;object_type;object_name;name");
   // Vendor methods are skipped like in every other step.
   ScanStep(group, rule, methods, "(is_set='1') OR (is_get='1')", [&] {
-    const std::string lowerName = Lower(Str(methods, "name"));
+    const std::string lowerName = tavik_lower(Str(methods, "name"));
     std::string propertyName =
         lowerName.rfind("get_", 0) == 0 || lowerName.rfind("set_", 0) == 0 ? lowerName.substr(4)
                                                                             : lowerName.substr(std::min<std::size_t>(3, lowerName.size()));
@@ -686,10 +682,10 @@ void TPHPCodeValidator::BlockMagicMethod(const std::string& groupName, const std
   std::string methodName = ruleName.size() > 11 ? ruleName.substr(11) : std::string();
   methodName.erase(std::remove(methodName.begin() + std::min<std::size_t>(2, methodName.size()), methodName.end(), '_'),
                    methodName.end());
-  methodName = Lower(methodName);
+  methodName = tavik_lower(methodName);
   TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
   ScanStep(groupName, ruleName, ds, "is_magic=true", [&] {
-    if (Lower(Str(ds, "name")) == methodName) AddResult(groupName, ruleName, ds, "Found: " + Str(ds, "name"));
+    if (tavik_lower(Str(ds, "name")) == methodName) AddResult(groupName, ruleName, ds, "Found: " + Str(ds, "name"));
   });
 }
 

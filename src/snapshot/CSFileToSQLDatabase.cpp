@@ -1,6 +1,7 @@
 // Snapshot conversion, file and type level: the file row and its text, namespaces, constants,
 // enums, classes, traits, interfaces, their properties, links and comments.
 #include "snapshot/CSFileToSQLDatabase.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 
@@ -26,8 +27,7 @@ std::string TrimSpaces(std::string_view text) {
 }
 
 bool EndsWithLower(const std::string& name, std::string_view postfix) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = tavik_lower(name);
   return lower.size() >= postfix.size() &&
          lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
 }
@@ -335,8 +335,7 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   std::int64_t propertiesOf[3] = {0, 0, 0};  // public, protected, private
   std::int64_t staticProperties = 0;
   for (const TCSProperty& property : Class.PropertyList) {
-    std::string access = property.Access;
-    for (char& c : access) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string access = tavik_lower(property.Access);
     ++propertiesOf[access == "private" ? 2 : access == "protected" ? 1 : 0];
     if (property.IsStatic) ++staticProperties;
   }

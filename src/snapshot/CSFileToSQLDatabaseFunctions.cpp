@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "analysis/PHPInternalClasses.h"
+#include "util/tavik_functions.h"
 #include "analysis/PHPInternalFunctions.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabaseRows.h"
@@ -15,12 +16,6 @@ namespace {
 
 /// Longest text kept in the `code` and `line_content` fields.
 constexpr std::size_t kMaxCodeLength = 254;
-
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return result;
-}
 
 std::string Cut(std::string text) {
   if (text.size() > kMaxCodeLength) text.resize(kMaxCodeLength);
@@ -86,7 +81,7 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
                                             const std::string& OwnerName, std::int64_t FileId) {
   const bool isMethod = !OwnerWord.empty();
   const std::string objectType =
-      isMethod ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(OwnerWord[0]))))
+      isMethod ? std::string(1, tavik_upper_char(OwnerWord[0]))
                : "";
   const std::string& objectName = OwnerName;
   const TCSScope& scope = Function.Scope;
@@ -113,7 +108,7 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
     S(r, "name_case", nameCase);
     I(r, "name_word_count", GetNameWordCount(Function.Name, nameCase));
   }
-  std::string prefix = Lower(std::string_view(Function.Name).substr(0, 3));
+  std::string prefix = tavik_lower(std::string_view(Function.Name).substr(0, 3));
   B(r, "is_get", prefix == "get");
   B(r, "is_set", prefix == "set");
   B(r, "is_vendor", FIsVendor);
@@ -289,7 +284,7 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& Scope, int FunctionNr, s
   TActiveRecord& u = FRecords.VarUsage();
   for (const TCSVar& item : Scope.VarList) {
     std::string name = item.Name;
-    if (Lower(name) == "$this") continue;
+    if (tavik_lower(name) == "$this") continue;
     std::size_t bracket = name.find('[', 1);
     if (bracket != std::string::npos) name.resize(bracket);
     std::string nameCase = GetNameCase(name);

@@ -6,22 +6,11 @@
 #include <set>
 
 #include "snapshot/CSFileToSQLDatabase.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return result;
-}
-
-std::string Upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 bool InList(std::string_view text, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), text) != list.end();
@@ -135,24 +124,24 @@ std::string TCSFileToDatasetConverter::GetName(std::string_view Text) {
 }
 
 bool TCSFileToDatasetConverter::IsScalar(std::string_view Text) {
-  return InList(Lower(Text), {"string", "bool", "boolean", "int", "integer", "float", "array"});
+  return InList(tavik_lower(Text), {"string", "bool", "boolean", "int", "integer", "float", "array"});
 }
 
 bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view Text) {
-  return InList(Lower(Text), {"array", "object", "mixed", "iterable"});
+  return InList(tavik_lower(Text), {"array", "object", "mixed", "iterable"});
 }
 
 bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view Text) {
-  return InList(Lower(Text), {"var_dump", "print_r", "debug_zval_dump", "var_export"});
+  return InList(tavik_lower(Text), {"var_dump", "print_r", "debug_zval_dump", "var_export"});
 }
 
 bool TCSFileToDatasetConverter::IsMagicConstant(std::string_view Name) {
-  return InList(Upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
+  return InList(tavik_upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
                               "__METHOD__", "__NAMESPACE__"});
 }
 
 bool TCSFileToDatasetConverter::IsMagicMethod(std::string_view Name) {
-  return InList(Lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set",
+  return InList(tavik_lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set",
                               "__isset", "__unset", "__sleep", "__wakeup", "__serialize", "__unserialize",
                               "__tostring", "__invoke", "__set_state", "__clone", "__debuginfo"});
 }

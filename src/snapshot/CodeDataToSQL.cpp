@@ -1,4 +1,5 @@
 #include "snapshot/CodeDataToSQL.h"
+#include "util/tavik_functions.h"
 
 #include <cctype>
 
@@ -24,16 +25,11 @@ std::string ColumnType(const TFieldDef& def) {
   }
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData) {
   const TFieldDefs& defs = codeDbData.GetFieldDefs(dataSetName);
-  std::string sql = "CREATE TABLE " + SqlQuoteIdentifier(Lower(codeDbData.GetTableName(dataSetName))) + " (";
+  std::string sql = "CREATE TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(dataSetName))) + " (";
   sql += kLineBreak;
   sql += "`id` int(11) unsigned NOT NULL auto_increment,";
   bool hasName = false;

@@ -1,4 +1,5 @@
 #include "snapshot/DataBase.h"
+#include "util/tavik_functions.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -27,13 +28,7 @@ constexpr unsigned kConnectTimeoutSeconds = 10;
 constexpr unsigned kReadTimeoutSeconds = 3600;   // long counting statements of large snapshots
 constexpr unsigned kWriteTimeoutSeconds = 600;
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) { return tavik_same_text(a, b); }
 
 }  // namespace
 

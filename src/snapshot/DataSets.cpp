@@ -1,4 +1,5 @@
 #include "snapshot/DataSets.h"
+#include "util/tavik_functions.h"
 
 #include <cctype>
 
@@ -16,7 +17,7 @@ std::string GetTableName(std::string_view dataSetName) {
   for (std::size_t i = 0; i < label.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(label[i]);
     if (i > 0 && c < static_cast<unsigned char>('a')) out += '_';
-    out += static_cast<char>(std::tolower(c));
+    out += tavik_lower_char(static_cast<char>(c));
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "snapshot/DpcCountCalculator.h"
+#include "util/tavik_functions.h"
 
 #include <cctype>
 
@@ -23,8 +24,7 @@ std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
       "d.object_name = c.name)";
   const std::string code =
       itemName.empty() ? std::string()
-                       : std::string(1, static_cast<char>(std::toupper(
-                                            static_cast<unsigned char>(itemName.front()))));
+                       : std::string(1, tavik_upper_char(itemName.front()));
   ReplaceAll(sql, "[item_name]", itemName);
   ReplaceAll(sql, "[item_code]", code);
   return sql;

@@ -1,4 +1,5 @@
 #include "snapshot/DpcDataSetBuilder.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 #include <array>
@@ -93,8 +94,7 @@ bool TDpcDataSetBuilder::IsType(std::string_view name) {
   };
   while (!name.empty() && trimmed(name.front())) name.remove_prefix(1);
   while (!name.empty() && trimmed(name.back())) name.remove_suffix(1);
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = tavik_lower(name);
   static constexpr std::array<std::string_view, 19> kNoTypes = {
       "self",  "string", "bool",  "boolean",   "int",    "integer",  "void",
       "true",  "false",  "never", "float",     "null",   "mixed",    "exception",

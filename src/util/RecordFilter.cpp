@@ -1,4 +1,5 @@
 #include "util/RecordFilter.h"
+#include "util/tavik_functions.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,11 +12,10 @@ namespace vintrel {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string LowerText(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = LowerAscii(c);
+  for (char& c : out) c = tavik_lower_char(c);
   return out;
 }
 
@@ -380,8 +380,8 @@ int CompareText(std::string_view a, std::string_view b, bool ci) {
   }
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(LowerAscii(a[i]));
-    const unsigned char y = static_cast<unsigned char>(LowerAscii(b[i]));
+    const unsigned char x = static_cast<unsigned char>(tavik_lower_char(a[i]));
+    const unsigned char y = static_cast<unsigned char>(tavik_lower_char(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -390,7 +390,7 @@ int CompareText(std::string_view a, std::string_view b, bool ci) {
 bool EqualAt(std::string_view s, std::size_t at, std::string_view part, bool ci) {
   if (!ci) return std::memcmp(s.data() + at, part.data(), part.size()) == 0;
   for (std::size_t i = 0; i < part.size(); ++i)
-    if (LowerAscii(s[at + i]) != part[i]) return false;  // part is already lower-case
+    if (tavik_lower_char(s[at + i]) != part[i]) return false;  // part is already lower-case
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "util/RecordFilter.h"
+#include "util/tavik_functions.h"
 #include "util/RecordTable.h"
 
 namespace vintrel {
@@ -25,13 +26,12 @@ int CompareCells(const TRecordTable::TCellValue& a, const TRecordTable::TCellVal
   }
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
   if (prefix.size() > s.size()) return false;
   if (!ignoreCase) return std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
+    if (tavik_lower_char(s[i]) != tavik_lower_char(prefix[i])) return false;
   return true;
 }
 

@@ -7,8 +7,6 @@ namespace vintrel {
 
 namespace {
 
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 int HexDigit(char c) {
@@ -71,8 +69,21 @@ int32_t TTavikColorHelper::HexToColor(std::string_view sColor) {
 
 std::string tavik_lower(std::string_view s) {
   std::string result(s);
-  for (char& c : result) c = LowerChar(c);
+  for (char& c : result) c = tavik_lower_char(c);
   return result;
+}
+
+std::string tavik_upper(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) c = tavik_upper_char(c);
+  return result;
+}
+
+bool tavik_same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (tavik_lower_char(a[i]) != tavik_lower_char(b[i])) return false;
+  return true;
 }
 
 std::string tavik_trim_left(std::string_view s) {

@@ -60,8 +60,16 @@ class TTavikColorHelper {
   static int32_t HexToColor(std::string_view sColor);
 };
 
+/// ASCII letter case of one byte: only A-Z and a-z change, whatever the locale (std::tolower
+/// and std::toupper follow the locale, and the program's text is bytes).
+inline char tavik_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char tavik_upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 /// ASCII lower-case copy (other bytes unchanged).
 std::string tavik_lower(std::string_view s);
+/// ASCII upper-case copy (other bytes unchanged).
+std::string tavik_upper(std::string_view s);
+/// Equal when compared with tavik_lower_char on both sides.
+bool tavik_same_text(std::string_view a, std::string_view b);
 /// Removes leading and trailing characters with a code of 32 or below.
 std::string tavik_trim(std::string_view s);
 std::string tavik_trim_left(std::string_view s);

@@ -2,6 +2,7 @@
 // creation with hostile names, statements, record writes with awkward texts, stored file
 // texts and table loads.
 #include "snapshot/DataBase.h"
+#include "util/tavik_functions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -118,8 +119,7 @@ TEST_F(DataBaseTest, DatabaseListsAndSelection) {
   std::vector<std::string> names = FDb.GetDatabaseNames();
   EXPECT_THAT(names, Contains(DatabaseName()));
   EXPECT_TRUE(FDb.DatabaseExists(DatabaseName()));
-  std::string upper = DatabaseName();
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = tavik_upper(DatabaseName());
   EXPECT_TRUE(FDb.DatabaseExists(upper));
   EXPECT_FALSE(FDb.DatabaseExists(DatabaseName() + "_missing"));
 
