@@ -1,0 +1,162 @@
+// The filter panel's inputs per table, the expression built from entries and the "Source"
+// choice, and its application to tables in memory.
+#include <gtest/gtest.h>
+
+#include "browse/FilterPanel.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+
+namespace vintrel {
+namespace {
+
+TEST(FilterQuery, Expressions) {
+  TFilterQuery query;
+  EXPECT_EQ(query.Expression(), "");
+  query.AddLike("name", "User");
+  query.Add("is_vendor", "0", "=");
+  query.AddGt("line_count", "100");
+  EXPECT_EQ(query.Expression(), "name like '%User%' and is_vendor = '0' and line_count >= '100'");
+  TFilterQuery quoted;
+  quoted.AddLike("value", "it's 'x'");
+  EXPECT_EQ(quoted.Expression(), "value like '%it''s ''x''%'");
+}
+
+class FilterPanelTest : public ::testing::Test {
+ protected:
+  FilterPanelTest() : FCodeData(TCodeDbContext{FDataBase, "unused", "1.0"}), FPanel(FCodeData) {}
+
+  /// Fills a table in memory and marks it loaded, so that filters run in memory.
+  void AddClass(const char* name, bool vendor, int lines, bool isAbstract) {
+    TDataSetBase& table = FCodeData.GetDataSet("DataSetClass");
+    table.Append();
+    table.FieldByName("name").SetAsString(name);
+    table.FieldByName("is_vendor").SetAsBoolean(vendor);
+    table.FieldByName("line_count").SetAsInteger(lines);
+    table.FieldByName("is_abstract").SetAsBoolean(isAbstract);
+    table.Post();
+    table.FIsLoaded = true;
+  }
+  std::vector<std::string> ClassNames() {
+    std::vector<std::string> names;
+    TDataSetBase& table = FCodeData.GetDataSet("DataSetClass");
+    for (table.First(); !table.Eof(); table.Next()) names.push_back(table.FieldByName("name").AsString());
+    return names;
+  }
+  TDataBase FDataBase;  // never connected
+  TCodeDbData FCodeData;
+  TFilterPanel FPanel;
+};
+
+TEST_F(FilterPanelTest, CardsAndInputs) {
+  ASSERT_EQ(FPanel.Cards().size(), 23U);
+  EXPECT_EQ(FPanel.Cards().front().Item, "Dir");
+  EXPECT_EQ(FPanel.Cards().back().Item, "Comment");
+  const TFilterCard* card = FPanel.FindCard("Class");
+  ASSERT_NE(card, nullptr);
+  // Texts, then choices, then numbers; csOff fields and fields without an entry get none.
+  int lastKind = fikText;
+  for (const TFilterInput& input : card->Inputs) {
+    EXPECT_GE(input.Kind, lastKind) << input.Name;
+    lastKind = input.Kind;
+    EXPECT_NE(input.FieldName, "id");
+    EXPECT_NE(input.FieldName, "line_nr");
+    EXPECT_NE(input.FieldName, "name_case");
+    EXPECT_NE(input.FieldName, "is_vendor");
+  }
+  EXPECT_EQ(card->Inputs.front().Name, "Class__namespace");
+  EXPECT_EQ(card->Inputs.front().ControlName(), "EditClass__namespace");
+  EXPECT_EQ(card->Inputs.front().LabelName(), "LabelClass__namespace");
+  EXPECT_EQ(card->Inputs.front().Row, 1);
+  EXPECT_EQ(card->Inputs.back().Row, static_cast<int>(card->Inputs.size()));
+  EXPECT_EQ(FPanel.GetValue("ComboBoxClass__is_abstract"), "all");
+  EXPECT_EQ(FPanel.GetValue("EditClass__line_count"), "0");
+  const TFilterCard* method = FPanel.FindCard("Method");
+  ASSERT_NE(method, nullptr);
+  const TFilterInput* access = nullptr;
+  for (const TFilterInput& input : method->Inputs)
+    if (input.FieldName == "access") access = &input;
+  ASSERT_NE(access, nullptr);
+  EXPECT_EQ(access->Kind, fikChoice);
+  EXPECT_EQ(access->Label, "Access");
+  EXPECT_EQ(access->Choices, (std::vector<std::pair<std::string, std::string>>{
+                                 {"all", "---"}, {"private", "Private"}, {"protected", "Protected"}, {"public", "Public"}}));
+  EXPECT_EQ(FPanel.FindCard("Dpc"), nullptr);
+}
+
+TEST_F(FilterPanelTest, ExpressionsFromEntries) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Inputs;
+    const char* Source;
+    const char* Item;
+    const char* Expression;
+  };
+  const TCase cases[] = {
+      {"nothing", {}, "All", "Class", ""},
+      {"source project", {}, "NoVendor", "Class", "is_vendor = '0'"},
+      {"source vendor", {}, "OnlyVendor", "Method", "is_vendor = '1'"},
+      {"text", {{"Class__name", "usr"}}, "All", "Class", "name like '%usr%'"},
+      {"text with quote", {{"EditClass__name", "O'Neil"}}, "All", "Class", "name like '%O''Neil%'"},
+      {"boolean choice", {{"Class__is_abstract", "0"}}, "All", "Class", "is_abstract = '0'"},
+      {"number zero", {{"Class__line_count", "0"}}, "All", "Class", ""},
+      {"number", {{"Class__line_count", "5"}}, "All", "Class", "line_count >= '5'"},
+      {"number clamped", {{"Class__line_count", "5000"}}, "All", "Class", "line_count >= '1000'"},
+      {"list choice", {{"Method__access", "protected"}}, "All", "Method", "access = 'protected'"},
+      // field order of the table, not input order: namespace comes before name
+      {"several", {{"Class__name", "A"}, {"Class__namespace", "App"}, {"Class__line_count", "10"}}, "NoVendor",
+       "Class", "is_vendor = '0' and namespace like '%App%' and name like '%A%' and line_count >= '10'"},
+      {"other table's inputs", {{"Method__name", "x"}}, "All", "Class", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FPanel.Reset();
+    ASSERT_TRUE(FPanel.SetSource(c.Source));
+    for (const auto& [name, value] : c.Inputs) ASSERT_TRUE(FPanel.SetInput(name, value)) << name;
+    EXPECT_EQ(FPanel.BuildFilter(c.Item), c.Expression);
+  }
+  // Refused entries leave the input as it was.
+  FPanel.Reset();
+  EXPECT_FALSE(FPanel.SetInput("Class__is_abstract", "maybe"));
+  EXPECT_FALSE(FPanel.SetInput("Class__line_count", "ten"));
+  EXPECT_FALSE(FPanel.SetInput("Class__nothing", "x"));
+  EXPECT_FALSE(FPanel.SetSource("Everything"));
+  EXPECT_EQ(FPanel.BuildFilter("Class"), "");
+  // SetValue writes the text input of the active item only.
+  FPanel.SetItem("File");
+  EXPECT_TRUE(FPanel.SetValue("namespace", "App\\Http"));
+  EXPECT_FALSE(FPanel.SetValue("has_error", "1"));
+  EXPECT_EQ(FPanel.BuildFilter("File"), "namespace like '%App\\Http%'");
+  FPanel.Reset();
+  EXPECT_EQ(FPanel.BuildFilter("File"), "");
+}
+
+TEST_F(FilterPanelTest, AppliedInMemory) {
+  AddClass("BusRoute", false, 3, false);
+  AddClass("MyUSRHelper", true, 7, true);
+  AddClass("Order", false, 12, true);
+  using V = std::vector<std::string>;
+  FPanel.SetItem("Class");
+  ASSERT_TRUE(FPanel.SetInput("Class__name", "usr"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames(), (V{"BusRoute", "MyUSRHelper"}));
+  EXPECT_EQ(FPanel.SetSourceAndApply("NoVendor"), "");
+  EXPECT_EQ(ClassNames(), (V{"BusRoute"}));
+  FPanel.Reset();
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count", "7"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames(), (V{"Order"}));
+  ASSERT_TRUE(FPanel.SetSource("All"));
+  ASSERT_TRUE(FPanel.SetInput("Class__is_abstract", "1"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames(), (V{"MyUSRHelper", "Order"}));
+  FPanel.Reset();
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames().size(), 3U);
+  // A table that is not in memory is left for when it is shown.
+  EXPECT_EQ(FPanel.SetSourceAndApply("OnlyVendor"), "");
+  EXPECT_TRUE(FPanel.NeedsFilter("Method"));
+  EXPECT_FALSE(FCodeData.GetDataSet("DataSetMethod").FIsLoaded);
+}
+
+}  // namespace
+}  // namespace vintrel
