@@ -190,6 +190,7 @@ void TFormPHPCodeImportMain::ConnectEvents(TSnapshotImport& Import) {
   };
   Import.OnSkipFile = [this](const std::string&, const std::string&) { AddErrorFile(); };
   Import.OnFileNotFound = [this](const std::string&) { AddErrorFile(); };
+  Import.OnEntryError = [this](const std::string&, const std::string&) { AddErrorFile(); };
   Import.OnDependencyStart = [this](int max) {
     ProgressBarDpc->setRange(0, std::max(max, 1));
     ProgressBarDpc->setValue(0);
@@ -248,8 +249,11 @@ void TFormPHPCodeImportMain::Start() {
   if (result.Success) {
     // Seconds rounded to the nearest integer, ties to even.
     const double seconds = std::nearbyint(static_cast<double>(result.ElapsedMs) / 1000.0);
-    ShowMessage("Import ready",
-                "Time " + QString::number(static_cast<long long>(seconds)) + " seconds");
+    QString info = "Time " + QString::number(static_cast<long long>(seconds)) + " seconds";
+    // Entries no row holds are told here: the snapshot does not show them.
+    for (const TSnapshotEntryError& entry : result.EntryErrors)
+      info += "\n" + QStr(entry.Name) + ": " + QStr(entry.Message);
+    ShowMessage("Import ready", info);
     FImportReady = true;
     done(QDialog::Accepted);
   } else {

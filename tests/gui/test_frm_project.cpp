@@ -287,6 +287,27 @@ class TestFrmProject : public QObject {
     QCOMPARE(p.SummaryHtml(), QStr(TSummaryHtmlBuilder(fresh).Execute(font)));
     QVERIFY(p.SummaryHtml().contains(QStr("<td>" + stored + "</td>")));
   }
+
+  void importTellsTheEntriesNoRowHolds() {
+    // A project of its own, with a path longer than its column.
+    QTemporaryDir other;
+    const QString dir = other.filePath("deep");
+    const QString longDir = QString(200, 'd');
+    QDir(other.path()).mkpath("deep/" + longDir);
+    WriteFile(dir + "/a.php", "<?php\nclass A {}\n");
+    WriteFile(dir + "/" + longDir + "/" + QString(90, 'f') + ".php", "<?php\nclass F {}\n");
+    QVERIFY(CreateProject(*FApp, StdStr(dir)).Ok());
+    TDialogRecorder dialogs;
+    TFormPHPCodeImportMain form(nullptr, *FApp);
+    vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    QCOMPARE(form.ShowModal(), int(QDialog::Accepted));
+    QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
+    QVERIFY2(dialogs.Infos.value(0).startsWith("Time "), qPrintable(dialogs.Infos.value(0)));
+    QVERIFY2(dialogs.Infos.value(0).endsWith("\n/" + longDir + "/" + QString(90, 'f') +
+                                             ".php: Path longer than 255 characters"),
+             qPrintable(dialogs.Infos.value(0)));
+    QCOMPARE(form.LabelErrors->text(), " Number of files with import errors: 1");
+  }
 };
 
 QTEST_MAIN(TestFrmProject)
