@@ -11,22 +11,13 @@
 #include "Commands.h"
 #include "analysis/PHPCodeTokenizer.h"
 #include "analysis/TokenList.h"
+#include "util/TavikFileHelper.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {
 
 namespace {
 
-/// Reads the whole file as bytes. Returns an empty text on success, else the reason.
-std::string ReadFileBytes(const std::string& FileName, std::string& Bytes) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(FileName, ec)) return "is a directory";
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) return "cannot open file";
-  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read file";
-  return {};
-}
 
 std::string JsonText(const std::string& Bytes) {
   return nlohmann::json(ToValidUtf8(Bytes)).dump();
@@ -42,7 +33,7 @@ int CmdTokens(const TGlobalOptions& /*options*/, const std::vector<std::string>&
   }
   const std::string& fileName = args[0];
   std::string code;
-  const std::string failure = ReadFileBytes(fileName, code);
+  const std::string failure = TTavikFileHelper::ReadFileBytes(fileName, code);
   if (!failure.empty()) {
     err << "vintrel tokens: " << failure << ": " << fileName << "\n";
     return 2;

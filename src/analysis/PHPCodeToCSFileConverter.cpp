@@ -1,5 +1,7 @@
 #include "analysis/PHPCodeToCSFileConverter.h"
 
+#include "util/TavikFileHelper.h"
+
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -54,17 +56,7 @@ std::string Md5Hex(std::string_view Bytes) {
 }
 
 std::string ReadFileBytes(const std::string& Path, std::string& Bytes) {
-  std::error_code ec;
-  std::filesystem::file_status status = std::filesystem::status(Path, ec);
-  if (ec || !std::filesystem::exists(status)) return "file not found";
-  if (std::filesystem::is_directory(status)) return "is a directory";
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) return std::string("cannot open file: ") + std::strerror(errno);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return "cannot read file";
-  Bytes = buffer.str();
-  return {};
+  return TTavikFileHelper::ReadFileBytes(Path, Bytes);
 }
 
 TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()

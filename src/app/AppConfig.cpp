@@ -1,5 +1,7 @@
 #include "app/AppConfig.h"
 
+#include "util/TavikFileHelper.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,26 +50,7 @@ bool MakeDirs(const std::string& dir) {
 }
 
 bool ReadAll(const std::string& fileName, std::string& bytes, int& error) {
-  bytes.clear();
-  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
+  return TTavikFileHelper::ReadFileBytes(fileName, bytes, &error).empty();
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

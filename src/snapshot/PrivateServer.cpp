@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "util/XdgPaths.h"
 #include "snapshot/ServerProcess.h"
 
 namespace fs = std::filesystem;
@@ -38,17 +39,7 @@ constexpr const char* kBufferPoolSize = "--innodb-buffer-pool-size=256M";
 constexpr const char* kLogFileSize = "--innodb-log-file-size=16M";
 
 // Login name of the effective user; empty when the password database does not know it.
-std::string LoginName() {
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr &&
-      found->pw_name != nullptr)
-    return found->pw_name;
-  return {};
-}
+std::string LoginName() { return CurrentUserAccount().LoginName; }
 
 // Exclusive lock on a file for the life of the object; serialises starting and stopping.
 class TLockFile {

@@ -28,22 +28,7 @@ const char* const kFileInUse = "Error saving file: file is used by another appli
 
 // Reads the whole file into `bytes`; false when it cannot be opened or read.
 bool ReadAll(const std::string& fileName, std::string& bytes) {
-  bytes.clear();
-  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
+  return TTavikFileHelper::ReadFileBytes(fileName, bytes).empty();
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -87,6 +72,49 @@ std::string ExePath() {
 }
 
 }  // namespace
+
+std::string TTavikFileHelper::ReadFileBytes(const std::string& FileName, std::string& Bytes, int* ErrorNumber) {
+  Bytes.clear();
+  if (ErrorNumber) *ErrorNumber = 0;
+  auto failure = [&](const char* what, int error) {
+    if (ErrorNumber) *ErrorNumber = error;
+    return std::string(what) + std::strerror(error);
+  };
+  struct stat st {};
+  if (stat(FileName.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      if (ErrorNumber) *ErrorNumber = errno;
+      return "file not found";
+    }
+    return failure("cannot open file: ", errno);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    if (ErrorNumber) *ErrorNumber = EISDIR;
+    return "is a directory";
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (ErrorNumber) *ErrorNumber = EINVAL;
+    return "is not a regular file";
+  }
+  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failure("cannot open file: ", errno);
+  if (st.st_size > 0) Bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      close(fd);
+      Bytes.clear();
+      return failure("cannot read file: ", error);
+    }
+    Bytes.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return {};
+}
 
 std::string TTavikFileHelper::FileToStr(const std::string& FileName) {
   std::string bytes;

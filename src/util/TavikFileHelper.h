@@ -12,6 +12,11 @@ class TTavikFileHelper {
   /// Show modes of `ExecuteFile`; the desktop decides how windows appear, so they are advisory.
   static constexpr int SW_SHOWNORMAL = 1;
 
+  /// Reads the whole file's bytes into `Bytes`. Returns empty on success, else the reason:
+  /// "file not found", "is a directory", "is not a regular file" (a FIFO, socket or device,
+  /// which could block or never end), "cannot open file: " or "cannot read file: " + the
+  /// system's reason. `ErrorNumber`, when given, gets the errno of a failure, 0 otherwise.
+  static std::string ReadFileBytes(const std::string& FileName, std::string& Bytes, int* ErrorNumber = nullptr);
   /// The file's bytes with every line followed by CR LF (a line ends at CR, LF or CR LF, and a
   /// last line without a break gets one); empty when the file does not exist or cannot be read.
   static std::string FileToStr(const std::string& FileName);

@@ -30,12 +30,7 @@ bool IsRegularFile(const std::string& fileName) {
 }
 
 bool ReadAll(const std::string& fileName, std::string& bytes) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
+  return TTavikFileHelper::ReadFileBytes(fileName, bytes).empty();
 }
 
 std::vector<char*> ToArgv(std::vector<std::string>& args) {

@@ -14,15 +14,7 @@ std::string HomeDir() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') return home;
   // HOME unset (services, some sudo set-ups): ask the password database.
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] != '\0')
-    return found->pw_dir;
-  return {};
+  return CurrentUserAccount().HomeDir;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -31,6 +23,19 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 }  // namespace
+
+TUserAccount CurrentUserAccount() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  TUserAccount account;
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    if (found->pw_name != nullptr) account.LoginName = found->pw_name;
+    if (found->pw_dir != nullptr) account.HomeDir = found->pw_dir;
+  }
+  return account;
+}
 
 std::string ConfigHomeDir() {
   // A relative XDG_CONFIG_HOME is invalid by the convention and is ignored.

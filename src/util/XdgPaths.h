@@ -4,6 +4,14 @@
 
 namespace vintrel {
 
+/// The effective user's entry of the password database: login name and home directory (each
+/// empty when the database does not know them).
+struct TUserAccount {
+  std::string LoginName;
+  std::string HomeDir;
+};
+TUserAccount CurrentUserAccount();
+
 /// The user's configuration base directory: $XDG_CONFIG_HOME when it is set to an absolute
 /// path, else the home directory + "/.config". The home directory is $HOME when set and not
 /// empty, else the one in the password database. Empty when no home directory can be found.

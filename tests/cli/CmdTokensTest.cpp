@@ -50,7 +50,7 @@ TEST_F(CmdTokensTest, UsageAndUnreadableFiles) {
   const TCase cases[] = {
       {"no file", {"tokens"}, "expected exactly one argument"},
       {"two files", {"tokens", "a.php", "b.php"}, "expected exactly one argument"},
-      {"missing file", {"tokens", (FDir / "missing.php").string()}, "cannot open file"},
+      {"missing file", {"tokens", (FDir / "missing.php").string()}, "file not found"},
       {"directory", {"tokens", FDir.string()}, "is a directory"},
   };
   for (const TCase& c : cases) {
