@@ -130,5 +130,19 @@ TEST_F(CmdSnapshotTest, FailuresGoToStderrAndTheStoredSnapshotStays) {
   EXPECT_EQ(Vintrel({"summary", root}).Out, before.Out);
 }
 
+TEST_F(CmdSnapshotTest, EntriesNoRowHoldsAreToldOnStderr) {
+  const std::string root = FDir / "deep";
+  const std::string longDir = std::string(200, 'd');
+  fs::create_directories(root + "/" + longDir);
+  test::WriteBytes(root + "/a.php", "<?php\nclass A {}\n");
+  test::WriteBytes(root + "/" + longDir + "/" + std::string(90, 'f') + ".php", "<?php\nclass F {}\n");
+  const TRun run = Vintrel({"snapshot", root});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "vintrel snapshot: /" + longDir + "/" + std::string(90, 'f') +
+                         ".php: Path longer than 255 characters\n");
+  EXPECT_THAT(run.Out, HasSubstr("Import ready\n"));
+  EXPECT_THAT(run.Out, HasSubstr("Number of files with import errors: 1\n"));
+}
+
 }  // namespace
 }  // namespace vintrel
