@@ -221,6 +221,8 @@ TDBGridListItem& SetupProjectDataGrid(TDBGridList& gridList, const TProjectDataT
 
 TTavikDataSetExportConfig ExportConfigOf(const TDBGridListItem& grid, const TFieldInfo& fieldInfo) {
   TTavikDataSetExportConfig config;
+  // A value with ";", a quote or a line break would break its row: quoted.
+  config.QuoteValues = true;
   for (const TDBGridColumn& column : grid.Columns()) {
     const std::string label = fieldInfo.GetLabel(column.FieldName);
     config.AddField(column.FieldName, label.empty() ? column.Title : label);

@@ -49,7 +49,7 @@ TDBGridListItem& SetupProjectDataGrid(TDBGridList& gridList, const TProjectDataT
                                       const TFieldInfo& fieldInfo, char decimalSeparator = '.');
 
 /// The export configuration of a grid: every column, visible or not, in column order, with
-/// the catalogue label as title.
+/// the catalogue label as title, values that hold ";", a quote or a line break quoted.
 TTavikDataSetExportConfig ExportConfigOf(const TDBGridListItem& grid, const TFieldInfo& fieldInfo);
 
 /// What a double click on a grid row of a tab opens.

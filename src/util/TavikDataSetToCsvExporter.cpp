@@ -4,6 +4,16 @@
 
 namespace vintrel {
 
+std::string CsvField(std::string_view value) {
+  if (value.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(value);
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 std::string TTavikDataSetToCsvExporter::Execute(const TTavikDataSetExportConfig& config, TRecordTable& dataSet) {
   std::vector<TField*> fields;
   std::string text;
@@ -12,7 +22,7 @@ std::string TTavikDataSetToCsvExporter::Execute(const TTavikDataSetExportConfig&
     if (found == nullptr) throw ETavikCsvExportError("Field " + field.Name + "not found in dataset");
     fields.push_back(found);
     if (fields.size() > 1) text += ';';
-    text += field.ColumnTitle;
+    text += config.QuoteValues ? CsvField(field.ColumnTitle) : field.ColumnTitle;
   }
   const TBookmark bookmark = dataSet.GetBookmark();
   dataSet.DisableControls();
@@ -20,7 +30,7 @@ std::string TTavikDataSetToCsvExporter::Execute(const TTavikDataSetExportConfig&
     text += "\r\n";
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) text += ';';
-      text += fields[i]->AsString();
+      text += config.QuoteValues ? CsvField(fields[i]->AsString()) : fields[i]->AsString();
     }
   }
   if (!bookmark.IsEmpty()) dataSet.GotoBookmark(bookmark);

@@ -1,9 +1,12 @@
 #pragma once
 // Writes a record table as CSV text: a title line, then one line per visible row, fields
 // joined by ";", lines joined by CR LF (no line break at the end). Values are written as their
-// text, without quoting or escaping.
+// text, without quoting or escaping, unless the configuration asks for quoting: then a value (or
+// title) holding ";", a double quote or a line break is put in double quotes with its double
+// quotes doubled (RFC 4180 quoting with ";" as separator), so that it stays one field of its row.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vintrel {
@@ -21,6 +24,8 @@ class TTavikDataSetExportConfig {
     FFields.push_back({fieldName, columnTitle});
   }
   const std::vector<TTavikDataSetExportConfigField>& Fields() const { return FFields; }
+  /// Quote values and titles that hold ";", '"', CR or LF (see CsvField).
+  bool QuoteValues = false;
 
  private:
   std::vector<TTavikDataSetExportConfigField> FFields;
@@ -31,6 +36,9 @@ class ETavikCsvExportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+/// A value as a CSV field: unchanged, or quoted when it holds ";", '"', CR or LF.
+std::string CsvField(std::string_view value);
 
 class TTavikDataSetToCsvExporter {
  public:

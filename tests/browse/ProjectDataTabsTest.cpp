@@ -159,6 +159,7 @@ TEST_F(ProjectDataTabsTest, GridSetUpWidthsAndExport) {
   const TTavikDataSetExportConfig config = ExportConfigOf(method, FFieldInfo);
   ASSERT_EQ(config.Fields().size(), method.Columns().size());
   EXPECT_EQ(config.Fields()[0].ColumnTitle, "Name");
+  EXPECT_TRUE(config.QuoteValues);
   bool hasHidden = false;
   for (const auto& f : config.Fields()) hasHidden = hasHidden || f.Name == "public_method_count";
   EXPECT_TRUE(hasHidden);

@@ -52,5 +52,38 @@ TEST_F(CsvExporterTest, Cases) {
   }
 }
 
+TEST(CsvField, QuotedOnlyWhenNeeded) {
+  const struct {
+    const char* Value;
+    const char* Field;
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"a,b", "a,b"},
+      {"a;b", "\"a;b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\ronly", "\"cr\ronly\""},
+      {"two\r\nlines;", "\"two\r\nlines;\""},
+      {"'single'", "'single'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.Value), c.Field) << c.Value;
+}
+
+TEST_F(CsvExporterTest, ValuesThatWouldBreakTheirRow) {
+  TTavikDataSetExportConfig config;
+  config.AddField("name", "Name; long");
+  config.AddField("count", "Count");
+  Add("x\"y", 1, true);
+  Add("multi\nline", 2, true);
+  Add("as is", 3, true);
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(config, FTable),
+            "Name; long;Count\r\nx\"y;1\r\nmulti\nline;2\r\nas is;3");
+  config.QuoteValues = true;
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(config, FTable),
+            "\"Name; long\";Count\r\n\"x\"\"y\";1\r\n\"multi\nline\";2\r\nas is;3");
+}
+
 }  // namespace
 }  // namespace vintrel
