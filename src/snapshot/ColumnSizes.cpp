@@ -1,5 +1,6 @@
 #include "snapshot/ColumnSizes.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -85,6 +86,16 @@ std::string CutToChars(std::string Utf8, std::size_t Chars) {
     ++count;
   }
   return Utf8;
+}
+
+std::int64_t IntegerForColumn(std::string_view Column, std::int64_t Value) {
+  if (Column == "id") return std::clamp<std::int64_t>(Value, 0, 4294967295LL);
+  return std::clamp<std::int64_t>(Value, -2147483648LL, 2147483647LL);
+}
+
+double FloatForColumn(double Value) {
+  constexpr double kLimit = 999999999.99;
+  return std::clamp(Value, -kLimit, kLimit);
 }
 
 }  // namespace vintrel

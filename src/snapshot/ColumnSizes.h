@@ -5,6 +5,7 @@
 // Relative paths of files and directories are never cut: the import refuses an entry whose path
 // does not fit ("Path longer than 255 characters") instead of storing another path.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,12 @@ std::size_t ColumnTextSize(std::string_view Table, std::string_view Column);
 
 /// `Utf8` (valid UTF-8) cut to at most `Chars` characters, never inside a character.
 std::string CutToChars(std::string Utf8, std::size_t Chars);
+
+/// A number of a record writer brought into its column's range: `id` int(11) unsigned, every
+/// other integer column int(11). Metrics of hostile files may exceed it; strict mode would
+/// otherwise fail the row.
+std::int64_t IntegerForColumn(std::string_view Column, std::int64_t Value);
+/// The same for float(11,2) columns: at most 999999999.99 either way.
+double FloatForColumn(double Value);
 
 }  // namespace vintrel

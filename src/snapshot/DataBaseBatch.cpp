@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "snapshot/ActiveRecord.h"
+#include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBaseInternal.h"
 #include "util/Utf8.h"
 
@@ -127,12 +128,12 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
           break;
         case ftInteger:
           value.Kind = TRecordStatementValue::rvInteger;
-          value.Int = field.AsInteger();
+          value.Int = IntegerForColumn(field.FieldName(), field.AsInteger());
           break;
         case ftFloat:
           if (std::isfinite(field.AsFloat())) {
             value.Kind = TRecordStatementValue::rvFloat;
-            value.Float = field.AsFloat();
+            value.Float = FloatForColumn(field.AsFloat());
           }  // else NULL, as the single write sends it
           break;
         default:

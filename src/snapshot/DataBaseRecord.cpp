@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "snapshot/ActiveRecord.h"
+#include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataBaseBatch.h"
-#include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBaseInternal.h"
 #include "util/Utf8.h"
 
@@ -149,13 +149,17 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
           st.SendSql += "?";
           st.SendValues.push_back(TextValue(field.AsBoolean() ? "1" : "0"));
           break;
-        case ftInteger:
-          st.Sql += std::to_string(field.AsInteger());
+        case ftInteger: {
+          const std::int64_t value = IntegerForColumn(name, field.AsInteger());
+          st.Sql += std::to_string(value);
           st.SendSql += "?";
-          st.SendValues.push_back(IntValue(field.AsInteger()));
+          st.SendValues.push_back(IntValue(value));
           break;
+        }
         case ftFloat: {
-          std::string text = FloatToSql(field.AsFloat());
+          const double number =
+              std::isfinite(field.AsFloat()) ? FloatForColumn(field.AsFloat()) : field.AsFloat();
+          std::string text = FloatToSql(number);
           st.Sql += text;
           if (text == "NULL") {
             st.SendSql += "NULL";  // no number: the column gets no value
@@ -163,7 +167,7 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
             st.SendSql += "?";
             TRecordStatementValue v;
             v.Kind = TRecordStatementValue::rvFloat;
-            v.Float = field.AsFloat();
+            v.Float = number;
             st.SendValues.push_back(v);
           }
           break;

@@ -245,6 +245,12 @@ TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
   EXPECT_EQ(Query("SELECT id, name, flag, n, f FROM summary ORDER BY id"),
             (Rows{{"1", "abcdefghijklmnopqrst", "1", "-5", "0.50"},
                   {"2", eAcute20, "0", "NULL", "2.35"}}));
+  // Numbers beyond their columns (metrics of hostile files) are brought to the column's limit.
+  Write("summary", [](TActiveRecord& r) {
+    r.FieldByName("n").SetAsInteger(std::int64_t{1} << 40);
+    r.FieldByName("f").SetAsFloat(-1e15);
+  });
+  EXPECT_EQ(Query("SELECT n, f < -999999000 FROM summary WHERE id = 3"), (Rows{{"2147483647", "1"}}));
   // Anything the writers do not cut fails its statement instead of being cut by the server.
   EXPECT_FALSE(FDb.ExecSqlWithValues("INSERT INTO summary SET name = ?",
                                      {TDataBase::TextParam(std::string(21, 'x'))}));
