@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-#include "../snapshot/TestServer.h"
+#include "snapshot/ProjectSnapshotFixture.h"
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/PHPCodeValidatorBase.h"
 #include "rules/ValidationDataSets.h"
@@ -43,43 +43,13 @@ struct TRuleValue {
   int Value;
 };
 
-class TRuleCheckTest : public TDatabaseTest {
+class TRuleCheckTest : public TProjectSnapshotTest {
  protected:
-  void SetUp() override {
-    TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    FDir = MakeTempDir("vnt-rule-");
-    ASSERT_FALSE(FDir.empty());
-  }
-  void TearDown() override {
-    FData.reset();
-    if (!FDir.empty()) RemoveTree(FDir);
-    TDatabaseTest::TearDown();
-  }
-
-  /// Writes a file below the project root ("src/a.php"), creating its directories.
-  void Write(const std::string& relative, const std::string& text) const {
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
-  }
-
   /// Snapshots the project, with "/vendor" as vendor directory, and loads the tables the
   /// checks read.
   void Snapshot() {
-    TSnapshotImportSettings settings;
-    settings.ProjectDir = FDir;
-    settings.VendorDirs = "/vendor";
-    settings.UseVendorSubdir = true;
-    TSnapshotImport import(*FData, settings);
-    const TSnapshotImportResult result = import.Execute();
-    ASSERT_TRUE(result.Success) << result.Message;
+    TProjectSnapshotTest::Snapshot("/vendor");
+    if (HasFatalFailure()) return;
     TValidationRun(*FData, FRules, FResults, FDir).LoadTables();
   }
 
@@ -138,9 +108,6 @@ class TRuleCheckTest : public TDatabaseTest {
     return some;
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
-  std::string FDir;
   TDataSetValidationRule FRules;
   TDataSetValidationResult FResults;
   TValidationRunResult FLastRun;

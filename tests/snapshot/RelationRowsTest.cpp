@@ -3,14 +3,11 @@
 // namespaces shared by vendor and project code, and the type fields of trait properties.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"
@@ -20,33 +17,10 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class RelationRowsTest : public test::TDatabaseTest {
+class RelationRowsTest : public test::TProjectSnapshotTest {
  protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    FDir = test::MakeTempDir("vnt-rel-");
-    ASSERT_FALSE(FDir.empty());
-  }
-  void TearDown() override {
-    if (!FDir.empty()) test::RemoveTree(FDir);
-    test::TDatabaseTest::TearDown();
-  }
-
-  void Write(const std::string& relative, const std::string& text) {
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
-  }
-
-  /// Takes a snapshot of the project with the given vendor directories.
-  void Snapshot(const std::string& vendorDirs) {
+  /// Takes a snapshot; the run must leave no file with an import error.
+  void SnapshotWithoutErrors(const std::string& vendorDirs) {
     TSnapshotImportSettings settings;
     settings.ProjectDir = FDir;
     settings.VendorDirs = vendorDirs;
@@ -56,10 +30,6 @@ class RelationRowsTest : public test::TDatabaseTest {
     ASSERT_TRUE(result.Success) << result.Message;
     ASSERT_EQ(result.ErrorFileCount, 0);
   }
-
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
-  std::string FDir;
 };
 
 TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
@@ -74,7 +44,7 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
         "}\n"
         "class B extends A {}\n"
         "trait T {\n  public $t;\n  /**\n   * @var int\n   */\n  protected $u;\n}\n");
-  Snapshot("/a/vendor");
+  SnapshotWithoutErrors("/a/vendor");
   if (HasFatalFailure()) return;
 
   // The parent class keeps its whole name, and the relation becomes a dependency.

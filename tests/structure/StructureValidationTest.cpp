@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../snapshot/TestServer.h"
+#include "snapshot/ProjectSnapshotFixture.h"
 #include "rules/ValidationDataSets.h"
 #include "rules/ValidationRun.h"
 #include "snapshot/CodeDataLoader.h"
@@ -25,36 +25,11 @@
 namespace vintrel {
 namespace {
 
-class StructureValidationTest : public test::TDatabaseTest {
+class StructureValidationTest : public test::TProjectSnapshotTest {
  protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    FDir = test::MakeTempDir("vnt-struct-");
-    ASSERT_FALSE(FDir.empty());
-  }
-  void TearDown() override {
-    FData.reset();
-    if (!FDir.empty()) test::RemoveTree(FDir);
-    test::TDatabaseTest::TearDown();
-  }
-  void Write(const std::string& relative, const std::string& text) const {
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
-  }
   void Snapshot() {
-    TSnapshotImportSettings settings;
-    settings.ProjectDir = FDir;
-    TSnapshotImport import(*FData, settings);
-    const TSnapshotImportResult result = import.Execute();
-    ASSERT_TRUE(result.Success) << result.Message;
+    test::TProjectSnapshotTest::Snapshot();
+    if (HasFatalFailure()) return;
     TCodeDataLoader(*FData).Execute({"DataSetNode", "DataSetFile", "DataSetDpc"});
   }
   /// Runs the validation with the structure of `xml`; the findings as "rule|msg|file|node" lines.
@@ -86,9 +61,6 @@ class StructureValidationTest : public test::TDatabaseTest {
     return std::string(b("is_validated")) + b("is_valid") + (def > 0 ? "d" : def < 0 ? "a" : "-") + b("is_unit");
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
-  std::string FDir;
   TDataSetNodeDef FDefs;
   TDataSetNodeParam FParams;
   TDataSetNodeValue FValues;
