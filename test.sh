@@ -14,20 +14,30 @@ cmake --build "$BUILD"
 FUZZ_BUILD=${VINTREL_FUZZ_BUILD_DIR:-build-fuzz}
 cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DVINTREL_FUZZ=ON -DVINTREL_GUI=OFF -DVINTREL_TESTS=OFF -DVINTREL_BENCH=OFF >/dev/null
-cmake --build "$FUZZ_BUILD" --target fuzz_analysis
+cmake --build "$FUZZ_BUILD" --target fuzz_analysis fuzz_tokenizer_diff
 FUZZ_CORPUS=$(mktemp -d)
 trap 'rm -rf "$FUZZ_CORPUS"' EXIT
-cp fuzz/corpus/* "$FUZZ_CORPUS/"
 mkdir -p "$FUZZ_BUILD/fuzz-artifacts"
-FUZZ_LOG="$FUZZ_BUILD/fuzz-analysis.log"
-if "$FUZZ_BUILD/bin/fuzz_analysis" -dict=fuzz/php.dict -max_total_time=45 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$FUZZ_BUILD/fuzz-artifacts/" -print_final_stats=1 "$FUZZ_CORPUS" >"$FUZZ_LOG" 2>&1; then
-  tail -n 12 "$FUZZ_LOG"
-else
-  cat "$FUZZ_LOG"
-  echo "fuzz_analysis failed; the reproducer is in $FUZZ_BUILD/fuzz-artifacts/" >&2
-  exit 1
-fi
+# Each target: a bounded time over its own copy of the seed corpus. fuzz_analysis runs the
+# whole analysis (crashes, leaks, hangs); fuzz_tokenizer_diff holds the working tokenizer to
+# the reference passes.
+fuzz_for() {
+  local target=$1 seconds=$2
+  rm -rf "$FUZZ_CORPUS/$target"
+  mkdir -p "$FUZZ_CORPUS/$target"
+  cp fuzz/corpus/* "$FUZZ_CORPUS/$target/"
+  local log="$FUZZ_BUILD/$target.log"
+  if "$FUZZ_BUILD/bin/$target" -dict=fuzz/php.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$FUZZ_BUILD/fuzz-artifacts/" -print_final_stats=1 "$FUZZ_CORPUS/$target" >"$log" 2>&1; then
+    tail -n 12 "$log"
+  else
+    cat "$log"
+    echo "$target failed; the reproducer is in $FUZZ_BUILD/fuzz-artifacts/" >&2
+    exit 1
+  fi
+}
+fuzz_for fuzz_analysis 45
+fuzz_for fuzz_tokenizer_diff 30
 
 # The test suites last, so that CTest's summary closes the output.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
