@@ -149,17 +149,14 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
           st.SendSql += "?";
           st.SendValues.push_back(TextValue(field.AsBoolean() ? "1" : "0"));
           break;
-        case ftInteger: {
-          const std::int64_t value = IntegerForColumn(name, field.AsInteger());
-          st.Sql += std::to_string(value);
+        case ftInteger:
+          // The readable statement shows the writer's value; the one sent fits its column.
+          st.Sql += std::to_string(field.AsInteger());
           st.SendSql += "?";
-          st.SendValues.push_back(IntValue(value));
+          st.SendValues.push_back(IntValue(IntegerForColumn(name, field.AsInteger())));
           break;
-        }
         case ftFloat: {
-          const double number =
-              std::isfinite(field.AsFloat()) ? FloatForColumn(field.AsFloat()) : field.AsFloat();
-          std::string text = FloatToSql(number);
+          std::string text = FloatToSql(field.AsFloat());
           st.Sql += text;
           if (text == "NULL") {
             st.SendSql += "NULL";  // no number: the column gets no value
@@ -167,7 +164,7 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
             st.SendSql += "?";
             TRecordStatementValue v;
             v.Kind = TRecordStatementValue::rvFloat;
-            v.Float = number;
+            v.Float = FloatForColumn(field.AsFloat());
             st.SendValues.push_back(v);
           }
           break;
