@@ -13,6 +13,7 @@ int CmdSummary(const TGlobalOptions&, const std::vector<std::string>&, std::ostr
 int CmdValidate(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdStructure(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdExport(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
@@ -37,6 +38,10 @@ const std::vector<TCommand>& Commands() {
        "add, remove or list entries of the project's ignore list", CmdIgnore},
       {"structure", "DIR [--example]",
        "print the project's node definitions and their errors (--example: the example tree)", CmdStructure},
+      {"export", "DIR TABLE [--filter EXPR] [--output FILE]",
+       "write a table of DIR's snapshot as the data browser's CSV (TABLE: e.g. method, var_usage or "
+       "Method; --filter: a condition in the browser's filter language)",
+       CmdExport},
   };
   return table;
 }
