@@ -103,7 +103,9 @@ class TColumnRendererNodeName : public TColumnRenderer {
  public:
   struct TTypeWord {
     std::string Word;
-    int Step;  ///< the indent step after the word; "public" width + 5 for a method's access
+    /// The indent step after the word in pixels; -1 after a method's access word, where the
+    /// step is the drawn width of "public" + 5, which only the window can measure.
+    int Step;
   };
   /// The type words of a node of `nodeType` with its flags.
   static std::vector<TTypeWord> TypeWords(std::string_view nodeType, bool isAbstract, bool isReadonly,
