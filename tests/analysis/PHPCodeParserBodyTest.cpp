@@ -330,4 +330,21 @@ TEST(PHPCodeParserBodies, HeredocAndNowdocBodiesAreStrings) {
   EXPECT_EQ(scope.VarList[0].LastLineNr, 4u);
 }
 
+
+// A large body nested deep: its token surface (the sum of the tokens' brace depths) passes what
+// 32 bits hold, and is counted in full.
+TEST(PHPCodeParserBodies, TokenSurfaceOfADeepLargeBody) {
+  const int depth = 5000;
+  std::string code = "<?php function f() {";
+  for (int i = 0; i < depth; ++i) code += "{";
+  for (int i = 0; i < 440000; ++i) code += "$a;";
+  for (int i = 0; i < depth; ++i) code += "}";
+  code += "}";
+  const vintrel::test::TParseResult r = ParsePhp(code);
+  ASSERT_FALSE(r.Failed) << r.Error;
+  const vintrel::TCSFunction& f = *r.Space->FunctionList.begin();
+  // 880,000 tokens of the statements at depth 5,001, plus the braces.
+  EXPECT_GT(f.Scope.TokenSurface, std::int64_t{1} << 32);
+}
+
 }  // namespace
