@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
@@ -20,6 +21,17 @@
 #include "snapshot/SnapshotImport.h"
 
 namespace vintrel::gui {
+
+/// The latest progress of a run, noted by the worker and shown by the window.
+struct TImportProgress {
+  std::mutex Lock;
+  bool UpdateAsked = false;
+  std::string Found;
+  bool HasFound = false;
+  int Index = -1, Total = 0;
+  std::string Name;
+  int Dependency = -1, Count = -1;
+};
 
 namespace {
 
@@ -101,7 +113,54 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData
   Reset();
 }
 
-TFormPHPCodeImportMain::~TFormPHPCodeImportMain() = default;
+void TFormPHPCodeImportMain::NoteProgress(const std::function<void(TImportProgress&)>& Change) {
+  bool ask = false;
+  {
+    std::lock_guard<std::mutex> guard(FProgress->Lock);
+    Change(*FProgress);
+    ask = !FProgress->UpdateAsked;
+    FProgress->UpdateAsked = true;
+  }
+  if (ask) OnWindowThread([this] { ShowProgress(); });
+}
+
+void TFormPHPCodeImportMain::ShowProgress() {
+  TImportProgress now;
+  {
+    std::lock_guard<std::mutex> guard(FProgress->Lock);
+    now.Found = FProgress->Found;
+    now.HasFound = FProgress->HasFound;
+    now.Index = FProgress->Index;
+    now.Total = FProgress->Total;
+    now.Name = FProgress->Name;
+    now.Dependency = FProgress->Dependency;
+    now.Count = FProgress->Count;
+    FProgress->HasFound = false;
+    FProgress->UpdateAsked = false;
+  }
+  if (now.HasFound) PanelFind->setText(QStr(now.Found));
+  if (now.Index >= 0) {
+    ProgressBarFiles->setRange(0, std::max(now.Total, 1));
+    ProgressBarFiles->setValue(now.Index);
+    PanelFileName->setText(" " + QStr(now.Name));
+  }
+  if (now.Dependency >= 0) ProgressBarDpc->setValue(now.Dependency);
+  if (now.Count >= 0) ProgressBarDpcCount->setValue(now.Count);
+}
+
+TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
+  // A window destroyed during a run (the program ends) stops it and waits for the worker.
+  if (FImport) FImport->Stop();
+  if (FWorker.joinable()) FWorker.join();
+}
+
+void TFormPHPCodeImportMain::OnWindowThread(std::function<void()> Call, bool Wait) {
+  if (QThread::currentThread() == thread()) {
+    Call();
+    return;
+  }
+  QMetaObject::invokeMethod(this, std::move(Call), Wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
 
 int TFormPHPCodeImportMain::ShowModal() {
   LabelErrors->clear();
@@ -138,7 +197,6 @@ void TFormPHPCodeImportMain::Reset() {
   ButtonStop->setEnabled(false);
   ButtonClose->setVisible(true);
   SetBoldGroup(nullptr);
-  QCoreApplication::processEvents();
   FActive = false;
 }
 
@@ -148,64 +206,81 @@ void TFormPHPCodeImportMain::AddErrorFile() {
 }
 
 void TFormPHPCodeImportMain::ConnectEvents(TSnapshotImport& Import) {
+  // The handlers run on the worker: each hands the window what it shows as a queued call
+  // (with copies of the texts), and reads the stop flag, which the window sets.
   Import.OnPhase = [this](TSnapshotImportPhase phase) {
-    switch (phase) {
-      case ipPrepare:
-        break;
-      case ipFindFiles:
-        SetBoldGroup(GroupFind);
-        break;
-      case ipReadFiles:
-        FErrorFileCount = 0;
-        SetBoldGroup(GroupRead);
-        break;
-      case ipDependencies:
-        ProgressBarFiles->setValue(ProgressBarFiles->maximum());
-        SetBoldGroup(GroupDependencies);
-        break;
-      case ipCounts:
-        break;
-      case ipSummary:
-        PanelFileName->clear();
-        break;
-    }
-    QCoreApplication::processEvents();
+    OnWindowThread([this, phase] {
+      switch (phase) {
+        case ipPrepare:
+          break;
+        case ipFindFiles:
+          SetBoldGroup(GroupFind);
+          break;
+        case ipReadFiles:
+          FErrorFileCount = 0;
+          SetBoldGroup(GroupRead);
+          break;
+        case ipDependencies:
+          ProgressBarFiles->setValue(ProgressBarFiles->maximum());
+          SetBoldGroup(GroupDependencies);
+          break;
+        case ipCounts:
+          break;
+        case ipSummary:
+          PanelFileName->clear();
+          break;
+      }
+    });
   };
   Import.OnMessage = [this](const std::string& text) {
     if (text == "Project directory not found") return;  // reported as the run's message
-    PanelFind->setText(QStr(text));
+    OnWindowThread([this, text] { PanelFind->setText(QStr(text)); });
   };
   Import.OnFileFound = [this](const std::string& path, bool& stop) {
-    PanelFind->setText(QStr(path));
-    QCoreApplication::processEvents();
+    NoteProgress([&path](TImportProgress& p) {
+      p.Found = path;
+      p.HasFound = true;
+    });
     stop = FStop;
   };
   Import.OnFileProgress = [this](int index, int total, const std::string& name, bool& stop) {
-    ProgressBarFiles->setRange(0, std::max(total, 1));
-    ProgressBarFiles->setValue(index);
-    PanelFileName->setText(" " + QStr(name));
-    QCoreApplication::processEvents();
-    if (FOnFileProgressHook) FOnFileProgressHook(index, total);
+    NoteProgress([&](TImportProgress& p) {
+      p.Index = index;
+      p.Total = total;
+      p.Name = name;
+    });
+    if (FOnFileProgressHook) {
+      // The window shows this very step before the hook acts; the worker waits for both.
+      OnWindowThread(
+          [this, index, total] {
+            ShowProgress();
+            FOnFileProgressHook(index, total);
+          },
+          true);
+    }
     stop = FStop;
   };
-  Import.OnSkipFile = [this](const std::string&, const std::string&) { AddErrorFile(); };
-  Import.OnFileNotFound = [this](const std::string&) { AddErrorFile(); };
-  Import.OnEntryError = [this](const std::string&, const std::string&) { AddErrorFile(); };
+  Import.OnSkipFile = [this](const std::string&, const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
+  Import.OnFileNotFound = [this](const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
+  Import.OnEntryError = [this](const std::string&, const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
   Import.OnDependencyStart = [this](int max) {
-    ProgressBarDpc->setRange(0, std::max(max, 1));
-    ProgressBarDpc->setValue(0);
+    OnWindowThread([this, max] {
+      ProgressBarDpc->setRange(0, std::max(max, 1));
+      ProgressBarDpc->setValue(0);
+    });
   };
   Import.OnDependencyProgress = [this](int index, bool& stop) {
-    ProgressBarDpc->setValue(index);
+    NoteProgress([index](TImportProgress& p) { p.Dependency = index; });
     stop = FStop;
   };
   Import.OnCountStart = [this](int max) {
-    ProgressBarDpcCount->setRange(0, std::max(max, 1));
-    ProgressBarDpcCount->setValue(0);
+    OnWindowThread([this, max] {
+      ProgressBarDpcCount->setRange(0, std::max(max, 1));
+      ProgressBarDpcCount->setValue(0);
+    });
   };
   Import.OnCountProgress = [this](int index, bool& stop) {
-    ProgressBarDpcCount->setValue(index);
-    QCoreApplication::processEvents();
+    NoteProgress([index](TImportProgress& p) { p.Count = index; });
     stop = FStop;
   };
 }
@@ -239,9 +314,20 @@ void TFormPHPCodeImportMain::Start() {
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
   settings.MaxFileChars = static_cast<std::size_t>(FAppData.FConfig->FMaxFileChars);
-  TSnapshotImport import(*FCodeData, settings);
-  ConnectEvents(import);
-  const TSnapshotImportResult result = import.Execute();
+  FProgress = std::make_unique<TImportProgress>();
+  FImport = std::make_unique<TSnapshotImport>(*FCodeData, settings);
+  ConnectEvents(*FImport);
+  // The run on a worker; its end comes back as a queued call. The window's thread does not
+  // touch the run's registry or connection meanwhile.
+  FWorker = std::thread([this] {
+    const TSnapshotImportResult result = FImport->Execute();
+    QMetaObject::invokeMethod(this, [this, result] { ImportFinished(result); }, Qt::QueuedConnection);
+  });
+}
+
+void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result) {
+  if (FWorker.joinable()) FWorker.join();
+  FImport.reset();
   FImportReady = result.Success;
   FErrorMessage = result.Message;
   Reset();
@@ -262,18 +348,30 @@ void TFormPHPCodeImportMain::Start() {
   }
 }
 
+bool TFormPHPCodeImportMain::AskStop() {
+  if (!Confirm("Stop PHP code import?", "User clicked button \"Stop\".")) return false;
+  FStop = true;
+  if (FImport) FImport->Stop();
+  return true;
+}
+
 void TFormPHPCodeImportMain::StopClick() {
-  if (Confirm("Stop PHP code import?", "User clicked button \"Stop\".")) FStop = true;
+  if (FActive && !FStop) AskStop();
 }
 
 void TFormPHPCodeImportMain::reject() {
-  if (FActive) return;  // no closing during a run
+  // During a run, closing asks as "Stop" does; the window closes when the stopped run ends.
+  if (FActive) {
+    if (!FStop) AskStop();
+    return;
+  }
   QDialog::reject();
 }
 
 void TFormPHPCodeImportMain::closeEvent(QCloseEvent* event) {
   if (FActive) {
     event->ignore();
+    if (!FStop) AskStop();
     return;
   }
   QDialog::closeEvent(event);

@@ -1,10 +1,15 @@
 #pragma once
-// The import window of "Create Snapshot": runs the snapshot import of the open project and
-// shows its phases and progress; "Stop" asks the run to end.
+// The import window of "Create Snapshot": runs the snapshot import of the open project on a
+// worker thread and shows its phases and progress, which reach the window as queued calls;
+// the window keeps answering throughout, and "Stop" (or closing the window, which asks the
+// same) asks the run to end.
 #include <QDialog>
+#include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 class QGroupBox;
 class QLabel;
@@ -15,6 +20,7 @@ namespace vintrel {
 class TAppData;
 class TCodeDbData;
 class TSnapshotImport;
+struct TSnapshotImportResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -30,10 +36,11 @@ class TFormPHPCodeImportMain : public QDialog {
   /// Back to idle: caption = project name, panels empty, bars at 0, "Start" enabled, "Stop"
   /// disabled, "Close" visible, groups in normal font.
   void Reset();
-  /// "Start": asks before replacing a valid snapshot, runs the import, shows "Import ready"
-  /// or "Import stopped" and closes the window (OK or Cancel).
+  /// "Start": asks before replacing a valid snapshot and starts the import on a worker
+  /// thread. When it ends the window shows "Import ready" or "Import stopped" and closes (OK
+  /// or Cancel).
   void Start();
-  /// "Stop": asks "Stop PHP code import?"; Yes raises the stop flag.
+  /// "Stop": asks "Stop PHP code import?"; Yes asks the running import to stop.
   void StopClick();
 
   bool IsActive() const { return FActive; }
@@ -43,7 +50,8 @@ class TFormPHPCodeImportMain : public QDialog {
   TCodeDbData& CodeData() { return *FCodeData; }
 
   /// Called at every file progress event of a run (index, total), after the window was
-  /// updated; lets tests and the documentation pictures act during a run.
+  /// updated, on the window's thread; while it runs the worker waits, so tests and the
+  /// documentation pictures can act at a known point of a run.
   std::function<void(int Index, int Total)> FOnFileProgressHook;
 
   QGroupBox* GroupFind = nullptr;
@@ -59,7 +67,8 @@ class TFormPHPCodeImportMain : public QDialog {
   QPushButton* ButtonStop = nullptr;
   QPushButton* ButtonClose = nullptr;
 
-  /// Escape and "Close": closes the window unless a run is active.
+  /// Escape and "Close": closes the window; during a run asks as "Stop" does, and a stop
+  /// then closes it when the run has ended.
   void reject() override;
 
  protected:
@@ -69,10 +78,22 @@ class TFormPHPCodeImportMain : public QDialog {
   void SetBoldGroup(QGroupBox* Group);
   void ConnectEvents(TSnapshotImport& Import);
   void AddErrorFile();
+  /// Runs `Call` on the window's thread (queued); with `Wait` the calling worker waits for it.
+  void OnWindowThread(std::function<void()> Call, bool Wait = false);
+  /// The end of a run, on the window's thread: the worker is joined, the result shown.
+  void ImportFinished(const TSnapshotImportResult& Result);
+  /// Progress is state, not a stream: the worker notes the latest values and asks for one
+  /// update at a time, so that a fast run cannot flood the window's event queue.
+  void NoteProgress(const std::function<void(struct TImportProgress&)>& Change);
+  void ShowProgress();
+  bool AskStop();
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
-  bool FStop = false;
+  std::unique_ptr<TSnapshotImport> FImport;
+  std::unique_ptr<struct TImportProgress> FProgress;
+  std::thread FWorker;
+  std::atomic<bool> FStop{false};
   bool FActive = false;
   bool FImportReady = false;
   int FErrorFileCount = 0;

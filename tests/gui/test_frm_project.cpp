@@ -105,7 +105,7 @@ class TestFrmProject : public QObject {
       QString Found;
       int Calls = 0;
     } seen;
-    form.FOnFileProgressHook = [&form, &seen](int, int) {
+    form.FOnFileProgressHook = [&form, &seen, &dialogs](int, int) {
       if (seen.Calls++ > 0) return;
       seen.Start = form.ButtonStart->isEnabled();
       seen.Stop = form.ButtonStop->isEnabled();
@@ -114,7 +114,10 @@ class TestFrmProject : public QObject {
       seen.ReadBold = form.GroupRead->font().bold();
       seen.FindBold = form.GroupFind->font().bold();
       seen.Found = form.PanelFind->text();
-      form.reject();  // Escape does nothing during a run
+      // Escape during a run asks as "Stop" does; answered No, the run goes on.
+      dialogs.ConfirmAnswer = false;
+      form.reject();
+      dialogs.ConfirmAnswer = true;
       seen.StillOpen = form.isVisible();
     };
     vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
@@ -126,7 +129,7 @@ class TestFrmProject : public QObject {
     // The directory lib and four files: five entries, counted as the window always did (minus one).
     QCOMPARE(seen.Found, " File count: 4");
     QVERIFY(seen.Calls >= 5);
-    QVERIFY(dialogs.Questions.isEmpty());
+    QCOMPARE(dialogs.Questions, QStringList{"Stop PHP code import?"});
     QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
     QVERIFY2(QRegularExpression("^Time \\d+ seconds$").match(dialogs.Infos.value(0)).hasMatch(),
              qPrintable(dialogs.Infos.value(0)));
@@ -307,6 +310,44 @@ class TestFrmProject : public QObject {
                                              ".php: Path longer than 255 characters"),
              qPrintable(dialogs.Infos.value(0)));
     QCOMPARE(form.LabelErrors->text(), " Number of files with import errors: 1");
+  }
+
+  // A long import runs on a worker: the window keeps handling its events throughout, and
+  // "Stop", pressed while the run is under way, ends it; the stored snapshot stays as it was.
+  void longImportAnswersAndStops() {
+    QVERIFY(OpenProject(*FApp, StdStr(FDir)).Ok());
+    const std::string before = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
+    QDir(FDir).mkpath("gen");
+    for (int i = 0; i < 800; ++i)
+      WriteFile(FDir + "/gen/G" + QString::number(i) + ".php",
+                "<?php\nclass G" + QString::number(i) + " {\n  public function f(int $x): int { return $x + " +
+                    QString::number(i) + "; }\n}\n");
+    TDialogRecorder dialogs;
+    TFormPHPCodeImportMain form(nullptr, *FApp);
+    int ticks = 0;
+    QTimer tick;
+    int allTicks = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      ++allTicks;
+      if (form.IsActive()) ++ticks;
+    });
+    tick.start(2);
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+      if (form.IsActive() && form.ProgressBarFiles->value() >= 300) {
+        stopper.stop();
+        form.ButtonStop->click();
+      }
+    });
+    stopper.start(2);
+    vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+    QDir(FDir + "/gen").removeRecursively();
+    QVERIFY2(ticks > 5, qPrintable(QString::number(ticks) + " of " + QString::number(allTicks) + " timer ticks while the run went on"));
+    QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
+    QVERIFY(form.StopRequested());
+    QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
+    QCOMPARE(Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'"), before);
   }
 };
 
