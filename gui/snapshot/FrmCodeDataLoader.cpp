@@ -1,10 +1,7 @@
 #include "snapshot/FrmCodeDataLoader.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -30,26 +27,29 @@ TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, 
 
   FLoader = std::make_unique<TCodeDataLoader>(FCodeData, TAppProject::GetAllFileExtensions(),
                                               TAppProject::GetPHPFileExtensions());
+  // The loader's events come from the worker; the window takes them as queued calls.
   FLoader->OnStart = [this](int count) {
-    ProgressBar->setMaximum(count);
-    ProgressBar->setValue(0);
-    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(this, [this, count] {
+      ProgressBar->setMaximum(count);
+      ProgressBar->setValue(0);
+    }, Qt::QueuedConnection);
   };
   FLoader->OnProgress = [this](int number, const std::string& label) {
-    ProgressBar->setValue(number);
-    const std::string text = "loading dataset " + label;
-    FShownTexts.push_back(text);
-    LabelText->setText(QStr(text));
-    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(this, [this, number, label] {
+      ProgressBar->setValue(number);
+      const std::string text = "loading dataset " + label;
+      FShownTexts.push_back(text);
+      LabelText->setText(QStr(text));
+    }, Qt::QueuedConnection);
   };
   FLoader->OnComplete = [this](bool) {
-    ProgressBar->setValue(ProgressBar->maximum());
-    repaint();
-    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(this, [this] { ProgressBar->setValue(ProgressBar->maximum()); }, Qt::QueuedConnection);
   };
 }
 
-TFormCodeDataLoader::~TFormCodeDataLoader() = default;
+TFormCodeDataLoader::~TFormCodeDataLoader() {
+  if (FWorker.joinable()) FWorker.join();
+}
 
 std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& Names) {
   FNames = Names;
@@ -68,18 +68,26 @@ std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& Names
 }
 
 void TFormCodeDataLoader::Execute() {
-  try {
-    FLoader->Execute(FNames);
-  } catch (const std::exception& e) {
-    FError = e.what();
-  }
-  QElapsedTimer wait;
-  wait.start();
-  while (wait.elapsed() < FCloseDelayMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
-  accept();
+  FWorker = std::thread([this] {
+    std::string error;
+    try {
+      FLoader->Execute(FNames);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    QMetaObject::invokeMethod(this, [this, error] { LoadFinished(error); }, Qt::QueuedConnection);
+  });
+}
+
+void TFormCodeDataLoader::reject() {
+  if (FWorker.joinable()) return;
+  QDialog::reject();
+}
+
+void TFormCodeDataLoader::LoadFinished(const std::string& Error) {
+  if (FWorker.joinable()) FWorker.join();
+  FError = Error;
+  QTimer::singleShot(FCloseDelayMs, this, [this] { accept(); });
 }
 
 }  // namespace vintrel::gui

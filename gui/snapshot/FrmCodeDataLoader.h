@@ -1,8 +1,10 @@
 #pragma once
 // A small window that shows the loading of snapshot tables: a progress bar and a text line.
+// The tables load on a worker thread; its progress reaches the window as queued calls.
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QLabel;
@@ -36,12 +38,19 @@ class TFormCodeDataLoader : public QDialog {
   QProgressBar* ProgressBar = nullptr;
   QLabel* LabelText = nullptr;
 
+  /// Escape does not close the window while the tables load (the caller reads them after).
+  void reject() override;
+
  private:
+  /// Starts the load on the worker.
   void Execute();
+  /// The end of the load, on the window's thread: joins the worker, closes after the delay.
+  void LoadFinished(const std::string& Error);
 
   TCodeDbData& FCodeData;
   TAppData& FAppData;
   std::unique_ptr<TCodeDataLoader> FLoader;
+  std::thread FWorker;
   std::vector<std::string> FNames;
   std::string FError;
 };
