@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
+# warnings as errors (-Wshadow included),
 # fuzzes the analysis for a bounded time, then runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 BUILD=${VINTREL_TEST_BUILD_DIR:-build-asan}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVINTREL_SANITIZE=ON -DVINTREL_BENCH=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVINTREL_SANITIZE=ON -DVINTREL_BENCH=OFF -DVINTREL_WERROR=ON >/dev/null
 cmake --build "$BUILD"
 
 # Fuzzing: the file analysis driver over a copy of the seed corpus for a bounded time

@@ -48,8 +48,8 @@ TFormSelectDir::TFormSelectDir(QWidget* parent) : QDialog(parent) {
   connect(EditPath, &QLineEdit::textEdited, this, [directories](const QString& text) {
     const int slash = text.lastIndexOf('/');
     if (slash < 0) return;
-    const QModelIndex parent = directories->index(slash == 0 ? QString("/") : text.left(slash));
-    if (parent.isValid() && directories->canFetchMore(parent)) directories->fetchMore(parent);
+    const QModelIndex typedDir = directories->index(slash == 0 ? QString("/") : text.left(slash));
+    if (typedDir.isValid() && directories->canFetchMore(typedDir)) directories->fetchMore(typedDir);
   });
   top->addWidget(EditPath, 1);
   layout->addLayout(top);

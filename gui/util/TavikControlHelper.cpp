@@ -34,31 +34,31 @@ QString TTavikControlHelper::GetControlValue(const QWidget* Control) {
 void TTavikControlHelper::SetControlValue(QWidget* Control, const QString& Value) {
   if (Control == nullptr) return;
   const QSignalBlocker blocker(Control);
-  if (auto* e = qobject_cast<QLineEdit*>(Control)) {
-    e->setText(Value);
-  } else if (auto* e = qobject_cast<QPlainTextEdit*>(Control)) {
-    e->setPlainText(Value);
-  } else if (auto* e = qobject_cast<QTextEdit*>(Control)) {
-    e->setPlainText(Value);
-  } else if (auto* e = qobject_cast<QSpinBox*>(Control)) {
-    e->setValue(Value.toInt());
-  } else if (auto* e = qobject_cast<QLabel*>(Control)) {
-    e->setText(Value);
-  } else if (auto* e = qobject_cast<QComboBox*>(Control)) {
-    TTavikComboBoxHelper::SetItem(e, Value);
-  } else if (auto* e = qobject_cast<QCheckBox*>(Control)) {
-    e->setChecked(Value == "1");
-  } else if (auto* e = qobject_cast<QDateEdit*>(Control)) {
+  if (auto* lineEdit = qobject_cast<QLineEdit*>(Control)) {
+    lineEdit->setText(Value);
+  } else if (auto* plainTextEdit = qobject_cast<QPlainTextEdit*>(Control)) {
+    plainTextEdit->setPlainText(Value);
+  } else if (auto* textEdit = qobject_cast<QTextEdit*>(Control)) {
+    textEdit->setPlainText(Value);
+  } else if (auto* spinBox = qobject_cast<QSpinBox*>(Control)) {
+    spinBox->setValue(Value.toInt());
+  } else if (auto* label = qobject_cast<QLabel*>(Control)) {
+    label->setText(Value);
+  } else if (auto* comboBox = qobject_cast<QComboBox*>(Control)) {
+    TTavikComboBoxHelper::SetItem(comboBox, Value);
+  } else if (auto* checkBox = qobject_cast<QCheckBox*>(Control)) {
+    checkBox->setChecked(Value == "1");
+  } else if (auto* dateEdit = qobject_cast<QDateEdit*>(Control)) {
     bool isNumber = false;
     const qint64 seconds = Value.toLongLong(&isNumber);
     if (Value.contains('-'))
-      e->setDate(QDate::fromString(Value.left(10), "yyyy-MM-dd"));
+      dateEdit->setDate(QDate::fromString(Value.left(10), "yyyy-MM-dd"));
     else if (isNumber)
-      e->setDateTime(QDateTime::fromSecsSinceEpoch(seconds));
+      dateEdit->setDateTime(QDateTime::fromSecsSinceEpoch(seconds));
     else
-      e->setDateTime(QDateTime::currentDateTime());
-  } else if (auto* e = qobject_cast<QGroupBox*>(Control)) {
-    e->setTitle(Value);
+      dateEdit->setDateTime(QDateTime::currentDateTime());
+  } else if (auto* groupBox = qobject_cast<QGroupBox*>(Control)) {
+    groupBox->setTitle(Value);
   }
 }
 

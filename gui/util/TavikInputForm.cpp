@@ -21,18 +21,18 @@ void TTavikInputForm::AddControl(const QString& FieldName, QWidget* Control, QLa
     ResetControl(Control);
     TriggerAfterChangeEvent();
   };
-  if (auto* e = qobject_cast<QLineEdit*>(Control)) {
-    connect(e, &QLineEdit::textEdited, this, changed);
-  } else if (auto* e = qobject_cast<QPlainTextEdit*>(Control)) {
-    connect(e, &QPlainTextEdit::textChanged, this, changed);
-  } else if (auto* e = qobject_cast<QTextEdit*>(Control)) {
-    connect(e, &QTextEdit::textChanged, this, changed);
-  } else if (auto* e = qobject_cast<QComboBox*>(Control)) {
-    connect(e, &QComboBox::activated, this, changed);
-  } else if (auto* e = qobject_cast<QSpinBox*>(Control)) {
-    connect(e, &QSpinBox::valueChanged, this, changed);
-  } else if (auto* e = qobject_cast<QCheckBox*>(Control)) {
-    connect(e, &QCheckBox::clicked, this, changed);
+  if (auto* lineEdit = qobject_cast<QLineEdit*>(Control)) {
+    connect(lineEdit, &QLineEdit::textEdited, this, changed);
+  } else if (auto* plainTextEdit = qobject_cast<QPlainTextEdit*>(Control)) {
+    connect(plainTextEdit, &QPlainTextEdit::textChanged, this, changed);
+  } else if (auto* textEdit = qobject_cast<QTextEdit*>(Control)) {
+    connect(textEdit, &QTextEdit::textChanged, this, changed);
+  } else if (auto* comboBox = qobject_cast<QComboBox*>(Control)) {
+    connect(comboBox, &QComboBox::activated, this, changed);
+  } else if (auto* spinBox = qobject_cast<QSpinBox*>(Control)) {
+    connect(spinBox, &QSpinBox::valueChanged, this, changed);
+  } else if (auto* checkBox = qobject_cast<QCheckBox*>(Control)) {
+    connect(checkBox, &QCheckBox::clicked, this, changed);
   }
 }
 

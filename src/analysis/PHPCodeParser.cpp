@@ -293,7 +293,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
       return;
     }
     if (t->IsWord("const")) {
-      const TToken* before = list.GetPrev(t);
+      const TToken* beforeConst = list.GetPrev(t);
       TToken* name = GetNext(list);
       if (!name) return;
       TToken* assign = GetNext(list);
@@ -305,7 +305,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
         c->Value = value->Content;
         c->Access = "public";
         for (const char* access : {"private", "protected", "public"}) {
-          if (before && before->IsWord(access)) {
+          if (beforeConst && beforeConst->IsWord(access)) {
             c->Access = access;  // lower case whatever the source wrote
             c->HasAccessModifier = true;
           }

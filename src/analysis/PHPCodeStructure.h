@@ -97,8 +97,8 @@ using TCSStringList = std::vector<std::string>;
 /// Base of all named parts of the model.
 class TCSObject {
  public:
-  explicit TCSObject(std::string Name = {}, std::uint32_t CharNr = 0, std::uint32_t LineNr = 0)
-      : Name(std::move(Name)), LineNr(LineNr), CharNr(CharNr) {}
+  explicit TCSObject(std::string name = {}, std::uint32_t charNr = 0, std::uint32_t lineNr = 0)
+      : Name(std::move(name)), LineNr(lineNr), CharNr(charNr) {}
   TCSObject(const TCSObject&) = delete;
   TCSObject& operator=(const TCSObject&) = delete;
   ~TCSObject() = default;
@@ -361,7 +361,7 @@ class TCSEnum : public TCSTypeObject {
 
 class TCSCloseTag {
  public:
-  TCSCloseTag(std::uint32_t LineNr = 0, std::uint32_t CharNr = 0) : LineNr(LineNr), CharNr(CharNr) {}
+  TCSCloseTag(std::uint32_t lineNr = 0, std::uint32_t charNr = 0) : LineNr(lineNr), CharNr(charNr) {}
   std::uint32_t LineNr = 0;
   std::uint32_t CharNr = 0;
 };

@@ -122,8 +122,8 @@ TTokenText& TTokenText::append(std::string_view Text) {
 // ---------------------------------------------------------------------------------------------
 // TToken
 
-TToken::TToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr)
-    : Type(TokenType), Content(Content), LineNr(LineNr), CharNr(CharNr) {}
+TToken::TToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr)
+    : Type(tokenType), Content(content), LineNr(lineNr), CharNr(charNr) {}
 
 bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
   for (std::string_view c : Contents)

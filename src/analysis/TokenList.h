@@ -214,31 +214,31 @@ class TToken {
   uint32_t CharNr = 0;   ///< character position within the line, from 1
 
   TToken() = default;
-  TToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
+  TToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr);
   /// A token with all its fields.
-  TToken(int32_t Index, TTokenType TokenType, std::string_view Content, int32_t LineNr, uint32_t CharNr)
-      : Index(Index), Type(TokenType), Content(Content), LineNr(LineNr), CharNr(CharNr) {}
+  TToken(int32_t index, TTokenType tokenType, std::string_view content, int32_t lineNr, uint32_t charNr)
+      : Index(index), Type(tokenType), Content(content), LineNr(lineNr), CharNr(charNr) {}
   /// A token with all its fields but the text (empty).
-  TToken(int32_t Index, TTokenType TokenType, int32_t LineNr, uint32_t CharNr)
-      : Index(Index), Type(TokenType), LineNr(LineNr), CharNr(CharNr) {}
+  TToken(int32_t index, TTokenType tokenType, int32_t lineNr, uint32_t charNr)
+      : Index(index), Type(tokenType), LineNr(lineNr), CharNr(charNr) {}
 
   // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
   // content; an empty argument matches any content.
   /// kind "word" or "keyword"
-  bool IsWord(std::string_view Content = {}) const {
+  bool IsWord(std::string_view content = {}) const {
     const ETokenKind k = Type.Kind();
-    return (k == tkWord || k == tkKeyword) && ContentIs(Content);
+    return (k == tkWord || k == tkKeyword) && ContentIs(content);
   }
   bool IsWord(std::initializer_list<std::string_view> Contents) const;
   bool IsWord(const std::vector<std::string>& Contents) const;
   /// kind "keyword" and IsWord(Content)
-  bool IsKeyWord(std::string_view Content = {}) const { return Type.Kind() == tkKeyword && ContentIs(Content); }
+  bool IsKeyWord(std::string_view content = {}) const { return Type.Kind() == tkKeyword && ContentIs(content); }
   bool IsKeyWord(std::initializer_list<std::string_view> Contents) const;
   bool IsKeyWord(const std::vector<std::string>& Contents) const;
   /// kind "char" or "cop"
-  bool IsChar(std::string_view Content = {}) const {
+  bool IsChar(std::string_view content = {}) const {
     const ETokenKind k = Type.Kind();
-    return (k == tkChar || k == tkCop) && ContentIs(Content);
+    return (k == tkChar || k == tkCop) && ContentIs(content);
   }
   bool IsChar(std::initializer_list<std::string_view> Contents) const;
   bool IsChar(const std::vector<std::string>& Contents) const;

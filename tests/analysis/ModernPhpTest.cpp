@@ -172,7 +172,7 @@ const TModernCase kCases[] = {
    "<?php\nclass K {\n  private const SECRET = 'x';\n  public function f(?int $a, iterable $b): ?string { ['x' => $x, 'y' => $y] = $b; [$p, [$q]] = [1, [2]]; return null; }\n"
    "  public function g(): void { try { h(); } catch (A | B $e) { return; } }\n}\n",
    "class K\n  const SECRET=x\n  method f(int $a iterable $b):?string\n  method g():void\n"},
-  {"typed properties, arrow functions, ??=, spread in arrays, numeric separators (7.4)", 70400,
+  {"typed properties, arrow functions, ?\?=, spread in arrays, numeric separators (7.4)", 70400,
    "<?php\nclass L {\n  public ?int $count = 1_000_000;\n  private static array $cache = [];\n"
    "  public function f(array $xs): array { $this->count ?\?= 0xFF_FF ?? 0b1010_1010; $m = fn($x) => $x * 1_000.5; return [...$xs, ...array_map($m, $xs)]; }\n}\n",
    "class L\n  property int $count\n  property array $cache\n  method f(array $xs):array\n"},

@@ -191,7 +191,9 @@ TEST(CodeFileViewText, LinesAndTokens) {
     ASSERT_GT(recNo, 0);
     EXPECT_EQ(LineOfTokenRecNo(tokens, recNo), c.TokenLine);
     // The first token of its line.
-    if (recNo > 1 && c.Line == c.TokenLine) EXPECT_LT(LineOfTokenRecNo(tokens, recNo - 1), c.Line);
+    if (recNo > 1 && c.Line == c.TokenLine) {
+      EXPECT_LT(LineOfTokenRecNo(tokens, recNo - 1), c.Line);
+    }
   }
   EXPECT_EQ(TokenRecNoOfLine(tokens, 0), 0);
   EXPECT_EQ(LineOfTokenRecNo(tokens, 0), 0);

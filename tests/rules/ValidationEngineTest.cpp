@@ -40,7 +40,9 @@ TEST_F(TRuleCheckTest, StepsAndEvents) {
     EXPECT_EQ(number, static_cast<int>(i) + 1);
     const TCodeRule* known = spec.GetRule(group, rule);
     ASSERT_NE(known, nullptr) << group << "/" << rule;
-    if (known->ValueType != CTIntRange) EXPECT_EQ(records, 0) << group << "/" << rule;
+    if (known->ValueType != CTIntRange) {
+      EXPECT_EQ(records, 0) << group << "/" << rule;
+    }
   }
   EXPECT_EQ(std::get<1>(steps.front()), "require_declare_strict_types");
   EXPECT_EQ(std::get<1>(steps.back()), "block_command_execute_statements");

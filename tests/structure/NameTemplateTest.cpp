@@ -74,7 +74,9 @@ TEST(FileNameMatcher, MatchesAndCapturesInTemplateOrder) {
     EXPECT_EQ(matcher.Execute(c.Name, c.Template, values, params), c.Matches);
     std::vector<std::pair<std::string, std::string>> captured;
     for (int i = 0; i < values.GetCount(); ++i) captured.emplace_back(values.Get(i).ParamName, values.Get(i).Value);
-    if (c.Matches) EXPECT_EQ(captured, c.Captured);
+    if (c.Matches) {
+      EXPECT_EQ(captured, c.Captured);
+    }
     EXPECT_EQ(matcher.LastError(), "");
   }
 }
