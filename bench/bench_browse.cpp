@@ -26,9 +26,7 @@ using namespace vintrel;
 
 namespace {
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 long RssBytes() {
   std::ifstream f("/proc/self/statm");
@@ -54,7 +52,8 @@ int ColumnOf(const TDBGridListItem& grid, bool numeric) {
   for (std::size_t c = 0; c < grid.Columns().size(); ++c) {
     const TField* field = grid.DataSet().FindField(grid.Columns()[c].FieldName);
     if (field == nullptr) continue;
-    if (numeric ? IsNumericFieldType(field->DataType()) : IsTextFieldType(field->DataType())) return static_cast<int>(c);
+    if (numeric ? IsNumericFieldType(field->DataType()) : IsTextFieldType(field->DataType()))
+      return static_cast<int>(c);
   }
   return -1;
 }
@@ -150,8 +149,8 @@ int main(int argc, char** argv) {
   t = Now();
   const std::string error = panel.SetSourceAndApply("NoVendor");
   FirstScreen(grid);
-  std::printf("Filter Source=Project   %.3f s, %d rows%s%s\n", Now() - t, dataSet.RecordCount(), error.empty() ? "" : ": ",
-              error.c_str());
+  std::printf("Filter Source=Project   %.3f s, %d rows%s%s\n", Now() - t, dataSet.RecordCount(),
+              error.empty() ? "" : ": ", error.c_str());
   t = Now();
   panel.SetSourceAndApply("All");
   FirstScreen(grid);

@@ -95,8 +95,7 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
     err << kCommand << ": " << error << '\n';
     return 1;
   }
-  TCodeDbData codeData(
-      TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
+  TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
   // The filter is checked against the table's fields before anything is read.
   const TFilterParseResult parsed = TRecordFilter::TryParse(filter, codeData.GetFieldDefs(tab->DataSetName()));
   if (!parsed.Ok()) {
@@ -119,8 +118,10 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
       }
       TDataSetBase& dataSet = codeData.GetDataSet(tab->DataSetName());
       dataSet.SetFilterOptions(foCaseInsensitive);
-      if (haveFilter && !parsed.Filter->IsEmpty()) codeData.Filter(dataSet, filter);
-      else codeData.GetDataSet(tab->DataSetName(), true);
+      if (haveFilter && !parsed.Filter->IsEmpty())
+        codeData.Filter(dataSet, filter);
+      else
+        codeData.GetDataSet(tab->DataSetName(), true);
       TFieldInfo fieldInfo;
       TDBGridList grids;
       const TDBGridListItem& grid = SetupProjectDataGrid(grids, *tab, dataSet, fieldInfo);

@@ -157,8 +157,10 @@ int TokenRecNoOfLine(const TTokenData& tokenData, int lineNr) {
   int low = 1, high = table.RecordCount() + 1;
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (table.CellOfRow(table.RowAtRecNo(mid), lineField).Int < lineNr) low = mid + 1;
-    else high = mid;
+    if (table.CellOfRow(table.RowAtRecNo(mid), lineField).Int < lineNr)
+      low = mid + 1;
+    else
+      high = mid;
   }
   if (low <= table.RecordCount() && table.CellOfRow(table.RowAtRecNo(low), lineField).Int == lineNr) return low;
   return low - 1;  // the last token before the line, 0 when none

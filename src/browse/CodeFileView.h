@@ -46,12 +46,12 @@ struct TCodeFinding {
 
 struct TCodeFileView {
   TCodeFileSource Source;
-  std::string Path;               ///< project directory + file name
-  std::string Code;               ///< the text shown
-  std::vector<std::string> Lines; ///< line n at index n - 1
-  int SelectedLine = 0;           ///< the line to show (0: none, the first line is shown)
-  bool CanCopyLine = false;       ///< a line above 0
-  bool CanShowTokens = false;     ///< no message
+  std::string Path;                ///< project directory + file name
+  std::string Code;                ///< the text shown
+  std::vector<std::string> Lines;  ///< line n at index n - 1
+  int SelectedLine = 0;            ///< the line to show (0: none, the first line is shown)
+  bool CanCopyLine = false;        ///< a line above 0
+  bool CanShowTokens = false;      ///< no message
   TCodeFileState State = cfsUnchanged;
   /// Empty for an unchanged file; else what the window shows above the code.
   std::string Notice;
@@ -70,8 +70,7 @@ std::vector<std::string> SplitCodeLines(const std::string& text);
 
 /// Tokenizes the text into the token table (whitespace left out); `onProgress` is raised with
 /// a percentage while the passes run.
-void TokenizeCode(const std::string& code, TTokenData& tokenData,
-                  const std::function<void(int)>& onProgress = nullptr);
+void TokenizeCode(const std::string& code, TTokenData& tokenData, const std::function<void(int)>& onProgress = nullptr);
 /// The token record (from 1) of a code line: the first token on the line, or when the line has
 /// none the last token before it; 0 when there is none.
 int TokenRecNoOfLine(const TTokenData& tokenData, int lineNr);

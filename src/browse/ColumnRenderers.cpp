@@ -4,21 +4,11 @@
 
 #include "browse/FieldInfo.h"
 #include "util/RecordTable.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -29,7 +19,7 @@ std::string_view Trim(std::string_view text) {
 
 bool TextAsBoolean(std::string_view text) {
   text = Trim(text);
-  if (EqualsNoCase(text, "true")) return true;
+  if (tavik_same_text(text, "true")) return true;
   std::int64_t number = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
   return ec == std::errc() && end == text.data() + text.size() && number != 0;
@@ -55,14 +45,17 @@ std::string CellText(const TRecordTable& table, std::uint32_t row, int field) {
   if (cell.Null) return {};
   switch (table.Fields(field).DataType()) {
     case ftInteger:
-    case ftAutoInc: return std::to_string(cell.Int);
+    case ftAutoInc:
+      return std::to_string(cell.Int);
     case ftFloat: {
       char buffer[64];
       const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, cell.Float);
       return ec == std::errc() ? std::string(buffer, end) : std::string();
     }
-    case ftBoolean: return cell.Bool ? "True" : "False";
-    default: return std::string(cell.Text);
+    case ftBoolean:
+      return cell.Bool ? "True" : "False";
+    default:
+      return std::string(cell.Text);
   }
 }
 
@@ -71,10 +64,14 @@ bool CellBoolean(const TRecordTable& table, std::uint32_t row, int field) {
   if (cell.Null) return false;
   switch (table.Fields(field).DataType()) {
     case ftInteger:
-    case ftAutoInc: return cell.Int != 0;
-    case ftFloat: return cell.Float != 0;
-    case ftBoolean: return cell.Bool;
-    default: return TextAsBoolean(cell.Text);
+    case ftAutoInc:
+      return cell.Int != 0;
+    case ftFloat:
+      return cell.Float != 0;
+    case ftBoolean:
+      return cell.Bool;
+    default:
+      return TextAsBoolean(cell.Text);
   }
 }
 
@@ -180,8 +177,10 @@ TCellSpans TColumnRendererValue::Execute(const TRecordTable& table, std::uint32_
   return {RenderValue(CellText(table, row, field))};
 }
 
-std::vector<TColumnRendererNodeName::TTypeWord> TColumnRendererNodeName::TypeWords(
-    std::string_view nodeType, bool isAbstract, bool isReadonly, std::string_view access, bool isStatic) {
+std::vector<TColumnRendererNodeName::TTypeWord> TColumnRendererNodeName::TypeWords(std::string_view nodeType,
+                                                                                   bool isAbstract, bool isReadonly,
+                                                                                   std::string_view access,
+                                                                                   bool isStatic) {
   // The step after the access word of a method is the drawn width of "public" + 5; it is
   // left to the window (-1 here).
   std::vector<TTypeWord> words;
@@ -218,10 +217,9 @@ std::vector<TColumnRendererNodeName::TTypeWord> TColumnRendererNodeName::TypeWor
 
 TCellSpans TColumnRendererNodeName::Execute(const TRecordTable& table, std::uint32_t row, int field) const {
   TCellSpans spans;
-  for (const TTypeWord& word :
-       TypeWords(NamedText(table, row, "node_type"), NamedBoolean(table, row, "is_abstract"),
-                 NamedBoolean(table, row, "is_readonly"), NamedText(table, row, "access"),
-                 NamedBoolean(table, row, "is_static")))
+  for (const TTypeWord& word : TypeWords(NamedText(table, row, "node_type"), NamedBoolean(table, row, "is_abstract"),
+                                         NamedBoolean(table, row, "is_readonly"), NamedText(table, row, "access"),
+                                         NamedBoolean(table, row, "is_static")))
     spans.push_back(TCellSpan{word.Word, true, ccGrey});
   for (TCellSpan& part : RenderNodeNameParts(CellText(table, row, field))) spans.push_back(std::move(part));
   return spans;

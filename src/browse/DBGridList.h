@@ -27,8 +27,8 @@ struct TDBGridColumn {
 class TDBGridListItem {
  public:
   /// `sortFieldName` empty: the expanding field's title is the bold one.
-  TDBGridListItem(std::string gridName, TRecordTable& dataSet, std::string expandFieldName,
-                  std::string sortFieldName, bool useSortFieldNames);
+  TDBGridListItem(std::string gridName, TRecordTable& dataSet, std::string expandFieldName, std::string sortFieldName,
+                  bool useSortFieldNames);
 
   const std::string& GridName() const { return FGridName; }
   TRecordTable& DataSet() const { return FDataSet; }

@@ -33,8 +33,7 @@ void TDetailsPane::SetDetails(TDBGridListItem* grid) {
   FGrid = grid;
   TRecordTable& dataSet = grid->DataSet();
   FShownTableName = dataSet.Name();
-  const std::string itemName =
-      FShownTableName.rfind("DataSet", 0) == 0 ? FShownTableName.substr(7) : FShownTableName;
+  const std::string itemName = FShownTableName.rfind("DataSet", 0) == 0 ? FShownTableName.substr(7) : FShownTableName;
   const bool hasRecords = !dataSet.IsEmpty();
   for (const TDBGridColumn& column : grid->Columns()) {
     const TFieldInfoItem* item = FFieldInfo.Get(column.FieldName);

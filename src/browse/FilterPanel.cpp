@@ -19,13 +19,29 @@ std::string ItemOf(const std::string& dataSetName) {
 }  // namespace
 
 const std::vector<std::string>& TFilterPanel::FilterDataSetNames() {
-  static const std::vector<std::string> names = {
-      "DataSetDir",          "DataSetFile",           "DataSetNameSpace",      "DataSetClass",
-      "DataSetInterface",    "DataSetTrait",          "DataSetProperty",       "DataSetMethod",
-      "DataSetFunction",     "DataSetIfCondition",    "DataSetString",         "DataSetVarUsage",
-      "DataSetArgument",     "DataSetFunctionCall",   "DataSetMethodCall",     "DataSetObjectCreate",
-      "DataSetDocCommentParam", "DataSetConst",       "DataSetEnum",           "DataSetReturnStatement",
-      "DataSetLoopCondition", "DataSetErrorHandling", "DataSetComment"};
+  static const std::vector<std::string> names = {"DataSetDir",
+                                                 "DataSetFile",
+                                                 "DataSetNameSpace",
+                                                 "DataSetClass",
+                                                 "DataSetInterface",
+                                                 "DataSetTrait",
+                                                 "DataSetProperty",
+                                                 "DataSetMethod",
+                                                 "DataSetFunction",
+                                                 "DataSetIfCondition",
+                                                 "DataSetString",
+                                                 "DataSetVarUsage",
+                                                 "DataSetArgument",
+                                                 "DataSetFunctionCall",
+                                                 "DataSetMethodCall",
+                                                 "DataSetObjectCreate",
+                                                 "DataSetDocCommentParam",
+                                                 "DataSetConst",
+                                                 "DataSetEnum",
+                                                 "DataSetReturnStatement",
+                                                 "DataSetLoopCondition",
+                                                 "DataSetErrorHandling",
+                                                 "DataSetComment"};
   return names;
 }
 
@@ -133,7 +149,9 @@ bool TFilterPanel::SetInput(const std::string& name, const std::string& value) {
   TFilterInput* input = FindInput(name);
   if (input == nullptr) return false;
   switch (input->Kind) {
-    case fikText: input->Value = value; return true;
+    case fikText:
+      input->Value = value;
+      return true;
     case fikChoice:
       for (const auto& choice : input->Choices) {
         if (choice.first == value) {
@@ -149,8 +167,10 @@ bool TFilterPanel::SetInput(const std::string& name, const std::string& value) {
       }
       long long number = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (ec == std::errc::result_out_of_range) number = value[0] == '-' ? 0 : kNumberMax;
-      else if (ec != std::errc() || end != value.data() + value.size()) return false;
+      if (ec == std::errc::result_out_of_range)
+        number = value[0] == '-' ? 0 : kNumberMax;
+      else if (ec != std::errc() || end != value.data() + value.size())
+        return false;
       if (number < 0) number = 0;
       if (number > kNumberMax) number = kNumberMax;
       input->Value = std::to_string(number);
@@ -178,8 +198,10 @@ std::string TFilterPanel::BuildFilter(const std::string& item) const {
   TFilterQuery query;
   const TFieldDefs& defs = FCodeData.GetFieldDefs("DataSet" + item);
   if (defs.IndexOf("is_vendor") >= 0) {
-    if (FSource == "NoVendor") query.Add("is_vendor", "0", "=");
-    else if (FSource == "OnlyVendor") query.Add("is_vendor", "1", "=");
+    if (FSource == "NoVendor")
+      query.Add("is_vendor", "0", "=");
+    else if (FSource == "OnlyVendor")
+      query.Add("is_vendor", "1", "=");
   }
   const TFilterCard* card = FindCard(item);
   if (card != nullptr) {
@@ -223,9 +245,12 @@ std::string TFilterPanel::HandleFilter(const std::string& item) {
 void TFilterPanel::Reset() {
   for (TFilterCard& card : FCards) {
     for (TFilterInput& input : card.Inputs) {
-      if (input.Kind == fikText) input.Value.clear();
-      else if (input.Kind == fikNumber) input.Value = "0";
-      else input.Value = input.Choices.front().first;
+      if (input.Kind == fikText)
+        input.Value.clear();
+      else if (input.Kind == fikNumber)
+        input.Value = "0";
+      else
+        input.Value = input.Choices.front().first;
     }
   }
 }

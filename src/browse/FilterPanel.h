@@ -18,9 +18,9 @@ class TCodeDbData;
 enum TFilterInputKind { fikText, fikChoice, fikNumber };
 
 struct TFilterInput {
-  std::string Name;       ///< item + "__" + field ("Class__namespace")
+  std::string Name;  ///< item + "__" + field ("Class__namespace")
   std::string FieldName;
-  std::string Label;      ///< the catalogue label
+  std::string Label;  ///< the catalogue label
   TFilterInputKind Kind = fikText;
   /// Choice lists: stored value and shown text, "all" / "---" first.
   std::vector<std::pair<std::string, std::string>> Choices;

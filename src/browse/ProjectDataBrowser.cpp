@@ -11,9 +11,7 @@ TProjectDataBrowser::TProjectDataBrowser(TCodeDbData& codeData, char decimalSepa
     SetupProjectDataGrid(FGridList, tab, FCodeData.GetDataSet(tab.DataSetName()), FFieldInfo, decimalSeparator);
 }
 
-TDBGridListItem* TProjectDataBrowser::GridOf(const std::string& item) const {
-  return FGridList.Find("DBGrid" + item);
-}
+TDBGridListItem* TProjectDataBrowser::GridOf(const std::string& item) const { return FGridList.Find("DBGrid" + item); }
 
 TBrowseStep TProjectDataBrowser::ActivateTab(const std::string& item) {
   const TProjectDataTab& tab = GetProjectDataTab(item);

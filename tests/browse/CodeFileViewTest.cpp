@@ -34,8 +34,9 @@ class CodeFileViewTest : public test::TDatabaseTest {
     FDir = test::MakeTempDir("vnt-code-");
     ASSERT_FALSE(FDir.empty());
     Write("src/Shop.php", kShop);
-    Write("src/Broken.php", "<?php\nnamespace Acme\\Bad;\n// top\nfunction h()\n{\n    $w = 1;\n}\n"
-                            "class K\n{\n    function {\n    }\n}\n");
+    Write("src/Broken.php",
+          "<?php\nnamespace Acme\\Bad;\n// top\nfunction h()\n{\n    $w = 1;\n}\n"
+          "class K\n{\n    function {\n    }\n}\n");
     TSnapshotImportSettings settings;
     settings.ProjectDir = FDir;
     TSnapshotImport import(*FData, settings);
@@ -112,8 +113,9 @@ TEST_F(CodeFileViewTest, ChangedAndRemovedFiles) {
   Write("src/Shop.php", std::string(kShop) + "// later\n");
   TCodeFileView changed = BuildCodeFileView(*FData, FDir, source);
   EXPECT_EQ(changed.State, cfsChanged);
-  EXPECT_EQ(changed.Notice, "File \"" + FDir +
-                                "/src/Shop.php\" changed since the snapshot. The code below is the one of the snapshot.");
+  EXPECT_EQ(
+      changed.Notice,
+      "File \"" + FDir + "/src/Shop.php\" changed since the snapshot. The code below is the one of the snapshot.");
   EXPECT_EQ(changed.Code, kShop);  // the snapshot's text, which the records' lines fit
   std::filesystem::remove(FDir + "/src/Shop.php");
   TCodeFileView removed = BuildCodeFileView(*FData, FDir, source);
@@ -168,11 +170,7 @@ TEST(CodeFileViewText, LinesAndTokens) {
     std::vector<std::string> Lines;
   };
   const TCase cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\n", {"a"}},
-      {"a\r\nb\rc\n\nd", {"a", "b", "c", "", "d"}},
-      {"\n\n", {"", ""}},
+      {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\r\nb\rc\n\nd", {"a", "b", "c", "", "d"}}, {"\n\n", {"", ""}},
   };
   for (const TCase& c : cases) EXPECT_EQ(SplitCodeLines(c.Text), c.Lines) << c.Text;
 

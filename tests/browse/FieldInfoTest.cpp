@@ -31,8 +31,8 @@ TEST(FieldInfo, EntriesAsListed) {
       {"is_valid", "Is Valid", "Is Valid.", 50, csTrue, fiBoolean},
       {"file_id", "File nr", "File nr.", 50, csOff, fiText},
       {"max_open_brackets", "Max nesting depth", "Max nesting depth.", 50, csTrue, fiInteger},
-      {"related_dependency_count", "Related dependency count", "The sum of the dependy count of the dependencies.",
-       50, csFalse, fiInteger},
+      {"related_dependency_count", "Related dependency count", "The sum of the dependy count of the dependencies.", 50,
+       csFalse, fiInteger},
       {"object_type", "Owner type", "Owner type.", 70, csTrue, fiText},
       // help texts given, some without a full stop
       {"name", "Name", "Name of Class", 250, csOn, fiText},

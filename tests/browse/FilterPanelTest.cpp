@@ -78,8 +78,9 @@ TEST_F(FilterPanelTest, CardsAndInputs) {
   ASSERT_NE(access, nullptr);
   EXPECT_EQ(access->Kind, fikChoice);
   EXPECT_EQ(access->Label, "Access");
-  EXPECT_EQ(access->Choices, (std::vector<std::pair<std::string, std::string>>{
-                                 {"all", "---"}, {"private", "Private"}, {"protected", "Protected"}, {"public", "Public"}}));
+  EXPECT_EQ(access->Choices,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"all", "---"}, {"private", "Private"}, {"protected", "Protected"}, {"public", "Public"}}));
   EXPECT_EQ(FPanel.FindCard("Dpc"), nullptr);
 }
 
@@ -103,8 +104,11 @@ TEST_F(FilterPanelTest, ExpressionsFromEntries) {
       {"number clamped", {{"Class__line_count", "5000"}}, "All", "Class", "line_count >= '1000'"},
       {"list choice", {{"Method__access", "protected"}}, "All", "Method", "access = 'protected'"},
       // field order of the table, not input order: namespace comes before name
-      {"several", {{"Class__name", "A"}, {"Class__namespace", "App"}, {"Class__line_count", "10"}}, "NoVendor",
-       "Class", "is_vendor = '0' and namespace like '%App%' and name like '%A%' and line_count >= '10'"},
+      {"several",
+       {{"Class__name", "A"}, {"Class__namespace", "App"}, {"Class__line_count", "10"}},
+       "NoVendor",
+       "Class",
+       "is_vendor = '0' and namespace like '%App%' and name like '%A%' and line_count >= '10'"},
       {"other table's inputs", {{"Method__name", "x"}}, "All", "Class", ""},
   };
   for (const TCase& c : cases) {
@@ -156,6 +160,18 @@ TEST_F(FilterPanelTest, AppliedInMemory) {
   EXPECT_EQ(FPanel.SetSourceAndApply("OnlyVendor"), "");
   EXPECT_TRUE(FPanel.NeedsFilter("Method"));
   EXPECT_FALSE(FCodeData.GetDataSet("DataSetMethod").FIsLoaded);
+}
+
+TEST_F(FilterPanelTest, ServerFailureIsAMessage) {
+  // The method table is read from the server; without a connection the filter reports why and
+  // leaves the table as it was.
+  TDataSetBase& methods = FCodeData.GetDataSet("DataSetMethod");
+  ASSERT_FALSE(methods.FIsLoaded);
+  ASSERT_TRUE(FPanel.SetInput("Method__name", "get"));
+  const std::string error = FPanel.HandleFilter("Method");
+  EXPECT_NE(error, "");
+  EXPECT_FALSE(methods.ControlsDisabled());
+  EXPECT_EQ(methods.RecordCount(), 0);
 }
 
 }  // namespace

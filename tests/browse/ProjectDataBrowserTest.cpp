@@ -78,7 +78,8 @@ TEST_F(ProjectDataBrowserTest, NameSpaceDoubleClickAndExport) {
   FBrowser.Filters().HandleFilter("File");
   const std::string csv = FBrowser.ExportCsv();
   const std::string titles = csv.substr(0, csv.find("\r\n"));
-  EXPECT_EQ(titles.rfind("Name;Is vendor;Has error;Error message;Namespace;Has declare strict types;Size;Lines;", 0), 0U);
+  EXPECT_EQ(titles.rfind("Name;Is vendor;Has error;Error message;Namespace;Has declare strict types;Size;Lines;", 0),
+            0U);
   EXPECT_NE(csv.find("\r\n/vendor/C.php;True;;;\"Lib;x\";"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_EQ(TProjectDataBrowser::ExportFileName("/tmp", "shop", "File"), "/tmp/shop_File.csv");

@@ -40,11 +40,30 @@ TEST_F(ProjectDataTabsTest, TabsInOrderWithColumnsOfTheirTables) {
       EXPECT_NE(FFieldInfo.Get(column), nullptr) << column;
     }
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"File", "NameSpace", "Const", "Enum", "Function", "Class", "Interface",
-                                             "Trait", "Property", "Method", "VarUsage", "Argument", "String",
-                                             "ObjectCreate", "Comment", "DocCommentParam", "IfCondition",
-                                             "LoopCondition", "FunctionCall", "MethodCall", "ReturnStatement",
-                                             "ErrorHandling", "Dpc", "TraitUse"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"File",
+                                             "NameSpace",
+                                             "Const",
+                                             "Enum",
+                                             "Function",
+                                             "Class",
+                                             "Interface",
+                                             "Trait",
+                                             "Property",
+                                             "Method",
+                                             "VarUsage",
+                                             "Argument",
+                                             "String",
+                                             "ObjectCreate",
+                                             "Comment",
+                                             "DocCommentParam",
+                                             "IfCondition",
+                                             "LoopCondition",
+                                             "FunctionCall",
+                                             "MethodCall",
+                                             "ReturnStatement",
+                                             "ErrorHandling",
+                                             "Dpc",
+                                             "TraitUse"}));
   EXPECT_EQ(captions.front(), "Files");
   EXPECT_EQ(captions[2], "Constantes");
   EXPECT_EQ(captions[17], "Loop conditions");
@@ -68,15 +87,25 @@ TEST_F(ProjectDataTabsTest, FindTabByAnyName) {
     const char* Item;  // nullptr: none
   };
   const TCase cases[] = {
-      {"method", "Method"},        {"Method", "Method"},       {"METHODS", "Method"},
-      {"var_usage", "VarUsage"},   {"VarUsage", "VarUsage"},   {"Variables", "VarUsage"},
-      {"DataSetDpc", "Dpc"},       {"dependency data", "Dpc"}, {"name_space", "NameSpace"},
-      {"doc_comment_param", "DocCommentParam"}, {"node", nullptr}, {"", nullptr}, {"var", nullptr},
+      {"method", "Method"},
+      {"Method", "Method"},
+      {"METHODS", "Method"},
+      {"var_usage", "VarUsage"},
+      {"VarUsage", "VarUsage"},
+      {"Variables", "VarUsage"},
+      {"DataSetDpc", "Dpc"},
+      {"dependency data", "Dpc"},
+      {"name_space", "NameSpace"},
+      {"doc_comment_param", "DocCommentParam"},
+      {"node", nullptr},
+      {"", nullptr},
+      {"var", nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TProjectDataTab* tab = FindProjectDataTab(c.Name);
-    if (c.Item == nullptr) EXPECT_EQ(tab, nullptr);
+    if (c.Item == nullptr)
+      EXPECT_EQ(tab, nullptr);
     else {
       ASSERT_NE(tab, nullptr);
       EXPECT_EQ(tab->Item, c.Item);
@@ -91,24 +120,35 @@ TEST_F(ProjectDataTabsTest, RenderersByFirstRule) {
     const char* Renderer;  // "" none
   };
   const TCase cases[] = {
-      {"File", "is_vendor", "Boolean"},          {"File", "namespace", "NameSpace"},
-      {"NameSpace", "name", "NameSpace"},        {"Class", "name", ""},
-      {"Function", "name", "FunctionName"},      {"Method", "object_type", "ObjectType"},
-      {"File", "size", "FileSize"},              {"Const", "value", "Value"},
+      {"File", "is_vendor", "Boolean"},
+      {"File", "namespace", "NameSpace"},
+      {"NameSpace", "name", "NameSpace"},
+      {"Class", "name", ""},
+      {"Function", "name", "FunctionName"},
+      {"Method", "object_type", "ObjectType"},
+      {"File", "size", "FileSize"},
+      {"Const", "value", "Value"},
       {"Argument", "default_type_namespace", "NameSpace"},
-      {"Method", "line_count", ""},              {"Dpc", "dpc_type", ""},
+      {"Method", "line_count", ""},
+      {"Dpc", "dpc_type", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Item) + "." + c.Field);
     const TField& field = Table(c.Item).FieldByName(c.Field);
     std::shared_ptr<const TColumnRenderer> r = ColumnRendererFor(c.Item, c.Field, field.DataType());
     std::string kind;
-    if (dynamic_cast<const TColumnRendererBoolean*>(r.get())) kind = "Boolean";
-    else if (dynamic_cast<const TColumnRendererNameSpace*>(r.get())) kind = "NameSpace";
-    else if (dynamic_cast<const TColumnRendererFunctionName*>(r.get())) kind = "FunctionName";
-    else if (dynamic_cast<const TColumnRendererObjectType*>(r.get())) kind = "ObjectType";
-    else if (dynamic_cast<const TColumnRendererFileSize*>(r.get())) kind = "FileSize";
-    else if (dynamic_cast<const TColumnRendererValue*>(r.get())) kind = "Value";
+    if (dynamic_cast<const TColumnRendererBoolean*>(r.get()))
+      kind = "Boolean";
+    else if (dynamic_cast<const TColumnRendererNameSpace*>(r.get()))
+      kind = "NameSpace";
+    else if (dynamic_cast<const TColumnRendererFunctionName*>(r.get()))
+      kind = "FunctionName";
+    else if (dynamic_cast<const TColumnRendererObjectType*>(r.get()))
+      kind = "ObjectType";
+    else if (dynamic_cast<const TColumnRendererFileSize*>(r.get()))
+      kind = "FileSize";
+    else if (dynamic_cast<const TColumnRendererValue*>(r.get()))
+      kind = "Value";
     EXPECT_EQ(kind, c.Renderer);
   }
 }
@@ -168,8 +208,10 @@ TEST_F(ProjectDataTabsTest, GridSetUpWidthsAndExport) {
 TEST_F(ProjectDataTabsTest, DoubleClickActions) {
   EXPECT_EQ(DoubleClickActionOf("NameSpace"), ddcFilterFilesOnNameSpace);
   EXPECT_EQ(DoubleClickActionOf("File"), ddcCodeViewerFile);
-  for (const char* item : {"Class", "Enum", "Interface", "Trait"}) EXPECT_EQ(DoubleClickActionOf(item), ddcObjectViewer);
-  for (const char* item : {"Method", "Dpc", "TraitUse", "Function"}) EXPECT_EQ(DoubleClickActionOf(item), ddcCodeViewer);
+  for (const char* item : {"Class", "Enum", "Interface", "Trait"})
+    EXPECT_EQ(DoubleClickActionOf(item), ddcObjectViewer);
+  for (const char* item : {"Method", "Dpc", "TraitUse", "Function"})
+    EXPECT_EQ(DoubleClickActionOf(item), ddcCodeViewer);
 }
 
 /// A class table with three rows for sorting and the detail pane.

@@ -71,7 +71,8 @@ class CmdExportTest : public ::testing::Test {
     test::WriteBytes(root + "/src/Shop.php",
                      "<?php\nclass Shop\n{\n    public function openShop(): string { return 'a;b \"q\"'; }\n"
                      "    public function close(): string { return \"line\none\"; }\n}\n");
-    test::WriteBytes(root + "/vendor/lib/V.php", "<?php\nclass V { public function openVendor(): int { return 1; } }\n");
+    test::WriteBytes(root + "/vendor/lib/V.php",
+                     "<?php\nclass V { public function openVendor(): int { return 1; } }\n");
     EXPECT_EQ(Vintrel({"create", root}).ExitCode, 0);
     const std::string xml = test::ReadBytes(root + "/.code/project.xml");
     const std::size_t start = xml.find("<database_name>") + 15;
@@ -104,9 +105,12 @@ TEST(CmdExportArguments, Refusals) {
       {"unknown option", {"export", dir.Path(), "method", "--fast"}, usage},
       {"filter without value", {"export", dir.Path(), "method", "--filter"}, usage},
       {"empty output", {"export", dir.Path(), "method", "--output="}, usage},
-      {"unknown table", {"export", dir.Path(), "methodz"}, "unknown table \"methodz\"; the tables are: file, name_space,"},
+      {"unknown table",
+       {"export", dir.Path(), "methodz"},
+       "unknown table \"methodz\"; the tables are: file, name_space,"},
       {"table without a tab", {"export", dir.Path(), "node"}, "unknown table \"node\""},
-      {"plain directory", {"export", dir.Path(), "method"},
+      {"plain directory",
+       {"export", dir.Path(), "method"},
        "No complete snapshot in " + dir.Path() + ": run vintrel snapshot " + dir.Path() + " first"},
   };
   for (const TCase& c : cases) {
@@ -127,7 +131,8 @@ TEST_F(CmdExportTest, TableAsTheBrowsersCsv) {
   ASSERT_EQ(lines.size(), 4U);  // titles and three methods; the text ends with CR LF
   EXPECT_EQ(run.Out.substr(run.Out.size() - 2), "\r\n");
   // The grid's columns, hidden ones included, with their labels.
-  EXPECT_EQ(lines[0].rfind("Name;Is vendor;Has description;Description;Namespace;Owner type;Owner;Is abstract;", 0), 0U);
+  EXPECT_EQ(lines[0].rfind("Name;Is vendor;Has description;Description;Namespace;Owner type;Owner;Is abstract;", 0),
+            0U);
   EXPECT_THAT(lines[0], HasSubstr(";Lines;Tokens;Logic tokens;Factor;Conditions;Complexity;Open brackets;"
                                   "Max nesting depth;If condtions;"));
   EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ';'), 40);
