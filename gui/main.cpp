@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/AppDialogs.h"
-#include "app/FrmMain.h"
-#include "app/ScreenshotRun.h"
+#include "gui/app/AppDialogs.h"
+#include "gui/app/FrmMain.h"
+#include "gui/app/ScreenshotRun.h"
 
 namespace {
 

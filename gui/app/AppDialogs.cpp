@@ -1,10 +1,10 @@
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 
 #include <QMessageBox>
 #include <memory>
 
-#include "app/FrmConfirm.h"
-#include "app/FrmShowMessage.h"
+#include "gui/app/FrmConfirm.h"
+#include "gui/app/FrmShowMessage.h"
 #include "util/Utf8.h"
 
 namespace vintrel::gui {

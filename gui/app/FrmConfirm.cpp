@@ -1,4 +1,4 @@
-#include "app/FrmConfirm.h"
+#include "gui/app/FrmConfirm.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

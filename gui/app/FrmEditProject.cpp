@@ -1,4 +1,4 @@
-#include "app/FrmEditProject.h"
+#include "gui/app/FrmEditProject.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
-#include "util/TavikInputForm.h"
+#include "gui/util/TavikInputForm.h"
 
 namespace vintrel::gui {
 

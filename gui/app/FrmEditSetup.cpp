@@ -1,4 +1,4 @@
-#include "app/FrmEditSetup.h"
+#include "gui/app/FrmEditSetup.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,7 +11,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/PrivateServer.h"
 

@@ -1,4 +1,4 @@
-#include "app/FrmHelp.h"
+#include "gui/app/FrmHelp.h"
 
 #include <QLabel>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "app/FrmMain.h"
+#include "gui/app/FrmMain.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,14 +16,14 @@
 
 #include "app/AppConfig.h"
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
-#include "app/FrmEditProject.h"
-#include "app/FrmEditSetup.h"
-#include "app/FrmHelp.h"
-#include "app/FrmProject.h"
-#include "app/FrmSelectDir.h"
+#include "gui/app/FrmEditProject.h"
+#include "gui/app/FrmEditSetup.h"
+#include "gui/app/FrmHelp.h"
+#include "gui/app/FrmProject.h"
+#include "gui/app/FrmSelectDir.h"
 
 namespace vintrel::gui {
 

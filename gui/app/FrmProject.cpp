@@ -1,4 +1,4 @@
-#include "app/FrmProject.h"
+#include "gui/app/FrmProject.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,15 +11,15 @@
 #include <exception>
 
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
-#include "app/FrmEditProject.h"
+#include "gui/app/FrmEditProject.h"
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
-#include "snapshot/FrmCodeDataLoader.h"
-#include "snapshot/FrmPHPCodeImportMain.h"
-#include "util/TavikWebBrowserHelper.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "gui/snapshot/FrmPHPCodeImportMain.h"
+#include "gui/util/TavikWebBrowserHelper.h"
 
 namespace vintrel::gui {
 

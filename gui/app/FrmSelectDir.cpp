@@ -1,4 +1,4 @@
-#include "app/FrmSelectDir.h"
+#include "gui/app/FrmSelectDir.h"
 
 #include <QCompleter>
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 
 namespace vintrel::gui {
 

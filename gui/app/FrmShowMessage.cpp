@@ -1,4 +1,4 @@
-#include "app/FrmShowMessage.h"
+#include "gui/app/FrmShowMessage.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/ScreenshotRun.h"
+#include "gui/app/ScreenshotRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,13 +8,13 @@
 #include <cstdio>
 
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
-#include "app/FrmEditSetup.h"
-#include "app/FrmMain.h"
-#include "app/FrmProject.h"
-#include "snapshot/FrmPHPCodeImportMain.h"
+#include "gui/app/FrmEditSetup.h"
+#include "gui/app/FrmMain.h"
+#include "gui/app/FrmProject.h"
+#include "gui/snapshot/FrmPHPCodeImportMain.h"
 
 namespace vintrel::gui {
 

@@ -1,4 +1,4 @@
-#include "snapshot/FrmCodeDataLoader.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"

@@ -1,4 +1,4 @@
-#include "snapshot/FrmPHPCodeImportMain.h"
+#include "gui/snapshot/FrmPHPCodeImportMain.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppData.h"
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"

@@ -1,4 +1,4 @@
-#include "util/TavikButtonBar.h"
+#include "gui/util/TavikButtonBar.h"
 
 #include <QPushButton>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "util/TavikComboBoxHelper.h"
+#include "gui/util/TavikComboBoxHelper.h"
 
 #include <QComboBox>
 #include <QStringList>

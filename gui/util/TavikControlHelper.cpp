@@ -1,4 +1,4 @@
-#include "util/TavikControlHelper.h"
+#include "gui/util/TavikControlHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,7 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "util/TavikComboBoxHelper.h"
+#include "gui/util/TavikComboBoxHelper.h"
 
 namespace vintrel::gui {
 

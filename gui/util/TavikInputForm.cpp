@@ -1,4 +1,4 @@
-#include "util/TavikInputForm.h"
+#include "gui/util/TavikInputForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "app/AppDialogs.h"
-#include "util/TavikControlHelper.h"
+#include "gui/app/AppDialogs.h"
+#include "gui/util/TavikControlHelper.h"
 
 namespace vintrel::gui {
 

@@ -1,4 +1,4 @@
-#include "util/TavikWebBrowserHelper.h"
+#include "gui/util/TavikWebBrowserHelper.h"
 
 #include <QTextBrowser>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDialogs.h"
+#include "gui/app/AppDialogs.h"
 
 namespace vintrel::gui::test {
 

@@ -10,12 +10,12 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "app/FrmConfirm.h"
-#include "app/FrmHelp.h"
-#include "app/FrmShowMessage.h"
-#include "util/TavikButtonBar.h"
-#include "util/TavikComboBoxHelper.h"
-#include "util/TavikInputForm.h"
+#include "gui/app/FrmConfirm.h"
+#include "gui/app/FrmHelp.h"
+#include "gui/app/FrmShowMessage.h"
+#include "gui/util/TavikButtonBar.h"
+#include "gui/util/TavikComboBoxHelper.h"
+#include "gui/util/TavikInputForm.h"
 
 using namespace vintrel::gui;
 using vintrel::gui::test::TDialogRecorder;

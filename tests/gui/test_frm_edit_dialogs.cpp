@@ -11,8 +11,8 @@
 #include "app/AppData.h"
 #include "app/AppProjects.h"
 #include "app/AppTestServer.h"
-#include "app/FrmEditProject.h"
-#include "app/FrmEditSetup.h"
+#include "gui/app/FrmEditProject.h"
+#include "gui/app/FrmEditSetup.h"
 #include "snapshot/DataBase.h"
 
 using namespace vintrel;

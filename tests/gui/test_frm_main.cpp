@@ -15,10 +15,10 @@
 #include "app/AppData.h"
 #include "app/AppProjects.h"
 #include "app/AppTestServer.h"
-#include "app/FrmHelp.h"
-#include "app/FrmMain.h"
-#include "app/FrmProject.h"
-#include "app/FrmSelectDir.h"
+#include "gui/app/FrmHelp.h"
+#include "gui/app/FrmMain.h"
+#include "gui/app/FrmProject.h"
+#include "gui/app/FrmSelectDir.h"
 #include "snapshot/DataBase.h"
 
 using namespace vintrel;

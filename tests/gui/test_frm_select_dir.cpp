@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "GuiTestSupport.h"
-#include "app/FrmSelectDir.h"
+#include "gui/app/FrmSelectDir.h"
 
 using namespace vintrel::gui;
 using vintrel::gui::test::TDialogRecorder;
