@@ -10,6 +10,7 @@
 #include "../app/AppTestDir.h"
 #include "../app/AppTestServer.h"
 #include "CliApp.h"
+#include "CliTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppProjects.h"
 
@@ -17,25 +18,11 @@ namespace vintrel {
 namespace {
 
 namespace fs = std::filesystem;
-using cli::RunCli;
 using test::TAppTestDir;
-using test::TTestConfigDir;
 using testing::HasSubstr;
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TRun RunVintrel(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  TRun run;
-  run.ExitCode = RunCli(args, out, err);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
+using test::RunVintrel;
+using test::TRun;
 
 std::string StoredDataBaseName(const std::string& root) {
   TAppProject project;
@@ -46,21 +33,10 @@ std::string StoredDataBaseName(const std::string& root) {
 
 // Every command runs with --config on the suite's config.ini, whose private server is started by
 // the first command that needs it and stopped at the end of the suite.
-class CmdCreateQueryTest : public ::testing::Test {
+class CmdCreateQueryTest : public test::TCliSuite {
  protected:
-  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
-  static void TearDownTestSuite() { FConfigDir.reset(); }
-  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
-
-  TRun Vintrel(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
-    return RunVintrel(args);
-  }
-
-  static std::unique_ptr<TTestConfigDir> FConfigDir;
   TAppTestDir FDir;
 };
-std::unique_ptr<TTestConfigDir> CmdCreateQueryTest::FConfigDir;
 
 TEST(CmdCreateQuery, BadArguments) {
   TAppTestDir dir;

@@ -12,6 +12,7 @@
 #include "../app/AppTestDir.h"
 #include "../app/AppTestServer.h"
 #include "CliApp.h"
+#include "CliTestSupport.h"
 #include "snapshot/ProjectLock.h"
 
 namespace vintrel {
@@ -19,35 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TAppTestDir;
-using test::TTestConfigDir;
 using testing::HasSubstr;
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::TRun;
 
-class CmdSnapshotTest : public ::testing::Test {
+class CmdSnapshotTest : public test::TCliSuite {
  protected:
-  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
-  static void TearDownTestSuite() { FConfigDir.reset(); }
-  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
 
-  static TRun Vintrel(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
-    std::ostringstream out, err;
-    TRun run;
-    run.ExitCode = cli::RunCli(args, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
-  }
-
-  static std::unique_ptr<TTestConfigDir> FConfigDir;
   TAppTestDir FDir;
 };
-std::unique_ptr<TTestConfigDir> CmdSnapshotTest::FConfigDir;
 
 TEST(CmdSnapshotArguments, Refusals) {
   TAppTestDir dir;

@@ -15,47 +15,21 @@
 #include "../app/AppTestDir.h"
 #include "../app/AppTestServer.h"
 #include "CliApp.h"
+#include "CliTestSupport.h"
 
 namespace vintrel {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TAppTestDir;
-using test::TTestConfigDir;
 using testing::HasSubstr;
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::Lines;
+using test::RunVintrel;
+using test::TRun;
 
-TRun RunVintrel(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  TRun run;
-  run.ExitCode = cli::RunCli(args, out, err);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-class CmdValidateTest : public ::testing::Test {
+class CmdValidateTest : public test::TCliSuite {
  protected:
-  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
-  static void TearDownTestSuite() { FConfigDir.reset(); }
-  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
-
-  static TRun Vintrel(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
-    return RunVintrel(args);
-  }
 
   /// A project with two findings under the default rules (a close tag, a static method) and
   /// a vendor file with the same faults, snapshotted.
@@ -82,10 +56,8 @@ class CmdValidateTest : public ::testing::Test {
     return xml.substr(start, xml.find("</database_name>") - start);
   }
 
-  static std::unique_ptr<TTestConfigDir> FConfigDir;
   TAppTestDir FDir;
 };
-std::unique_ptr<TTestConfigDir> CmdValidateTest::FConfigDir;
 
 TEST(CmdValidateArguments, Refusals) {
   TAppTestDir dir;
