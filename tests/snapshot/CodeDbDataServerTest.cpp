@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
@@ -16,19 +16,8 @@
 namespace vintrel {
 namespace {
 
-class CodeDbDataServerTest : public test::TDatabaseTest {
+class CodeDbDataServerTest : public test::TConnectedDatabaseTest {
 protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-  }
   void TearDown() override {
     FData.reset();
     FDb.Disconnect();
@@ -38,8 +27,6 @@ protected:
 
   void CreateTables() { TCodeDataToSQL(FDb).Execute(*FData); }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
   std::vector<std::string> FExtraDatabases;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
@@ -17,20 +17,8 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class SnapshotStepsTest : public test::TDatabaseTest {
+class SnapshotStepsTest : public test::TConnectedDatabaseTest {
 protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-  }
 
   void CreateTables(std::initializer_list<const char*> names) {
     for (const char* name : names)
@@ -44,8 +32,6 @@ protected:
               "");
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
 };
 
 // --- dependency counts ---------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "analysis/PHPCodeStructure.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "snapshot/ActiveRecordRepository.h"
@@ -25,24 +25,14 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class DpcPipelineTest : public test::TDatabaseTest {
+class DpcPipelineTest : public test::TConnectedDatabaseTest {
 protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
     TCodeDataToSQL(FDb).Execute(*FData);
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
 };
 
 TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {

@@ -1,7 +1,7 @@
 #pragma once
-// Fixture of the tests that take a real snapshot of a small project: a database of its own on
-// the test server, the snapshot store on it, and a project directory of its own (removed
-// afterwards) that the test writes files into.
+// Fixtures of the database tests of the snapshot store: a test database with the program's
+// connection and snapshot store on it; and, for a real snapshot of a small project, also a
+// project directory of its own (removed afterwards) that the test writes files into.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +16,30 @@
 #include "snapshot/TestServer.h"
 
 namespace vintrel::test {
+
+/// A test database (utf8mb4) with the program's connection to it open and a snapshot store on it.
+class TConnectedDatabaseTest : public TDatabaseTest {
+ protected:
+  void SetUp() override {
+    TDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
+    TDataBaseConfig config;
+    config.UserName = TPrivateServer::ConnectUserName();
+    config.Socket = TTestServer::Instance().SocketPath();
+    config.DataBaseName = DatabaseName();
+    FDb.SetConfig(config);
+    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
+    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
+  }
+  void TearDown() override {
+    FData.reset();
+    TDatabaseTest::TearDown();
+  }
+
+  TDataBase FDb;
+  std::unique_ptr<TCodeDbData> FData;
+};
 
 class TProjectSnapshotTest : public TDatabaseTest {
  protected:
