@@ -10,8 +10,7 @@
 #include <string>
 
 #include "../app/AppTestDir.h"
-#include "../app/AppTestServer.h"
-#include "CliApp.h"
+#include "CliTestSupport.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "util/RecordFilter.h"
@@ -20,24 +19,10 @@ namespace vintrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunVintrel;
 using test::TAppTestDir;
-using test::TTestConfigDir;
+using test::TRun;
 using testing::HasSubstr;
-
-struct TRun {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-TRun RunVintrel(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  TRun run;
-  run.ExitCode = cli::RunCli(args, out, err);
-  run.Out = out.str();
-  run.Err = err.str();
-  return run;
-}
 
 /// Lines of a CSV text split at CR LF only (a quoted value may hold a lone LF).
 std::vector<std::string> CsvLines(const std::string& text) {
@@ -51,17 +36,8 @@ std::vector<std::string> CsvLines(const std::string& text) {
   return lines;
 }
 
-class CmdExportTest : public ::testing::Test {
+class CmdExportTest : public test::TCliSuite {
  protected:
-  static void SetUpTestSuite() { FConfigDir = std::make_unique<TTestConfigDir>(); }
-  static void TearDownTestSuite() { FConfigDir.reset(); }
-  void SetUp() override { ASSERT_TRUE(FConfigDir->Valid()); }
-
-  static TRun Vintrel(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--config", FConfigDir->ConfigFile()});
-    return RunVintrel(args);
-  }
-
   /// A project with two classes, three methods (one in vendor code) and strings that hold a
   /// ";", double quotes and a line break.
   std::string SnapshotProject() {
@@ -85,10 +61,8 @@ class CmdExportTest : public ::testing::Test {
     return root;
   }
 
-  static std::unique_ptr<TTestConfigDir> FConfigDir;
   TAppTestDir FDir;
 };
-std::unique_ptr<TTestConfigDir> CmdExportTest::FConfigDir;
 
 TEST(CmdExportArguments, Refusals) {
   TAppTestDir dir;
