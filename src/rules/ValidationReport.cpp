@@ -117,6 +117,8 @@ std::string ValidationResultsAsCsv(TRecordTable& results) {
   config.AddField("file_status", "Status");
   config.AddField("line_nr", "Line");
   config.AddField("char_nr", "Char");
+  // A message holding ";", a quote or a line break stays one field of its row.
+  config.QuoteValues = true;
   // The result view shows the findings that are not ignored, in the order of the run.
   const std::string filter = results.Filter();
   const bool filtered = results.Filtered();

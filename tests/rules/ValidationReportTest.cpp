@@ -69,7 +69,7 @@ TEST_F(ValidationReportTest, CsvLeavesIgnoredOutAndKeepsTheTableAsItWas) {
   EXPECT_EQ(ValidationResultsAsCsv(FResults),
             "Group;Rule;Info;Filename;Status;Line;Char\r\n"
             "file;require_declare_strict_types;Declaration not found;/src/a b.php;ok;1;0\r\n"
-            "string;block_multi_line_string;line one\r\nline two;/src/C.php;ok;7;9\r\n");
+            "string;block_multi_line_string;\"line one\r\nline two\";/src/C.php;ok;7;9\r\n");
   EXPECT_EQ(FResults.IndexName(), "group_name__rule_name");
   EXPECT_FALSE(FResults.Filtered());
   EXPECT_EQ(FResults.RecordCount(), 3);
