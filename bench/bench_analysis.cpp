@@ -43,8 +43,8 @@ struct TSource {
 
 std::vector<TSource> LoadPhpFiles(const std::string& dir) {
   std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           dir, std::filesystem::directory_options::skip_permission_denied)) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir, std::filesystem::directory_options::skip_permission_denied)) {
     if (entry.is_regular_file() && entry.path().extension() == ".php") paths.push_back(entry.path().string());
   }
   std::sort(paths.begin(), paths.end());
@@ -146,8 +146,8 @@ int Corpus(const std::vector<TSource>& sources, int Runs) {
               static_cast<double>(sources.size()) / tokenizeSeconds);
   std::printf("analyse wall s     %.3f  (%.2f MB/s, %.0f files/s)\n", analyseSeconds, mb / analyseSeconds,
               static_cast<double>(sources.size()) / analyseSeconds);
-  std::printf("  steps s          tokenize (with tables) %.4f, check %.4f, parse %.4f, free model %.4f\n", phase[0], phase[1],
-              phase[2], phase[3]);
+  std::printf("  steps s          tokenize (with tables) %.4f, check %.4f, parse %.4f, free model %.4f\n", phase[0],
+              phase[1], phase[2], phase[3]);
   std::printf("files with error   %zu\n", failed);
   std::printf("peak memory MB     %.1f\n", PeakMemoryMB());
   std::printf("analyse_seconds=%.6f tokenize_seconds=%.6f\n", analyseSeconds, tokenizeSeconds);
@@ -179,8 +179,8 @@ int Errors(const std::vector<TSource>& sources) {
     converter.Execute(file, s.Code);
     ++counts[file.ErrorMsg.empty() ? std::string("(no error)") : file.ErrorMsg];
     if (!file.ErrorMsg.empty())
-      failed.push_back(s.Path + ":" + std::to_string(file.ErrorLineNr) + ":" + std::to_string(file.ErrorCharNr) +
-                       ": " + file.ErrorMsg);
+      failed.push_back(s.Path + ":" + std::to_string(file.ErrorLineNr) + ":" + std::to_string(file.ErrorCharNr) + ": " +
+                       file.ErrorMsg);
   }
   std::vector<std::pair<std::string, std::size_t>> rows(counts.begin(), counts.end());
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -233,8 +233,8 @@ double CpuSeconds() {
 int Linear() {
   TPHPCodeToCSFileConverter converter;
   TPHPCodeTokenizer tokenizer;
-  std::printf("%10s %10s %10s %16s %16s %s\n", "chars", "wall ms", "cpu ms", "cpu ms/1000chars",
-              "tokenize cpu ms", "error");
+  std::printf("%10s %10s %10s %16s %16s %s\n", "chars", "wall ms", "cpu ms", "cpu ms/1000chars", "tokenize cpu ms",
+              "error");
   for (std::size_t size : {10000u, 50000u, 150000u}) {
     std::string code = GeneratedFile(size);
     double bestWall = 1e9;
@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
     if (mode == "profile") return Profile(sources, runs);
     return mode == "errors" ? Errors(sources) : Corpus(sources, runs);
   }
-  std::fprintf(stderr, "usage: bench_analysis corpus DIR | errors DIR | files LIST [RUNS] | profile LIST [RUNS] | linear\n");
+  std::fprintf(stderr,
+               "usage: bench_analysis corpus DIR | errors DIR | files LIST [RUNS] | profile LIST [RUNS] | linear\n");
   return 2;
 }

@@ -36,8 +36,8 @@ long RssBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-const char* const kWords[] = {"get", "set", "User", "Service", "Repository", "handle", "Request",
-                              "Response", "build", "Query", "is", "Valid", "Order", "Item", "load"};
+const char* const kWords[] = {"get",   "set",   "User", "Service", "Repository", "handle", "Request", "Response",
+                              "build", "Query", "is",   "Valid",   "Order",      "Item",   "load"};
 
 std::string MakeName(std::mt19937& rnd) {
   std::string s;
@@ -48,8 +48,8 @@ std::string MakeName(std::mt19937& rnd) {
 }
 
 std::string MakePath(std::mt19937& rnd, int fileId) {
-  std::string s = "/src/Module" + std::to_string(fileId % 97) + "/Domain/" + kWords[rnd() % 15] +
-                  "/Sub" + std::to_string(fileId) + "/";
+  std::string s = "/src/Module" + std::to_string(fileId % 97) + "/Domain/" + kWords[rnd() % 15] + "/Sub" +
+                  std::to_string(fileId) + "/";
   while (s.size() < 56) s += kWords[rnd() % 15];
   s.resize(56);
   return s + ".php";  // 60 characters
@@ -115,10 +115,8 @@ int main(int argc, char** argv) {
   const long rssAfter = RssBytes();
   std::printf("rows                          %d (12 fields)\n", rows);
   std::printf("append                        %.3f s  (%.0f rows/s)\n", appendSec, rows / appendSec);
-  std::printf("memory, table's own count     %.1f bytes/row\n",
-              static_cast<double>(t.MemoryBytes()) / rows);
-  std::printf("memory, RSS growth            %.1f bytes/row\n",
-              static_cast<double>(rssAfter - rssBefore) / rows);
+  std::printf("memory, table's own count     %.1f bytes/row\n", static_cast<double>(t.MemoryBytes()) / rows);
+  std::printf("memory, RSS growth            %.1f bytes/row\n", static_cast<double>(rssAfter - rssBefore) / rows);
 
   start = TClock::now();
   const int count = t.RecordCount();

@@ -12,8 +12,8 @@
 
 namespace vintrel::cli {
 
-int CmdCreate(const TGlobalOptions& options, const std::vector<std::string>& args,
-              std::ostream& out, std::ostream& err) {
+int CmdCreate(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
   if (args.size() != 1 || args[0].empty()) {
     err << "vintrel create: usage: vintrel create DIR\n";
     return 2;

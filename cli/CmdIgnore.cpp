@@ -15,7 +15,8 @@ namespace vintrel::cli {
 namespace {
 constexpr const char* kCommand = "vintrel ignore";
 constexpr const char* kUsage =
-    "usage: vintrel ignore DIR FILE GROUP RULE | vintrel ignore DIR --remove FILE GROUP RULE | vintrel ignore DIR --list";
+    "usage: vintrel ignore DIR FILE GROUP RULE | vintrel ignore DIR --remove FILE GROUP RULE | vintrel ignore DIR "
+    "--list";
 }  // namespace
 
 int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -72,7 +73,10 @@ int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>& args, std::
       return 2;
     }
   }
-  out << (remove ? "Removed " : changed ? "Ignored " : "Already ignored ") << file << ' ' << group << '/' << rule << '\n';
+  out << (remove    ? "Removed "
+          : changed ? "Ignored "
+                    : "Already ignored ")
+      << file << ' ' << group << '/' << rule << '\n';
   return 0;
 }
 

@@ -26,8 +26,8 @@ constexpr const char* kCommand = "vintrel query";
 
 }  // namespace
 
-int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args,
-             std::ostream& out, std::ostream& err) {
+int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
   if (args.size() != 2 || args[0].empty()) {
     err << kCommand << ": usage: vintrel query DIR SQL\n";
     return 2;
@@ -35,8 +35,7 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
   const std::string dir = ProjectDirArgument(args[0]);
   if (!TAppProject::IsProjectDir(dir)) {
     err << kCommand << ": " << dir
-        << " is not a project root (it has no .code directory); make it one with: vintrel create "
-        << dir << '\n';
+        << " is not a project root (it has no .code directory); make it one with: vintrel create " << dir << '\n';
     return 2;
   }
   TAppData appData(options.ConfigFile);
@@ -62,8 +61,8 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
     // Column order is kept; of two columns with the same name the later value stands.
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     for (size_t i = 0; i < keys.size(); ++i)
-      line[keys[i]] = row.IsNull[i] ? nlohmann::ordered_json(nullptr)
-                                    : nlohmann::ordered_json(ToValidUtf8(row.Values[i]));
+      line[keys[i]] =
+          row.IsNull[i] ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(ToValidUtf8(row.Values[i]));
     out << line.dump() << '\n';
   };
   try {

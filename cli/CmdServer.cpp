@@ -12,17 +12,19 @@
 
 namespace vintrel::cli {
 
-int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& args,
-              std::ostream& out, std::ostream& err) {
+int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
   std::string action;
   bool force = false, usage = false;
   for (const std::string& a : args) {
-    if (a == "--force") force = true;
-    else if (action.empty()) action = a;
-    else usage = true;
+    if (a == "--force")
+      force = true;
+    else if (action.empty())
+      action = a;
+    else
+      usage = true;
   }
-  if (usage || (action != "start" && action != "status" && action != "stop") ||
-      (force && action != "stop")) {
+  if (usage || (action != "start" && action != "status" && action != "stop") || (force && action != "stop")) {
     err << "vintrel server: expected one of: start, status, stop (usage: vintrel server "
            "start|status|stop [--force])\n";
     return 2;
@@ -41,8 +43,8 @@ int CmdServer(const TGlobalOptions& options, const std::vector<std::string>& arg
     out << server.Status() << '\n';
     // Say so when the program does not use this server at all.
     if (config.Load().empty() && !config.FDatabase.Host.empty())
-      out << "config.ini names the MySQL server " << config.FDatabase.Host << ':'
-          << config.FDatabase.Port << "; the private server is not used\n";
+      out << "config.ini names the MySQL server " << config.FDatabase.Host << ':' << config.FDatabase.Port
+          << "; the private server is not used\n";
     return running ? 0 : 1;
   }
   if (action == "start") {

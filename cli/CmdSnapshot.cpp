@@ -68,12 +68,18 @@ class TInterruptScope {
 
 const char* PhaseName(TSnapshotImportPhase Phase) {
   switch (Phase) {
-    case ipPrepare: return "Preparing";
-    case ipFindFiles: return "Finding files";
-    case ipReadFiles: return "Reading files";
-    case ipDependencies: return "Dependencies";
-    case ipCounts: return "Dependency counts";
-    case ipSummary: return "Summary";
+    case ipPrepare:
+      return "Preparing";
+    case ipFindFiles:
+      return "Finding files";
+    case ipReadFiles:
+      return "Reading files";
+    case ipDependencies:
+      return "Dependencies";
+    case ipCounts:
+      return "Dependency counts";
+    case ipSummary:
+      return "Summary";
   }
   return "";
 }
@@ -141,15 +147,19 @@ bool IsDirectory(const std::string& Dir) {
 
 }  // namespace
 
-int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& args,
-                std::ostream& out, std::ostream& err) {
+int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
   std::string dirArg;
   bool stats = false, batch = true, usage = false;
   for (const std::string& a : args) {
-    if (a == "--stats") stats = true;
-    else if (a == "--no-batch") batch = false;
-    else if (dirArg.empty() && !a.empty()) dirArg = a;
-    else usage = true;
+    if (a == "--stats")
+      stats = true;
+    else if (a == "--no-batch")
+      batch = false;
+    else if (dirArg.empty() && !a.empty())
+      dirArg = a;
+    else
+      usage = true;
   }
   if (usage || dirArg.empty()) {
     err << kCommand << ": usage: vintrel snapshot DIR [--stats] [--no-batch]\n";
@@ -208,80 +218,84 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   auto phaseStart = std::chrono::steady_clock::now();
   auto endPhase = [&] {
     const auto now = std::chrono::steady_clock::now();
-    if (!phaseSeconds.empty())
-      phaseSeconds.back().second = std::chrono::duration<double>(now - phaseStart).count();
+    if (!phaseSeconds.empty()) phaseSeconds.back().second = std::chrono::duration<double>(now - phaseStart).count();
     phaseStart = now;
   };
-  import.OnPhase = [&](TSnapshotImportPhase Phase) {
-    endPhase();
-    phaseSeconds.emplace_back(PhaseName(Phase), 0.0);
-    if (terminal) line.Phase(Phase);
-  };
-  if (terminal) {
-    import.OnFileProgress = [&](int Index, int Total, const std::string& Name, bool& Stop) {
-      line.Progress(Index, Total, Name);
-      interrupted(Stop);
-    };
-    import.OnDependencyStart = [&](int Max) {
-      dependencyMax = Max;
-      line.Progress(0, Max, "");
-    };
-    import.OnDependencyProgress = [&](int Index, bool& Stop) {
-      line.Progress(Index, dependencyMax, "");
-      interrupted(Stop);
-    };
-  } else {
-    import.OnFileProgress = [&](int, int, const std::string&, bool& Stop) { interrupted(Stop); };
-    import.OnDependencyProgress = [&](int, bool& Stop) { interrupted(Stop); };
-  }
-  import.OnFileFound = [&](const std::string&, bool& Stop) { interrupted(Stop); };
-  import.OnCountProgress = [&](int, bool& Stop) { interrupted(Stop); };
-  // Entries that no row holds are told at once: nothing in the snapshot shows them.
-  import.OnEntryError = [&](const std::string& Name, const std::string& Message) {
-    if (terminal) line.Clear();
-    err << kCommand << ": " << Name << ": " << Message << '\n';
-  };
+  import.OnPhase = [&](TSnapshotImportPhase Phase) { endPhase();
+  phaseSeconds.emplace_back(PhaseName(Phase), 0.0);
+  if (terminal) line.Phase(Phase);
+};
+if (terminal) {
+  import.OnFileProgress = [&](int Index, int Total, const std::string& Name, bool& Stop) {
+    line.Progress(Index, Total, Name);
+  interrupted(Stop);
+};
+import.OnDependencyStart = [&](int Max) { dependencyMax = Max;
+line.Progress(0, Max, "");
+};  // namespace vintrel::cli
+import.OnDependencyProgress = [&](int Index, bool& Stop) { line.Progress(Index, dependencyMax, "");
+interrupted(Stop);
+}
+;
+}
+else {
+  import.OnFileProgress = [&](int, int, const std::string&, bool& Stop) { interrupted(Stop);
+};
+import.OnDependencyProgress = [&](int, bool& Stop) { interrupted(Stop);
+}
+;
+}
+import.OnFileFound = [&](const std::string&, bool& Stop) { interrupted(Stop);
+}
+;
+import.OnCountProgress = [&](int, bool& Stop) { interrupted(Stop);
+}
+;
+// Entries that no row holds are told at once: nothing in the snapshot shows them.
+import.OnEntryError = [&](const std::string& Name, const std::string& Message) { if (terminal) line.Clear();
+err << kCommand << ": " << Name << ": " << Message << '\n';
+}
+;
 
-  db.ResetStats();
-  TSnapshotImportResult result;
-  {
-    TInterruptScope interruptScope;
-    result = import.Execute();
-  }
-  endPhase();
-  line.Clear();
+db.ResetStats();
+TSnapshotImportResult result;
+{
+  TInterruptScope interruptScope;
+  result = import.Execute();
+}
+endPhase();
+line.Clear();
 
-  if (result.Success) {
-    out << "Import ready\n"
-        << "Time " << static_cast<long long>(std::nearbyint(result.ElapsedMs / 1000.0))
-        << " seconds\n";
-    out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
-  } else {
-    // A failure is no output of the command: it goes where failures go.
-    err << "Import stopped\n";
-    if (!result.Message.empty()) err << result.Message << '\n';
-    err << "Number of files with import errors: " << result.ErrorFileCount << '\n';
-  }
-  if (stats) {
-    const TDataBase::TStats& s = db.Stats();
-    const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;
-    const double dbSeconds = static_cast<double>(s.Nanoseconds) / 1e9;
-    std::ostringstream text;
-    text.setf(std::ios::fixed);
-    text.precision(3);
-    text << "Entries: " << result.EntryCount << '\n'
-         << "PHP files: " << result.PhpFileCount << '\n'
-         << "Rows written: " << s.RowsInserted << '\n'
-         << "Rows updated: " << s.RowsUpdated << '\n'
-         << "Statements: " << s.Statements << '\n'
-         << "Elapsed seconds: " << elapsed << '\n'
-         << "Database seconds: " << dbSeconds << '\n';
-    for (const auto& [phase, seconds] : phaseSeconds) text << "Phase " << phase << ": " << seconds << " s\n";
-    text.precision(1);
-    text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
-    out << text.str();
-  }
-  return result.Success ? 0 : 1;
+if (result.Success) {
+  out << "Import ready\n"
+      << "Time " << static_cast<long long>(std::nearbyint(result.ElapsedMs / 1000.0)) << " seconds\n";
+  out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
+} else {
+  // A failure is no output of the command: it goes where failures go.
+  err << "Import stopped\n";
+  if (!result.Message.empty()) err << result.Message << '\n';
+  err << "Number of files with import errors: " << result.ErrorFileCount << '\n';
+}
+if (stats) {
+  const TDataBase::TStats& s = db.Stats();
+  const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;
+  const double dbSeconds = static_cast<double>(s.Nanoseconds) / 1e9;
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(3);
+  text << "Entries: " << result.EntryCount << '\n'
+       << "PHP files: " << result.PhpFileCount << '\n'
+       << "Rows written: " << s.RowsInserted << '\n'
+       << "Rows updated: " << s.RowsUpdated << '\n'
+       << "Statements: " << s.Statements << '\n'
+       << "Elapsed seconds: " << elapsed << '\n'
+       << "Database seconds: " << dbSeconds << '\n';
+  for (const auto& [phase, seconds] : phaseSeconds) text << "Phase " << phase << ": " << seconds << " s\n";
+  text.precision(1);
+  text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
+  out << text.str();
+}
+return result.Success ? 0 : 1;
 }
 
 }  // namespace vintrel::cli

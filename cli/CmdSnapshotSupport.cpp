@@ -20,8 +20,7 @@ std::string UseProjectDataBase(TAppData& AppData) {
   if (!db.DatabaseExists(name) && !db.CreateDatabase(name))
     return "cannot create the project database " + name + ": " + db.LastError();
   db.SetDatabaseName(name);
-  if (db.Config().DataBaseName != name)
-    return "the project database " + name + " is not available: " + db.LastError();
+  if (db.Config().DataBaseName != name) return "the project database " + name + " is not available: " + db.LastError();
   return {};
 }
 

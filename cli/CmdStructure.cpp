@@ -45,7 +45,8 @@ int CmdStructure(const TGlobalOptions&, const std::vector<std::string>& args, st
       err << kCommand << ": " << error << '\n';
       return 1;
     }
-    for (const TExampleNode& n : nodes) out << std::string(2 * (n.Level - 1), ' ') << n.NodeType << ' ' << n.Name << '\n';
+    for (const TExampleNode& n : nodes)
+      out << std::string(2 * (n.Level - 1), ' ') << n.NodeType << ' ' << n.Name << '\n';
     return 0;
   }
   TNodeDefStructureValidator check(defs, params);

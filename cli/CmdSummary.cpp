@@ -19,8 +19,8 @@ namespace {
 constexpr const char* kCommand = "vintrel summary";
 }
 
-int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& args,
-               std::ostream& out, std::ostream& err) {
+int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+               std::ostream& err) {
   if (args.size() != 1 || args[0].empty()) {
     err << kCommand << ": usage: vintrel summary DIR\n";
     return 2;
@@ -47,12 +47,10 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
     return 1;
   }
   TDataBase& db = *appData.FDataBase;
-  TCodeDbData codeDbData(
-      TCodeDbContext{db, appData.FProject->GetDataBaseName(), appData.FVersion});
+  TCodeDbData codeDbData(TCodeDbContext{db, appData.FProject->GetDataBaseName(), appData.FVersion});
   if (!codeDbData.HasValidDatabase()) {
     err << kCommand << ": " << dir
-        << " has no complete snapshot of this program version; take one with: vintrel snapshot "
-        << dir << '\n';
+        << " has no complete snapshot of this program version; take one with: vintrel snapshot " << dir << '\n';
     return 1;
   }
   std::vector<TQueryRow> rows;
@@ -62,12 +60,12 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
     err << kCommand << ": " << e.what() << '\n';
     return 1;
   }
-  out << std::left << std::setw(20) << "Name" << std::right << std::setw(10) << "Project"
-      << std::setw(10) << "Vendor" << std::setw(10) << "Total" << '\n';
+  out << std::left << std::setw(20) << "Name" << std::right << std::setw(10) << "Project" << std::setw(10) << "Vendor"
+      << std::setw(10) << "Total" << '\n';
   for (const TQueryRow& row : rows) {
     auto value = [&](std::size_t i) { return row.IsNull[i] ? std::string("0") : row.Values[i]; };
-    out << std::left << std::setw(20) << ToValidUtf8(row.Values[0]) << std::right << std::setw(10)
-        << value(1) << std::setw(10) << value(2) << std::setw(10) << value(3) << '\n';
+    out << std::left << std::setw(20) << ToValidUtf8(row.Values[0]) << std::right << std::setw(10) << value(1)
+        << std::setw(10) << value(2) << std::setw(10) << value(3) << '\n';
   }
   return 0;
 }

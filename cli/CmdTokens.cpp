@@ -18,15 +18,12 @@ namespace vintrel::cli {
 
 namespace {
 
-
-std::string JsonText(const std::string& Bytes) {
-  return nlohmann::json(ToValidUtf8(Bytes)).dump();
-}
+std::string JsonText(const std::string& Bytes) { return nlohmann::json(ToValidUtf8(Bytes)).dump(); }
 
 }  // namespace
 
-int CmdTokens(const TGlobalOptions& /*options*/, const std::vector<std::string>& args,
-              std::ostream& out, std::ostream& err) {
+int CmdTokens(const TGlobalOptions& /*options*/, const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
   if (args.size() != 1) {
     err << "vintrel tokens: expected exactly one argument: FILE\n";
     return 2;

@@ -82,7 +82,8 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     } else if (arg.rfind("--only=", 0) == 0) {
       only = arg.substr(7);
     } else if ((arg == "--format" || arg == "--output") && i + 1 < args.size()) {
-      if (arg == "--format") format = args[++i];
+      if (arg == "--format")
+        format = args[++i];
       else {
         outputFile = args[++i];
         haveOutput = true;
@@ -240,10 +241,14 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   }
 
   std::string text;
-  if (format == "json") text = ValidationResultsAsJsonLines(results);
-  else if (format == "csv") text = ValidationResultsAsCsv(results);
-  else if (format == "sarif") text = ValidationResultsAsSarif(results, TCodeRuleSpec(), dir, appData.FVersion);
-  else text = ValidationResultsAsText(results);
+  if (format == "json")
+    text = ValidationResultsAsJsonLines(results);
+  else if (format == "csv")
+    text = ValidationResultsAsCsv(results);
+  else if (format == "sarif")
+    text = ValidationResultsAsSarif(results, TCodeRuleSpec(), dir, appData.FVersion);
+  else
+    text = ValidationResultsAsText(results);
   if (haveOutput) {
     if (std::string error = TTavikFileHelper::StrToFile(text, outputFile); !error.empty()) {
       err << kCommand << ": " << outputFile << ": " << error << '\n';
@@ -255,8 +260,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   for (const std::string& line : templateErrors)
     err << kCommand << ": a name template matched nothing because of an error: " << line << '\n';
   if (outcome.IsSnapshotOutOfSync)
-    err << kCommand
-        << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";
+    err << kCommand << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";
   return outcome.ResultCount - outcome.IgnoredCount > 0 ? 1 : 0;
 }
 

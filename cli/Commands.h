@@ -11,8 +11,8 @@ struct TGlobalOptions {
   std::string ConfigFile;  ///< --config FILE; empty = the default place
 };
 
-using TCommandFn = int (*)(const TGlobalOptions& options, const std::vector<std::string>& args,
-                           std::ostream& out, std::ostream& err);
+using TCommandFn = int (*)(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
+                           std::ostream& err);
 
 struct TCommand {
   const char* Name;

@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     same = a->Index == b->Index && a->Type == b->Type && a->Content == b->Content && a->LineNr == b->LineNr &&
            a->CharNr == b->CharNr;
     if (!same)
-      std::fprintf(stderr, "token %d: [%s '%s' %d:%u] / [%s '%s' %d:%u]\n", i, a->Type.c_str(), std::string(a->Content).c_str(),
-                   a->LineNr, a->CharNr, b->Type.c_str(), std::string(b->Content).c_str(), b->LineNr, b->CharNr);
+      std::fprintf(stderr, "token %d: [%s '%s' %d:%u] / [%s '%s' %d:%u]\n", i, a->Type.c_str(),
+                   std::string(a->Content).c_str(), a->LineNr, a->CharNr, b->Type.c_str(),
+                   std::string(b->Content).c_str(), b->LineNr, b->CharNr);
   }
   if (!same) __builtin_trap();
 

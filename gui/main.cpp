@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
       screenshotDir = argv[++i];
       screenshotProject = argv[++i];
     } else {
-      std::fprintf(stderr, "vintrel-gui: unknown or incomplete option '%s'\n\n%s", a.c_str(),
-                   kUsage);
+      std::fprintf(stderr, "vintrel-gui: unknown or incomplete option '%s'\n\n%s", a.c_str(), kUsage);
       return 2;
     }
   }

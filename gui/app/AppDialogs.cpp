@@ -62,8 +62,8 @@ void MessageBox(QWidget* parent, const QString& text) {
 
 bool WarningYesNo(QWidget* parent, const QString& text) {
   if (DialogHooks().OnWarningYesNo) return DialogHooks().OnWarningYesNo(text);
-  return QMessageBox::warning(parent, "Vintrel", text, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::warning(parent, "Vintrel", text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 QString QStr(const std::string& text) { return QString::fromUtf8(ToValidUtf8(text)); }

@@ -18,8 +18,8 @@ namespace vintrel::gui {
 
 namespace {
 
-QPlainTextEdit* AddMemoGroup(QWidget* parent, QVBoxLayout* layout, const QString& title,
-                             const QString& hint, const QString& name) {
+QPlainTextEdit* AddMemoGroup(QWidget* parent, QVBoxLayout* layout, const QString& title, const QString& hint,
+                             const QString& name) {
   auto* group = new QGroupBox(title, parent);
   auto* inner = new QVBoxLayout(group);
   auto* memo = new QPlainTextEdit(group);
@@ -38,12 +38,11 @@ TFormEditProject::TFormEditProject(QWidget* parent) : QDialog(parent) {
   setObjectName("FormEditProject");
   resize(460, 560);
   auto* layout = new QVBoxLayout(this);
-  MemoVendorDirs = AddMemoGroup(this, layout, " Vendor directories ", "One directory per line",
-                                "MemoVendorDirs");
+  MemoVendorDirs = AddMemoGroup(this, layout, " Vendor directories ", "One directory per line", "MemoVendorDirs");
   MemoPhpExtensions = AddMemoGroup(this, layout, "PHP file extensions other than '.php' ",
                                    "One file extension per line", "MemoPhpExtensions");
-  MemoDocExtensions = AddMemoGroup(this, layout, " Document file extensions ",
-                                   "One file extension per line", "MemoDocExtensions");
+  MemoDocExtensions =
+      AddMemoGroup(this, layout, " Document file extensions ", "One file extension per line", "MemoDocExtensions");
   auto* buttons = new QHBoxLayout();
   ButtonCancel = new QPushButton("Cancel", this);
   ButtonCancel->setObjectName("ButtonCancel");

@@ -33,8 +33,7 @@ const char* const kMySqlDownloadPage = "https://dev.mysql.com/downloads/installe
 namespace {
 
 QLabel* LinkLabel(QWidget* parent, const QString& address, const QString& text) {
-  auto* label = new QLabel(
-      QString("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()), parent);
+  auto* label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()), parent);
   label->setTextFormat(Qt::RichText);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   label->setOpenExternalLinks(false);
@@ -240,8 +239,7 @@ void TFormMain::ShowWorkspace() {
 }
 
 void TFormMain::OpenLink(const QString& Address) {
-  if (!FOpenUrl || !FOpenUrl(QUrl(Address)))
-    MessageBox(this, "Kon de link niet openen: " + Address);
+  if (!FOpenUrl || !FOpenUrl(QUrl(Address))) MessageBox(this, "Kon de link niet openen: " + Address);
 }
 
 }  // namespace vintrel::gui

@@ -101,8 +101,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
 
   FFormEditProject = new TFormEditProject(this);
   FFormEditProject->SetAppData(&FAppData);
-  FCodeData = std::make_unique<TCodeDbData>(
-      TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
+  FCodeData = std::make_unique<TCodeDbData>(TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
   FFormCodeDataLoader = new TFormCodeDataLoader(this, *FCodeData, FAppData);
 
   connect(ButtonProjectOptions, &QPushButton::clicked, this, &TFormProject::OnProjectOptions);
@@ -121,13 +120,10 @@ void TFormProject::SetTabVisible(QWidget* Tab, bool Visible) {
   PageControl->setTabVisible(PageControl->indexOf(Tab), Visible);
 }
 
-void TFormProject::RefreshLabel() {
-  LabelProject->setText("Project: " + QStr(FAppData.FProject->GetName()));
-}
+void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAppData.FProject->GetName())); }
 
 bool TFormProject::LoadSnapshotTables() {
-  const std::string error =
-      FFormCodeDataLoader->ShowModal({"DataSetNode", "DataSetFile", "DataSetSummary"});
+  const std::string error = FFormCodeDataLoader->ShowModal({"DataSetNode", "DataSetFile", "DataSetSummary"});
   if (!error.empty()) ShowMessage("Can't load the snapshot", QStr(error));
   return error.empty();
 }
@@ -171,9 +167,8 @@ void TFormProject::SetSummaryHtml() {
   try {
     FSummaryHtml = QStr(TSummaryHtmlBuilder(*FCodeData).Execute(ApplicationFont(this)));
   } catch (const std::exception& e) {
-    FSummaryHtml = QStr(
-        THtmlBuilder().Execute("Can't read the summary: " + THtmlBuilder::Escape(e.what()) + "<br>",
-                               ApplicationFont(this)));
+    FSummaryHtml = QStr(THtmlBuilder().Execute("Can't read the summary: " + THtmlBuilder::Escape(e.what()) + "<br>",
+                                               ApplicationFont(this)));
   }
   TTavikWebBrowserHelper::LoadHtml(BrowserSummary, FSummaryHtml);
 }
@@ -213,8 +208,10 @@ void TFormProject::OnProjectOptions() {
 }
 
 void TFormProject::OnCreateSnapshot() {
-  if (FRunImport) FRunImport();
-  else ShowImportWindow();
+  if (FRunImport)
+    FRunImport();
+  else
+    ShowImportWindow();
   // Finished, stopped or failed: the workspace shows the snapshot that is stored now, never
   // the figures it showed before the run.
   SetProject();

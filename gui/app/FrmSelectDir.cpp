@@ -112,8 +112,7 @@ void TFormSelectDir::SetSelectedDirName(const std::string& Dir, bool CreateProje
 void TFormSelectDir::SetMarked(bool Marked) {
   FMarked = Marked;
   QPalette palette = PanelSelected->palette();
-  palette.setColor(QPalette::Window,
-                   Marked ? QColor(0xA6, 0xCA, 0xF0) : this->palette().color(QPalette::Window));
+  palette.setColor(QPalette::Window, Marked ? QColor(0xA6, 0xCA, 0xF0) : this->palette().color(QPalette::Window));
   PanelSelected->setPalette(palette);
 }
 
@@ -147,8 +146,7 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
     EditPath->setText(clean);
     FEntries.clear();
     QDir qdir(clean);
-    QStringList names = qdir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                       QDir::Name | QDir::IgnoreCase);
+    QStringList names = qdir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
       if (name.startsWith('.') || name.startsWith('$')) continue;
       FEntries.push_back({StdStr(qdir.filePath(name)), StdStr(name), true});
@@ -170,8 +168,7 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
     auto* item = new QTreeWidgetItem(ListEntries, QStringList{QStr(entry.name)});
     item->setData(0, Qt::UserRole, QStr(entry.full_name));
   }
-  if (ListEntries->topLevelItemCount() > 0)
-    ListEntries->setCurrentItem(ListEntries->topLevelItem(0));
+  if (ListEntries->topLevelItemCount() > 0) ListEntries->setCurrentItem(ListEntries->topLevelItem(0));
 }
 
 void TFormSelectDir::OnEntryDoubleClicked(QTreeWidgetItem* Item) {

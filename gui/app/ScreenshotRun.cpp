@@ -52,9 +52,7 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
     std::fprintf(stderr, "message: %s %s\n", qPrintable(m), qPrintable(i));
   };
   DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
-  DialogHooks().OnMessageBox = [](const QString& t) {
-    std::fprintf(stderr, "message: %s\n", qPrintable(t));
-  };
+  DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
 
   Window.Timer1Timer();
   if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
@@ -98,8 +96,7 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
 
 }  // namespace
 
-void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir,
-                        const std::string& ProjectDir) {
+void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir, const std::string& ProjectDir) {
   const QString dir = QStr(OutputDir);
   QTimer::singleShot(800, &Window, [&Window, dir, ProjectDir] { Run(Window, dir, ProjectDir); });
 }

@@ -10,7 +10,6 @@ class TFormMain;
 
 /// Schedules the run on the event loop; the application quits at its end (exit code 1 when a
 /// step failed, with the reason on stderr).
-void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir,
-                        const std::string& ProjectDir);
+void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir, const std::string& ProjectDir);
 
 }  // namespace vintrel::gui

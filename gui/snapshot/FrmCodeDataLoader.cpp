@@ -29,21 +29,28 @@ TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, 
                                               TAppProject::GetPHPFileExtensions());
   // The loader's events come from the worker; the window takes them as queued calls.
   FLoader->OnStart = [this](int count) {
-    QMetaObject::invokeMethod(this, [this, count] {
-      ProgressBar->setMaximum(count);
-      ProgressBar->setValue(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, count] {
+          ProgressBar->setMaximum(count);
+          ProgressBar->setValue(0);
+        },
+        Qt::QueuedConnection);
   };
   FLoader->OnProgress = [this](int number, const std::string& label) {
-    QMetaObject::invokeMethod(this, [this, number, label] {
-      ProgressBar->setValue(number);
-      const std::string text = "loading dataset " + label;
-      FShownTexts.push_back(text);
-      LabelText->setText(QStr(text));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, label] {
+          ProgressBar->setValue(number);
+          const std::string text = "loading dataset " + label;
+          FShownTexts.push_back(text);
+          LabelText->setText(QStr(text));
+        },
+        Qt::QueuedConnection);
   };
   FLoader->OnComplete = [this](bool) {
-    QMetaObject::invokeMethod(this, [this] { ProgressBar->setValue(ProgressBar->maximum()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ProgressBar->setValue(ProgressBar->maximum()); }, Qt::QueuedConnection);
   };
 }
 
@@ -75,7 +82,8 @@ void TFormCodeDataLoader::Execute() {
     } catch (const std::exception& e) {
       error = e.what();
     }
-    QMetaObject::invokeMethod(this, [this, error] { LoadFinished(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { LoadFinished(error); }, Qt::QueuedConnection);
   });
 }
 

@@ -56,8 +56,7 @@ QProgressBar* Bar(QWidget* parent, const QString& name) {
 }  // namespace
 
 TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      FAppData(AppData) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FAppData(AppData) {
   setObjectName("FormPHPCodeImportMain");
   setWindowTitle("Import");
   setMinimumWidth(560);
@@ -104,8 +103,7 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData
   buttons->addWidget(ButtonClose);
   layout->addLayout(buttons);
 
-  FCodeData = std::make_unique<TCodeDbData>(
-      TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
+  FCodeData = std::make_unique<TCodeDbData>(TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
 
   connect(ButtonStart, &QPushButton::clicked, this, &TFormPHPCodeImportMain::Start);
   connect(ButtonStop, &QPushButton::clicked, this, &TFormPHPCodeImportMain::StopClick);
@@ -321,7 +319,8 @@ void TFormPHPCodeImportMain::Start() {
   // touch the run's registry or connection meanwhile.
   FWorker = std::thread([this] {
     const TSnapshotImportResult result = FImport->Execute();
-    QMetaObject::invokeMethod(this, [this, result] { ImportFinished(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { ImportFinished(result); }, Qt::QueuedConnection);
   });
 }
 

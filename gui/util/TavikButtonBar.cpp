@@ -23,8 +23,7 @@ void TTavikButtonBar::Show(const std::vector<int>& Tags) {
   // New buttons go after those already shown, so that none covers another.
   int left = 8;
   for (const auto& entry : FButtons)
-    if (!entry.second->isHidden())
-      left = std::max(left, entry.second->x() + entry.second->width() + 8);
+    if (!entry.second->isHidden()) left = std::max(left, entry.second->x() + entry.second->width() + 8);
   for (const auto& [tag, button] : FButtons) {
     if (std::find(Tags.begin(), Tags.end(), tag) == Tags.end() || !button->isHidden()) continue;
     button->move(left, 5);

@@ -9,8 +9,8 @@ void TTavikComboBoxHelper::AddItem(QComboBox* Combo, const QString& Value, const
   Combo->addItem(Text.isEmpty() ? Value : Text, Value);
 }
 
-void TTavikComboBoxHelper::AddItemAfter(QComboBox* Combo, const QString& Value,
-                                        const QString& AfterValue, const QString& Text) {
+void TTavikComboBoxHelper::AddItemAfter(QComboBox* Combo, const QString& Value, const QString& AfterValue,
+                                        const QString& Text) {
   QStringList captions;
   QStringList values;
   for (int i = 0; i < Combo->count(); ++i) {

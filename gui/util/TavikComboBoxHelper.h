@@ -12,8 +12,7 @@ class TTavikComboBoxHelper {
   static void AddItem(QComboBox* Combo, const QString& Value, const QString& Text = QString());
   /// After each entry whose value is `AfterValue`, inserts an entry with `Value` whose caption
   /// is that entry's caption + " -> " + `Text`.
-  static void AddItemAfter(QComboBox* Combo, const QString& Value, const QString& AfterValue,
-                           const QString& Text);
+  static void AddItemAfter(QComboBox* Combo, const QString& Value, const QString& AfterValue, const QString& Text);
   /// Changes the caption of the first entry with `Value` and selects it.
   static void UpdateItem(QComboBox* Combo, const QString& Value, const QString& Text);
   /// Selects the first entry, then the first entry with `Value` if there is one.

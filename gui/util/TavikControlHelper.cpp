@@ -22,8 +22,7 @@ QString TTavikControlHelper::GetControlValue(const QWidget* Control) {
   if (auto* e = qobject_cast<const QPlainTextEdit*>(Control)) return e->toPlainText();
   if (auto* e = qobject_cast<const QTextEdit*>(Control)) return e->toPlainText();
   if (auto* e = qobject_cast<const QSpinBox*>(Control)) return QString::number(e->value());
-  if (auto* e = qobject_cast<const QDoubleSpinBox*>(Control))
-    return QString::number(e->value(), 'f', e->decimals());
+  if (auto* e = qobject_cast<const QDoubleSpinBox*>(Control)) return QString::number(e->value(), 'f', e->decimals());
   if (auto* e = qobject_cast<const QLabel*>(Control)) return e->text();
   if (auto* e = qobject_cast<const QComboBox*>(Control)) return TTavikComboBoxHelper::GetValue(e);
   if (auto* e = qobject_cast<const QCheckBox*>(Control)) return e->isChecked() ? "1" : "0";

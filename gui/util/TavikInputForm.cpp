@@ -65,15 +65,13 @@ QString TTavikInputForm::GetValue(const QString& FieldName) const {
 bool TTavikInputForm::IsChanged() const {
   for (const auto& [name, control] : FControls) {
     const auto stored = FValues.find(name);
-    if (stored == FValues.end() || TTavikControlHelper::GetControlValue(control) != stored->second)
-      return true;
+    if (stored == FValues.end() || TTavikControlHelper::GetControlValue(control) != stored->second) return true;
   }
   return false;
 }
 
 void TTavikInputForm::CopyValues() {
-  for (const auto& [name, control] : FControls)
-    FValues[name] = TTavikControlHelper::GetControlValue(control);
+  for (const auto& [name, control] : FControls) FValues[name] = TTavikControlHelper::GetControlValue(control);
   SetLabels();
 }
 
@@ -93,8 +91,7 @@ void TTavikInputForm::Disable() {
 }
 
 void TTavikInputForm::SetError(const QString& FieldName, const QString& Message) {
-  if (QWidget* control = GetControl(FieldName))
-    SetControl(control, QColor(Qt::red), Message, QColor(Qt::white));
+  if (QWidget* control = GetControl(FieldName)) SetControl(control, QColor(Qt::red), Message, QColor(Qt::white));
 }
 
 void TTavikInputForm::SetControl(QWidget* Control, const QColor& Background, const QString& Message,

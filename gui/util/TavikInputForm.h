@@ -42,8 +42,7 @@ class TTavikInputForm : public QObject {
   /// Red background, white text, `Message` as the control's hint.
   void SetError(const QString& FieldName, const QString& Message);
   /// Colours and hint of a control (hint only when `Message` is not empty).
-  static void SetControl(QWidget* Control, const QColor& Background, const QString& Message,
-                         const QColor& Text);
+  static void SetControl(QWidget* Control, const QColor& Background, const QString& Message, const QColor& Text);
   /// A field's label is bold while its value differs from its stored value.
   void SetLabels();
   /// SetLabels, then FOnAfterChange.

@@ -83,8 +83,7 @@ bool TDocCommentParser::Execute(std::string_view str, TDocComment& docComment) c
       descriptionOn = false;
       line = Trim(line.substr(1));
       size_t space = line.find(' ');
-      if (space != std::string_view::npos)
-        docComment.AddTag(std::string(line.substr(0, space)), line.substr(space));
+      if (space != std::string_view::npos) docComment.AddTag(std::string(line.substr(0, space)), line.substr(space));
       continue;
     }
     if (!descriptionOn) continue;

@@ -8,16 +8,17 @@
 namespace vintrel {
 
 EPHPCodeParserError::EPHPCodeParserError(const std::string& Msg, const TToken* Token)
-    : std::runtime_error(Msg), FToken(Token), HasToken(Token != nullptr),
-      LineNr(Token ? Token->LineNr : 0), CharNr(Token ? Token->CharNr : 0) {}
+    : std::runtime_error(Msg),
+      FToken(Token),
+      HasToken(Token != nullptr),
+      LineNr(Token ? Token->LineNr : 0),
+      CharNr(Token ? Token->CharNr : 0) {}
 
 TPHPCodeParser::TPHPCodeParser() : FIndex(std::make_unique<TPHPCodeParserIndex>()) {}
 
 TPHPCodeParser::~TPHPCodeParser() = default;
 
-void TPHPCodeParser::RaiseError(const std::string& Msg, const TToken* Token) {
-  throw EPHPCodeParserError(Msg, Token);
-}
+void TPHPCodeParser::RaiseError(const std::string& Msg, const TToken* Token) { throw EPHPCodeParserError(Msg, Token); }
 
 void TPHPCodeParser::RaiseEndOfFile(TTokenList& list) { RaiseError(MsgUnexpectedEndOfFile, list.GetLast()); }
 
@@ -191,7 +192,6 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   }
 }
 
-
 std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* Token) {
   auto meta = std::make_unique<TCSMetaData>();
   meta->StartToken = Token;
@@ -279,7 +279,9 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
       CSClass.Extends = Space.GetSoucePathByName(QualifiedNameAt(list, first, last));
       while (list.Current() != last) NeedNext(list);
     } else if (t->IsWord("implements")) {
-      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSClass.ImplementList.push_back(std::move(Name)); });
+      ParseTypeNameList(
+          list, [&] { return NeedNext(list); },
+          [&](std::string Name) { CSClass.ImplementList.push_back(std::move(Name)); });
       break;
     }
   }
@@ -334,7 +336,9 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
   CSInterface.Name = NeedNext(list)->Content;
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
-      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSInterface.Extends.push_back(std::move(Name)); });
+      ParseTypeNameList(
+          list, [&] { return NeedNext(list); },
+          [&](std::string Name) { CSInterface.Extends.push_back(std::move(Name)); });
       break;
     }
   }
@@ -408,7 +412,9 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
   }
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("implements")) {
-      ParseTypeNameList(list, [&] { return NeedNext(list); }, [&](std::string Name) { CSEnum.ImplementList.push_back(std::move(Name)); });
+      ParseTypeNameList(
+          list, [&] { return NeedNext(list); },
+          [&](std::string Name) { CSEnum.ImplementList.push_back(std::move(Name)); });
       break;
     }
   }

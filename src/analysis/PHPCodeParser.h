@@ -113,8 +113,7 @@ class TPHPCodeParser {
 
   /// One function, method or closure; the cursor is on `function`. Returns with the cursor on
   /// the body's closing "}" (or, without a body, on the last header token).
-  void ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod,
-                     bool IsInterfaceMethod, TTokenList& list);
+  void ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod, bool IsInterfaceMethod, TTokenList& list);
   /// StartToken is the called name.
   void ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken* StartToken);
   /// The cursor is on `if`.
@@ -125,8 +124,7 @@ class TPHPCodeParser {
   /// The cursor is on `return`.
   void ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list);
   /// StartToken is `new`.
-  TCSObjectCreate* ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken,
-                                     TTokenList& list);
+  TCSObjectCreate* ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken, TTokenList& list);
   /// StartToken is the "?".
   void ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TToken* StartToken);
   /// The cursor is on try, catch, finally, throw or trigger_error.

@@ -40,8 +40,18 @@ std::string LowerCase(std::string s) {
 
 /// The words that start something in a function body.
 enum EBodyWord : uint8_t {
-  bwOther, bwNew, bwFunction, bwErrorHandling, bwReturn, bwElse, bwIf, bwForeach, bwWhile, bwFor,
-  bwSwitch, bwPrintEcho
+  bwOther,
+  bwNew,
+  bwFunction,
+  bwErrorHandling,
+  bwReturn,
+  bwElse,
+  bwIf,
+  bwForeach,
+  bwWhile,
+  bwFor,
+  bwSwitch,
+  bwPrintEcho
 };
 
 /// The body word of a text, compared without case; bwErrorHandling for try, catch, finally,
@@ -95,8 +105,8 @@ class TDepthGuard {
 
 }  // namespace
 
-void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod,
-                                   bool IsInterfaceMethod, TTokenList& list) {
+void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod, bool IsInterfaceMethod,
+                                   TTokenList& list) {
   TToken* keyword = list.Current();
   TDepthGuard nesting(FFunctionDepth);
   if (FFunctionDepth > MaxFunctionNesting) RaiseError(MsgFunctionsNestedTooDeeply, keyword);
@@ -242,9 +252,12 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
       int32_t depth = 0;
       for (stop = value->Index + 1; stop < index.Count(); ++stop) {
         const TToken* v = index.At(stop);
-        if (IsCharToken(v, '(')) ++depth;
-        else if (IsCharToken(v, ')') && depth-- == 0) break;
-        else if (IsCharToken(v, ',') && depth == 0) break;
+        if (IsCharToken(v, '('))
+          ++depth;
+        else if (IsCharToken(v, ')') && depth-- == 0)
+          break;
+        else if (IsCharToken(v, ',') && depth == 0)
+          break;
       }
       if (stop >= index.Count()) stop = None;
     }
@@ -438,9 +451,8 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken
     call->IsInternCall = beforePrev && beforePrev->IsWord("parent");
     const int32_t lineStart = index.LineRunStart(StartToken->Index);
     std::string line;
-    for (int32_t i = lineStart; i < index.Count() && index.At(i)->LineNr == StartToken->LineNr &&
-                                line.size() < MaxJoinedTextLength;
-         ++i)
+    for (int32_t i = lineStart;
+         i < index.Count() && index.At(i)->LineNr == StartToken->LineNr && line.size() < MaxJoinedTextLength; ++i)
       line += index.At(i)->Content;
     if (line.size() > MaxJoinedTextLength) line.resize(MaxJoinedTextLength);
     call->LineContent = line;
@@ -610,7 +622,8 @@ void TPHPCodeParser::ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TTo
 void TPHPCodeParser::ParseErrorHandling(TCSScope& Scope, TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
   TToken* keyword = list.Current();
-  TCSErrorHandling* handling = Scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
+  TCSErrorHandling* handling =
+      Scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
   if (!keyword->IsWord({"throw", "trigger_error"})) return;
   const int32_t stop = index.NextStop(keyword->Index + 1);
   // Without a statement end the scan stops at the end of the list.

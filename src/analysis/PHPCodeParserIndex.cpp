@@ -24,19 +24,39 @@ EOperator OperatorOf(ETokenKind Kind, std::string_view c) {
   switch (c.size()) {
     case 1:
       switch (c[0]) {
-        case '=': return opAssign;
-        case '<': case '>': case '!': return opCompare;
-        case '/': case '+': case '-': case '*': return opNumerical;
-        case '.': return opString;
-        default: return opNone;
+        case '=':
+          return opAssign;
+        case '<':
+        case '>':
+        case '!':
+          return opCompare;
+        case '/':
+        case '+':
+        case '-':
+        case '*':
+          return opNumerical;
+        case '.':
+          return opString;
+        default:
+          return opNone;
       }
     case 2:
       if (c[1] != '=') return opNone;
       switch (c[0]) {
-        case '=': case '!': case '<': case '>': return opCompare;
-        case '/': case '+': case '-': case '*': return opNumerical;
-        case '.': return opString;
-        default: return opNone;
+        case '=':
+        case '!':
+        case '<':
+        case '>':
+          return opCompare;
+        case '/':
+        case '+':
+        case '-':
+        case '*':
+          return opNumerical;
+        case '.':
+          return opString;
+        default:
+          return opNone;
       }
     case 3:
       return (c == "===" || c == "!==") ? opCompare : opNone;
@@ -85,7 +105,16 @@ TConditionStep ConditionStep(bool PrevIsWord, ETokenKind Kind, std::string_view 
 /// or the single-token rule of return statements.
 bool IsOperatorStart(char first) {
   switch (first) {
-    case '(': case '=': case '!': case '<': case '>': case '/': case '+': case '-': case '*': case '.':
+    case '(':
+    case '=':
+    case '!':
+    case '<':
+    case '>':
+    case '/':
+    case '+':
+    case '-':
+    case '*':
+    case '.':
       return true;
     default:
       return false;
@@ -93,7 +122,6 @@ bool IsOperatorStart(char first) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -167,9 +195,9 @@ void TPHPCodeParserIndex::Begin() {
   FFirstCloseTag = None;
   FHasWhitespace = false;
   FLastStatementStop = None;
-  for (auto* v : {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon,
-                  &FVars, &FStrings, &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos,
-                  &FRule4Pos, &FFunctionWords})
+  for (auto* v :
+       {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings,
+        &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos, &FRule4Pos, &FFunctionWords})
     v->clear();
   FLineStarts.clear();
   FCondPrefix.assign(1, TCondSums{});
@@ -304,18 +332,24 @@ void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t
     const std::string_view c = Content;
     switch (kind) {
       case tkWord:
-        if (c.size() == 3 && EqualsLower(c, "new")) r4 = rfObjectCreate;
-        else if (c.size() == 8 && EqualsLower(c, "function")) FFunctionWords.push_back(i);
+        if (c.size() == 3 && EqualsLower(c, "new"))
+          r4 = rfObjectCreate;
+        else if (c.size() == 8 && EqualsLower(c, "function"))
+          FFunctionWords.push_back(i);
         break;
       case tkKeyword:
         switch (c.size()) {
           case 2:
-            if (EqualsLower(c, "do")) FDoOrWhile.push_back(i);
-            else if (EqualsLower(c, "or")) step.Count = 1;
+            if (EqualsLower(c, "do"))
+              FDoOrWhile.push_back(i);
+            else if (EqualsLower(c, "or"))
+              step.Count = 1;
             break;
           case 3:
-            if (EqualsLower(c, "new")) r4 = rfObjectCreate;
-            else if (EqualsLower(c, "and")) step.Count = 1;
+            if (EqualsLower(c, "new"))
+              r4 = rfObjectCreate;
+            else if (EqualsLower(c, "and"))
+              step.Count = 1;
             break;
           case 5:
             if (EqualsLower(c, "while")) FDoOrWhile.push_back(i);
@@ -422,8 +456,10 @@ void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& State) const
           break;
         case '{':
         case '}':
-          if (S.Depth > 0) S.BracketInHeader = true;
-          else if (S.ParenthesisSeen && FChar[static_cast<size_t>(j)] == '{') S.InHeader = false;
+          if (S.Depth > 0)
+            S.BracketInHeader = true;
+          else if (S.ParenthesisSeen && FChar[static_cast<size_t>(j)] == '{')
+            S.InHeader = false;
           break;
         default:
           break;
@@ -614,8 +650,7 @@ TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t F
 std::string TPHPCodeParserIndex::Join(int32_t First, int32_t Last, std::size_t MaxLength) const {
   std::string text;
   if (First < 0) First = 0;
-  for (int32_t i = First; i <= Last && i < Count() && text.size() < MaxLength; ++i)
-    text += FTokens[i]->Content;
+  for (int32_t i = First; i <= Last && i < Count() && text.size() < MaxLength; ++i) text += FTokens[i]->Content;
   if (text.size() > MaxLength) text.resize(MaxLength);
   return text;
 }

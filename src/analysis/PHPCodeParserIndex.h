@@ -99,13 +99,11 @@ class TPHPCodeParserIndex {
   int32_t NextCreateStop(int32_t i) const { return NextIn(FCreateStops, i); }      ///< "(", ")", ";", ","
   int32_t NextArgumentStop(int32_t i) const { return NextIn(FArgumentStops, i); }  ///< ")", ","
   /// Nearest token at <= i that is "{", "}", ";" or an open tag.
-  int32_t PrevStatementStop(int32_t i) const {
-    return InList(i) ? FPrevStatementStop[static_cast<size_t>(i)] : None;
-  }
+  int32_t PrevStatementStop(int32_t i) const { return InList(i) ? FPrevStatementStop[static_cast<size_t>(i)] : None; }
   /// Nearest token at < i that is the keyword `do` or `while`.
   int32_t PrevDoOrWhile(int32_t i) const { return (i > 0 && i <= Count()) ? PrevIn(FDoOrWhile, i - 1) : None; }
   int32_t PrevBraceOrSemicolon(int32_t i) const { return PrevIn(FBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
-  int32_t PrevVar(int32_t i) const { return PrevIn(FVars, i); }                ///< "var" at <= i
+  int32_t PrevVar(int32_t i) const { return PrevIn(FVars, i); }                           ///< "var" at <= i
   /// Positions of the "var" tokens from First to Last, in order.
   std::span<const int32_t> VarsIn(int32_t First, int32_t Last) const { return RangeIn(FVars, First, Last); }
   /// Positions of the string tokens ("sqstr", "dqstr", "heredoc", "nowdoc") from First to Last.
@@ -153,27 +151,27 @@ class TPHPCodeParserIndex {
   TToken* const* FTokens = nullptr;
   int32_t FCount = 0;
   std::vector<TToken*> FTokenCopy;
-  std::vector<char> FChar;               ///< the character of a one-character "char"/"cop" token, else 0
-  std::vector<uint8_t> FMark;  ///< kMark* bits of each token
+  std::vector<char> FChar;                     ///< the character of a one-character "char"/"cop" token, else 0
+  std::vector<uint8_t> FMark;                  ///< kMark* bits of each token
   static constexpr uint8_t kMarkFunction = 1;  ///< the keyword `function`
   static constexpr uint8_t kMarkOpenTag = 2;   ///< an open tag
-  std::vector<int32_t> FMatch;           ///< partner of the "(", "{" or "[" at i (None elsewhere)
-  std::vector<int32_t> FCallClose;       ///< valid at "(" only
-  std::vector<uint8_t> FCallFlags;       ///< valid at "(" only
+  std::vector<int32_t> FMatch;                 ///< partner of the "(", "{" or "[" at i (None elsewhere)
+  std::vector<int32_t> FCallClose;             ///< valid at "(" only
+  std::vector<uint8_t> FCallFlags;             ///< valid at "(" only
   std::vector<int32_t> FOpenBraces, FSemicolons, FCreateStops, FArgumentStops;
   std::vector<int32_t> FDoOrWhile, FBraceOrSemicolon, FVars, FCloseParens, FOpenParens;
-  std::vector<int32_t> FStrings;  ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
+  std::vector<int32_t> FStrings;     ///< "sqstr", "dqstr", "heredoc" and "nowdoc" tokens
   std::vector<int32_t> FLineStarts;  ///< first token of each line's run
   int32_t FPrevLine = 0;             ///< line of the token added last (Add)
   static bool IsStopChar(char c) { return c == ';' || c == '{' || c == '}'; }
-  std::vector<int32_t> FOpenStack[3];  ///< open "(", "{", "[" while the tables are built
-  ETokenKind FPrevKind = tkNone;  ///< kind of the token added last (Add)
-  int32_t FCloseBraceCount = 0;   ///< "}" tokens
-  int32_t FFirstCloseTag = None;  ///< the first "close_tag" token
+  std::vector<int32_t> FOpenStack[3];   ///< open "(", "{", "[" while the tables are built
+  ETokenKind FPrevKind = tkNone;        ///< kind of the token added last (Add)
+  int32_t FCloseBraceCount = 0;         ///< "}" tokens
+  int32_t FFirstCloseTag = None;        ///< the first "close_tag" token
   std::vector<int32_t> FFunctionWords;  ///< words and keywords `function` (any case)
   bool FHasWhitespace = false;
-  int32_t FLastStatementStop = None;  ///< while adding: the last statement stop so far
-  std::vector<int32_t> FComments;       ///< "cmt" tokens
+  int32_t FLastStatementStop = None;      ///< while adding: the last statement stop so far
+  std::vector<int32_t> FComments;         ///< "cmt" tokens
   std::vector<int32_t> FCommentsAndDocs;  ///< "cmt" and "doc" tokens
   /// Tokens with a share in the condition sums, and the running sums up to each of them
   /// (entry k: the sums over the first k such tokens).

@@ -24,7 +24,6 @@
 
 namespace vintrel {
 
-
 namespace {
 
 constexpr std::size_t kGranule = 16;

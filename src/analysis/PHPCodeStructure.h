@@ -273,7 +273,8 @@ class TCSScope {
   TCSScope(const TCSScope&) = delete;
   TCSScope& operator=(const TCSScope&) = delete;
 
-  std::int64_t TokenSurface = 0;  ///< sum over the body's tokens of their brace depth (64 bits: a deeply nested large body passes 2^31)
+  std::int64_t TokenSurface =
+      0;  ///< sum over the body's tokens of their brace depth (64 bits: a deeply nested large body passes 2^31)
   std::int32_t TokenCount = 0;    ///< tokens strictly inside the body braces, "cmt" excluded
   std::int32_t OpenBrackets = 0;  ///< number of "{" inside the body
   std::int32_t MaxOpenBrackets = 0;
@@ -380,7 +381,7 @@ class TCSSpace : public TCSObject {
   bool HasShortOpenTag = false;
   std::unique_ptr<TCSCloseTag> CloseTag;  ///< position of the closing "?>", or none
   TCSObjectList<TCSUseSource> UseSourceList;
-  TCSObjectList<TCSConst> ConstList;  ///< constants made with define
+  TCSObjectList<TCSConst> ConstList;        ///< constants made with define
   TCSObjectList<TCSFunction> FunctionList;  ///< top-level, nested and anonymous functions
   TCSObjectList<TCSClass> ClassList;
   TCSObjectList<TCSTrait> TraitList;

@@ -60,8 +60,7 @@ std::string ReadFileBytes(const std::string& Path, std::string& Bytes) {
 }
 
 TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()
-    : FPHPTokenizer(std::make_unique<TPHPCodeTokenizer>()),
-      FPHPCodeParser(std::make_unique<TPHPCodeParser>()) {
+    : FPHPTokenizer(std::make_unique<TPHPCodeTokenizer>()), FPHPCodeParser(std::make_unique<TPHPCodeParser>()) {
   FPHPTokenizer->FOnStart = [this](int32_t tokenCount) {
     if (FOnStart) FOnStart(tokenCount, acTokenize);
   };
@@ -140,9 +139,8 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   // by value (or it is the one block itself, see below): whitespace tokens would be passed
   // over anyway. The token-list check is worked out while the tokens are made.
   TPHPTokenListValidator::TState checkState;
-  CSFile.LineCount =
-      static_cast<std::uint32_t>(FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState,
-                                                                          &FPHPCodeParser->IndexToFill()));
+  CSFile.LineCount = static_cast<std::uint32_t>(
+      FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState, &FPHPCodeParser->IndexToFill()));
 
   std::string check = TPHPTokenListValidator::Result(checkState);
   if (!check.empty()) {
@@ -179,8 +177,7 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     return true;
   }
 
-  for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty();
-       token = tokenList.Next()) {
+  for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty(); token = tokenList.Next()) {
     if (!token->IsOpenTag()) continue;
     TCSSpace* space = addSpace(*token);
     TTokenList block;

@@ -10,21 +10,78 @@ namespace vintrel {
 namespace {
 
 const char* const kKeyWords[] = {
-    "__halt_compiler", "abstract",   "and",          "array",      "as",
-    "break",           "callable",   "case",         "catch",      "class",
-    "clone",           "const",      "continue",     "declare",    "default",
-    "define",          "die",        "do",           "echo",       "else",
-    "elseif",          "empty",      "enddeclare",   "endfor",     "endforeach",
-    "endif",           "endswitch",  "endwhile",     "enum",       "eval",
-    "exit",            "extends",    "final",        "finally",    "fn",
-    "for",             "foreach",    "function",     "global",     "goto",
-    "if",              "implements", "include",      "include_once", "instanceof",
-    "insteadof",       "interface",  "isset",        "list",       "match",
-    "namespace",       "new",        "or",           "print",      "private",
-    "protected",       "public",     "readonly",     "require",    "require_once",
-    "return",          "static",     "switch",       "throw",      "trait",
-    "try",             "unset",      "use",          "var",        "while",
-    "xor",             "yield",
+    "__halt_compiler",
+    "abstract",
+    "and",
+    "array",
+    "as",
+    "break",
+    "callable",
+    "case",
+    "catch",
+    "class",
+    "clone",
+    "const",
+    "continue",
+    "declare",
+    "default",
+    "define",
+    "die",
+    "do",
+    "echo",
+    "else",
+    "elseif",
+    "empty",
+    "enddeclare",
+    "endfor",
+    "endforeach",
+    "endif",
+    "endswitch",
+    "endwhile",
+    "enum",
+    "eval",
+    "exit",
+    "extends",
+    "final",
+    "finally",
+    "fn",
+    "for",
+    "foreach",
+    "function",
+    "global",
+    "goto",
+    "if",
+    "implements",
+    "include",
+    "include_once",
+    "instanceof",
+    "insteadof",
+    "interface",
+    "isset",
+    "list",
+    "match",
+    "namespace",
+    "new",
+    "or",
+    "print",
+    "private",
+    "protected",
+    "public",
+    "readonly",
+    "require",
+    "require_once",
+    "return",
+    "static",
+    "switch",
+    "throw",
+    "trait",
+    "try",
+    "unset",
+    "use",
+    "var",
+    "while",
+    "xor",
+    "yield",
 };
 
 // Character sets of the merge rules, as the tokenizer has always used them.
@@ -74,8 +131,7 @@ TPHPCodeTokenizer::TPHPCodeTokenizer() {
   }
 }
 
-void TPHPCodeTokenizer::AddCharTokens(std::string_view Code, TTokenList& TokenList,
-                                      int32_t& LineCount) {
+void TPHPCodeTokenizer::AddCharTokens(std::string_view Code, TTokenList& TokenList, int32_t& LineCount) {
   LineCount = 0;
   size_t start = 0;
   const size_t n = Code.size();
@@ -110,8 +166,7 @@ int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& Tok
 }
 
 int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
-                                                    TPHPTokenListValidator::TState* Check,
-                                                    TPHPCodeParserIndex* Index) {
+                                                    TPHPTokenListValidator::TState* Check, TPHPCodeParserIndex* Index) {
   if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
   FEngine->FCheck = Check;
   FEngine->FIndex = Index;
@@ -132,10 +187,8 @@ int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& T
 
   using TPassFn = void (TPHPCodeTokenizer::*)(TToken*, TTokenList&);
   const TPassFn passes[] = {
-      &TPHPCodeTokenizer::Pass1Words,
-      &TPHPCodeTokenizer::Pass2CommentsAndStrings,
-      &TPHPCodeTokenizer::Pass3Operators,
-      &TPHPCodeTokenizer::Pass4KeyWords,
+      &TPHPCodeTokenizer::Pass1Words,           &TPHPCodeTokenizer::Pass2CommentsAndStrings,
+      &TPHPCodeTokenizer::Pass3Operators,       &TPHPCodeTokenizer::Pass4KeyWords,
       &TPHPCodeTokenizer::Pass5NegativeNumbers,
   };
   int32_t loopNr = 0;
@@ -152,18 +205,16 @@ int32_t TPHPCodeTokenizer::ExecuteReference(std::string_view Code, TTokenList& T
   return lineCount;
 }
 
-void TPHPCodeTokenizer::MergeChars(TToken* Token, TTokenList& TokenList,
-                                   const std::string& TypeName, std::string_view s1,
-                                   std::string_view s2) {
+void TPHPCodeTokenizer::MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
+                                   std::string_view s1, std::string_view s2) {
   if (Token && Token->Content == s1 && TokenList.HasNext(s2)) {
     Token->Type = TypeName;
     TokenList.MergeWord(std::string(s1) + std::string(s2));
   }
 }
 
-void TPHPCodeTokenizer::MergeChars(TToken* Token, TTokenList& TokenList,
-                                   const std::string& TypeName, std::string_view s1,
-                                   std::string_view s2, std::string_view s3) {
+void TPHPCodeTokenizer::MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
+                                   std::string_view s1, std::string_view s2, std::string_view s3) {
   if (Token && Token->Content == s1 && TokenList.HasNext(s2)) {
     const TToken* third = TokenList._GetToken(TokenList.GetIndex() + 2);
     if (third && third->Content == s3) {
@@ -210,8 +261,7 @@ bool TPHPCodeTokenizer::ProgressValue(int32_t LoopNr, int32_t Index, int32_t Cou
 // Pass 1: words and heredoc marks.
 void TPHPCodeTokenizer::Pass1Words(TToken* Token, TTokenList& TokenList) {
   const int32_t cursor = TokenList.GetIndex();
-  if (Token->IsChar("<") && ContentAt(TokenList, cursor + 1) == "<" &&
-      ContentAt(TokenList, cursor + 2) == "<") {
+  if (Token->IsChar("<") && ContentAt(TokenList, cursor + 1) == "<" && ContentAt(TokenList, cursor + 2) == "<") {
     Token->Type = "doc_start";
     TokenList.MergeWord("<<<");
   } else if (OccursIn(Token->Content, kWordStart)) {
@@ -232,8 +282,8 @@ void TPHPCodeTokenizer::Pass2CommentsAndStrings(TToken* Token, TTokenList& Token
     // line); a "#" not directly followed by "[" comments out the rest of the line.
     Token->Type = "cmt";
     const TToken* next = TokenList._GetToken(cursor + 1);
-    const bool attribute = Token->Content == "#" && next && next->Content == "[" &&
-                           next->LineNr == Token->LineNr && next->CharNr == Token->CharNr + 1;
+    const bool attribute = Token->Content == "#" && next && next->Content == "[" && next->LineNr == Token->LineNr &&
+                           next->CharNr == Token->CharNr + 1;
     if (!attribute || !TokenList.MergeAttribute()) TokenList.MergeLine();
   } else if (pair == "/*") {
     const TToken* third = TokenList._GetToken(cursor + 2);
@@ -257,17 +307,13 @@ void TPHPCodeTokenizer::Pass3Operators(TToken* Token, TTokenList& TokenList) {
     const char* s3;  // nullptr for two-character rules
   };
   static const TOperatorRule kRules[] = {
-      {"lop", "&", "&", nullptr},     {"lop", "|", "|", nullptr},
-      {"cop", "=", "=", nullptr},     {"cop", "!", "=", nullptr},
-      {"cop", ">", "=", nullptr},     {"cop", "<", "=", nullptr},
-      {"cop", "<", ">", nullptr},     {"aop", "+", "=", nullptr},
-      {"aop", "-", "=", nullptr},     {"aop", "*", "=", nullptr},
-      {"aop", "/", "=", nullptr},     {"aop", "%", "=", nullptr},
-      {"aop", ".", "=", nullptr},     {"inc", "+", "+", nullptr},
-      {"dec", "-", "-", nullptr},     {"exp", "*", "*", nullptr},
-      {"ternary", "?", ":", nullptr}, {"operator", "?", "?", nullptr},
-      {"q_arrow", "?", "-", ">"},     {"arrow", "-", ">", nullptr},
-      {"double", ":", ":", nullptr},
+      {"lop", "&", "&", nullptr}, {"lop", "|", "|", nullptr},     {"cop", "=", "=", nullptr},
+      {"cop", "!", "=", nullptr}, {"cop", ">", "=", nullptr},     {"cop", "<", "=", nullptr},
+      {"cop", "<", ">", nullptr}, {"aop", "+", "=", nullptr},     {"aop", "-", "=", nullptr},
+      {"aop", "*", "=", nullptr}, {"aop", "/", "=", nullptr},     {"aop", "%", "=", nullptr},
+      {"aop", ".", "=", nullptr}, {"inc", "+", "+", nullptr},     {"dec", "-", "-", nullptr},
+      {"exp", "*", "*", nullptr}, {"ternary", "?", ":", nullptr}, {"operator", "?", "?", nullptr},
+      {"q_arrow", "?", "-", ">"}, {"arrow", "-", ">", nullptr},   {"double", ":", ":", nullptr},
   };
   for (const TOperatorRule& r : kRules) {
     if (Token->Content != r.s1) continue;  // cheap pre-check; MergeChars tests it again
@@ -308,8 +354,7 @@ void TPHPCodeTokenizer::Pass3Operators(TToken* Token, TTokenList& TokenList) {
     const char lead = Token->Content[0];
     int32_t p = cursor + 1;
     for (const TToken* t = TokenList._GetToken(p);
-         t && t->Type == "cmt" && !t->Content.empty() && t->Content[0] == lead;
-         t = TokenList._GetToken(++p)) {
+         t && t->Type == "cmt" && !t->Content.empty() && t->Content[0] == lead; t = TokenList._GetToken(++p)) {
       Token->Content += t->Content;
     }
     TokenList.PackItems(p);

@@ -54,11 +54,11 @@ class TPHPCodeTokenizer {
 
   /// When the token's content is `s1` and the token after the cursor is `s2`: the token gets the
   /// kind `TypeName` and takes in the following characters of `s1 + s2` (MergeWord).
-  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
-                  std::string_view s1, std::string_view s2);
+  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName, std::string_view s1,
+                  std::string_view s2);
   /// The same for three characters; the third is the token two places after the cursor.
-  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName,
-                  std::string_view s1, std::string_view s2, std::string_view s3);
+  void MergeChars(TToken* Token, TTokenList& TokenList, const std::string& TypeName, std::string_view s1,
+                  std::string_view s2, std::string_view s3);
   /// True when the lower-cased content is a keyword and the token directly before it is not an
   /// "arrow" or "q_arrow" (a token without predecessor qualifies).
   bool IsKeyWord(const TTokenList& TokenList, const TToken* Token) const;

@@ -13,8 +13,6 @@ namespace vintrel {
 
 namespace {
 
-
-
 /// True when `a` followed by `b` spells `Lit`.
 bool PairIs(std::string_view a, std::string_view b, std::string_view Lit) {
   return a.size() + b.size() == Lit.size() && Lit.substr(0, a.size()) == a && Lit.substr(a.size()) == b;
@@ -39,16 +37,16 @@ struct TOperatorRule {
 };
 
 const TOperatorRule kRules[] = {
-    {tkLop, "&", "&", "", TSet("&&")},          {tkLop, "|", "|", "", TSet("||")},
-    {tkCop, "=", "=", "", TSet("==")},          {tkCop, "!", "=", "", TSet("!=")},
-    {tkCop, ">", "=", "", TSet(">=")},          {tkCop, "<", "=", "", TSet("<=")},
-    {tkCop, "<", ">", "", TSet("<>")},          {tkAop, "+", "=", "", TSet("+=")},
-    {tkAop, "-", "=", "", TSet("-=")},          {tkAop, "*", "=", "", TSet("*=")},
-    {tkAop, "/", "=", "", TSet("/=")},          {tkAop, "%", "=", "", TSet("%=")},
-    {tkAop, ".", "=", "", TSet(".=")},          {tkInc, "+", "+", "", TSet("++")},
-    {tkDec, "-", "-", "", TSet("--")},          {tkExp, "*", "*", "", TSet("**")},
-    {tkTernary, "?", ":", "", TSet("?:")},      {tkOperator, "?", "?", "", TSet("??")},
-    {tkQArrow, "?", "-", ">", TSet("?->")},     {tkArrow, "-", ">", "", TSet("->")},
+    {tkLop, "&", "&", "", TSet("&&")},      {tkLop, "|", "|", "", TSet("||")},
+    {tkCop, "=", "=", "", TSet("==")},      {tkCop, "!", "=", "", TSet("!=")},
+    {tkCop, ">", "=", "", TSet(">=")},      {tkCop, "<", "=", "", TSet("<=")},
+    {tkCop, "<", ">", "", TSet("<>")},      {tkAop, "+", "=", "", TSet("+=")},
+    {tkAop, "-", "=", "", TSet("-=")},      {tkAop, "*", "=", "", TSet("*=")},
+    {tkAop, "/", "=", "", TSet("/=")},      {tkAop, "%", "=", "", TSet("%=")},
+    {tkAop, ".", "=", "", TSet(".=")},      {tkInc, "+", "+", "", TSet("++")},
+    {tkDec, "-", "-", "", TSet("--")},      {tkExp, "*", "*", "", TSet("**")},
+    {tkTernary, "?", ":", "", TSet("?:")},  {tkOperator, "?", "?", "", TSet("??")},
+    {tkQArrow, "?", "-", ">", TSet("?->")}, {tkArrow, "-", ">", "", TSet("->")},
     {tkDouble, ":", ":", "", TSet("::")},
 };
 
@@ -154,8 +152,7 @@ const TKeyWordTable& KeyWords() {
 }  // namespace
 
 TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetText) {
-  for (int c = 0; c < 256; ++c)
-    Has[c] = SetText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
+  for (int c = 0; c < 256; ++c) Has[c] = SetText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,7 +209,7 @@ void TPHPCompactTokenizer::Append(TTok& Head, const TTok& Part) {
     }
     return;
   }
-  const int32_t text = NewPoolText(Content(Head));  // the head is a slice of the source here
+  const int32_t text = NewPoolText(Content(Head));    // the head is a slice of the source here
   FPool[static_cast<size_t>(text)] += Content(Part);  // read after FPool may have grown
   Head.Str = text;
 }
@@ -570,15 +567,24 @@ struct TCharClasses {
   TCharClasses() {
     for (int c = 0; c < 256; ++c) {
       uint8_t k = ccOther;
-      if (c == '\r' || c == '\n') k = ccBreak;
-      else if (c <= 32) k = ccSpace;
-      else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k = ccWordStart;
-      else if (c >= '0' && c <= '9') k = ccDigit;
-      else if (c == '/') k = ccSlash;
-      else if (c == '#') k = ccHash;
-      else if (c == '\'' || c == '"') k = ccQuote;
-      else if (c == '<') k = ccLess;
-      else if (c == '$') k = ccDollar;
+      if (c == '\r' || c == '\n')
+        k = ccBreak;
+      else if (c <= 32)
+        k = ccSpace;
+      else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
+        k = ccWordStart;
+      else if (c >= '0' && c <= '9')
+        k = ccDigit;
+      else if (c == '/')
+        k = ccSlash;
+      else if (c == '#')
+        k = ccHash;
+      else if (c == '\'' || c == '"')
+        k = ccQuote;
+      else if (c == '<')
+        k = ccLess;
+      else if (c == '$')
+        k = ccDollar;
       Of[c] = k;
     }
   }
@@ -620,7 +626,8 @@ inline size_t SpaceEnd(const char* s, size_t e, size_t n) {
   for (; e + 16 <= n; e += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e));
     const __m128i upTo32 = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(32)), x);
-    const __m128i lineBreak = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+    const __m128i lineBreak =
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
     const unsigned space = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(lineBreak, upTo32)));
     const unsigned other = ~space & 0xFFFFu;
     if (other) return e + static_cast<size_t>(__builtin_ctz(other));
@@ -635,8 +642,9 @@ inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c,
 #if defined(__SSE2__)
   for (; e + 16 <= n; e += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(a)), _mm_cmpeq_epi8(x, _mm_set1_epi8(b))),
-                                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)), _mm_cmpeq_epi8(x, _mm_set1_epi8(d))));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(a)), _mm_cmpeq_epi8(x, _mm_set1_epi8(b))),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(c)), _mm_cmpeq_epi8(x, _mm_set1_epi8(d))));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask) return e + static_cast<size_t>(__builtin_ctz(mask));
   }
@@ -689,9 +697,7 @@ bool TPHPCompactTokenizer::IsSpaces(const TTok& T) const {
   return true;
 }
 
-
-size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr,
-                                           size_t& LineStart) {
+size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr, size_t& LineStart) {
   // The head token: a block comment keeps its "/" and runs up to a "/" directly after a "*";
   // a string drops its quotes and ends at a quote after an even number of backslashes. Line
   // changes put "\r\n" into the content once; blank lines add nothing.
@@ -716,11 +722,11 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
     const size_t end = close ? static_cast<size_t>(static_cast<const char*>(close) - s) + 1 : n;
     FPoolHint = (end - Pos) + (end - Pos) / 8 + 16;
   }
-  int32_t prevLine = LineNr;       // line of the last character taken in (or the head)
-  char prev = s[Pos];              // the character before the one looked at
-  int backslashes = 0;             // backslashes directly before, inside the string
+  int32_t prevLine = LineNr;  // line of the last character taken in (or the head)
+  char prev = s[Pos];         // the character before the one looked at
+  int backslashes = 0;        // backslashes directly before, inside the string
   size_t p = Pos + 1;
-  size_t pieceFrom = p;            // start of the not yet appended characters of this line
+  size_t pieceFrom = p;  // start of the not yet appended characters of this line
   auto flush = [&](size_t to) {
     if (to > pieceFrom) {
       const TTok piece{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(to - pieceFrom), -1, 0, 0, tkChar};
@@ -811,7 +817,8 @@ void TPHPCompactTokenizer::ScanLines(size_t Pos, size_t End, int32_t& LineNr, si
   size_t p = Pos;
   while (p < End) {
     const size_t q = std::min(FindAny(s, p, End, '\r', '\n', '\r', '\n'), End);
-    if (q > pieceFrom) Append(head, TTok{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(q - pieceFrom), -1, 0, 0, tkChar});
+    if (q > pieceFrom)
+      Append(head, TTok{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(q - pieceFrom), -1, 0, 0, tkChar});
     if (q >= End) break;
     // A line break inside: the next line with text starts the next piece (End lies beyond it).
     p = NextTextLine(q, LineNr, LineStart);
@@ -839,8 +846,10 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
     line = 1;
     size_t k = 0;
     while (k < n && ClassOf(s[k]) == ccSpace) ++k;
-    if (k < n && ClassOf(s[k]) == ccBreak) i = NextTextLine(k, line, lineStart);
-    else if (k >= n) i = n;
+    if (k < n && ClassOf(s[k]) == ccBreak)
+      i = NextTextLine(k, line, lineStart);
+    else if (k >= n)
+      i = n;
   }
   const struct {
     size_t Pos;
@@ -894,8 +903,7 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
       // "->" becomes the arrow at once, with the "-" and ">" right after it on its line (what
       // pass 3 would take in), unless the record before is an operator character that pass 3
       // could join with this "-" first.
-      if (c == '-' && i + 1 < n && s[i + 1] == '>' &&
-          (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
+      if (c == '-' && i + 1 < n && s[i + 1] == '>' && (FIn.empty() || wsBefore != 0 || !MayTakeInMinus(FIn.back()))) {
         size_t e = i + 2;
         while (e < n && (s[e] == '-' || s[e] == '>')) ++e;
         // A string right after it whose text is "-", ">" or "->" would be taken in by pass 3
@@ -938,8 +946,8 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         break;
       }
       case ccSlash: {
-        const int next = (i + 1 < n && ClassOf(s[i + 1]) != ccBreak) ? static_cast<unsigned char>(s[i + 1])
-                                                                     : PeekText(i, 1);
+        const int next =
+            (i + 1 < n && ClassOf(s[i + 1]) != ccBreak) ? static_cast<unsigned char>(s[i + 1]) : PeekText(i, 1);
         if (next == '/') {
           size_t e = i + 1;
           e = FindAny(s, e, n, '\r', '\n', '\r', '\n');
@@ -1035,8 +1043,8 @@ void TPHPCompactTokenizer::Pass2CommentsAndStrings() {
   } else if (PairIs(c, next, "//") || c == "#") {
     head.Kind = tkCmt;
     const TTok* after = GetToken(cursor + 1);
-    const bool attribute = c == "#" && after && Is1(*after, '[') && after->LineNr == head.LineNr &&
-                           after->CharNr == head.CharNr + 1;
+    const bool attribute =
+        c == "#" && after && Is1(*after, '[') && after->LineNr == head.LineNr && after->CharNr == head.CharNr + 1;
     if (!attribute || !MergeAttribute()) MergeLine();
   } else if (PairIs(c, next, "/*")) {
     const TTok* third = GetToken(cursor + 2);
@@ -1056,7 +1064,8 @@ void TPHPCompactTokenizer::Pass3Operators() {
   // A word starts with a letter or "_": no rule of the pass takes it as the head; nor does a
   // one-character token that starts no operator, tag, variable or number.
   if (head.Kind == tkWord) return;
-  if (head.Kind == tkChar && head.Str < 0 && head.Len == 1 && !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])
+  if (head.Kind == tkChar && head.Str < 0 && head.Len == 1 &&
+      !kPass3Starts.Has[static_cast<unsigned char>(FCode[head.Off])])
     return;
   const int32_t cursor = Cursor();
   {
@@ -1173,7 +1182,8 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace. With the parser's tables it is worked out from them at the end.
-  if (FCheck && !FIndex && (!ws || !FEmittedAny)) TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
+  if (FCheck && !FIndex && (!ws || !FEmittedAny))
+    TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
   FEmittedAny = true;
 }
 
@@ -1190,7 +1200,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
   const bool direct = SkipWhitespace && FIndex;
   // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
   // spaces after it) for the next token; when that is a number the two become one.
-  size_t minus = kNone;  // position of a waiting "-", the spaces after it wait too
+  size_t minus = kNone;             // position of a waiting "-", the spaces after it wait too
   auto settle = [&](size_t upTo) {  // emits the waiting records before upTo
     if (minus == kNone) return;
     for (size_t k = minus; k < upTo; ++k) emit(FIn[k]);
@@ -1219,7 +1229,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
     // The head is final for passes 3 and 4 now.
     const size_t pos = FDone - 1;
     if (minus != kNone) {
-      if (IsSpaces(head)) continue;  // waits with the "-"
+      if (IsSpaces(head)) continue;                       // waits with the "-"
       if (head.Kind == tkNumber && head.WsBefore != 2) {  // a mark of 2: not only spaces
         TTok& m = FIn[minus];
         m.Kind = tkNumber;
@@ -1245,8 +1255,8 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
   FIn.resize(FDone);
 }
 
-int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList,
-                                      TPHPCodeTokenizer* Owner, bool SkipWhitespace) {
+int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
+                                      bool SkipWhitespace) {
   TokenList.Clear();
   FKeptCode = TokenList.KeepText(Code);
   // The tables describe a list without whitespace tokens.
@@ -1273,8 +1283,10 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
 
   TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
-  if (progress) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
-  else if (FPass2From != kNone) RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, nullptr, FPass2From);
+  if (progress)
+    RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
+  else if (FPass2From != kNone)
+    RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, nullptr, FPass2From);
   if (progress) {
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);

@@ -26,8 +26,7 @@ class TPHPCompactTokenizer {
   /// `Owner` receives the progress reports of the passes (may be null).
   /// With `SkipWhitespace` the whitespace tokens (kind "char", only characters <= 32) are left
   /// out of `TokenList`.
-  int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
-                  bool SkipWhitespace = false);
+  int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner, bool SkipWhitespace = false);
   /// When set, every token that goes into the list is also given to this check (see
   /// TPHPTokenListValidator::Step), the way its Execute would meet them in the list.
   TPHPTokenListValidator::TState* FCheck = nullptr;
@@ -49,9 +48,9 @@ class TPHPCompactTokenizer {
 
  private:
   struct TTok {
-    uint32_t Off;    ///< content = FCode[Off, Off + Len) when Str < 0
+    uint32_t Off;  ///< content = FCode[Off, Off + Len) when Str < 0
     uint32_t Len;
-    int32_t Str;     ///< index into FPool when the content is not a slice of the source
+    int32_t Str;  ///< index into FPool when the content is not a slice of the source
     int32_t LineNr;
     uint32_t CharNr;
     EKind Kind;
@@ -99,7 +98,8 @@ class TPHPCompactTokenizer {
   }
   TTok* GetToken(int32_t Pos) { return (Pos >= 0 && Pos < Count()) ? &At(Pos) : nullptr; }
   std::string_view Content(const TTok& T) const {
-    return T.Str < 0 ? std::string_view(FCode.data() + T.Off, T.Len) : std::string_view(FPool[static_cast<size_t>(T.Str)]);
+    return T.Str < 0 ? std::string_view(FCode.data() + T.Off, T.Len)
+                     : std::string_view(FPool[static_cast<size_t>(T.Str)]);
   }
   std::string_view ContentAt(int32_t Pos) {
     const TTok* t = GetToken(Pos);
@@ -139,7 +139,10 @@ class TPHPCompactTokenizer {
 
   void Append(TTok& Head, const TTok& Part);
   void AppendCrLf(TTok& Head);
-  void ClearContent(TTok& Head) { Head.Str = -1; Head.Len = 0; }
+  void ClearContent(TTok& Head) {
+    Head.Str = -1;
+    Head.Len = 0;
+  }
   /// A stretch of the source waiting to be appended to a head.
   struct TRun {
     uint32_t Off = 0;

@@ -17,9 +17,7 @@ TPHPInternalClasses::TPHPInternalClasses() {
   for (const char* name : {"Date", "DateTime", "Array", "stdClass", "ReflectionClass"}) AddClass(name);
 }
 
-void TPHPInternalClasses::AddClass(const std::string& className) {
-  FClasses.emplace(LowerCase(className), className);
-}
+void TPHPInternalClasses::AddClass(const std::string& className) { FClasses.emplace(LowerCase(className), className); }
 
 bool TPHPInternalClasses::IsInternalClass(std::string_view className) const {
   if (className.empty()) return false;

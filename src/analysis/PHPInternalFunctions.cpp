@@ -15,16 +15,9 @@ TPHPInternalFunctions::TPHPInternalFunctions() {
   // FRegExpFunctions below.
   AddFunction("preg_match")->SetIsRegExp(true);
 
-  FRegExpFunctions = {"preg_grep",
-                      "preg_last_error_msg",
-                      "preg_last_error",
-                      "preg_match_all",
-                      "preg_match",
-                      "preg_quote",
-                      "preg_replace_callback_array",
-                      "preg_replace_callback",
-                      "preg_replace",
-                      "preg_split"};
+  FRegExpFunctions = {
+      "preg_grep",  "preg_last_error_msg",         "preg_last_error",       "preg_match_all", "preg_match",
+      "preg_quote", "preg_replace_callback_array", "preg_replace_callback", "preg_replace",   "preg_split"};
 }
 
 TPHPFunction* TPHPInternalFunctions::AddFunction(const std::string& functionName) {
@@ -41,8 +34,7 @@ bool TPHPInternalFunctions::IsFunction(std::string_view functionName) const {
 }
 
 bool TPHPInternalFunctions::IsRegExpFunction(std::string_view functionName) const {
-  return std::find(FRegExpFunctions.begin(), FRegExpFunctions.end(), functionName) !=
-         FRegExpFunctions.end();
+  return std::find(FRegExpFunctions.begin(), FRegExpFunctions.end(), functionName) != FRegExpFunctions.end();
 }
 
 const TPHPFunction* TPHPInternalFunctions::GetFunction(std::string_view functionName) const {

@@ -56,8 +56,10 @@ class TPHPTokenListValidator {
     } else if (c == ')') {
       --S.Depth;
     } else if (c == '{' || c == '}') {
-      if (S.Depth > 0) S.BracketInHeader = true;
-      else if (S.ParenthesisSeen && c == '{') S.InHeader = false;
+      if (S.Depth > 0)
+        S.BracketInHeader = true;
+      else if (S.ParenthesisSeen && c == '{')
+        S.InHeader = false;
     }
   }
   static std::string Result(const TState& State);

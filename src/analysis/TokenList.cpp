@@ -13,7 +13,6 @@ namespace vintrel {
 
 namespace {
 
-
 std::string LowerText(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = tavik_lower_char(c);
@@ -37,10 +36,9 @@ struct TKindNames {
   std::mutex Lock;
   TKindNames() {
     static const char* const known[] = {
-        "",        "char",     "word",     "keyword",   "var",       "number",         "sqstr",
-        "dqstr",   "heredoc",  "nowdoc",   "doc_start", "cmt",       "doc",            "open_tag",
-        "short_open_tag",      "close_tag", "lop",      "cop",       "aop",            "inc",
-        "dec",     "exp",      "ternary",  "operator",  "q_arrow",   "arrow",          "double",
+        "",       "char",      "word", "keyword", "var",      "number",         "sqstr",     "dqstr", "heredoc",
+        "nowdoc", "doc_start", "cmt",  "doc",     "open_tag", "short_open_tag", "close_tag", "lop",   "cop",
+        "aop",    "inc",       "dec",  "exp",     "ternary",  "operator",       "q_arrow",   "arrow", "double",
     };
     static_assert(sizeof(known) / sizeof(known[0]) == tkKindCount);
     for (const char* k : known) Names[Count++].store(new std::string(k));
@@ -72,9 +70,7 @@ uint8_t TTokenType::CodeOf(std::string_view Name) {
   return static_cast<uint8_t>(count);
 }
 
-const std::string& TTokenType::NameOf(uint8_t Code) {
-  return *KindNames().Names[Code].load(std::memory_order_acquire);
-}
+const std::string& TTokenType::NameOf(uint8_t Code) { return *KindNames().Names[Code].load(std::memory_order_acquire); }
 
 // ---------------------------------------------------------------------------------------------
 // TTokenText
@@ -161,10 +157,7 @@ bool TToken::IsChar(const std::vector<std::string>& Contents) const {
   return false;
 }
 
-bool TToken::IsLogicalOperator() const {
-  return Type.Kind() == tkLop || IsKeyWord("and") || IsKeyWord("or");
-}
-
+bool TToken::IsLogicalOperator() const { return Type.Kind() == tkLop || IsKeyWord("and") || IsKeyWord("or"); }
 
 std::string TToken::GetContent() const {
   if (Type.Kind() == tkDqstr) return "\"" + Content + "\"";
@@ -172,9 +165,7 @@ std::string TToken::GetContent() const {
   return Content;
 }
 
-std::unique_ptr<TToken> TToken::GetClone() const {
-  return std::make_unique<TToken>(LineNr, Content, Type, CharNr);
-}
+std::unique_ptr<TToken> TToken::GetClone() const { return std::make_unique<TToken>(LineNr, Content, Type, CharNr); }
 
 // ---------------------------------------------------------------------------------------------
 // TTokenList: storage
@@ -317,20 +308,17 @@ TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
   return FItems.back();
 }
 
-TToken* TTokenList::Add(int32_t LineNr, std::string_view Content, TTokenType TokenType,
-                        uint32_t CharNr) {
+TToken* TTokenList::Add(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
   return AddToken(LineNr, Content, TokenType, CharNr);
 }
 
-TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType,
-                             uint32_t CharNr) {
+TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
   GrowItems();  // no token is made when the list cannot grow
   const char* data = StoreText(Content);
   return AddView(LineNr, data, Content.size(), TokenType, CharNr);
 }
 
-TToken* TTokenList::AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType,
-                            uint32_t CharNr) {
+TToken* TTokenList::AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr) {
   if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
   GrowItems();
   TToken* t = NewToken(LineNr, Data, Size, TokenType, CharNr);
@@ -365,9 +353,7 @@ TToken* TTokenList::First() {
   return Count() > 0 ? At(0) : nullptr;
 }
 
-TToken* TTokenList::Current() {
-  return (FIndex >= 0 && FIndex < Count()) ? At(FIndex) : nullptr;
-}
+TToken* TTokenList::Current() { return (FIndex >= 0 && FIndex < Count()) ? At(FIndex) : nullptr; }
 
 TToken* TTokenList::NextOneSlow() {
   if (FIndex + 1 >= Count() || FIndex + 1 < 0) return nullptr;
@@ -424,9 +410,7 @@ TToken* TTokenList::GetPrevNotSpace(const TToken* Token) const {
   return nullptr;
 }
 
-TToken* TTokenList::_GetToken(int32_t Index) const {
-  return (Index >= 0 && Index < Count()) ? At(Index) : nullptr;
-}
+TToken* TTokenList::_GetToken(int32_t Index) const { return (Index >= 0 && Index < Count()) ? At(Index) : nullptr; }
 
 TToken* TTokenList::GetByIndex(int32_t Index) const {
   if (Index < 0 || Index >= Count())
@@ -485,8 +469,7 @@ void TTokenList::PackItems(int32_t n) {
   // Outside batch mode the gap is empty, so logical and physical positions agree.
   for (int32_t i = from; i < n; ++i) Release(FItems[static_cast<size_t>(i)]);
   FItems.erase(FItems.begin() + from, FItems.begin() + n);
-  for (size_t i = static_cast<size_t>(from); i < FItems.size(); ++i)
-    FItems[i]->Index = static_cast<int32_t>(i);
+  for (size_t i = static_cast<size_t>(from); i < FItems.size(); ++i) FItems[i]->Index = static_cast<int32_t>(i);
   FGapStart = FGapEnd = Count();
 }
 
@@ -629,7 +612,8 @@ bool TTokenList::MergeAttribute() {
       int32_t slashes = 0;
       for (int32_t q = p - 1; q > FIndex; --q) {
         const TToken* b = At(q);
-        if (b->Content != "\\" || b->LineNr != t->LineNr || b->CharNr + static_cast<uint32_t>(p - q) != t->CharNr) break;
+        if (b->Content != "\\" || b->LineNr != t->LineNr || b->CharNr + static_cast<uint32_t>(p - q) != t->CharNr)
+          break;
         ++slashes;
       }
       if (slashes % 2 == 0) quote = 0;

@@ -58,9 +58,33 @@ inline bool EqualsLower(std::string_view Text, std::string_view Lower) {
 /// The token kinds the tokenizer makes, with their names in TTokenType. tkNone is the empty
 /// name of a token that has no kind yet.
 enum ETokenKind : uint8_t {
-  tkNone, tkChar, tkWord, tkKeyword, tkVar, tkNumber, tkSqstr, tkDqstr, tkHeredoc, tkNowdoc,
-  tkDocStart, tkCmt, tkDoc, tkOpenTag, tkShortOpenTag, tkCloseTag, tkLop, tkCop, tkAop,
-  tkInc, tkDec, tkExp, tkTernary, tkOperator, tkQArrow, tkArrow, tkDouble,
+  tkNone,
+  tkChar,
+  tkWord,
+  tkKeyword,
+  tkVar,
+  tkNumber,
+  tkSqstr,
+  tkDqstr,
+  tkHeredoc,
+  tkNowdoc,
+  tkDocStart,
+  tkCmt,
+  tkDoc,
+  tkOpenTag,
+  tkShortOpenTag,
+  tkCloseTag,
+  tkLop,
+  tkCop,
+  tkAop,
+  tkInc,
+  tkDec,
+  tkExp,
+  tkTernary,
+  tkOperator,
+  tkQArrow,
+  tkArrow,
+  tkDouble,
   tkKindCount  ///< first code of other names (registered on first use)
 };
 
@@ -70,9 +94,9 @@ enum ETokenKind : uint8_t {
 class TTokenType {
  public:
   TTokenType() = default;
-  TTokenType(ETokenKind Kind) : FCode(Kind) {}  // NOLINT: a kind is a type
-  TTokenType(std::string_view Name) : FCode(CodeOf(Name)) {}  // NOLINT
-  TTokenType(const char* Name) : FCode(CodeOf(Name)) {}       // NOLINT
+  TTokenType(ETokenKind Kind) : FCode(Kind) {}                  // NOLINT: a kind is a type
+  TTokenType(std::string_view Name) : FCode(CodeOf(Name)) {}    // NOLINT
+  TTokenType(const char* Name) : FCode(CodeOf(Name)) {}         // NOLINT
   TTokenType(const std::string& Name) : FCode(CodeOf(Name)) {}  // NOLINT
 
   ETokenKind Kind() const { return static_cast<ETokenKind>(FCode); }
@@ -207,11 +231,11 @@ inline std::string operator+(const TTokenText& a, const TTokenText& b) { return 
 
 class TToken {
  public:
-  int32_t Index = 0;     ///< position in the list that holds it, from 0
-  TTokenType Type;       ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
-  TTokenText Content;    ///< token text (strings without their quotes)
-  int32_t LineNr = 0;    ///< source line, from 1
-  uint32_t CharNr = 0;   ///< character position within the line, from 1
+  int32_t Index = 0;    ///< position in the list that holds it, from 0
+  TTokenType Type;      ///< token kind: "char", "word", "keyword", "var", "number", "sqstr", ...
+  TTokenText Content;   ///< token text (strings without their quotes)
+  int32_t LineNr = 0;   ///< source line, from 1
+  uint32_t CharNr = 0;  ///< character position within the line, from 1
 
   TToken() = default;
   TToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr);
@@ -243,7 +267,7 @@ class TToken {
   bool IsChar(std::initializer_list<std::string_view> Contents) const;
   bool IsChar(const std::vector<std::string>& Contents) const;
   bool IsString() const { return Type.Kind() == tkDqstr || Type.Kind() == tkSqstr; }  ///< "dqstr" or "sqstr"
-  bool IsNumber() const { return Type.Kind() == tkNumber; }                            ///< kind "number"
+  bool IsNumber() const { return Type.Kind() == tkNumber; }                           ///< kind "number"
   /// kind "open_tag" or "short_open_tag"
   bool IsOpenTag() const { return Type.Kind() == tkOpenTag || Type.Kind() == tkShortOpenTag; }
   bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
@@ -437,13 +461,13 @@ class TTokenList {
   bool FLinesSorted = true;  ///< every token was added with a line >= the line of the one before
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
-  TToken* NextSlow();  ///< Next in general
+  TToken* NextSlow();     ///< Next in general
   TToken* NextOneSlow();  ///< _Next in general
   TToken* GetPrevSlow(const TToken* Token) const;
   TToken* GetNextSlow(const TToken* Token) const;
-  TToken* At(int32_t Pos) const;            ///< logical position -> token (no range check)
+  TToken* At(int32_t Pos) const;             ///< logical position -> token (no range check)
   int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
-  void MoveGapTo(int32_t Pos);              ///< gap starts at logical position Pos afterwards
+  void MoveGapTo(int32_t Pos);               ///< gap starts at logical position Pos afterwards
   void Append(TToken& Head, const TToken& Part);
   /// A new token in the list's blocks, viewing Data (kept by the list).
   TToken* NewToken(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr);
@@ -466,7 +490,7 @@ class TTokenList {
   const char* StoreTextSlow(std::string_view Text);
   void FreeTexts();
   void FreeBlocks();
-  void GrowItems();    ///< room for one more entry in FItems (amortised doubling)
+  void GrowItems();             ///< room for one more entry in FItems (amortised doubling)
   void Release(TToken* Token);  ///< frees a removed token that was handed over to Add
 };
 

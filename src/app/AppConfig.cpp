@@ -176,8 +176,7 @@ std::string TAppConfig::Save() {
         ini.SetText(text);
     }
     if (result.empty()) {
-      const std::string password =
-          TavikEncryption::Encrypt(FDatabase.Password, FEncryption.ConfigKey, FEncryption);
+      const std::string password = TavikEncryption::Encrypt(FDatabase.Password, FEncryption.ConfigKey, FEncryption);
       const bool written = ini.WriteString(kSectionDatabase, "type", FDatabase.DbType) &&
                            ini.WriteString(kSectionDatabase, "host", FDatabase.Host) &&
                            ini.WriteInteger(kSectionDatabase, "port", FDatabase.Port) &&
@@ -186,8 +185,7 @@ std::string TAppConfig::Save() {
                            ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir) &&
                            ini.WriteInteger(kSectionAnalysis, "max_file_chars", FMaxFileChars);
       if (!written)
-        result =
-            "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
+        result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
       else if (!MakeDirs(DirectoryOf(fileName)))
         result = SystemError("Error saving file " + fileName + ": cannot create its directory: ", errno);
       else if (const std::string reason = WritePrivateFile(fileName, ini.GetText()); !reason.empty())

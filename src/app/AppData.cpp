@@ -67,8 +67,7 @@ std::string TAppData::EnsurePrivateServer() {
     FPrivateServer = std::make_unique<TPrivateServer>(dir);
   }
   std::string error = FPrivateServer->EnsureRunning();
-  if (error.empty() && !FPrivateServerUse)
-    FPrivateServerUse = std::make_unique<TPrivateServerUse>(*FPrivateServer);
+  if (error.empty() && !FPrivateServerUse) FPrivateServerUse = std::make_unique<TPrivateServerUse>(*FPrivateServer);
   return error;
 }
 

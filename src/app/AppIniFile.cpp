@@ -17,7 +17,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -45,8 +44,7 @@ bool SectionName(std::string_view line, std::string_view& name) {
 // Key and raw value text of a "key=value" line; false for comments and lines without "=".
 bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
   const std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || trimmed.front() == '[')
-    return false;
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' || trimmed.front() == '[') return false;
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   key = Trim(line.substr(0, eq));
@@ -56,9 +54,7 @@ bool KeyLine(std::string_view line, std::string_view& key, std::string_view& val
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool EnclosedInQuotes(std::string_view s) {
-  return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back();
-}
+bool EnclosedInQuotes(std::string_view s) { return s.size() >= 2 && IsQuote(s.front()) && s.front() == s.back(); }
 
 }  // namespace
 
@@ -90,8 +86,7 @@ std::string TAppIniFile::GetText() const {
 long TAppIniFile::FindSection(std::string_view Section) const {
   for (size_t i = 0; i < FLines.size(); ++i) {
     std::string_view name;
-    if (SectionName(WithoutBom(FLines[i], i == 0), name) && SameName(name, Trim(Section)))
-      return static_cast<long>(i);
+    if (SectionName(WithoutBom(FLines[i], i == 0), name) && SameName(name, Trim(Section))) return static_cast<long>(i);
   }
   return -1;
 }
@@ -111,8 +106,7 @@ bool TAppIniFile::ValueExists(std::string_view Section, std::string_view Key) co
   return section >= 0 && FindKey(section, Key) >= 0;
 }
 
-std::string TAppIniFile::ReadString(std::string_view Section, std::string_view Key,
-                                    std::string_view Default) const {
+std::string TAppIniFile::ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const {
   const long section = FindSection(Section);
   const long line = section < 0 ? -1 : FindKey(section, Key);
   if (line < 0) return std::string(Default);

@@ -33,8 +33,7 @@ std::string CheckNewProjectDir(const std::string& Dir) {
   if (!IsDirectory(Dir)) return "Directory not accessible.";
   // The directory chooser offers no drive root; the command line refuses it the same way.
   if (Dir == "/") return "The file system root cannot be a project root";
-  if (TAppProject::IsProjectDir(Dir))
-    return "Selected dir is already a project root, remove '.code' to start again";
+  if (TAppProject::IsProjectDir(Dir)) return "Selected dir is already a project root, remove '.code' to start again";
   return {};
 }
 

@@ -20,7 +20,8 @@ struct TProjectOpResult {
 
 /// "Selected dir is already a project root, remove '.code' to start again" when `Dir` already
 /// has a storage directory; "Directory not accessible." when it is no existing directory;
-/// "The file system root cannot be a project root" for "/"; otherwise empty. The window checks this before asking "Create project?".
+/// "The file system root cannot be a project root" for "/"; otherwise empty. The window checks this before asking
+/// "Create project?".
 std::string CheckNewProjectDir(const std::string& Dir);
 
 /// Makes `Dir` a project root and opens it:

@@ -35,7 +35,6 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-
 std::string LowerHex(const unsigned char* bytes, size_t count) {
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
@@ -71,9 +70,7 @@ std::string TAppProject::GetName() const {
 
 std::string TAppProject::GetStorageDir() const { return FDir + "/" + kStorageDirName; }
 
-bool TAppProject::IsProjectDir(const std::string& Dir) {
-  return DirectoryExists(Dir + "/" + kStorageDirName);
-}
+bool TAppProject::IsProjectDir(const std::string& Dir) { return DirectoryExists(Dir + "/" + kStorageDirName); }
 
 std::string TAppProject::GetProjectFileName() const { return GetStorageDir() + "/" + kProjectFileName; }
 
@@ -137,9 +134,13 @@ std::string TAppProject::LoadStructure() {
   return vintrel::LoadStructure(GetStorageDir(), *FDataSetNodeDef, *FDataSetNodeParam);
 }
 
-void TAppProject::SaveIgnore(std::string& ErrorMsg) { ErrorMsg = vintrel::SaveIgnore(GetStorageDir(), *FDataSetIgnore); }
+void TAppProject::SaveIgnore(std::string& ErrorMsg) {
+  ErrorMsg = vintrel::SaveIgnore(GetStorageDir(), *FDataSetIgnore);
+}
 
-void TAppProject::LoadIgnore(std::string& ErrorMsg) { ErrorMsg = vintrel::LoadIgnore(GetStorageDir(), *FDataSetIgnore); }
+void TAppProject::LoadIgnore(std::string& ErrorMsg) {
+  ErrorMsg = vintrel::LoadIgnore(GetStorageDir(), *FDataSetIgnore);
+}
 
 std::string TAppProject::GetValidationConfigFileName() const { return GetStorageDir() + "/coderules.xml"; }
 
@@ -187,9 +188,9 @@ std::string TAppProject::CreateGuidText() {
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4: random
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant of RFC 4122
   char text[39];
-  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
   return text;
 }
 

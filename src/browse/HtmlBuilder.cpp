@@ -59,8 +59,7 @@ std::string THtmlBuilder::Execute(std::string_view Content, const THtmlFont& Fon
   const long height = std::labs(static_cast<long>(FFont.Height));
   const long h1 = std::labs(static_cast<long>(FFont.Height) - 2);
   std::string style;
-  style += "* {background-color:#fff;font-size:" + std::to_string(height) +
-           "px;font-family:" + family + ";}";
+  style += "* {background-color:#fff;font-size:" + std::to_string(height) + "px;font-family:" + family + ";}";
   style += "h1 {margin: 0; padding:0; font-size:" + std::to_string(h1) + "px;}";
   style += "pre,fieldset {border:1px solid #c0c0c0;padding:10px;font-family:monospace;}";
   style += "fieldset { margin-bottom:5px;padding-top:15px }";

@@ -29,15 +29,13 @@ std::string TSummaryHtmlBuilder::GetRunTable() {
   std::string s;
   s += "<table style=\"xwidth:100%\">";
   s += "  <tr>";
-  s += "    <td style=\"width:150px\">Directory</td><td><b>" + FieldText(project, "dir") +
-       "</b></td>";
+  s += "    <td style=\"width:150px\">Directory</td><td><b>" + FieldText(project, "dir") + "</b></td>";
   s += "  </tr>";
   s += "  <tr>";
   s += "    <td>Date</td><td><b>" + FieldText(project, "end_date_time") + "</b></td>";
   s += "  </tr>";
   s += "  <tr>";
-  s += "    <td>Datebase</td><td><b>" + THtmlBuilder::Escape(FCodeData.Context().DataBaseName) +
-       "</b></td>";
+  s += "    <td>Datebase</td><td><b>" + THtmlBuilder::Escape(FCodeData.Context().DataBaseName) + "</b></td>";
   s += "  </tr>";
   s += "</table>";
   return s;

@@ -81,8 +81,10 @@ std::string TCodeRuleStoreXML::GetXml(TRecordTable& dataSet) const {
     xml += "  </group>\r\n";
   }
   xml += "</config>\r\n";
-  if (!savedFields.empty()) dataSet.SetIndexFieldNames(savedFields);
-  else dataSet.SetIndexName(savedIndex);
+  if (!savedFields.empty())
+    dataSet.SetIndexFieldNames(savedFields);
+  else
+    dataSet.SetIndexName(savedIndex);
   return xml;
 }
 
@@ -106,8 +108,8 @@ void TCodeRuleStoreXML::LoadFromText(TRecordTable& dataSet, const std::string& t
   // The rules of every group, read once: (group name, [(rule name, content)]).
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> fileGroups;
   for (const std::string& group : groups) {
-    auto& entry = fileGroups.emplace_back(get_attribute_value(group, "name"),
-                                          std::vector<std::pair<std::string, std::string>>{});
+    auto& entry =
+        fileGroups.emplace_back(get_attribute_value(group, "name"), std::vector<std::pair<std::string, std::string>>{});
     for (const std::string& rule : get_blocks_by_tagname(group, "rule"))
       entry.second.emplace_back(get_attribute_value(rule, "name"), ElementContent(rule));
   }

@@ -12,10 +12,11 @@
 
 namespace vintrel {
 
-
 TDataSetIgnore::TDataSetIgnore() : TDataSetBase("DataSetIgnore") {
-  static constexpr TFieldSpec kFields[] = {
-      {"file_name", ftString, 255}, {"group_name", ftString, 255}, {"rule_name", ftString, 255}, {"remarks", ftMemo, 0}};
+  static constexpr TFieldSpec kFields[] = {{"file_name", ftString, 255},
+                                           {"group_name", ftString, 255},
+                                           {"rule_name", ftString, 255},
+                                           {"remarks", ftMemo, 0}};
   AddFieldSpecs(FieldDefs(), kFields);
   CreateDataSet();
 }
@@ -50,9 +51,10 @@ std::string IgnoreListToXml(TDataSetIgnore& ignore) {
   const TBookmark mark = ignore.GetBookmark();
   for (ignore.First(); !ignore.Eof(); ignore.Next()) {
     // The item line is formatted here: the writer's attribute list splits values at "&" and "=".
-    doc.OpenTagFormatted("item", " file_name=\"" + xml_attribute_encode(ignore.FieldByName("file_name").AsString()) +
-                                     "\" group_name=\"" + xml_attribute_encode(ignore.FieldByName("group_name").AsString()) +
-                                     "\" rule_name=\"" + xml_attribute_encode(ignore.FieldByName("rule_name").AsString()) + "\"");
+    doc.OpenTagFormatted(
+        "item", " file_name=\"" + xml_attribute_encode(ignore.FieldByName("file_name").AsString()) +
+                    "\" group_name=\"" + xml_attribute_encode(ignore.FieldByName("group_name").AsString()) +
+                    "\" rule_name=\"" + xml_attribute_encode(ignore.FieldByName("rule_name").AsString()) + "\"");
     doc.CloseTag("item");
   }
   if (filtered) ignore.SetFiltered(true);
@@ -84,7 +86,8 @@ std::string LoadIgnore(const std::string& storageDir, TDataSetIgnore& ignore) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   const std::string text = TTavikFileHelper::FileToStr(path);
   const std::string lower = tavik_lower(text);
-  if (!tavik_trim(text).empty() && (lower.find("<list") == std::string::npos || lower.find("</list>") == std::string::npos))
+  if (!tavik_trim(text).empty() &&
+      (lower.find("<list") == std::string::npos || lower.find("</list>") == std::string::npos))
     return "The ignore list " + path + " can't be read: it is no <list> ... </list> element (cut short?)";
   XmlToIgnoreList(text, ignore);
   return {};
@@ -105,8 +108,9 @@ int MarkIgnoredResults(TRecordTable& results, TDataSetIgnore& ignore) {
   results.SetFiltered(false);
   results.DisableControls();
   for (results.First(); !results.Eof(); results.Next()) {
-    const auto key = std::make_tuple(results.FieldByName("file_name").AsString(), results.FieldByName("group_name").AsString(),
-                                     results.FieldByName("rule_name").AsString());
+    const auto key =
+        std::make_tuple(results.FieldByName("file_name").AsString(), results.FieldByName("group_name").AsString(),
+                        results.FieldByName("rule_name").AsString());
     if (entries.count(key) == 0) continue;
     results.Edit();
     results.FieldByName("is_ignored").SetAsBoolean(true);

@@ -15,8 +15,7 @@ const std::string* TCodeRule::GetOptionText(std::string_view value) const {
   return nullptr;
 }
 
-TCodeRule& TCodeRuleList::AddRule(const std::string& name, const std::string& text,
-                                  TCodeRuleValueType valueType) {
+TCodeRule& TCodeRuleList::AddRule(const std::string& name, const std::string& text, TCodeRuleValueType valueType) {
   FItems.push_back(std::make_unique<TCodeRule>(name, text, valueType));
   FIndex[name] = FItems.size() - 1;
   return *FItems.back();
@@ -27,8 +26,8 @@ const TCodeRule* TCodeRuleList::GetRuleByName(std::string_view name) const {
   return it == FIndex.end() ? nullptr : FItems[it->second].get();
 }
 
-TCodeRule& TCodeRuleSet::AddRule(const std::string& name, const std::string& text,
-                                 std::int32_t defaultValue, TCodeRuleValueType valueType) {
+TCodeRule& TCodeRuleSet::AddRule(const std::string& name, const std::string& text, std::int32_t defaultValue,
+                                 TCodeRuleValueType valueType) {
   TCodeRule& rule = FRuleList.AddRule(name, text, valueType);
   rule.Default = defaultValue;
   return rule;
@@ -177,8 +176,8 @@ TCodeRuleSpec::TCodeRuleSpec() {
   s->AddRule("require_naming_convention", "Require argument naming based on class", 1, B);
   s->AddRule("require_type_declaration", "Require argument type declaration in code", 1, B);
   s->AddRule("block_doc_comment_type_declaration", "Block doccomment argument type declarations", 1, B);
-  s->AddRule("block_anonymous_argument_types_for_public_method",
-             "Block anonymous argument types for public method", 1, B);
+  s->AddRule("block_anonymous_argument_types_for_public_method", "Block anonymous argument types for public method", 1,
+             B);
   s->AddRule("max_argument_count", "Max argument count", 10, I);
 
   s = &FRuleSetList.AddSet("function_result", "Function result");
@@ -186,8 +185,7 @@ TCodeRuleSpec::TCodeRuleSpec() {
   s->AddRule("block_doc_comment_result_type_declaration", "Block doccomment result type declarations", 1, B);
   s->AddRule("require_result_name", "Require $result as only name for return variabele", 1, B);
   s->AddRule("block_result_expresion", "Block expression as return statement", 1, B);
-  s->AddRule("block_anonymous_result_types_for_public_method", "Block anonymous result types for public method",
-             1, B);
+  s->AddRule("block_anonymous_result_types_for_public_method", "Block anonymous result types for public method", 1, B);
 
   s = &FRuleSetList.AddSet("property");
   AddRequireNameFormat(*s, 3, true);

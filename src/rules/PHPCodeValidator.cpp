@@ -20,22 +20,32 @@ bool Bool(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName
 /// The format name of a `require_name_format` value, empty for values that check nothing.
 std::string FormatName(int value) {
   switch (value) {
-    case 2: return "PascalCase";
-    case 3: return "camelCase";
-    case 4: return "snake_case";
-    case 5: return "ALL_CAPS";
-    default: return {};
+    case 2:
+      return "PascalCase";
+    case 3:
+      return "camelCase";
+    case 4:
+      return "snake_case";
+    case 5:
+      return "ALL_CAPS";
+    default:
+      return {};
   }
 }
 
 /// Whether a name case code passes a `require_name_format` value (2 to 5).
 bool NameCasePasses(int value, const std::string& nameCase) {
   switch (value) {
-    case 2: return nameCase == "P";
-    case 3: return nameCase == "C" || nameCase == "L";
-    case 4: return nameCase == "S" || nameCase == "L";
-    case 5: return nameCase == "A";
-    default: return true;
+    case 2:
+      return nameCase == "P";
+    case 3:
+      return nameCase == "C" || nameCase == "L";
+    case 4:
+      return nameCase == "S" || nameCase == "L";
+    case 5:
+      return nameCase == "A";
+    default:
+      return true;
   }
 }
 
@@ -175,8 +185,7 @@ void TPHPCodeValidator::BooleanStep(const std::string& groupName, const std::str
                                     const std::string& dataSetName, const std::string& filter,
                                     const std::function<std::string(TDataSetBase&)>& message) {
   TDataSetBase& dataSet = FCodeData.GetDataSet(dataSetName);
-  ScanStep(groupName, ruleName, dataSet, filter,
-           [&] { AddResult(groupName, ruleName, dataSet, message(dataSet)); });
+  ScanStep(groupName, ruleName, dataSet, filter, [&] { AddResult(groupName, ruleName, dataSet, message(dataSet)); });
 }
 
 // --- file ---
@@ -223,7 +232,8 @@ void TPHPCodeValidator::CheckTypesInFile(const std::string& typeName, int value,
   ForEachRowWithValue(dataSet, "file_id", fileId, [&] {
     const std::string name = Str(dataSet, "name");
     if (value == 1) {
-      if (name != fileName) AddResult("file", "require_file_type_check", dataSet, typeName + " " + name + " <> filename");
+      if (name != fileName)
+        AddResult("file", "require_file_type_check", dataSet, typeName + " " + name + " <> filename");
     } else {
       const std::string prefix = name.size() > fileName.size() ? name.substr(0, fileName.size()) : name;
       if (prefix != fileName)
@@ -236,8 +246,7 @@ void TPHPCodeValidator::CheckTypesInFile(const std::string& typeName, int value,
 // --- calls ---
 
 void TPHPCodeValidator::ValidateFunctionCall(const std::string& groupName, const std::string& ruleName,
-                                             const std::string& filter, const std::string& text,
-                                             bool isMethodCall) {
+                                             const std::string& filter, const std::string& text, bool isMethodCall) {
   BooleanStep(groupName, ruleName, isMethodCall ? "DataSetMethodCall" : "DataSetFunctionCall", filter,
               [&](TDataSetBase& ds) { return text + " - " + Str(ds, "line_content"); });
 }
@@ -287,8 +296,7 @@ void TPHPCodeValidator::BlockMultiLineString() {
 // --- conditions and loops ---
 
 void TPHPCodeValidator::ValidateIfCondition(const std::string& ruleName, const std::string& filter) {
-  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter,
-              [](TDataSetBase& ds) { return Str(ds, "code"); });
+  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter, [](TDataSetBase& ds) { return Str(ds, "code"); });
 }
 
 void TPHPCodeValidator::BlockTernaryOperator() {
@@ -391,9 +399,10 @@ void TPHPCodeValidator::RequireTypeDeclaration(const std::string& groupName) {
 }
 
 void TPHPCodeValidator::BlockDocCommentDeclaration(const std::string& groupName) {
-  BooleanStep(groupName, "block_doc_comment_type_declaration",
-              groupName == "property" ? "DataSetProperty" : "DataSetArgument", "doc_comment_type<>''",
-              [&](TDataSetBase& ds) { return "Found doccomment declaration for " + groupName + " " + Str(ds, "name"); });
+  BooleanStep(
+      groupName, "block_doc_comment_type_declaration", groupName == "property" ? "DataSetProperty" : "DataSetArgument",
+      "doc_comment_type<>''",
+      [&](TDataSetBase& ds) { return "Found doccomment declaration for " + groupName + " " + Str(ds, "name"); });
 }
 
 void TPHPCodeValidator::BlockAnonymousArgumentTypesForPublicMethod() {
@@ -528,10 +537,18 @@ void TPHPCodeValidator::CheckNameSpaceNameFormat() {
       if (end > start) {
         const TPHPTypeName words(std::string_view(name).substr(start, end - start));
         switch (value) {
-          case 2: valid = words.IsValidPascalCase(); break;
-          case 3: valid = words.IsValidCamelCase(); break;
-          case 4: valid = words.IsValidSnakeCase(); break;
-          case 5: valid = words.IsValidAllCaps(); break;
+          case 2:
+            valid = words.IsValidPascalCase();
+            break;
+          case 3:
+            valid = words.IsValidCamelCase();
+            break;
+          case 4:
+            valid = words.IsValidSnakeCase();
+            break;
+          case 5:
+            valid = words.IsValidAllCaps();
+            break;
         }
       }
       start = end + 1;
@@ -602,7 +619,8 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
     if (!HasToValidate(classes)) continue;
     const std::string parent = Str(classes, "extends_class_name");
     if (abstractClasses.count(key(Str(classes, "extends_namespace"), parent)) == 0)
-      AddResult(group, rule, classes, "Parent class " + parent + " of class " + Str(classes, "name") + " is not abstract");
+      AddResult(group, rule, classes,
+                "Parent class " + parent + " of class " + Str(classes, "name") + " is not abstract");
   }
 }
 
@@ -657,9 +675,9 @@ void TPHPCodeValidator::BlockPropertyGetAndSetMethods() {
   // Vendor methods are skipped like in every other step.
   ScanStep(group, rule, methods, "(is_set='1') OR (is_get='1')", [&] {
     const std::string lowerName = tavik_lower(Str(methods, "name"));
-    std::string propertyName =
-        lowerName.rfind("get_", 0) == 0 || lowerName.rfind("set_", 0) == 0 ? lowerName.substr(4)
-                                                                            : lowerName.substr(std::min<std::size_t>(3, lowerName.size()));
+    std::string propertyName = lowerName.rfind("get_", 0) == 0 || lowerName.rfind("set_", 0) == 0
+                                   ? lowerName.substr(4)
+                                   : lowerName.substr(std::min<std::size_t>(3, lowerName.size()));
     propertyName = "$" + propertyName;
     // The properties of the method's type with that name, through an index on the four fields.
     const std::string nameSpace = Str(methods, "namespace"), objectType = Str(methods, "object_type"),
@@ -702,9 +720,9 @@ void TPHPCodeValidator::CheckMaxVarCount() {
   TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
   ScanTable(group, rule, ds, "", [&] {
     if (Int(ds, "var_count") > limit)
-      AddResult(group, rule, ds,
-                "Var count " + Str(ds, "var_count") + " exceeds max of " + std::to_string(limit) + " in " +
-                    Str(ds, "name"));
+      AddResult(
+          group, rule, ds,
+          "Var count " + Str(ds, "var_count") + " exceeds max of " + std::to_string(limit) + " in " + Str(ds, "name"));
   });
 }
 

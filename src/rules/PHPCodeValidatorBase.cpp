@@ -14,8 +14,20 @@ constexpr const char* kResultFieldNames[] = {
     "file_id", "file_name", "file_exists", "file_status", "group_name", "rule_name",
     "msg",     "node_data", "line_nr",     "char_nr",     "is_ignored",
 };
-enum { rfFileId, rfFileName, rfFileExists, rfFileStatus, rfGroupName, rfRuleName, rfMsg, rfNodeData,
-       rfLineNr, rfCharNr, rfIsIgnored, rfCount };
+enum {
+  rfFileId,
+  rfFileName,
+  rfFileExists,
+  rfFileStatus,
+  rfGroupName,
+  rfRuleName,
+  rfMsg,
+  rfNodeData,
+  rfLineNr,
+  rfCharNr,
+  rfIsIgnored,
+  rfCount
+};
 
 }  // namespace
 
@@ -70,8 +82,8 @@ bool TPHPCodeValidatorBase::RuleNotUsed(const std::string& groupName, const std:
   return count == 0;
 }
 
-void TPHPCodeValidatorBase::AddResult(const std::string& groupName, const std::string& ruleName,
-                                      TRecordTable& dataSet, const std::string& msg) {
+void TPHPCodeValidatorBase::AddResult(const std::string& groupName, const std::string& ruleName, TRecordTable& dataSet,
+                                      const std::string& msg) {
   std::int64_t fileId = 0;
   std::string fileName;
   std::int64_t lineNr = 0;
@@ -155,9 +167,8 @@ void TPHPCodeValidatorBase::RaiseOnProgressValidationEvent() {
   }
 }
 
-void TPHPCodeValidatorBase::ScanStep(const std::string& groupName, const std::string& ruleName,
-                                     TDataSetBase& dataSet, std::string_view filter,
-                                     const std::function<void()>& onRow) {
+void TPHPCodeValidatorBase::ScanStep(const std::string& groupName, const std::string& ruleName, TDataSetBase& dataSet,
+                                     std::string_view filter, const std::function<void()>& onRow) {
   if (RuleNotUsed(groupName, ruleName)) {
     SkipStep(groupName, ruleName);
     return;
@@ -165,9 +176,8 @@ void TPHPCodeValidatorBase::ScanStep(const std::string& groupName, const std::st
   ScanTable(groupName, ruleName, dataSet, filter, onRow);
 }
 
-void TPHPCodeValidatorBase::ScanTable(const std::string& groupName, const std::string& ruleName,
-                                      TDataSetBase& dataSet, std::string_view filter,
-                                      const std::function<void()>& onRow) {
+void TPHPCodeValidatorBase::ScanTable(const std::string& groupName, const std::string& ruleName, TDataSetBase& dataSet,
+                                      std::string_view filter, const std::function<void()>& onRow) {
   // Rows in their natural order, whatever order an earlier look-up left behind.
   NaturalOrder(dataSet);
   FCodeData.Filter(dataSet, filter);
@@ -181,8 +191,8 @@ void TPHPCodeValidatorBase::ScanTable(const std::string& groupName, const std::s
   }
 }
 
-void TPHPCodeValidatorBase::ForEachRowWithValue(TDataSetBase& dataSet, const std::string& field,
-                                                std::int64_t value, const std::function<void()>& onRow) {
+void TPHPCodeValidatorBase::ForEachRowWithValue(TDataSetBase& dataSet, const std::string& field, std::int64_t value,
+                                                const std::function<void()>& onRow) {
   if (dataSet.Filtered()) FCodeData.Filter(dataSet, "");
   if (dataSet.IndexFieldNames() != field) dataSet.SetIndexFieldNames(field);
   if (!dataSet.FindKey({value})) return;

@@ -35,8 +35,7 @@ class TPHPCodeValidatorBase {
   /// Raised once when a run starts, with the number of steps it makes.
   std::function<void(int ruleCount)> FOnStartEvent;
   /// Raised once per step: its rule, the rows it scans (0 for a skipped step), its number.
-  std::function<void(const std::string& groupName, const std::string& ruleName, int recordCount,
-                     int ruleNumber)>
+  std::function<void(const std::string& groupName, const std::string& ruleName, int recordCount, int ruleNumber)>
       FOnStartValidationEvent;
   /// Raised while a step scans its table, about 200 times at most per step.
   std::function<void(int recNo)> FOnProgressValidationEvent;
@@ -64,8 +63,7 @@ class TPHPCodeValidatorBase {
   const TCodeRuleSpec& CodeRuleSpec() const { return FCodeRuleSpec; }
 
  protected:
-  void RaiseOnStartValidationEvent(const std::string& groupName, const std::string& ruleName,
-                                   TRecordTable* dataSet);
+  void RaiseOnStartValidationEvent(const std::string& groupName, const std::string& ruleName, TRecordTable* dataSet);
   void RaiseOnProgressValidationEvent();
 
   /// The skeleton of a step: the rule-not-used test (a rule not in use raises the start event

@@ -28,8 +28,7 @@ class TPHPTypeName {
 
  private:
   /// Character classes of a format test, as sets of characters.
-  bool Validate(std::string_view firstWordFirstLetter, std::string_view wordFirstLetter,
-                std::string_view letter) const;
+  bool Validate(std::string_view firstWordFirstLetter, std::string_view wordFirstLetter, std::string_view letter) const;
 
   std::string FValue;
   std::vector<std::string> FWordList;

@@ -27,8 +27,10 @@ void ForEachResult(TRecordTable& results, F&& onRow) {
   if (!indexName.empty()) results.SetIndexName("");
   if (!indexFields.empty()) results.SetIndexFieldNames("");
   for (results.First(); !results.Eof(); results.Next()) onRow();
-  if (!indexFields.empty()) results.SetIndexFieldNames(indexFields);
-  else if (!indexName.empty()) results.SetIndexName(indexName);
+  if (!indexFields.empty())
+    results.SetIndexFieldNames(indexFields);
+  else if (!indexName.empty())
+    results.SetIndexName(indexName);
   results.SetFiltered(filtered);
   results.First();
   results.EnableControls();
@@ -73,9 +75,9 @@ std::string ValidationResultsAsText(TRecordTable& results) {
     ++findings;
     files.insert(fileName.AsString());
     text += ToValidUtf8(fileName.AsString()) + ":" + results.FieldByName("line_nr").AsString() + ":" +
-            results.FieldByName("char_nr").AsString() + ": " + ToValidUtf8(OneLine(results.FieldByName("msg").AsString())) +
-            " [" + results.FieldByName("group_name").AsString() + "/" + results.FieldByName("rule_name").AsString() +
-            "]\n";
+            results.FieldByName("char_nr").AsString() + ": " +
+            ToValidUtf8(OneLine(results.FieldByName("msg").AsString())) + " [" +
+            results.FieldByName("group_name").AsString() + "/" + results.FieldByName("rule_name").AsString() + "]\n";
   });
   text += std::to_string(findings) + (findings == 1 ? " finding, " : " findings, ") + std::to_string(ignored) +
           " ignored, in " + std::to_string(files.size()) + (files.size() == 1 ? " file\n" : " files\n");
@@ -91,7 +93,8 @@ std::string ValidationResultsAsJsonLines(TRecordTable& results) {
       switch (field.DataType()) {
         case ftInteger:
         case ftAutoInc:
-          row[field.FieldName()] = field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsInteger());
+          row[field.FieldName()] =
+              field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsInteger());
           break;
         case ftFloat:
           row[field.FieldName()] = field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsFloat());
@@ -152,8 +155,8 @@ std::string ContainingFile(const std::string& projectDir, const std::string& nod
 
 }  // namespace
 
-std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec,
-                                     const std::string& projectDir, const std::string& version) {
+std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec, const std::string& projectDir,
+                                     const std::string& version) {
   using json = nlohmann::ordered_json;
   json rules = json::array();
   std::map<std::string, int> ruleIndex;
@@ -187,7 +190,8 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
     const bool structure = group == "structure";
     if (structure) physicalFile = ContainingFile(projectDir, fileName);
     if (!physicalFile.empty()) {
-      json physical = {{"artifactLocation", {{"uri", RelativeUri(ToValidUtf8(physicalFile))}, {"uriBaseId", "SRCROOT"}}}};
+      json physical = {
+          {"artifactLocation", {{"uri", RelativeUri(ToValidUtf8(physicalFile))}, {"uriBaseId", "SRCROOT"}}}};
       if (line >= 1) {
         json region = {{"startLine", line}};
         if (column >= 1) region["startColumn"] = column;
@@ -196,11 +200,11 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
       location["physicalLocation"] = physical;
     }
     if (structure)
-      location["logicalLocations"] = json::array({{{"fullyQualifiedName", ToValidUtf8(fileName)},
-                                                    {"kind", "module"}}});
+      location["logicalLocations"] = json::array({{{"fullyQualifiedName", ToValidUtf8(fileName)}, {"kind", "module"}}});
     result["locations"] = json::array({location});
     if (results.FieldByName("is_ignored").AsBoolean())
-      result["suppressions"] = json::array({{{"kind", "external"}, {"justification", "ignored in the project's ignore list"}}});
+      result["suppressions"] =
+          json::array({{{"kind", "external"}, {"justification", "ignored in the project's ignore list"}}});
     sarifResults.push_back(result);
   });
   json driver = {{"name", "vintrel"}, {"rules", rules}};
@@ -210,9 +214,10 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
   json sarif = {
       {"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
       {"version", "2.1.0"},
-      {"runs", json::array({{{"tool", {{"driver", driver}}},
-                             {"originalUriBaseIds", {{"SRCROOT", {{"uri", "file://" + RelativeUri(root).insert(0, "/")}}}}},
-                             {"results", sarifResults}}})},
+      {"runs",
+       json::array({{{"tool", {{"driver", driver}}},
+                     {"originalUriBaseIds", {{"SRCROOT", {{"uri", "file://" + RelativeUri(root).insert(0, "/")}}}}},
+                     {"results", sarifResults}}})},
   };
   return sarif.dump(2) + "\n";
 }

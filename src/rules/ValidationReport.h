@@ -21,7 +21,7 @@ std::string ValidationResultsAsCsv(TRecordTable& results);
 /// SARIF 2.1.0: one run of the tool "vintrel" with one rule per catalogue rule that has
 /// findings, locations relative to the project root (base "SRCROOT"); ignored findings carry
 /// a suppression.
-std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec,
-                                     const std::string& projectDir, const std::string& version);
+std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec& spec, const std::string& projectDir,
+                                     const std::string& version);
 
 }  // namespace vintrel

@@ -24,11 +24,11 @@ TValidationRun::TValidationRun(TCodeDbData& codeData, TRecordTable& dataSetValid
 
 const std::vector<std::string>& TValidationRun::CodeCheckDataSetNames() {
   static const std::vector<std::string> names = {
-      "DataSetFile",          "DataSetNameSpace",     "DataSetNameSpaceUsage", "DataSetConst",
-      "DataSetEnum",          "DataSetClass",         "DataSetInterface",      "DataSetTrait",
-      "DataSetProperty",      "DataSetMethod",        "DataSetArgument",       "DataSetVarUsage",
-      "DataSetString",        "DataSetObjectCreate",  "DataSetIfCondition",    "DataSetTernaryOperator",
-      "DataSetFunctionCall",  "DataSetMethodCall",    "DataSetErrorHandling",  "DataSetReturnStatement",
+      "DataSetFile",          "DataSetNameSpace",    "DataSetNameSpaceUsage", "DataSetConst",
+      "DataSetEnum",          "DataSetClass",        "DataSetInterface",      "DataSetTrait",
+      "DataSetProperty",      "DataSetMethod",       "DataSetArgument",       "DataSetVarUsage",
+      "DataSetString",        "DataSetObjectCreate", "DataSetIfCondition",    "DataSetTernaryOperator",
+      "DataSetFunctionCall",  "DataSetMethodCall",   "DataSetErrorHandling",  "DataSetReturnStatement",
       "DataSetLoopCondition",
   };
   return names;
@@ -92,7 +92,8 @@ TValidationRunResult TValidationRun::Execute() {
         if (nodePath == "/root" || nodePath.rfind("/root/", 0) == 0) nodePath = nodePath.substr(5);
         if (nodePath.empty()) nodePath = "/";
         path = FProjectDir + nodePath;
-        for (std::size_t end = nodePath.size(); end != std::string::npos && end > 0; end = nodePath.rfind('/', end - 1)) {
+        for (std::size_t end = nodePath.size(); end != std::string::npos && end > 0;
+             end = nodePath.rfind('/', end - 1)) {
           const std::string prefix = FProjectDir + nodePath.substr(0, end);
           if (stat(prefix.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || end == nodePath.size())) {
             path = prefix;

@@ -26,9 +26,7 @@ void TActiveRecordField::SetAsFloat(double value) {
   FHasValue = true;
 }
 
-TActiveRecord::TActiveRecord(std::string tableName) : FTableName(std::move(tableName)) {
-  FieldByName("id");
-}
+TActiveRecord::TActiveRecord(std::string tableName) : FTableName(std::move(tableName)) { FieldByName("id"); }
 
 TActiveRecordField& TActiveRecord::FieldByName(std::string_view name) {
   std::string key(name);

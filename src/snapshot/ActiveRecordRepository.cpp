@@ -7,16 +7,40 @@
 namespace vintrel {
 
 const std::vector<std::string>& TActiveRecordRepository::TableNames() {
-  static const std::vector<std::string> names = {
-      "dir",           "file",          "file_content",     "name_space",
-      "name_space_usage", "property",   "comment",          "method",
-      "function",      "class",         "const",            "interface_implement",
-      "trait",         "trait_use",     "argument",         "interface",
-      "interface_extend", "doc_comment_param", "var",       "var_usage",
-      "ternary_operator", "string",     "enum",             "if_condition",
-      "object_create", "return_statement", "method_call",   "function_call",
-      "error_handling", "loop_condition", "dpc",            "summary",
-      "validation_result", "project"};
+  static const std::vector<std::string> names = {"dir",
+                                                 "file",
+                                                 "file_content",
+                                                 "name_space",
+                                                 "name_space_usage",
+                                                 "property",
+                                                 "comment",
+                                                 "method",
+                                                 "function",
+                                                 "class",
+                                                 "const",
+                                                 "interface_implement",
+                                                 "trait",
+                                                 "trait_use",
+                                                 "argument",
+                                                 "interface",
+                                                 "interface_extend",
+                                                 "doc_comment_param",
+                                                 "var",
+                                                 "var_usage",
+                                                 "ternary_operator",
+                                                 "string",
+                                                 "enum",
+                                                 "if_condition",
+                                                 "object_create",
+                                                 "return_statement",
+                                                 "method_call",
+                                                 "function_call",
+                                                 "error_handling",
+                                                 "loop_condition",
+                                                 "dpc",
+                                                 "summary",
+                                                 "validation_result",
+                                                 "project"};
   return names;
 }
 
@@ -30,8 +54,7 @@ TActiveRecordRepository::TActiveRecordRepository(TDataBase& dataBase) : FDataBas
 
 TActiveRecord& TActiveRecordRepository::Record(std::string_view tableName) {
   auto it = FRecords.find(tableName);
-  if (it == FRecords.end())
-    throw std::out_of_range("No record writer for table \"" + std::string(tableName) + "\"");
+  if (it == FRecords.end()) throw std::out_of_range("No record writer for table \"" + std::string(tableName) + "\"");
   return *it->second;
 }
 

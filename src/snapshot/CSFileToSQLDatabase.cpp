@@ -28,8 +28,7 @@ std::string TrimSpaces(std::string_view text) {
 
 bool EndsWithLower(const std::string& name, std::string_view postfix) {
   const std::string lower = tavik_lower(name);
-  return lower.size() >= postfix.size() &&
-         lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
+  return lower.size() >= postfix.size() && lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
 }
 
 int SegmentCount(std::string_view text, char separator) {
@@ -40,8 +39,8 @@ using namespace csfile_rows;
 
 }  // namespace
 
-TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Records,
-                                                     const std::string& VendorSubDir, bool UseVendorSubDir)
+TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir,
+                                                     bool UseVendorSubDir)
     : FRecords(Records),
       FUseVendorSubDir(UseVendorSubDir),
       FPHPIntFunctions(std::make_unique<TPHPInternalFunctions>()) {
@@ -83,9 +82,8 @@ void TCSFileToDatasetConverter::SetDescription(TActiveRecord& Record, const std:
   S(Record, "description", doc.Description);
 }
 
-void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>& Comments,
-                                                std::int64_t FileId, const std::string& ObjectName,
-                                                const std::string& ObjectType,
+void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId,
+                                                const std::string& ObjectName, const std::string& ObjectType,
                                                 const std::string& FunctionName, int FunctionNr) {
   TActiveRecord& r = FRecords.Comment();
   for (const TCSComment& comment : Comments) {
@@ -131,8 +129,8 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   I(file, "size", static_cast<std::int64_t>(CSFile.Content.size()));
   I(file, "elapsed_milliseconds", CSFile.ElapsedMilliseconds);
   for (const char* field :
-       {"class_count", "enum_count", "trait_count", "interface_count", "function_count", "type_count",
-        "method_count", "total_token_count", "logic_token_count", "control_flow_statement_condition_count"})
+       {"class_count", "enum_count", "trait_count", "interface_count", "function_count", "type_count", "method_count",
+        "total_token_count", "logic_token_count", "control_flow_statement_condition_count"})
     I(file, field, 0);
   F(file, "structure_logic_factor", 0);
   file.Post();
@@ -167,8 +165,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
       S(ns, "name", space->NameSpace);
       B(ns, "is_vendor", FIsVendor);
       I(ns, "segment_count", SegmentCount(space->NameSpace, '\\'));
-      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
-        I(ns, field, 0);
+      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"}) I(ns, field, 0);
       ns.Post();
       const std::int64_t id = ns.FieldByName("id").AsInteger();
       FNameSpaces[space->NameSpace] = id;
@@ -215,8 +212,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   for (const TCSInterface& item : space->InterfaceList) ConvertInterface(*space, item, fileId, functionNr);
 
   I(file, "type_count",
-    space->ClassList.Count() + space->TraitList.Count() + space->InterfaceList.Count() +
-        space->EnumList.Count());
+    space->ClassList.Count() + space->TraitList.Count() + space->InterfaceList.Count() + space->EnumList.Count());
   I(file, "method_count", FFileTotals.MethodCount);
   I(file, "total_token_count", space->TokenCount);
   I(file, "logic_token_count", FFileTotals.LogicTokenCount);
@@ -311,8 +307,8 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   FFileTotals.Add(FEnumTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSClass& Class,
-                                             std::int64_t FileId, int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId,
+                                             int& FunctionNr) {
   TActiveRecord& r = FRecords.Class();
   r.Append();
   SetPosition(r, FileId, Class);
@@ -368,8 +364,7 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   I(r, "trait_count", Class.UseTraitList.Count());
   AddTraitUses(Class, Space, FileId, classId, 0, 0, true);
   SaveCommentList(Class.CommentList, FileId, Class.Name, "C", "", 0);
-  for (const TCSProperty& property : Class.PropertyList)
-    AddClassProperty(Space, property, Class.Name, FileId);
+  for (const TCSProperty& property : Class.PropertyList) AddClassProperty(Space, property, Class.Name, FileId);
 
   FClassTotals.Clear();
   HandleFunctionList(FileId, FClassTotals, Class, Space, FunctionNr, "class");
@@ -398,8 +393,8 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   FFileTotals.Add(FClassTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait,
-                                             std::int64_t FileId, int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId,
+                                             int& FunctionNr) {
   TActiveRecord& r = FRecords.Trait();
   r.Append();
   SetPosition(r, FileId, Trait);
@@ -417,8 +412,7 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTra
   S(r, "description", "");
   SetDescription(r, Trait.DocComment);
   SaveCommentList(Trait.CommentList, FileId, Trait.Name, "T", "", 0);
-  for (const TCSProperty& property : Trait.PropertyList)
-    AddTraitProperty(Space, property, Trait.Name, FileId);
+  for (const TCSProperty& property : Trait.PropertyList) AddTraitProperty(Space, property, Trait.Name, FileId);
   I(r, "trait_count", Trait.UseTraitList.Count());
   // The parser already resolved the trait names used inside a trait; resolving them again
   // would put the namespace in front twice.

@@ -64,8 +64,7 @@ class TCSFileToDatasetConverter {
   /// `VendorSubDir`: the project's vendor directories, one per line (CR LF or LF); "\" is
   /// read as "/", a missing leading "/" is added and blank lines are ignored.
   /// `UseVendorSubDir`: whether files below them are vendor code.
-  TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir,
-                            bool UseVendorSubDir);
+  TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir, bool UseVendorSubDir);
   ~TCSFileToDatasetConverter();
   TCSFileToDatasetConverter(const TCSFileToDatasetConverter&) = delete;
   TCSFileToDatasetConverter& operator=(const TCSFileToDatasetConverter&) = delete;
@@ -121,17 +120,16 @@ class TCSFileToDatasetConverter {
 
   /// One `comment` row per comment of the list (comments of files and types); the row's
   /// `function_name` is left empty whatever `FunctionName` says.
-  void SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId,
-                       const std::string& ObjectName, const std::string& ObjectType,
-                       const std::string& FunctionName, int FunctionNr);
+  void SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId, const std::string& ObjectName,
+                       const std::string& ObjectType, const std::string& FunctionName, int FunctionNr);
   /// Converts all methods of a type, numbering them on from `FunctionNr` and adding their
   /// figures to `Totals`. `OwnerWord` is "class", "enum", "trait" or "interface".
   void HandleFunctionList(std::int64_t FileId, TCodeTotals& Totals, const TCSTypeObject& TypeObject,
                           const TCSSpace& Space, int& FunctionNr, const std::string& OwnerWord);
   /// Converts one function: a `method` row with an owner word, else a `function` row, and
   /// the rows of its arguments and body.
-  void AddFunction(const TCSSpace& Space, const TCSFunction& Function, const std::string& OwnerWord,
-                   int FunctionNr, const std::string& OwnerName, std::int64_t FileId);
+  void AddFunction(const TCSSpace& Space, const TCSFunction& Function, const std::string& OwnerWord, int FunctionNr,
+                   const std::string& OwnerName, std::int64_t FileId);
 
   /// True when the directory (a name relative to the root, starting with "/") lies in vendor
   /// code under the converter's settings.
@@ -147,16 +145,14 @@ class TCSFileToDatasetConverter {
   void ConvertEnum(const TCSSpace& Space, const TCSEnum& Enum, std::int64_t FileId, int& FunctionNr);
   void ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId, int& FunctionNr);
   void ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId, int& FunctionNr);
-  void ConvertInterface(const TCSSpace& Space, const TCSInterface& Interface, std::int64_t FileId,
-                        int& FunctionNr);
+  void ConvertInterface(const TCSSpace& Space, const TCSInterface& Interface, std::int64_t FileId, int& FunctionNr);
   void AddClassProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& ClassName,
                         std::int64_t FileId);
   void AddTraitProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& TraitName,
                         std::int64_t FileId);
-  void AddTraitUses(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t FileId,
-                    std::int64_t ClassId, std::int64_t EnumId, std::int64_t TraitId, bool Resolve);
-  void AddImplements(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t ClassId,
-                     std::int64_t EnumId);
+  void AddTraitUses(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t FileId, std::int64_t ClassId,
+                    std::int64_t EnumId, std::int64_t TraitId, bool Resolve);
+  void AddImplements(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t ClassId, std::int64_t EnumId);
   /// Sets has_description and description from a doc comment (nothing when it is empty).
   void SetDescription(TActiveRecord& Record, const std::string& DocComment);
   void SetName(TActiveRecord& Record, const std::string& Name);
@@ -166,10 +162,9 @@ class TCSFileToDatasetConverter {
                     const std::string& ObjectName, int FunctionNr, std::int64_t FileId);
   void AddVars(const TCSScope& Scope, int FunctionNr, std::int64_t FileId);
   void AddStatements(const TCSSpace& Space, const TCSFunction& Function, const std::string& ObjectType,
-                     const std::string& ObjectName, int FunctionNr, std::int64_t FileId,
-                     std::int64_t& Complexity);
-  void AddCalls(const TCSScope& Scope, const std::string& ObjectType, const std::string& ObjectName,
-                int FunctionNr, std::int64_t FileId);
+                     const std::string& ObjectName, int FunctionNr, std::int64_t FileId, std::int64_t& Complexity);
+  void AddCalls(const TCSScope& Scope, const std::string& ObjectType, const std::string& ObjectName, int FunctionNr,
+                std::int64_t FileId);
   /// GetCode over the text of the file being converted (empty outside Execute).
   std::string FileCode(std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
                        std::int64_t LastChar) const;

@@ -40,8 +40,7 @@ bool HasLineBreak(std::string_view text) {
 using namespace csfile_rows;
 
 /// Fields that name the owner of a statement-level row.
-void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName,
-              int functionNr) {
+void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string& objectName, int functionNr) {
   S(r, "object_type", objectType);
   S(r, "object_name", objectName);
   I(r, "function_nr", functionNr);
@@ -77,12 +76,10 @@ void TCSFileToDatasetConverter::HandleFunctionList(std::int64_t FileId, TCodeTot
 }
 
 void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunction& Function,
-                                            const std::string& OwnerWord, int FunctionNr,
-                                            const std::string& OwnerName, std::int64_t FileId) {
+                                            const std::string& OwnerWord, int FunctionNr, const std::string& OwnerName,
+                                            std::int64_t FileId) {
   const bool isMethod = !OwnerWord.empty();
-  const std::string objectType =
-      isMethod ? std::string(1, tavik_upper_char(OwnerWord[0]))
-               : "";
+  const std::string objectType = isMethod ? std::string(1, tavik_upper_char(OwnerWord[0])) : "";
   const std::string& objectName = OwnerName;
   const TCSScope& scope = Function.Scope;
 
@@ -193,11 +190,10 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
   r.Post();
 }
 
-void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFunction& Function,
-                                             const TDocComment& Doc, TActiveRecord& FunctionRecord,
-                                             bool IsMethod, const std::string& ObjectType,
-                                             const std::string& ObjectName, int FunctionNr,
-                                             std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFunction& Function, const TDocComment& Doc,
+                                             TActiveRecord& FunctionRecord, bool IsMethod,
+                                             const std::string& ObjectType, const std::string& ObjectName,
+                                             int FunctionNr, std::int64_t FileId) {
   bool hasAnonymousTypeArgument = false;
   std::vector<const TDocCommentTag*> params = Doc.GetTagsByName("param");
   TActiveRecord& a = FRecords.Argument();
@@ -472,8 +468,7 @@ void TCSFileToDatasetConverter::AddCalls(const TCSScope& Scope, const std::strin
   TActiveRecord& m = FRecords.MethodCall();
   TActiveRecord& f = FRecords.FunctionCall();
   for (const TCSFunctionCall& item : Scope.FunctionCallList) {
-    std::string lineContent =
-        Cut(FileCode(item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
+    std::string lineContent = Cut(FileCode(item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
     TActiveRecord& r = item.IsMethod ? m : f;
     r.Append();
     B(r, "is_vendor", FIsVendor);

@@ -92,8 +92,7 @@ int TCSFileToDatasetConverter::GetNameWordCount(std::string_view Name, std::stri
   return 0;
 }
 
-double TCSFileToDatasetConverter::GetStructureLogicFactor(std::int64_t TokenCount,
-                                                          std::int64_t LogicTokenCount) {
+double TCSFileToDatasetConverter::GetStructureLogicFactor(std::int64_t TokenCount, std::int64_t LogicTokenCount) {
   if (TokenCount == 0) return 0;
   double q = static_cast<double>(LogicTokenCount) / static_cast<double>(TokenCount);
   double whole = std::trunc(q);
@@ -137,13 +136,13 @@ bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view Text) {
 
 bool TCSFileToDatasetConverter::IsMagicConstant(std::string_view Name) {
   return InList(tavik_upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
-                              "__METHOD__", "__NAMESPACE__"});
+                                    "__METHOD__", "__NAMESPACE__"});
 }
 
 bool TCSFileToDatasetConverter::IsMagicMethod(std::string_view Name) {
-  return InList(tavik_lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set",
-                              "__isset", "__unset", "__sleep", "__wakeup", "__serialize", "__unserialize",
-                              "__tostring", "__invoke", "__set_state", "__clone", "__debuginfo"});
+  return InList(tavik_lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set", "__isset",
+                                    "__unset", "__sleep", "__wakeup", "__serialize", "__unserialize", "__tostring",
+                                    "__invoke", "__set_state", "__clone", "__debuginfo"});
 }
 
 std::string TCSFileToDatasetConverter::FileBaseName(std::string_view FileName) {
@@ -167,16 +166,14 @@ std::vector<std::size_t> TCSFileToDatasetConverter::GetLineStarts(std::string_vi
   return starts;
 }
 
-std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, std::int64_t FirstLine,
-                                               std::int64_t FirstChar, std::int64_t LastLine,
-                                               std::int64_t LastChar) {
+std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, std::int64_t FirstLine, std::int64_t FirstChar,
+                                               std::int64_t LastLine, std::int64_t LastChar) {
   return GetCode(Content, GetLineStarts(Content), FirstLine, FirstChar, LastLine, LastChar);
 }
 
-std::string TCSFileToDatasetConverter::GetCode(std::string_view Content,
-                                               const std::vector<std::size_t>& LineStarts,
-                                               std::int64_t FirstLine, std::int64_t FirstChar,
-                                               std::int64_t LastLine, std::int64_t LastChar) {
+std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, const std::vector<std::size_t>& LineStarts,
+                                               std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
+                                               std::int64_t LastChar) {
   if (FirstLine < 1) FirstLine = 1;
   if (FirstChar < 1) FirstChar = 1;
   if (LastLine < FirstLine) return {};
@@ -189,17 +186,16 @@ std::string TCSFileToDatasetConverter::GetCode(std::string_view Content,
     if (end == std::string_view::npos) end = Content.size();
     std::string_view line = Content.substr(pos, end - pos);
     std::int64_t from = lineNr == FirstLine ? FirstChar : 1;
-    std::int64_t to = lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size())
-                                         : static_cast<std::int64_t>(line.size());
+    std::int64_t to =
+        lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size()) : static_cast<std::int64_t>(line.size());
     if (from <= to)
-      result.append(
-          line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+      result.append(line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
   }
   return result;
 }
 
-std::string TCSFileToDatasetConverter::FileCode(std::int64_t FirstLine, std::int64_t FirstChar,
-                                                std::int64_t LastLine, std::int64_t LastChar) const {
+std::string TCSFileToDatasetConverter::FileCode(std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
+                                                std::int64_t LastChar) const {
   if (FCSFile == nullptr) return {};
   return GetCode(FCSFile->Content, FLineStarts, FirstLine, FirstChar, LastLine, LastChar);
 }

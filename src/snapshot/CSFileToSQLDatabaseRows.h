@@ -14,12 +14,8 @@ inline void S(TActiveRecord& r, std::string_view field, std::string_view value) 
 inline void I(TActiveRecord& r, std::string_view field, std::int64_t value) {
   r.FieldByName(field).SetAsInteger(value);
 }
-inline void B(TActiveRecord& r, std::string_view field, bool value) {
-  r.FieldByName(field).SetAsBoolean(value);
-}
-inline void F(TActiveRecord& r, std::string_view field, double value) {
-  r.FieldByName(field).SetAsFloat(value);
-}
+inline void B(TActiveRecord& r, std::string_view field, bool value) { r.FieldByName(field).SetAsBoolean(value); }
+inline void F(TActiveRecord& r, std::string_view field, double value) { r.FieldByName(field).SetAsFloat(value); }
 
 /// The item's file and its position (line and character of its first token).
 inline void SetPosition(TActiveRecord& r, std::int64_t fileId, const TCSObject& item) {

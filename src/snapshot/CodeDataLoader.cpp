@@ -107,8 +107,7 @@ void SetNodeParentIds(TDataSetBase& nodeTable) {
   TField& parentId = nodeTable.FieldByName("parent_id");
   TField& parentIds = nodeTable.FieldByName("__parent_ids");
   std::unordered_map<std::int64_t, std::int64_t> parents;
-  for (nodeTable.First(); !nodeTable.Eof(); nodeTable.Next())
-    parents.emplace(id.AsInteger(), parentId.AsInteger());
+  for (nodeTable.First(); !nodeTable.Eof(); nodeTable.Next()) parents.emplace(id.AsInteger(), parentId.AsInteger());
   for (nodeTable.First(); !nodeTable.Eof(); nodeTable.Next()) {
     std::string list;
     std::unordered_set<std::int64_t> seen{id.AsInteger()};

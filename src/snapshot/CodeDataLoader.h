@@ -15,8 +15,7 @@ class TCodeDataLoader {
  public:
   /// `allFileExtensions`: the file kinds the node table keeps ("php", "md", "txt");
   /// `phpFileExtensions`: those of them that are PHP files ("php"); others become "doc".
-  explicit TCodeDataLoader(TCodeDbData& codeDbData,
-                           std::vector<std::string> allFileExtensions = {"php", "md", "txt"},
+  explicit TCodeDataLoader(TCodeDbData& codeDbData, std::vector<std::string> allFileExtensions = {"php", "md", "txt"},
                            std::vector<std::string> phpFileExtensions = {"php"});
 
   /// Raised first with the number of names.

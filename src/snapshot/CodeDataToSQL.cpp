@@ -15,13 +15,20 @@ constexpr const char* kLineBreak = "\r\n";
 
 std::string ColumnType(const TFieldDef& def) {
   switch (def.DataType) {
-    case ftString: return "varchar(" + std::to_string(def.Size) + ")";
-    case ftMemo: return "longtext";
-    case ftBoolean: return "char(1)";
-    case ftFloat: return "float(11,2)";
-    case ftInteger: return "int(11)";
-    case ftAutoInc: return "";  // always the `id` column, written by the head
-    default: return " not found!";
+    case ftString:
+      return "varchar(" + std::to_string(def.Size) + ")";
+    case ftMemo:
+      return "longtext";
+    case ftBoolean:
+      return "char(1)";
+    case ftFloat:
+      return "float(11,2)";
+    case ftInteger:
+      return "int(11)";
+    case ftAutoInc:
+      return "";  // always the `id` column, written by the head
+    default:
+      return " not found!";
   }
 }
 
@@ -55,8 +62,7 @@ std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDb
 
 std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData) {
   for (const std::string& name : codeDbData.DataSetNames()) {
-    if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " +
-                           SqlQuoteIdentifier(codeDbData.GetTableName(name))) ||
+    if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " + SqlQuoteIdentifier(codeDbData.GetTableName(name))) ||
         !FDataBase.ExecSql(GetSQL(name, codeDbData)))
       return FDataBase.LastError();
   }

@@ -8,7 +8,7 @@ class TDataBase;
 class TCodeDbData;
 
 class TCodeDataToSQL {
-public:
+ public:
   explicit TCodeDataToSQL(TDataBase& dataBase) : FDataBase(dataBase) {}
 
   /// For every registered table: "DROP TABLE IF EXISTS `t`", then its CREATE TABLE statement.
@@ -23,7 +23,7 @@ public:
   /// ECodeDbDataError.
   static std::string GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData);
 
-private:
+ private:
   TDataBase& FDataBase;
 };
 

@@ -140,8 +140,7 @@ void TCodeDbData::TakeReferences() {
 TFieldDefs& TCodeDbData::Register(std::unique_ptr<TDataSetBase> dataSet, TDataSetLoadType loadType) {
   if (!dataSet) throw ECodeDbDataError("AddDataSet: no table given");
   const std::string name = dataSet->Name();
-  if (FDataSetList.count(name) != 0)
-    throw ECodeDbDataError("DataSet \"" + name + "\" is already registered");
+  if (FDataSetList.count(name) != 0) throw ECodeDbDataError("DataSet \"" + name + "\" is already registered");
   dataSet->FLoadType = loadType;
   TEntry entry;
   entry.FieldDefs = dataSet->FieldDefs();
@@ -178,9 +177,7 @@ void TCodeDbData::EnsureCreated(TEntry& entry) {
   ds.CreateDataSet();
 }
 
-void TCodeDbData::LoadAll(TDataSetBase& dataSet) {
-  FContext.DataBase.LoadDataSet(dataSet, "", "*");
-}
+void TCodeDbData::LoadAll(TDataSetBase& dataSet) { FContext.DataBase.LoadDataSet(dataSet, "", "*"); }
 
 TDataSetBase& TCodeDbData::GetDataSet(const std::string& name, bool loadDirect) {
   TEntry& entry = FindEntry(name);
@@ -190,13 +187,9 @@ TDataSetBase& TCodeDbData::GetDataSet(const std::string& name, bool loadDirect) 
   return ds;
 }
 
-const TFieldDefs& TCodeDbData::GetFieldDefs(const std::string& name) const {
-  return FindEntry(name).FieldDefs;
-}
+const TFieldDefs& TCodeDbData::GetFieldDefs(const std::string& name) const { return FindEntry(name).FieldDefs; }
 
-std::string TCodeDbData::GetTableName(const std::string& name) const {
-  return vintrel::GetTableName(name);
-}
+std::string TCodeDbData::GetTableName(const std::string& name) const { return vintrel::GetTableName(name); }
 
 // --- order, filters, view state --------------------------------------------------------
 
@@ -215,8 +208,7 @@ void TCodeDbData::Filter(TDataSetBase& dataSet, std::string_view filterText) {
     EnsureCreated(registered->second);
   TFilterParseResult parsed = TRecordFilter::TryParse(text, dataSet.FieldDefs());
   if (!parsed.Ok())
-    throw ERecordFilterError("Filter on " + dataSet.Name() + " refused: " + parsed.Message,
-                             parsed.Position);
+    throw ERecordFilterError("Filter on " + dataSet.Name() + " refused: " + parsed.Message, parsed.Position);
 
   if (dataSet.FLoadType == dltAllData && !dataSet.FIsLoaded) {
     if (dataSet.FieldCount() == 0) dataSet.CreateDataSet();
@@ -239,8 +231,7 @@ void TCodeDbData::Filter(TDataSetBase& dataSet, std::string_view filterText) {
   dataSet.First();
 }
 
-void TCodeDbData::FilterByFieldValues(TDataSetBase& dataSet,
-                                      const std::vector<std::string>& fieldNames,
+void TCodeDbData::FilterByFieldValues(TDataSetBase& dataSet, const std::vector<std::string>& fieldNames,
                                       const std::vector<std::string>& values) {
   Filter(dataSet, TTavikDataSetHelper::FieldValuesFilterText(fieldNames, values));
 }

@@ -31,7 +31,7 @@ class TDataBase;
 /// Errors of the registry that point at a programming fault: unknown data-set names and
 /// unbalanced LockState / ReleaseState.
 class ECodeDbDataError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -43,7 +43,7 @@ struct TCodeDbContext {
 };
 
 class TCodeDbData {
-public:
+ public:
   /// Registers the thirty-five snapshot tables in their order and creates them (empty,
   /// nothing read from the database).
   explicit TCodeDbData(TCodeDbContext context);
@@ -197,7 +197,7 @@ public:
   TDataSetBase& DataSetLoopCondition() { return *FDataSetLoopCondition; }
   TDataSetBase& DataSetValidationResult() { return *FDataSetValidationResult; }
 
-private:
+ private:
   struct TEntry {
     std::unique_ptr<TDataSetBase> DataSet;
     TFieldDefs FieldDefs;

@@ -11,8 +11,7 @@ namespace vintrel {
 namespace {
 
 bool FitsInteger(std::int64_t id) {
-  return id >= std::numeric_limits<std::int32_t>::min() &&
-         id <= std::numeric_limits<std::int32_t>::max();
+  return id >= std::numeric_limits<std::int32_t>::min() && id <= std::numeric_limits<std::int32_t>::max();
 }
 
 struct TSavedOrder {
@@ -69,8 +68,7 @@ bool TCodeDbData::LookupKey(TDataSetBase& dataSet, const std::vector<std::string
   return found;
 }
 
-bool TCodeDbData::ItemExists(TDataSetBase& dataSet, const std::string& nameSpace,
-                             const std::string& name) {
+bool TCodeDbData::ItemExists(TDataSetBase& dataSet, const std::string& nameSpace, const std::string& name) {
   return LookupKey(dataSet, {"namespace", "name"}, {TFieldValue{nameSpace}, TFieldValue{name}});
 }
 
@@ -99,9 +97,7 @@ bool TCodeDbData::FileExists(std::int64_t id) { return ItemExists(*FDataSetFile,
 
 // --- database --------------------------------------------------------------------------
 
-std::string TCodeDbData::GetFileContent(std::int64_t id) {
-  return FContext.DataBase.GetFileContent(id);
-}
+std::string TCodeDbData::GetFileContent(std::int64_t id) { return FContext.DataBase.GetFileContent(id); }
 
 bool TCodeDbData::HasDatabase() {
   TDataBase& db = FContext.DataBase;
@@ -118,9 +114,8 @@ bool TCodeDbData::HasValidDatabase() {
   }
   db.SetDatabaseName(FContext.DataBaseName);
   const std::vector<std::string> tables = db.GetTableNames();
-  const bool hasProject = std::any_of(tables.begin(), tables.end(), [](const std::string& t) {
-    return SameFieldName(t, "project");
-  });
+  const bool hasProject =
+      std::any_of(tables.begin(), tables.end(), [](const std::string& t) { return SameFieldName(t, "project"); });
   if (!hasProject) return false;
   TDataSetBase& project = GetDataSet("DataSetProject");
   db.LoadDataSet(project, "", "*");

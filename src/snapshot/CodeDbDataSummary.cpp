@@ -38,12 +38,29 @@ std::vector<std::string> VendorDirLines(const std::string& vendorDirs) {
 }  // namespace
 
 const std::vector<std::string>& TCodeDbData::SummaryTableNames() {
-  static const std::vector<std::string> names = {
-      "argument",   "class",          "comment",         "const",           "dir",
-      "enum",       "error_handling", "file",            "function",        "function_call",
-      "if_condition", "interface",    "loop_condition",  "method",          "method_call",
-      "name_space", "node",           "object_create",   "property",        "return_statement",
-      "string",     "trait",          "var"};
+  static const std::vector<std::string> names = {"argument",
+                                                 "class",
+                                                 "comment",
+                                                 "const",
+                                                 "dir",
+                                                 "enum",
+                                                 "error_handling",
+                                                 "file",
+                                                 "function",
+                                                 "function_call",
+                                                 "if_condition",
+                                                 "interface",
+                                                 "loop_condition",
+                                                 "method",
+                                                 "method_call",
+                                                 "name_space",
+                                                 "node",
+                                                 "object_create",
+                                                 "property",
+                                                 "return_statement",
+                                                 "string",
+                                                 "trait",
+                                                 "var"};
   return names;
 }
 
@@ -110,8 +127,8 @@ std::string TCodeDbData::WriteFieldIsVendor(const std::string& vendorDirs) {
     for (const std::string& line : lines)
       if (line == "/" ? !db.ExecSql("UPDATE " + table + " SET is_vendor=\"1\"")
                       : !db.ExecSqlWithValues(
-              "UPDATE " + table + " SET is_vendor=\"1\" WHERE name = ? OR name LIKE ?",
-              {TDataBase::TextParam(line), TDataBase::TextParam(GetVendorLikePattern(line + "/"))}))
+                            "UPDATE " + table + " SET is_vendor=\"1\" WHERE name = ? OR name LIKE ?",
+                            {TDataBase::TextParam(line), TDataBase::TextParam(GetVendorLikePattern(line + "/"))}))
         return false;
     return true;
   };

@@ -56,8 +56,7 @@ const std::map<std::string, TSizes, std::less<>>& AllSizes() {
     for (const auto& [dataSet, fields] : kTables) {
       TSizes& table = all[GetTableName(dataSet)];
       for (const TFieldSpec& spec : fields())
-        if (spec.DataType == ftString && spec.Size > 0)
-          table[spec.Name] = static_cast<std::size_t>(spec.Size);
+        if (spec.DataType == ftString && spec.Size > 0) table[spec.Name] = static_cast<std::size_t>(spec.Size);
     }
     return all;
   }();

@@ -18,14 +18,13 @@ namespace {
 /// Session settings of every connection: strict mode, so that no value is ever cut or changed
 /// silently (the record writers cut the texts that may be cut themselves, ColumnSizes.h); no
 /// ANSI_QUOTES, so double-quoted literals stay strings.
-constexpr const char* kSessionInit =
-    "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
+constexpr const char* kSessionInit = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
 /// The largest packet the client sends or takes: the server's limit decides (the private
 /// server allows the largest value the program writes).
 constexpr unsigned long kMaxAllowedPacket = 1024ul * 1024ul * 1024ul;
 
 constexpr unsigned kConnectTimeoutSeconds = 10;
-constexpr unsigned kReadTimeoutSeconds = 3600;   // long counting statements of large snapshots
+constexpr unsigned kReadTimeoutSeconds = 3600;  // long counting statements of large snapshots
 constexpr unsigned kWriteTimeoutSeconds = 600;
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) { return tavik_same_text(a, b); }
@@ -33,8 +32,7 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) { return tavik
 }  // namespace
 
 bool IsConnectionLost(unsigned errorNo) {
-  return errorNo == CR_SERVER_GONE_ERROR || errorNo == CR_SERVER_LOST ||
-         errorNo == CR_COMMANDS_OUT_OF_SYNC;
+  return errorNo == CR_SERVER_GONE_ERROR || errorNo == CR_SERVER_LOST || errorNo == CR_COMMANDS_OUT_OF_SYNC;
 }
 
 TDataBase::TDataBase() = default;
@@ -93,8 +91,8 @@ bool TDataBase::Connect() {
     host = FConfig.Host.c_str();
   }
   unsigned port = FConfig.Port > 0 && FConfig.Port < 65536 ? static_cast<unsigned>(FConfig.Port) : 0;
-  if (!mysql_real_connect(connection, host, FConfig.UserName.c_str(), FConfig.Password.c_str(),
-                          nullptr, port, socket, 0)) {
+  if (!mysql_real_connect(connection, host, FConfig.UserName.c_str(), FConfig.Password.c_str(), nullptr, port, socket,
+                          0)) {
     SetError(mysql_error(connection));
     if (FLastError.empty()) SetError("Cannot connect to the MySQL server");
     mysql_close(connection);
@@ -205,7 +203,8 @@ bool TDataBase::ExecSql(const std::string& sql) {
   bool ok = true;
   while (FConnection) {
     MYSQL_RES* result = mysql_store_result(FConnection);
-    if (result) mysql_free_result(result);
+    if (result)
+      mysql_free_result(result);
     else if (mysql_field_count(FConnection) != 0) {
       SetErrorFromConnection();
       ok = false;

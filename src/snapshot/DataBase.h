@@ -58,9 +58,9 @@ struct TDataBaseConfig {
 struct TRecordStatementValue {
   enum TKind { rvText, rvInteger, rvFloat, rvNull };
   TKind Kind = rvNull;
-  std::string Text;       ///< rvText: the text as sent (valid UTF-8)
-  std::int64_t Int = 0;   ///< rvInteger
-  double Float = 0;       ///< rvFloat
+  std::string Text;      ///< rvText: the text as sent (valid UTF-8)
+  std::int64_t Int = 0;  ///< rvInteger
+  double Float = 0;      ///< rvFloat
 };
 
 /// A record statement of `TDataBase::Save`, built without running it.
@@ -159,8 +159,7 @@ class TDataBase {
   /// name, goes to the first row; marks it loaded only when `condition` is empty. The caller
   /// gives a condition that is already safe SQL; the field list comes from the schema.
   /// Raises EDataBaseError when the query fails.
-  void LoadDataSet(TDataSetBase& dataSet, const std::string& condition,
-                   const std::string& fieldList);
+  void LoadDataSet(TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList);
   /// The same for any record table and an explicit table name. Answers true when every row of
   /// the table was read (no condition).
   bool LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
@@ -266,7 +265,7 @@ class TDataBase {
   TDataBaseConfig FConfig;
   TTavikEncryptionSettings FEncryption;
   MYSQL* FConnection = nullptr;
-  std::string FCurrentDatabase;  ///< database selected on the connection, empty: none
+  std::string FCurrentDatabase;      ///< database selected on the connection, empty: none
   std::size_t FServerMaxPacket = 0;  ///< the server's max_allowed_packet, 0: not known
   std::string FLastError;
   std::map<std::string, std::unique_ptr<TPrepared>> FStatements;

@@ -113,8 +113,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     TRecordStatementValue value;
     if (field.FieldName() == "content") {
       value.Kind = TRecordStatementValue::rvText;
-      value.Text = Base64Encode(
-          TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
+      value.Text = Base64Encode(TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
     } else {
       switch (field.DataType()) {
         case ftString:
@@ -190,8 +189,10 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     row->Set(table.Column(*name), std::move(value));
   }
   if (newEntry) ++batch.Pending;
-  if (state == fsAppend) ++FStats.RowsInserted;
-  else ++FStats.RowsUpdated;
+  if (state == fsAppend)
+    ++FStats.RowsInserted;
+  else
+    ++FStats.RowsUpdated;
 
   if (table.CellCount >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
   return true;

@@ -73,9 +73,8 @@ struct TDataBase::TTimer {
   }
   ~TTimer() {
     if (--DataBase.FTimerDepth == 0)
-      DataBase.FStats.Nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         std::chrono::steady_clock::now() - Start)
-                                         .count();
+      DataBase.FStats.Nanoseconds +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - Start).count();
   }
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;

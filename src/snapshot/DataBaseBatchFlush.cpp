@@ -91,8 +91,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
     }
     ++FStats.Statements;
     if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
-        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) ||
-        mysql_stmt_execute(guard.Stmt) != 0) {
+        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) || mysql_stmt_execute(guard.Stmt) != 0) {
       SetError(mysql_stmt_error(guard.Stmt));
       const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
       if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
@@ -107,9 +106,9 @@ void TDataBase::FlushBatch(TBatch& batch) {
   };
 
   // Statements stay well below the largest packet the server takes.
-  const std::size_t maxStatementBytes =
-      FServerMaxPacket > 0 ? std::min<std::size_t>(kMaxStatementBytesDefault, FServerMaxPacket / 2)
-                           : kMaxStatementBytesDefault;
+  const std::size_t maxStatementBytes = FServerMaxPacket > 0
+                                            ? std::min<std::size_t>(kMaxStatementBytesDefault, FServerMaxPacket / 2)
+                                            : kMaxStatementBytesDefault;
   if (!RunQuery("START TRANSACTION")) Raise();
 
   // Array binding (one prepared statement per table and column list, many rows per execution)
@@ -117,8 +116,8 @@ void TDataBase::FlushBatch(TBatch& batch) {
   std::uint64_t capabilities = 0, extended = 0;
   mariadb_get_infov(FConnection, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
   mariadb_get_infov(FConnection, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
-  const bool bulk = FArrayBinding && !(capabilities & CLIENT_MYSQL) &&
-                    (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+  const bool bulk =
+      FArrayBinding && !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
 
   // Runs `sql` (one row of placeholders for `columns`) once for every row of `rows`; a column a
   // row does not set gets the column's default. False with LastError() set.
@@ -163,10 +162,17 @@ void TDataBase::FlushBatch(TBatch& batch) {
         const TRecordStatementValue& value = row.Cells[c];
         const std::string* text = &value.Text;
         switch (value.Kind) {
-          case TRecordStatementValue::rvText: break;
-          case TRecordStatementValue::rvInteger: text = &numbers.emplace_back(std::to_string(value.Int)); break;
-          case TRecordStatementValue::rvFloat: text = &numbers.emplace_back(FloatToSql(value.Float)); break;
-          case TRecordStatementValue::rvNull: indicators[k][r] = STMT_INDICATOR_NULL; continue;
+          case TRecordStatementValue::rvText:
+            break;
+          case TRecordStatementValue::rvInteger:
+            text = &numbers.emplace_back(std::to_string(value.Int));
+            break;
+          case TRecordStatementValue::rvFloat:
+            text = &numbers.emplace_back(FloatToSql(value.Float));
+            break;
+          case TRecordStatementValue::rvNull:
+            indicators[k][r] = STMT_INDICATOR_NULL;
+            continue;
         }
         buffers[k][r] = const_cast<char*>(text->data());
         lengths[k][r] = text->size();
@@ -180,8 +186,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
     }
     unsigned int arraySize = static_cast<unsigned int>(n);
     ++FStats.Statements;
-    if (it->second->ParamCount != columns.size() ||
-        mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
+    if (it->second->ParamCount != columns.size() || mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
         mysql_stmt_bind_param(stmt, binds.data()) || mysql_stmt_execute(stmt) != 0) {
       SetError(mysql_stmt_error(stmt));
       const unsigned errorNo = mysql_stmt_errno(stmt);
@@ -219,14 +224,11 @@ void TDataBase::FlushBatch(TBatch& batch) {
           std::size_t rowBytes = 0;
           for (std::size_t c : columns)
             if (c < table.Rows[r].Cells.size()) rowBytes += ValueBytes(table.Rows[r].Cells[c]);
-          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > maxStatementBytes))
-            break;
+          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > maxStatementBytes)) break;
           chunk.push_back(&table.Rows[r]);
           bytes += rowBytes;
         }
-        if (!runBulk("INSERT INTO " + quoted + " (" + columnList + ") VALUES (" + marks + ")", columns,
-                     chunk))
-          fail();
+        if (!runBulk("INSERT INTO " + quoted + " (" + columnList + ") VALUES (" + marks + ")", columns, chunk)) fail();
         for (const TBatchRow* row : chunk) held.MarkWritten(row->Cells[idColumn].Int);
         first += chunk.size();
       }
@@ -249,8 +251,8 @@ void TDataBase::FlushBatch(TBatch& batch) {
           if (table.Columns[c] != "id") sets += (sets.empty() ? "" : ",") + name + "=VALUES(" + name + ")";
         }
         if (sets.empty()) continue;  // nothing but the id: an update that changes nothing
-        const std::string sql = "INSERT INTO " + quoted + " (" + list + ") VALUES (" + updateMarks +
-                                ") ON DUPLICATE KEY UPDATE " + sets;
+        const std::string sql =
+            "INSERT INTO " + quoted + " (" + list + ") VALUES (" + updateMarks + ") ON DUPLICATE KEY UPDATE " + sets;
         for (std::size_t at = 0; at < rows.size(); at += kMaxBulkRows) {
           std::vector<const TBatchRow*> chunk(
               rows.begin() + static_cast<long>(at),
@@ -275,8 +277,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
             rowBytes += ValueBytes(row.Cells[c]);
           }
         const std::size_t params = (usedCount + extra) * (last - first + 1);
-        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > maxStatementBytes))
-          break;
+        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > maxStatementBytes)) break;
         for (std::size_t c = 0; c < row.IsSet.size(); ++c)
           if (row.IsSet[c] && !used[c]) {
             used[c] = true;
@@ -352,8 +353,8 @@ void TDataBase::FlushBatch(TBatch& batch) {
         while (at < rows.size()) {
           std::size_t rowBytes = 0;
           for (std::size_t c : columns) rowBytes += ValueBytes(rows[at]->Cells[c]);
-          if (at > start && ((at - start + 1) * columns.size() > kMaxStatementParams ||
-                             bytes + rowBytes > maxStatementBytes))
+          if (at > start &&
+              ((at - start + 1) * columns.size() > kMaxStatementParams || bytes + rowBytes > maxStatementBytes))
             break;
           st.Sql += at == start ? "(" : ",(";
           for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -20,14 +20,13 @@ struct TControlsOff {
 
 }  // namespace
 
-void TDataBase::LoadDataSet(TDataSetBase& dataSet, const std::string& condition,
-                            const std::string& fieldList) {
+void TDataBase::LoadDataSet(TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList) {
   dataSet.FIsLoaded = false;  // also when the load fails half-way
   dataSet.FIsLoaded = LoadTable(dataSet, dataSet.TableName(), condition, fieldList);
 }
 
-bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName,
-                          const std::string& condition, const std::string& fieldList) {
+bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
+                          const std::string& fieldList) {
   std::string sql = "SELECT " + fieldList + " FROM " + QuoteIdentifier(tableName);
   if (!condition.empty()) sql += " WHERE " + condition;
   LoadQuery(table, sql);
@@ -59,11 +58,15 @@ void TDataBase::LoadQuery(TRecordTable& table, const std::string& sql, const TRo
     try {
       for (unsigned i = 0; i < columnCount; ++i) {
         if (!targets[i]) continue;
-        if (!row[i]) targets[i]->Clear();
-        else targets[i]->SetAsString(std::string_view(row[i], lengths[i]));
+        if (!row[i])
+          targets[i]->Clear();
+        else
+          targets[i]->SetAsString(std::string_view(row[i], lengths[i]));
       }
-      if (beforePost && !beforePost(table)) table.Cancel();
-      else table.Post();
+      if (beforePost && !beforePost(table))
+        table.Cancel();
+      else
+        table.Post();
     } catch (...) {
       table.Cancel();
       throw;

@@ -19,8 +19,7 @@ TRecordStatementValue TDataBase::IntegerParam(std::int64_t value) {
   return result;
 }
 
-bool TDataBase::ExecSqlWithValues(const std::string& sql,
-                                  const std::vector<TRecordStatementValue>& values) {
+bool TDataBase::ExecSqlWithValues(const std::string& sql, const std::vector<TRecordStatementValue>& values) {
   TRecordStatement statement;
   statement.Sql = sql;
   statement.SendSql = sql;

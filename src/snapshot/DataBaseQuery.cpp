@@ -38,14 +38,12 @@ std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const s
   const bool useSocket = Config.Host.empty();
   unsigned protocol = useSocket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
   mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
-  const unsigned port =
-      Config.Port > 0 && Config.Port < 65536 ? static_cast<unsigned>(Config.Port) : 0;
+  const unsigned port = Config.Port > 0 && Config.Port < 65536 ? static_cast<unsigned>(Config.Port) : 0;
   // The database is selected by the protocol's own command: its name never becomes SQL text.
   const char* database = Config.DataBaseName.empty() ? nullptr : Config.DataBaseName.c_str();
   if (!mysql_real_connect(m, useSocket ? nullptr : Config.Host.c_str(), Config.UserName.c_str(),
                           Config.Password.c_str(), database, port,
-                          useSocket && !Config.Socket.empty() ? Config.Socket.c_str() : nullptr,
-                          0))
+                          useSocket && !Config.Socket.empty() ? Config.Socket.c_str() : nullptr, 0))
     RaiseFrom(m);
 
   if (mysql_real_query(m, Sql.data(), Sql.size()) != 0) RaiseFrom(m);
@@ -66,8 +64,10 @@ std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const s
     const unsigned long* lengths = mysql_fetch_lengths(set.get());
     for (unsigned i = 0; i < columnCount; ++i) {
       row.IsNull[i] = values[i] == nullptr;
-      if (values[i]) row.Values[i].assign(values[i], lengths[i]);
-      else row.Values[i].clear();
+      if (values[i])
+        row.Values[i].assign(values[i], lengths[i]);
+      else
+        row.Values[i].clear();
     }
     OnRow(columns, row);
   }

@@ -9,8 +9,7 @@
 namespace vintrel {
 
 /// Receives one row of a query result with the names of the result's columns.
-using TQueryRowHandler =
-    std::function<void(const std::vector<std::string>& Columns, const TQueryRow& Row)>;
+using TQueryRowHandler = std::function<void(const std::vector<std::string>& Columns, const TQueryRow& Row)>;
 
 /// Runs one statement on a connection of its own made from `Config` (the settings of the
 /// application's `TDataBase`: socket or TCP host, account, database) and hands every row of

@@ -19,8 +19,7 @@ namespace {
 /// Prepared statements kept at most; beyond that the cache starts afresh.
 constexpr std::size_t kMaxPreparedStatements = 256;
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 void TrimRight(std::string& text) {
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
@@ -35,8 +34,7 @@ void FinishList(std::string& text) {
 
 std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
   std::string text = ToValidUtf8(bytes);
-  if (const std::size_t size = ColumnTextSize(table, column); size > 0)
-    text = CutToChars(std::move(text), size);
+  if (const std::size_t size = ColumnTextSize(table, column); size > 0) text = CutToChars(std::move(text), size);
   return text;
 }
 
@@ -71,8 +69,7 @@ std::string TDataBase::Base64Encode(std::string_view bytes) {
   text.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                 static_cast<unsigned char>(bytes[i + 1]) << 8 |
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
                  static_cast<unsigned char>(bytes[i + 2]);
     text += kBase64Alphabet[v >> 18 & 63];
     text += kBase64Alphabet[v >> 12 & 63];
@@ -112,8 +109,7 @@ std::string TDataBase::Base64Decode(std::string_view text) {
 
 TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) const {
   const std::string& table = record.TableName();
-  if (record.State() == fsNone)
-    throw EDataBaseError("ActiveRecord \"" + table + "\" in fsNone mode");
+  if (record.State() == fsNone) throw EDataBaseError("ActiveRecord \"" + table + "\" in fsNone mode");
   const TActiveRecordField* id = record.FindField("id");
   bool edit = record.State() == fsEdit;
   if (edit && (!id || !id->HasValue()))
@@ -129,8 +125,8 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
     st.Sql += "`" + name + "` = ";
     st.SendSql += QuoteIdentifier(name) + " = ";
     if (name == "content") {
-      std::string stored = Base64Encode(
-          TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
+      std::string stored =
+          Base64Encode(TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
       st.Sql += "\"" + stored + "\"";
       st.SendSql += "?";
       st.SendValues.push_back(TextValue(std::move(stored)));
@@ -195,8 +191,10 @@ void TDataBase::Save(const TActiveRecord& record) {
   if (SaveBatched(record)) return;
   TRecordStatement statement = BuildRecordStatement(record);
   Execute(statement);
-  if (record.State() == fsEdit) ++FStats.RowsUpdated;
-  else ++FStats.RowsInserted;
+  if (record.State() == fsEdit)
+    ++FStats.RowsUpdated;
+  else
+    ++FStats.RowsInserted;
 }
 
 void TDataBase::Execute(const TRecordStatement& statement) {
@@ -246,11 +244,9 @@ void TDataBase::Execute(const TRecordStatement& statement) {
 }
 
 std::string TDataBase::GetFileContent(std::int64_t fileId) {
-  std::vector<TQueryRow> rows =
-      QueryRows("SELECT content FROM file_content WHERE file_id=" + std::to_string(fileId));
+  std::vector<TQueryRow> rows = QueryRows("SELECT content FROM file_content WHERE file_id=" + std::to_string(fileId));
   if (rows.empty() || rows.front().IsNull.empty() || rows.front().IsNull[0]) return {};
-  return TavikEncryption::Decrypt(Base64Decode(rows.front().Values[0]), FEncryption.ContentKey,
-                                  FEncryption);
+  return TavikEncryption::Decrypt(Base64Decode(rows.front().Values[0]), FEncryption.ContentKey, FEncryption);
 }
 
 void BindValue(const TRecordStatementValue& value, MYSQL_BIND& bind, unsigned long& length) {

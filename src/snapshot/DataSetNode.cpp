@@ -15,14 +15,13 @@ namespace {
 
 /// Saves the view of a table and puts it back at the end of the scope.
 class TViewGuard {
-public:
-  explicit TViewGuard(TRecordTable& table)
-      : FTable(table), FState(TTavikDataSetHelper::GetState(table)) {}
+ public:
+  explicit TViewGuard(TRecordTable& table) : FTable(table), FState(TTavikDataSetHelper::GetState(table)) {}
   ~TViewGuard() { TTavikDataSetHelper::SetState(FTable, FState); }
   TViewGuard(const TViewGuard&) = delete;
   TViewGuard& operator=(const TViewGuard&) = delete;
 
-private:
+ private:
   TRecordTable& FTable;
   TTavikDataSetState FState;
 };
@@ -84,8 +83,7 @@ std::string WithoutExtension(const std::string& name) {
 }
 
 bool IsTypeNode(std::string_view nodeType) {
-  return nodeType == "class" || nodeType == "enum" || nodeType == "interface" ||
-         nodeType == "trait";
+  return nodeType == "class" || nodeType == "enum" || nodeType == "interface" || nodeType == "trait";
 }
 
 /// True when the "," list holds `id` as one of its items.
@@ -144,8 +142,7 @@ void TDataSetNode::SetParentIds() {
   // One pass for the parents, one for the lists: the same answer as GetParentIds per row
   // without a key lookup per ancestor.
   std::unordered_map<std::int64_t, std::int64_t> parentOf;
-  for (First(); !Eof(); Next())
-    parentOf.emplace(FieldByName("id").AsInteger(), FieldByName("parent_id").AsInteger());
+  for (First(); !Eof(); Next()) parentOf.emplace(FieldByName("id").AsInteger(), FieldByName("parent_id").AsInteger());
   for (First(); !Eof(); Next()) {
     const std::int64_t id = FieldByName("id").AsInteger();
     std::string list;

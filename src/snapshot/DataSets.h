@@ -27,7 +27,7 @@ enum TDataSetLoadType { dltAllData, dltOnRequest };
 std::string GetTableName(std::string_view dataSetName);
 
 class TDataSetBase : public TRecordTable {
-public:
+ public:
   explicit TDataSetBase(std::string name);
 
   /// A new table is read on request until the registry says otherwise.
@@ -94,40 +94,40 @@ TFieldSpecList ValidationResultFields();
 
 /// A table that defines its fields from `specs` and is created at once.
 class TDataSetWithFields : public TDataSetBase {
-protected:
+ protected:
   TDataSetWithFields(std::string name, TFieldSpecList specs);
 };
 
 class TDataSetDir : public TDataSetWithFields {
-public:
+ public:
   TDataSetDir();
 };
 class TDataSetFile : public TDataSetWithFields {
-public:
+ public:
   TDataSetFile();
 };
 class TDataSetFileContent : public TDataSetWithFields {
-public:
+ public:
   TDataSetFileContent();
 };
 class TDataSetDpc : public TDataSetWithFields {
-public:
+ public:
   TDataSetDpc();
 };
 class TDataSetProject : public TDataSetWithFields {
-public:
+ public:
   TDataSetProject();
 };
 class TDataSetSummary : public TDataSetWithFields {
-public:
+ public:
   TDataSetSummary();
 };
 class TDataSetNameSpace : public TDataSetWithFields {
-public:
+ public:
   TDataSetNameSpace();
 };
 class TDataSetNameSpaceUsage : public TDataSetWithFields {
-public:
+ public:
   TDataSetNameSpaceUsage();
 };
 
@@ -144,7 +144,7 @@ struct TNodeData {
 /// types (the `node` table). Fields whose names start with "__" are worked out in memory.
 /// Path lookups and the showing and hiding of subtrees live in DataSetNode.cpp.
 class TDataSetNode : public TDataSetWithFields {
-public:
+ public:
   TDataSetNode();
 
   /// `parent_id` of the row with `id` = id, 0 when there is none. The view is kept.

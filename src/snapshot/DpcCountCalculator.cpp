@@ -22,9 +22,7 @@ std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
       "update [item_name] c set dependency_count = (select count(*) from dpc d"
       " where d.object_type = '[item_code]' and d.object_namespace = c.namespace and "
       "d.object_name = c.name)";
-  const std::string code =
-      itemName.empty() ? std::string()
-                       : std::string(1, tavik_upper_char(itemName.front()));
+  const std::string code = itemName.empty() ? std::string() : std::string(1, tavik_upper_char(itemName.front()));
   ReplaceAll(sql, "[item_name]", itemName);
   ReplaceAll(sql, "[item_code]", code);
   return sql;

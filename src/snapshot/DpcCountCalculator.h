@@ -11,7 +11,7 @@ namespace vintrel {
 class TCodeDbData;
 
 class TDpcCountCalculator {
-public:
+ public:
   /// Raised once with 4, the number of steps.
   std::function<void(int max)> OnStart;
   /// Raised after each step with 1, 2, 3, 4; setting `stop` ends the calculation, leaving
@@ -28,7 +28,7 @@ public:
 
   bool Stopped() const { return FStop; }
 
-private:
+ private:
   bool FStop = false;
 };
 

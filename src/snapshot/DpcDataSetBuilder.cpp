@@ -56,15 +56,9 @@ int RowCount(TDataSetBase& table) {
   return count;
 }
 
-std::string Text(const TDataSetBase& table, const char* field) {
-  return table.FieldByName(field).AsString();
-}
-std::int64_t Integer(const TDataSetBase& table, const char* field) {
-  return table.FieldByName(field).AsInteger();
-}
-bool Boolean(const TDataSetBase& table, const char* field) {
-  return table.FieldByName(field).AsBoolean();
-}
+std::string Text(const TDataSetBase& table, const char* field) { return table.FieldByName(field).AsString(); }
+std::int64_t Integer(const TDataSetBase& table, const char* field) { return table.FieldByName(field).AsInteger(); }
+bool Boolean(const TDataSetBase& table, const char* field) { return table.FieldByName(field).AsBoolean(); }
 
 }  // namespace
 
@@ -75,30 +69,26 @@ void TDpcDataSetBuilder::SetPosition(TDpcRow& row, const TDataSetBase& table) {
 }
 
 TDpcDataSetBuilder::TDpcDataSetBuilder(TCodeDbData& codeDbData)
-    : FCodeDbData(codeDbData),
-      FRecords(std::make_unique<TActiveRecordRepository>(codeDbData.Context().DataBase)) {}
+    : FCodeDbData(codeDbData), FRecords(std::make_unique<TActiveRecordRepository>(codeDbData.Context().DataBase)) {}
 
 TDpcDataSetBuilder::~TDpcDataSetBuilder() = default;
 
 const std::vector<std::string>& TDpcDataSetBuilder::SourceDataSetNames() {
   static const std::vector<std::string> names = {
-      "DataSetClass",    "DataSetEnum",  "DataSetMethod",
-      "DataSetArgument", "DataSetProperty", "DataSetTrait",
-      "DataSetTraitUse", "DataSetInterfaceImplement", "DataSetObjectCreate"};
+      "DataSetClass",       "DataSetEnum",  "DataSetMethod",   "DataSetArgument",
+      "DataSetProperty",    "DataSetTrait", "DataSetTraitUse", "DataSetInterfaceImplement",
+      "DataSetObjectCreate"};
   return names;
 }
 
 bool TDpcDataSetBuilder::IsType(std::string_view name) {
-  auto trimmed = [](char c) {
-    return c == ' ' || c == '[' || c == ']' || c == '?';
-  };
+  auto trimmed = [](char c) { return c == ' ' || c == '[' || c == ']' || c == '?'; };
   while (!name.empty() && trimmed(name.front())) name.remove_prefix(1);
   while (!name.empty() && trimmed(name.back())) name.remove_suffix(1);
   const std::string lower = tavik_lower(name);
   static constexpr std::array<std::string_view, 19> kNoTypes = {
-      "self",  "string", "bool",  "boolean",   "int",    "integer",  "void",
-      "true",  "false",  "never", "float",     "null",   "mixed",    "exception",
-      "static", "resource", "$this", "object", "array"};
+      "self",  "string", "bool",  "boolean",   "int",    "integer",  "void",  "true",   "false", "never",
+      "float", "null",   "mixed", "exception", "static", "resource", "$this", "object", "array"};
   return std::find(kNoTypes.begin(), kNoTypes.end(), lower) == kNoTypes.end();
 }
 
@@ -139,8 +129,8 @@ void TDpcDataSetBuilder::Execute() {
   TDataSetBase& traitUses = FCodeDbData.DataSetTraitUse();
   TDataSetBase& implements = FCodeDbData.DataSetInterfaceImplement();
   TDataSetBase& creations = FCodeDbData.DataSetObjectCreate();
-  FMax = RowCount(classes) + RowCount(methods) + RowCount(properties) + RowCount(arguments) +
-         RowCount(traitUses) + RowCount(implements) + RowCount(creations);
+  FMax = RowCount(classes) + RowCount(methods) + RowCount(properties) + RowCount(arguments) + RowCount(traitUses) +
+         RowCount(implements) + RowCount(creations);
   if (OnStart) OnStart(FMax);
   if (FMax == 0) return;
 
@@ -310,8 +300,7 @@ void TDpcDataSetBuilder::AddObjectCreations(TDataSetBase& creations) {
   WalkTable(creations, [&] {
     StepProgress();
     const std::string className = Text(creations, "create_object_class_name");
-    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") || !IsType(className))
-      return;
+    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") || !IsType(className)) return;
     TDpcRow row;
     row.ObjectType = Text(creations, "object_type");
     row.ObjectNamespace = Text(creations, "namespace");
@@ -332,8 +321,7 @@ void TDpcDataSetBuilder::FillDpcFileIds() {
   TActiveRecord& writer = FRecords->Dpc();
   WalkTable(dpc, [&] {
     if (Text(dpc, "dpc_object_type") != "C") return;
-    if (!FCodeDbData.ClassExists(Text(dpc, "dpc_object_namespace"), Text(dpc, "dpc_object_name")))
-      return;
+    if (!FCodeDbData.ClassExists(Text(dpc, "dpc_object_namespace"), Text(dpc, "dpc_object_name"))) return;
     const std::int64_t fileId = Integer(classes, "file_id");
     writer.Edit();
     writer.FieldByName("id").SetAsInteger(Integer(dpc, "id"));

@@ -24,7 +24,7 @@ class TActiveRecordRepository;
 class TDataSetBase;
 
 class TDpcDataSetBuilder {
-public:
+ public:
   explicit TDpcDataSetBuilder(TCodeDbData& codeDbData);
   ~TDpcDataSetBuilder();
   TDpcDataSetBuilder(const TDpcDataSetBuilder&) = delete;
@@ -54,7 +54,7 @@ public:
 
   int Max() const { return FMax; }
 
-private:
+ private:
   struct TDpcRow;
   static void SetPosition(TDpcRow& row, const TDataSetBase& table);
   void StepProgress();
@@ -71,8 +71,7 @@ private:
   TDataSetBase* FindOwner(const TDataSetBase& link, std::string& letter);
   /// "E" when `enumOnlyWhenNoClass` is false and an enum of that name exists, or when it is
   /// true and no class but an enum of that name exists; "C" otherwise.
-  std::string TypeLetter(const std::string& nameSpace, const std::string& name,
-                         bool enumOnlyWhenNoClass);
+  std::string TypeLetter(const std::string& nameSpace, const std::string& name, bool enumOnlyWhenNoClass);
   void FillDpcFileIds();
 
   TCodeDbData& FCodeDbData;

@@ -44,9 +44,8 @@ std::size_t Utf8Length(std::string_view Text) {
 
 }  // namespace
 
-TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes,
-                                     std::string ProjectDir, const std::string& VendorDirs,
-                                     bool UseVendorSubDir)
+TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes, std::string ProjectDir,
+                                     const std::string& VendorDirs, bool UseVendorSubDir)
     : FRecords(Records),
       FNodes(Nodes),
       FProjectDir(std::move(ProjectDir)),
@@ -94,8 +93,8 @@ std::string TFileListImporter::LinesWithCrLf(std::string_view Bytes) {
   return text;
 }
 
-std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t MaxBytes,
-                                           std::string& Bytes, std::string& Md5) {
+std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
+                                           std::string& Md5) {
   Bytes.clear();
   // Looked at before it is opened: opening a FIFO would wait for a writer for ever, and
   // opening a device may have effects of its own.
@@ -183,8 +182,7 @@ void TFileListImporter::ImportDir(const std::string& Name) {
   dir.FieldByName("size").SetAsInteger(0);
   dir.FieldByName("level").SetAsInteger(DirLevel(Name));
   for (const char* field : {"line_count", "file_count", "namespace_count", "class_count", "enum_count",
-                            "interface_count", "trait_count", "function_count", "method_count",
-                            "total_token_count"})
+                            "interface_count", "trait_count", "function_count", "method_count", "total_token_count"})
     dir.FieldByName(field).SetAsInteger(0);
   dir.Post();
 }

@@ -23,8 +23,8 @@ class TFileListImporter {
   /// `Records`: the writers of the file phase, whose posted rows feed `Nodes`.
   /// `ProjectDir`: the project root as the scan was given it (no trailing "/").
   /// `VendorDirs` / `UseVendorSubDir`: the project's vendor directories (one per line).
-  TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes,
-                    std::string ProjectDir, const std::string& VendorDirs, bool UseVendorSubDir);
+  TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes, std::string ProjectDir,
+                    const std::string& VendorDirs, bool UseVendorSubDir);
   ~TFileListImporter();
   TFileListImporter(const TFileListImporter&) = delete;
   TFileListImporter& operator=(const TFileListImporter&) = delete;
@@ -71,8 +71,7 @@ class TFileListImporter {
   /// read, never a FIFO, socket or device, and one over `MaxBytes` only for its MD5. Returns
   /// an empty string when `Bytes` holds the file, else why not ("File larger then 500kB" for
   /// the size; `Md5` is then set from the bytes when they could be read).
-  static std::string ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
-                                 std::string& Md5);
+  static std::string ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes, std::string& Md5);
 
  private:
   void ImportDir(const std::string& Name);

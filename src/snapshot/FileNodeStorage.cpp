@@ -18,9 +18,7 @@ std::string SlashPath(std::string_view path) {
   return result;
 }
 
-int PartCount(std::string_view path) {
-  return static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1;
-}
+int PartCount(std::string_view path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1; }
 
 std::string_view LastPart(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -38,10 +36,14 @@ std::string TextOf(const TActiveRecord& record, std::string_view name) {
   const TActiveRecordField* field = SetField(record, name);
   if (!field) return {};
   switch (field->DataType()) {
-    case ftString: return field->AsString();
-    case ftInteger: return std::to_string(field->AsInteger());
-    case ftBoolean: return field->AsBoolean() ? "1" : "0";
-    default: return {};
+    case ftString:
+      return field->AsString();
+    case ftInteger:
+      return std::to_string(field->AsInteger());
+    case ftBoolean:
+      return field->AsBoolean() ? "1" : "0";
+    default:
+      return {};
   }
 }
 
@@ -49,16 +51,20 @@ std::int64_t IntegerOf(const TActiveRecord& record, std::string_view name) {
   const TActiveRecordField* field = SetField(record, name);
   if (!field) return 0;
   switch (field->DataType()) {
-    case ftInteger: return field->AsInteger();
-    case ftBoolean: return field->AsBoolean() ? 1 : 0;
-    case ftFloat: return static_cast<std::int64_t>(field->AsFloat());
+    case ftInteger:
+      return field->AsInteger();
+    case ftBoolean:
+      return field->AsBoolean() ? 1 : 0;
+    case ftFloat:
+      return static_cast<std::int64_t>(field->AsFloat());
     case ftString: {
       std::int64_t value = 0;
       const std::string& text = field->AsString();
       std::from_chars(text.data(), text.data() + text.size(), value);
       return value;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -71,10 +77,14 @@ bool BooleanOf(const TActiveRecord& record, std::string_view name) {
   const TActiveRecordField* field = SetField(record, name);
   if (!field) return false;
   switch (field->DataType()) {
-    case ftBoolean: return field->AsBoolean();
-    case ftInteger: return field->AsInteger() != 0;
-    case ftString: return field->AsString() == "1" || field->AsString() == "true";
-    default: return false;
+    case ftBoolean:
+      return field->AsBoolean();
+    case ftInteger:
+      return field->AsInteger() != 0;
+    case ftString:
+      return field->AsString() == "1" || field->AsString() == "true";
+    default:
+      return false;
   }
 }
 
@@ -84,9 +94,8 @@ TFileNodeStorage::TFileNodeStorage(TDataBase& dataBase) : FDataBase(dataBase) {
   FNode.SetPostHandler([this](TActiveRecord& record) { FDataBase.Save(record); });
 }
 
-std::int64_t TFileNodeStorage::BeginNode(std::int64_t parentId, int level, std::int64_t codeFileId,
-                                         int charNr, int lineNr, std::string_view nodeType,
-                                         std::string_view name) {
+std::int64_t TFileNodeStorage::BeginNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr,
+                                         int lineNr, std::string_view nodeType, std::string_view name) {
   const std::int64_t id = FCurrNodeId + 1;
   FNode.Append();
   FNode.FieldByName("id").SetAsInteger(id);
@@ -103,9 +112,8 @@ std::int64_t TFileNodeStorage::BeginNode(std::int64_t parentId, int level, std::
   return id;
 }
 
-std::int64_t TFileNodeStorage::AddNode(std::int64_t parentId, int level, std::int64_t codeFileId,
-                                       int charNr, int lineNr, std::string_view nodeType,
-                                       std::string_view name) {
+std::int64_t TFileNodeStorage::AddNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr,
+                                       int lineNr, std::string_view nodeType, std::string_view name) {
   const std::int64_t id = BeginNode(parentId, level, codeFileId, charNr, lineNr, nodeType, name);
   FNode.Post();
   return id;
@@ -120,8 +128,7 @@ void TFileNodeStorage::AddDir(std::string_view path) {
   const std::string slashPath = SlashPath(path);
   auto parent = FDirNodes.find(TTavikFileHelper::GetParentDir(slashPath));
   const std::int64_t parentId = parent == FDirNodes.end() ? 0 : parent->second;
-  const std::int64_t id =
-      AddNode(parentId, PartCount(slashPath), 0, 0, 0, "dir", LastPart(slashPath));
+  const std::int64_t id = AddNode(parentId, PartCount(slashPath), 0, 0, 0, "dir", LastPart(slashPath));
   FDirNodes[slashPath] = id;
 }
 
@@ -131,18 +138,15 @@ void TFileNodeStorage::AddFile(std::string_view path, std::int64_t codeFileId) {
   auto parent = FDirNodes.find(TTavikFileHelper::GetParentDir(slashPath));
   const std::int64_t parentId = parent == FDirNodes.end() ? 0 : parent->second;
   FCurrFileLevel = PartCount(slashPath);
-  FCurrFileNodeId =
-      AddNode(parentId, FCurrFileLevel, codeFileId, 0, 0, "file", LastPart(slashPath));
+  FCurrFileNodeId = AddNode(parentId, FCurrFileLevel, codeFileId, 0, 0, "file", LastPart(slashPath));
 }
 
-std::int64_t TFileNodeStorage::AddTypeNode(std::string_view nodeType, std::string_view name,
-                                           int lineNr, int charNr) {
-  return BeginNode(FCurrFileNodeId, FCurrFileLevel + 1, FCurrCodeFileId, charNr, lineNr, nodeType,
-                   name);
+std::int64_t TFileNodeStorage::AddTypeNode(std::string_view nodeType, std::string_view name, int lineNr, int charNr) {
+  return BeginNode(FCurrFileNodeId, FCurrFileLevel + 1, FCurrCodeFileId, charNr, lineNr, nodeType, name);
 }
 
-void TFileNodeStorage::AddClass(std::string_view name, int lineNr, bool isReadonly, bool isFinal,
-                                bool isAbstract, int charNr) {
+void TFileNodeStorage::AddClass(std::string_view name, int lineNr, bool isReadonly, bool isFinal, bool isAbstract,
+                                int charNr) {
   const std::int64_t id = AddTypeNode("class", name, lineNr, charNr);
   // The flags go into the same row (one statement instead of an insert and an update).
   FNode.FieldByName("is_readonly").SetAsBoolean(isReadonly);
@@ -170,10 +174,10 @@ void TFileNodeStorage::AddTrait(std::string_view name, int lineNr, int charNr) {
   FCurrTypeNodeId = id;
 }
 
-void TFileNodeStorage::AddMethod(std::string_view name, int lineNr, bool isStatic, bool isMagic,
-                                 bool isFinal, std::string_view access, int charNr) {
-  const std::int64_t id = BeginNode(FCurrTypeNodeId, FCurrFileLevel + 2, FCurrCodeFileId, charNr,
-                                    lineNr, "method", name);
+void TFileNodeStorage::AddMethod(std::string_view name, int lineNr, bool isStatic, bool isMagic, bool isFinal,
+                                 std::string_view access, int charNr) {
+  const std::int64_t id =
+      BeginNode(FCurrTypeNodeId, FCurrFileLevel + 2, FCurrCodeFileId, charNr, lineNr, "method", name);
   FNode.FieldByName("access").SetAsString(access);
   FNode.FieldByName("is_final").SetAsBoolean(isFinal);
   FNode.FieldByName("is_magic").SetAsBoolean(isMagic);
@@ -182,10 +186,9 @@ void TFileNodeStorage::AddMethod(std::string_view name, int lineNr, bool isStati
   FCurrMethodNodeId = id;
 }
 
-void TFileNodeStorage::AddProperty(std::string_view name, int lineNr, bool isStatic,
-                                   bool isReadonly, std::string_view access, int charNr) {
-  BeginNode(FCurrTypeNodeId, FCurrFileLevel + 2, FCurrCodeFileId, charNr, lineNr, "property",
-            name);
+void TFileNodeStorage::AddProperty(std::string_view name, int lineNr, bool isStatic, bool isReadonly,
+                                   std::string_view access, int charNr) {
+  BeginNode(FCurrTypeNodeId, FCurrFileLevel + 2, FCurrCodeFileId, charNr, lineNr, "property", name);
   FNode.FieldByName("access").SetAsString(access);
   FNode.FieldByName("is_readonly").SetAsBoolean(isReadonly);
   FNode.FieldByName("is_static").SetAsBoolean(isStatic);
@@ -193,18 +196,16 @@ void TFileNodeStorage::AddProperty(std::string_view name, int lineNr, bool isSta
 }
 
 void TFileNodeStorage::AddMethodResult(std::string_view typeText, int lineNr, int charNr) {
-  AddNode(FCurrMethodNodeId, FCurrFileLevel + 3, FCurrCodeFileId, charNr, lineNr, "result_type",
-          typeText);
+  AddNode(FCurrMethodNodeId, FCurrFileLevel + 3, FCurrCodeFileId, charNr, lineNr, "result_type", typeText);
 }
 
 void TFileNodeStorage::AddArgument(std::string_view name, int lineNr, int charNr) {
-  FCurrArgumentNodeId = AddNode(FCurrMethodNodeId, FCurrFileLevel + 3, FCurrCodeFileId, charNr,
-                                lineNr, "argument", name);
+  FCurrArgumentNodeId =
+      AddNode(FCurrMethodNodeId, FCurrFileLevel + 3, FCurrCodeFileId, charNr, lineNr, "argument", name);
 }
 
 void TFileNodeStorage::AddArgumentType(std::string_view typeText, int lineNr, int charNr) {
-  AddNode(FCurrArgumentNodeId, FCurrFileLevel + 4, FCurrCodeFileId, charNr, lineNr,
-          "argument_type", typeText);
+  AddNode(FCurrArgumentNodeId, FCurrFileLevel + 4, FCurrCodeFileId, charNr, lineNr, "argument_type", typeText);
 }
 
 void TFileNodeStorage::RecordPosted(const TActiveRecord& record, TActiveRecordState state) {

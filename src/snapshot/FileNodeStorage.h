@@ -21,7 +21,7 @@ class TDataBase;
 class TActiveRecordRepository;
 
 class TFileNodeStorage {
-public:
+ public:
   explicit TFileNodeStorage(TDataBase& dataBase);
   TFileNodeStorage(const TFileNodeStorage&) = delete;
   TFileNodeStorage& operator=(const TFileNodeStorage&) = delete;
@@ -30,8 +30,8 @@ public:
   void AddRoot();
   /// Writes one node with the next id: `id`, `parent_id`, `file_id` (the current file node),
   /// `code_file_id`, `level`, `name`, `node_type`, `line_nr`, `char_nr`. Returns the id.
-  std::int64_t AddNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr,
-                       int lineNr, std::string_view nodeType, std::string_view name);
+  std::int64_t AddNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr, int lineNr,
+                       std::string_view nodeType, std::string_view name);
 
   /// A directory ("/src/lib"; "\" counts as "/") under the node of its parent directory
   /// (0 when that is unknown); level = number of "/"-separated parts; name = the last part.
@@ -40,16 +40,15 @@ public:
   /// row, 0 for files that are no PHP files).
   void AddFile(std::string_view path, std::int64_t codeFileId);
   /// Types under the current file at file level + 1; each becomes the current type.
-  void AddClass(std::string_view name, int lineNr, bool isReadonly, bool isFinal, bool isAbstract,
-                int charNr);
+  void AddClass(std::string_view name, int lineNr, bool isReadonly, bool isFinal, bool isAbstract, int charNr);
   void AddEnum(std::string_view name, int lineNr, int charNr);
   void AddInterface(std::string_view name, int lineNr, int charNr);
   void AddTrait(std::string_view name, int lineNr, int charNr);
   /// Members under the current type at file level + 2; a method becomes the current method.
-  void AddMethod(std::string_view name, int lineNr, bool isStatic, bool isMagic, bool isFinal,
-                 std::string_view access, int charNr);
-  void AddProperty(std::string_view name, int lineNr, bool isStatic, bool isReadonly,
-                   std::string_view access, int charNr);
+  void AddMethod(std::string_view name, int lineNr, bool isStatic, bool isMagic, bool isFinal, std::string_view access,
+                 int charNr);
+  void AddProperty(std::string_view name, int lineNr, bool isStatic, bool isReadonly, std::string_view access,
+                   int charNr);
   /// Under the current method at file level + 3; an argument becomes the current argument.
   void AddMethodResult(std::string_view typeText, int lineNr, int charNr);
   void AddArgument(std::string_view name, int lineNr, int charNr);
@@ -73,12 +72,11 @@ public:
   std::int64_t CurrMethodNodeId() const { return FCurrMethodNodeId; }
   std::int64_t CurrArgumentNodeId() const { return FCurrArgumentNodeId; }
 
-private:
+ private:
   /// Appends the node row with the common fields set; the caller may set more, then posts.
-  std::int64_t BeginNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr,
-                         int lineNr, std::string_view nodeType, std::string_view name);
-  std::int64_t AddTypeNode(std::string_view nodeType, std::string_view name, int lineNr,
-                           int charNr);
+  std::int64_t BeginNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr, int lineNr,
+                         std::string_view nodeType, std::string_view name);
+  std::int64_t AddTypeNode(std::string_view nodeType, std::string_view name, int lineNr, int charNr);
 
   TDataBase& FDataBase;
   TActiveRecord FNode{"node"};

@@ -27,8 +27,7 @@ namespace vintrel {
 
 namespace {
 
-constexpr const char* kMissingServer =
-    "MariaDB server not found: install the Debian package mariadb-server-core";
+constexpr const char* kMissingServer = "MariaDB server not found: install the Debian package mariadb-server-core";
 constexpr std::uintmax_t kMaxErrorLogSize = 1024 * 1024;  // older messages go to error.log.old
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 // Room for the bulk writes of a snapshot in memory. The redo log stays small: every data
@@ -146,8 +145,7 @@ long TPrivateServer::Pid() const {
   if (pid > 0 && ProcessAlive(pid) && IsOurServer(ProcessArguments(pid))) return pid;
   // No pid file (not written yet while starting, or removed): look for the process itself,
   // so that a second server is never started on the same data directory.
-  std::vector<long> pids =
-      FindProcesses([this](const std::vector<std::string>& args) { return IsOurServer(args); });
+  std::vector<long> pids = FindProcesses([this](const std::vector<std::string>& args) { return IsOurServer(args); });
   return pids.empty() ? 0 : pids.front();
 }
 
@@ -160,8 +158,8 @@ std::string TPrivateServer::TryConnect() const {
   mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
   mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
   std::string error;
-  if (mysql_real_connect(m, "localhost", ConnectUserName().c_str(), nullptr, nullptr, 0,
-                         SocketPath().c_str(), 0) == nullptr)
+  if (mysql_real_connect(m, "localhost", ConnectUserName().c_str(), nullptr, nullptr, 0, SocketPath().c_str(), 0) ==
+      nullptr)
     error = mysql_error(m);
   mysql_close(m);
   return error;
@@ -177,7 +175,7 @@ std::string TPrivateServer::PrepareDir() const {
     if (mkdir(FDir.c_str(), 0700) != 0 && errno != EEXIST)
       return "Could not create the MariaDB server directory " + FDir + ": " + std::strerror(errno);
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(FDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return "The MariaDB server directory " + FDir + " is not a directory";
   // The socket and the data are for this user only.
@@ -197,8 +195,7 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
   std::error_code ec;
   fs::remove_all(fresh, ec);  // left by an initialisation that was interrupted
   std::ofstream(InstallLog(), std::ios::trunc).close();
-  std::vector<std::string> argv = {installDb, "--no-defaults", "--datadir=" + fresh,
-                                   "--skip-test-db", "--force"};
+  std::vector<std::string> argv = {installDb, "--no-defaults", "--datadir=" + fresh, "--skip-test-db", "--force"};
   std::string login = LoginName();
   if (login.empty()) {
     // Without a name unix-socket authentication cannot work; root without a password is as
@@ -216,12 +213,10 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
   int rc = RunProgram(argv, FDir, InstallLog(), error);
   if (rc != 0) {
     if (error.empty()) error = installDb + " failed with exit code " + std::to_string(rc);
-    return "Could not initialise the MariaDB data directory " + DataDir() + ": " + error +
-           LogExcerpt(InstallLog(), 0);
+    return "Could not initialise the MariaDB data directory " + DataDir() + ": " + error + LogExcerpt(InstallLog(), 0);
   }
   fs::rename(fresh, DataDir(), ec);
-  if (ec)
-    return "Could not initialise the MariaDB data directory " + DataDir() + ": " + ec.message();
+  if (ec) return "Could not initialise the MariaDB data directory " + DataDir() + ": " + ec.message();
   return {};
 }
 
@@ -268,14 +263,13 @@ std::string TPrivateServer::WaitUntilReady(long pid, long logOffset, bool starte
     lastError = TryConnect();
     if (lastError.empty()) return {};
     if (!ProcessAlive(pid))
-      return "The MariaDB server ended while starting (log " + ErrorLog() + "):" +
-             LogExcerpt(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
+      return "The MariaDB server ended while starting (log " + ErrorLog() +
+             "):" + LogExcerpt(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollInterval);
   }
-  std::string message = "The MariaDB server (pid " + std::to_string(pid) +
-                        ") did not accept connections within " + Seconds(FTimeoutMs) +
-                        " seconds (" + lastError + "); log " + ErrorLog() + ":" +
+  std::string message = "The MariaDB server (pid " + std::to_string(pid) + ") did not accept connections within " +
+                        Seconds(FTimeoutMs) + " seconds (" + lastError + "); log " + ErrorLog() + ":" +
                         LogExcerpt(ErrorLog(), static_cast<std::uintmax_t>(logOffset));
   if (startedHere) {
     // Leave nothing behind that we started and that does not work.
@@ -289,8 +283,8 @@ std::string TPrivateServer::WaitUntilEnded(long pid) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeoutMs);
   while (ProcessAlive(pid)) {
     if (std::chrono::steady_clock::now() >= deadline)
-      return "The MariaDB server (pid " + std::to_string(pid) + ") did not stop within " +
-             Seconds(FTimeoutMs) + " seconds";
+      return "The MariaDB server (pid " + std::to_string(pid) + ") did not stop within " + Seconds(FTimeoutMs) +
+             " seconds";
     std::this_thread::sleep_for(kPollInterval);
   }
   return {};
@@ -299,13 +293,11 @@ std::string TPrivateServer::WaitUntilEnded(long pid) const {
 std::string TPrivateServer::EnsureRunning() {
   if (FDir.empty()) return "No directory given for the MariaDB server";
   if (SocketPath().size() >= sizeof(sockaddr_un{}.sun_path))
-    return "The path of the MariaDB server socket is too long (" +
-           std::to_string(SocketPath().size()) + " characters, at most " +
-           std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + "): " + SocketPath();
+    return "The path of the MariaDB server socket is too long (" + std::to_string(SocketPath().size()) +
+           " characters, at most " + std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + "): " + SocketPath();
   // Fast path: reuse a running server without taking the lock.
   long pid = ReadPidFile(PidFile());
-  if (pid > 0 && ProcessAlive(pid) && IsOurServer(ProcessArguments(pid)) && TryConnect().empty())
-    return {};
+  if (pid > 0 && ProcessAlive(pid) && IsOurServer(ProcessArguments(pid)) && TryConnect().empty()) return {};
 
   const std::string mariadbd = FindExecutable("mariadbd", FSearchPath);
   if (mariadbd.empty()) return kMissingServer;
@@ -341,8 +333,7 @@ std::string TPrivateServer::Stop() {
   long pid = Pid();
   if (pid > 0) {
     if (kill(static_cast<pid_t>(pid), SIGTERM) != 0 && errno != ESRCH)
-      return "Could not stop the MariaDB server (pid " + std::to_string(pid) +
-             "): " + std::strerror(errno);
+      return "Could not stop the MariaDB server (pid " + std::to_string(pid) + "): " + std::strerror(errno);
     if (std::string e = WaitUntilEnded(pid); !e.empty()) return e;
   }
   RemoveStaleFiles();
@@ -355,11 +346,10 @@ std::string TPrivateServer::Status() const {
   if (pid > 0) {
     std::string error = TryConnect();
     if (error.empty())
-      return "MariaDB server running: pid " + std::to_string(pid) + ", socket " + SocketPath() +
-             ", data directory " + DataDir();
-    return "MariaDB server process " + std::to_string(pid) +
-           " runs but does not accept connections on " + SocketPath() + " (" + error +
-           "); log " + ErrorLog();
+      return "MariaDB server running: pid " + std::to_string(pid) + ", socket " + SocketPath() + ", data directory " +
+             DataDir();
+    return "MariaDB server process " + std::to_string(pid) + " runs but does not accept connections on " +
+           SocketPath() + " (" + error + "); log " + ErrorLog();
   }
   std::error_code ec;
   if (!fs::exists(DataDir() + "/mysql", ec))

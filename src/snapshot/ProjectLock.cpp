@@ -30,9 +30,7 @@ long ReadHolderPid(int Fd) {
 
 }  // namespace
 
-std::string TProjectLock::LockFileName(const std::string& ProjectDir) {
-  return ProjectDir + "/.code/snapshot.lock";
-}
+std::string TProjectLock::LockFileName(const std::string& ProjectDir) { return ProjectDir + "/.code/snapshot.lock"; }
 
 TProjectLock::TProjectLock(const std::string& ProjectDir) {
   if (!IsDirectory(ProjectDir + "/.code")) return;

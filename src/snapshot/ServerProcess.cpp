@@ -140,15 +140,14 @@ std::string FindExecutable(const std::string& name, const std::vector<std::strin
   for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
     std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
-    struct stat st{};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0)
-      return path;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0) return path;
   }
   return {};
 }
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
-               const std::string& logFile, std::string& error) {
+int RunProgram(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
+               std::string& error) {
   TChildPlan plan(argv, workDir, logFile);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -185,8 +184,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
   return -1;
 }
 
-long SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir,
-                   const std::string& logFile, std::string& error) {
+long SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
+                   std::string& error) {
   TChildPlan plan(argv, workDir, logFile);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {

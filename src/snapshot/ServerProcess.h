@@ -19,14 +19,14 @@ std::string FindExecutable(const std::string& name, const std::vector<std::strin
 /// /dev/null; standard output and error are appended to `logFile` (created 0600), and the
 /// child's working directory is `workDir`. Returns the exit code, or -1 with `error` set when
 /// the program could not be run or ended by a signal.
-int RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
-               const std::string& logFile, std::string& error);
+int RunProgram(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
+               std::string& error);
 
 /// Starts `argv` in a session of its own, not as our child (so it outlives us and never stays
 /// behind as our zombie), with the same redirections as RunProgram and umask 077.
 /// Returns its pid, or -1 with `error` set when it could not be started.
-long SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir,
-                   const std::string& logFile, std::string& error);
+long SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
+                   std::string& error);
 
 /// True when process `pid` exists and has not ended (a zombie counts as ended).
 bool ProcessAlive(long pid);

@@ -35,9 +35,7 @@ const char* const kLookupIndexes[] = {
 };
 
 std::int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool IsDirectory(const std::string& Dir) {
@@ -62,9 +60,7 @@ struct TBatchScope {
 /// The registry's display updates stay off for the run.
 struct TControlsScope {
   TCodeDbData& CodeDbData;
-  explicit TControlsScope(TCodeDbData& codeDbData) : CodeDbData(codeDbData) {
-    CodeDbData.DisableControls();
-  }
+  explicit TControlsScope(TCodeDbData& codeDbData) : CodeDbData(codeDbData) { CodeDbData.DisableControls(); }
   ~TControlsScope() { CodeDbData.EnableControls(); }
 };
 
@@ -82,7 +78,7 @@ std::size_t MaxStoredChars(TDataBase& db) {
 
 std::string FormatDateTime(std::int64_t UnixSeconds) {
   std::time_t t = static_cast<std::time_t>(UnixSeconds);
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&t, &tm);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
@@ -91,8 +87,7 @@ std::string FormatDateTime(std::int64_t UnixSeconds) {
 
 TSnapshotImport::TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSettings Settings)
     : FCodeDbData(CodeDbData), FSettings(std::move(Settings)) {
-  while (FSettings.ProjectDir.size() > 1 && FSettings.ProjectDir.back() == '/')
-    FSettings.ProjectDir.pop_back();
+  while (FSettings.ProjectDir.size() > 1 && FSettings.ProjectDir.back() == '/') FSettings.ProjectDir.pop_back();
 }
 
 bool TSnapshotImport::Phase(TSnapshotImportPhase Phase) {
@@ -111,13 +106,9 @@ bool TSnapshotImport::AskStop(const std::function<void(bool&)>& Handler) {
   return FStop;
 }
 
-std::string TSnapshotImport::StagingDatabaseName(const std::string& DataBaseName) {
-  return DataBaseName + "-new";
-}
+std::string TSnapshotImport::StagingDatabaseName(const std::string& DataBaseName) { return DataBaseName + "-new"; }
 
-std::string TSnapshotImport::RetiredDatabaseName(const std::string& DataBaseName) {
-  return DataBaseName + "-old";
-}
+std::string TSnapshotImport::RetiredDatabaseName(const std::string& DataBaseName) { return DataBaseName + "-old"; }
 
 TSnapshotImportResult TSnapshotImport::Execute() {
   TSnapshotImportResult result;
@@ -143,9 +134,8 @@ TSnapshotImportResult TSnapshotImport::Execute() {
       db.ExecSql("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(StagingDatabaseName(target)));
     }
   }
-  result.ElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - started)
-                         .count();
+  result.ElapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   return result;
 }
 
@@ -165,9 +155,8 @@ void TSnapshotImport::Complete(std::int64_t ProjectId) {
   } rollback{db};
   if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
   // The run record is the last thing written: complete means everything before succeeded.
-  check(db.ExecSqlWithValues(
-      "UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
-      {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(ProjectId)}));
+  check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+                             {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(ProjectId)}));
   rollback.Open = false;
   check(db.ExecSql("COMMIT"));
 }
@@ -221,11 +210,9 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
 
   // 1. Connection and the project's database.
   if (!db.Connect()) throw EDataBaseError(db.LastError());
-  if (!db.DatabaseExists(dataBaseName) && !db.CreateDatabase(dataBaseName))
-    throw EDataBaseError(db.LastError());
+  if (!db.DatabaseExists(dataBaseName) && !db.CreateDatabase(dataBaseName)) throw EDataBaseError(db.LastError());
   db.SetDatabaseName(dataBaseName);
-  if (db.Config().DataBaseName != dataBaseName)
-    throw EDataBaseError("Database " + dataBaseName + " not found");
+  if (db.Config().DataBaseName != dataBaseName) throw EDataBaseError("Database " + dataBaseName + " not found");
   FCodeDbData.Clear();
   const std::size_t maxStoredChars = MaxStoredChars(db);
 

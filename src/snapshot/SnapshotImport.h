@@ -45,7 +45,7 @@ struct TSnapshotImportSettings {
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
 /// unreadable directory, a path too long for its column.
 struct TSnapshotEntryError {
-  std::string Name;     ///< relative name, "/" separated
+  std::string Name;  ///< relative name, "/" separated
   std::string Message;
 };
 

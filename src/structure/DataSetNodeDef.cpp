@@ -12,19 +12,43 @@ namespace {
 
 // Fields shared by node definitions and the snapshot's node table, then the definition's own.
 constexpr TFieldSpec kNodeDefFields[] = {
-    {"id", ftInteger, 0},          {"parent_id", ftInteger, 0},    {"__parent_ids", ftString, 255},
-    {"__rulename", ftString, 25},  {"sequence", ftInteger, 0},     {"level", ftInteger, 0},
-    {"node_type", ftString, 14},   {"name", ftString, 255},        {"is_required", ftBoolean, 0},
-    {"__accept_all", ftBoolean, 0}, {"description", ftString, 255}, {"file_type", ftString, 5},
-    {"code_rules_id", ftInteger, 0}, {"__code_rules_id", ftInteger, 0}, {"is_unit", ftBoolean, 0},
-    {"access", ftString, 10},      {"is_abstract", ftBoolean, 0},  {"is_final", ftBoolean, 0},
-    {"is_magic", ftBoolean, 0},    {"is_readonly", ftBoolean, 0},  {"is_static", ftBoolean, 0},
-    {"__has_error", ftBoolean, 0}, {"__error_msg", ftString, 255},
+    {"id", ftInteger, 0},
+    {"parent_id", ftInteger, 0},
+    {"__parent_ids", ftString, 255},
+    {"__rulename", ftString, 25},
+    {"sequence", ftInteger, 0},
+    {"level", ftInteger, 0},
+    {"node_type", ftString, 14},
+    {"name", ftString, 255},
+    {"is_required", ftBoolean, 0},
+    {"__accept_all", ftBoolean, 0},
+    {"description", ftString, 255},
+    {"file_type", ftString, 5},
+    {"code_rules_id", ftInteger, 0},
+    {"__code_rules_id", ftInteger, 0},
+    {"is_unit", ftBoolean, 0},
+    {"access", ftString, 10},
+    {"is_abstract", ftBoolean, 0},
+    {"is_final", ftBoolean, 0},
+    {"is_magic", ftBoolean, 0},
+    {"is_readonly", ftBoolean, 0},
+    {"is_static", ftBoolean, 0},
+    {"__has_error", ftBoolean, 0},
+    {"__error_msg", ftString, 255},
 };
 // Positions in kNodeDefFields.
 enum : std::size_t {
-  fId = 0, fParentId = 1, fParentIds = 2, fSequence = 4, fLevel = 5, fNodeType = 6, fName = 7,
-  fIsRequired = 8, fAcceptAll = 9, fCodeRulesId = 12, fDerivedCodeRulesId = 13,
+  fId = 0,
+  fParentId = 1,
+  fParentIds = 2,
+  fSequence = 4,
+  fLevel = 5,
+  fNodeType = 6,
+  fName = 7,
+  fIsRequired = 8,
+  fAcceptAll = 9,
+  fCodeRulesId = 12,
+  fDerivedCodeRulesId = 13,
 };
 
 std::int64_t Int(const TFieldValue& v) {
@@ -85,9 +109,9 @@ class TViewGuard {
 }  // namespace
 
 const std::vector<std::string>& NodeTypes() {
-  static const std::vector<std::string> kTypes = {
-      "dir", "file", "doc", "function", "class", "interface", "enum",
-      "trait", "method", "property", "argument", "argument_type", "result_type", "extends"};
+  static const std::vector<std::string> kTypes = {"dir",       "file",          "doc",         "function", "class",
+                                                  "interface", "enum",          "trait",       "method",   "property",
+                                                  "argument",  "argument_type", "result_type", "extends"};
   return kTypes;
 }
 
@@ -106,9 +130,7 @@ TDataSetNodeDef::TDataSetNodeDef() : TDataSetBase("DataSetFileDef") {
   SetIndexFieldNames("sequence");
 }
 
-std::int64_t TDataSetNodeDef::CurrentId() const {
-  return RecNo() > 0 ? FieldByName("id").AsInteger() : 0;
-}
+std::int64_t TDataSetNodeDef::CurrentId() const { return RecNo() > 0 ? FieldByName("id").AsInteger() : 0; }
 
 std::vector<TDataSetNodeDef::TRow> TDataSetNodeDef::ReadRows() {
   // The cursor stays where it was.
@@ -374,15 +396,24 @@ std::string TDataSetNodeDef::GetPasteError() {
     return false;
   };
   std::string refusal;
-  if (target == "dir") refusal = in({"dir", "file"}) ? "" : "Target can't be a directory";
-  else if (target == "file") refusal = in({"class", "enum", "interface", "trait"}) ? "" : "Target can't be a file";
-  else if (target == "class") refusal = in({"method", "property", "extends"}) ? "" : "Target can't be a class";
-  else if (target == "enum") refusal = in({"method"}) ? "" : "Target can't be a enum";
-  else if (target == "interface") refusal = in({"method"}) ? "" : "Target can't be a interface";
-  else if (target == "trait") refusal = in({"method", "property"}) ? "" : "Target can't be a inteface";
-  else if (target == "method") refusal = in({"argument", "result_type"}) ? "" : "Target can't be a method";
-  else if (target == "argument") refusal = in({"argument_type"}) ? "" : "Target can't be a method";
-  else refusal = "Target not selectable";
+  if (target == "dir")
+    refusal = in({"dir", "file"}) ? "" : "Target can't be a directory";
+  else if (target == "file")
+    refusal = in({"class", "enum", "interface", "trait"}) ? "" : "Target can't be a file";
+  else if (target == "class")
+    refusal = in({"method", "property", "extends"}) ? "" : "Target can't be a class";
+  else if (target == "enum")
+    refusal = in({"method"}) ? "" : "Target can't be a enum";
+  else if (target == "interface")
+    refusal = in({"method"}) ? "" : "Target can't be a interface";
+  else if (target == "trait")
+    refusal = in({"method", "property"}) ? "" : "Target can't be a inteface";
+  else if (target == "method")
+    refusal = in({"argument", "result_type"}) ? "" : "Target can't be a method";
+  else if (target == "argument")
+    refusal = in({"argument_type"}) ? "" : "Target can't be a method";
+  else
+    refusal = "Target not selectable";
   if (!refusal.empty()) return refusal;
   const std::int64_t targetId = CurrentId();
   if (targetId == FItem.Id) return "Can not move or copy to a child";
@@ -462,7 +493,8 @@ std::string TDataSetNodeDef::DeleteNodeKeepChilds() {
   std::vector<TRow> rows = ReadRows();
   std::set<std::string> siblingNames;
   for (const TRow& row : rows)
-    if (Int(row.Values[fParentId]) == parent && Int(row.Values[fId]) != id) siblingNames.insert(Text(row.Values[fName]));
+    if (Int(row.Values[fParentId]) == parent && Int(row.Values[fId]) != id)
+      siblingNames.insert(Text(row.Values[fName]));
   for (const TRow& row : rows)
     if (Int(row.Values[fParentId]) == id && siblingNames.count(Text(row.Values[fName])) > 0) {
       GotoRecordById(id);
@@ -499,8 +531,12 @@ void TDataSetNodeDef::MoveNodeOneUp() {
 
 TDataSetNodeParam::TDataSetNodeParam() : TDataSetBase("DataSetParam") {
   static constexpr TFieldSpec kFields[] = {
-      {"id", ftAutoInc, 0},         {"name", ftString, 255},     {"description", ftString, 255},
-      {"min_char_count", ftInteger, 0}, {"max_char_count", ftInteger, 0}, {"use_values", ftBoolean, 0},
+      {"id", ftAutoInc, 0},
+      {"name", ftString, 255},
+      {"description", ftString, 255},
+      {"min_char_count", ftInteger, 0},
+      {"max_char_count", ftInteger, 0},
+      {"use_values", ftBoolean, 0},
       {"values", ftMemo, 0},
   };
   AddFieldSpecs(FieldDefs(), kFields);
@@ -509,7 +545,7 @@ TDataSetNodeParam::TDataSetNodeParam() : TDataSetBase("DataSetParam") {
 
 TDataSetNodeValue::TDataSetNodeValue() : TDataSetBase("DataSetValue") {
   static constexpr TFieldSpec kFields[] = {
-      {"id", ftAutoInc, 0}, {"file_id", ftInteger, 0}, {"param_name", ftString, 255},
+      {"id", ftAutoInc, 0},    {"file_id", ftInteger, 0}, {"param_name", ftString, 255},
       {"name", ftString, 255}, {"value", ftString, 255},
   };
   AddFieldSpecs(FieldDefs(), kFields);

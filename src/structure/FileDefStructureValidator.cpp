@@ -31,7 +31,6 @@ std::vector<std::int64_t> Ids(const std::string& parentIds) {
   return ids;
 }
 
-
 void MarkError(TRecordTable& defs, const std::string& message) {
   defs.Edit();
   defs.FieldByName("__has_error").SetAsBoolean(true);
@@ -71,13 +70,15 @@ bool TNodeDefStructureValidator::Execute() {
       for (const std::string& p : parsed.Params)
         if (p != "*" && !Contains(paramNames, p)) error = "Param [" + p + "] is not defined";
       for (const std::string& v : parsed.Values)
-        if (v != "dir" && v != "file" && v != "type" && !Contains(paramNames, v)) error = "Value {" + v + "} is not defined";
+        if (v != "dir" && v != "file" && v != "type" && !Contains(paramNames, v))
+          error = "Value {" + v + "} is not defined";
       namesOf[FDefs.FieldByName("id").AsInteger()] = parsed.Params;
       if (error.empty()) {
         // The template is a pattern as the matcher builds it: it must compile.
         bool plain = false;
         const std::string pattern = TFileNameMatcher::BuildPattern(name, paramList, plain);
-        const std::string patternError = plain || pattern.empty() ? std::string() : TFileNameMatcher::PatternError(pattern);
+        const std::string patternError =
+            plain || pattern.empty() ? std::string() : TFileNameMatcher::PatternError(pattern);
         if (!patternError.empty()) error = "Name template is no valid pattern: " + patternError;
       }
     }
@@ -128,7 +129,8 @@ void TNodeDefStructureValidator::CheckUnit() {
     for (const TUnit& outer : units) {
       if (outer.Level != level) continue;
       for (const TUnit& inner : units) {
-        if (inner.Level < level + 1 || std::find(inner.Ancestors.begin(), inner.Ancestors.end(), outer.Id) == inner.Ancestors.end())
+        if (inner.Level < level + 1 ||
+            std::find(inner.Ancestors.begin(), inner.Ancestors.end(), outer.Id) == inner.Ancestors.end())
           continue;
         if (FDefs.Locate("id", {inner.Id})) MarkError(FDefs, "Unit can't be defined in a unit (" + outer.Name + ")");
       }
@@ -139,7 +141,8 @@ std::vector<std::string> TNodeDefStructureValidator::ErrorLines() {
   TTavikDataSetGuard keep(FDefs);
   std::map<std::int64_t, std::pair<std::int64_t, std::string>> byId;  // id -> parent, name
   for (FDefs.First(); !FDefs.Eof(); FDefs.Next())
-    byId[FDefs.FieldByName("id").AsInteger()] = {FDefs.FieldByName("parent_id").AsInteger(), FDefs.FieldByName("name").AsString()};
+    byId[FDefs.FieldByName("id").AsInteger()] = {FDefs.FieldByName("parent_id").AsInteger(),
+                                                 FDefs.FieldByName("name").AsString()};
   std::vector<std::string> lines;
   for (FDefs.First(); !FDefs.Eof(); FDefs.Next()) {
     if (!FDefs.FieldByName("__has_error").AsBoolean()) continue;

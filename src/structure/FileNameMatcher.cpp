@@ -80,8 +80,8 @@ std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const 
 std::string TFileNameMatcher::PatternError(const std::string& pattern) {
   int code = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &code,
-                                       &offset, nullptr);
+  pcre2_code* compiled =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &code, &offset, nullptr);
   if (compiled) {
     pcre2_code_free(compiled);
     return {};
@@ -95,8 +95,8 @@ const TFileNameMatcher::TCompiled* TFileNameMatcher::Compile(const std::string& 
   auto compiled = std::make_unique<TCompiled>();
   int code = 0;
   PCRE2_SIZE offset = 0;
-  compiled->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &code, &offset,
-                                 nullptr);
+  compiled->Code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &code, &offset, nullptr);
   if (!compiled->Code) compiled->Error = ErrorText(code) + " at offset " + std::to_string(offset);
   return FCache.emplace(pattern, std::move(compiled)).first->second.get();
 }
@@ -118,8 +118,8 @@ bool TFileNameMatcher::Execute(std::string_view name, std::string_view nameTempl
   }
   pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled->Code, nullptr);
   if (!data) return false;
-  const int rc = pcre2_match(compiled->Code, reinterpret_cast<PCRE2_SPTR>(name.data()), name.size(), 0,
-                             PCRE2_NOTEMPTY, data, static_cast<pcre2_match_context*>(FMatchContext));
+  const int rc = pcre2_match(compiled->Code, reinterpret_cast<PCRE2_SPTR>(name.data()), name.size(), 0, PCRE2_NOTEMPTY,
+                             data, static_cast<pcre2_match_context*>(FMatchContext));
   bool matched = rc >= 0;
   if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) FLastError = ErrorText(rc);
   if (matched) {

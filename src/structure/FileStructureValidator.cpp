@@ -22,7 +22,6 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
-
 struct TNode {
   std::int64_t Id = 0;
   std::int64_t Parent = 0;
@@ -33,7 +32,7 @@ struct TNode {
   std::int64_t LineNr = 0;
   std::int64_t CharNr = 0;
   std::string Access;
-  bool Flags[4] = {};  // is_abstract, is_final, is_readonly, is_static
+  bool Flags[4] = {};                   // is_abstract, is_final, is_readonly, is_static
   std::vector<std::int64_t> Ancestors;  // nearest first, without 0
   // results
   bool Validated = false;
@@ -245,9 +244,12 @@ struct TNodeStructureValidator::TImpl {
     }
     if (nodeValue == defValue) return;
     std::string msg;
-    if (flag < 0) msg = n.Type + " has " + n.Access + " access, defined is " + d.Access;
-    else if (n.Flags[flag]) msg = n.Type + " is " + field;
-    else msg = n.Type + " should be " + field;
+    if (flag < 0)
+      msg = n.Type + " has " + n.Access + " access, defined is " + d.Access;
+    else if (n.Flags[flag])
+      msg = n.Type + " is " + field;
+    else
+      msg = n.Type + " should be " + field;
     AddError(n, parentDefId, "node_is_wrong_type", msg, parentPath);
   }
 
@@ -303,7 +305,8 @@ struct TNodeStructureValidator::TImpl {
               EnclosingNames(x, encDir, encFile, encType);
               enclosingDone = true;
             }
-            nameTemplate = ReplaceAll(ReplaceAll(ReplaceAll(nameTemplate, "{dir}", encDir), "{file}", encFile), "{type}", encType);
+            nameTemplate =
+                ReplaceAll(ReplaceAll(ReplaceAll(nameTemplate, "{dir}", encDir), "{file}", encFile), "{type}", encType);
           }
           if (Match(x.Name, nameTemplate, captured)) {
             matched = &d;
@@ -327,9 +330,11 @@ struct TNodeStructureValidator::TImpl {
             ValuesOf[x.Id].push_back({++ValueSeq, v.ParamName, v.Value});
           }
           if (x.Type == "class") {
-            for (const char* f : {"is_abstract", "is_final", "is_readonly"}) CheckFieldValue(x, *matched, parentDef, parentPath, f);
+            for (const char* f : {"is_abstract", "is_final", "is_readonly"})
+              CheckFieldValue(x, *matched, parentDef, parentPath, f);
           } else if (x.Type == "method") {
-            for (const char* f : {"access", "is_final", "is_static"}) CheckFieldValue(x, *matched, parentDef, parentPath, f);
+            for (const char* f : {"access", "is_final", "is_static"})
+              CheckFieldValue(x, *matched, parentDef, parentPath, f);
           } else if (x.Type == "property") {
             for (const char* f : {"access", "is_static"}) CheckFieldValue(x, *matched, parentDef, parentPath, f);
           }
@@ -393,8 +398,8 @@ struct TNodeStructureValidator::TImpl {
                 break;
               }
             if (!found)
-              AddResult(x, r.Id, "required_node_not_found", r.Type + " '" + resolved + "' not found", NodePath(x), 0, 0, 0,
-                        r.Type, resolved);
+              AddResult(x, r.Id, "required_node_not_found", r.Type + " '" + resolved + "' not found", NodePath(x), 0, 0,
+                        0, r.Type, resolved);
           }
         }
       }
@@ -443,8 +448,9 @@ struct TNodeStructureValidator::TImpl {
             const std::string& name = user->second;
             const bool inside = name == unitPath || name.compare(0, unitPath.size() + 1, unitPath + "/") == 0;
             if (inside) continue;
-            AddResult(f, u.DefId, "node_used_outside_unit", "Unit error: " + use.DpcObjectName + " used in " + use.ObjectName,
-                      name, use.FileId, use.LineNr, use.CharNr, f.Type, f.Name);
+            AddResult(f, u.DefId, "node_used_outside_unit",
+                      "Unit error: " + use.DpcObjectName + " used in " + use.ObjectName, name, use.FileId, use.LineNr,
+                      use.CharNr, f.Type, f.Name);
           }
         }
       }

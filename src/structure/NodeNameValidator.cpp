@@ -51,7 +51,9 @@ void TNodeNameValidator::Execute(const std::string& rawName, bool isRequired, TN
       return;
     }
   const std::vector<std::string> paramNames = GetParamNames();
-  auto defined = [&](const std::string& p) { return std::find(paramNames.begin(), paramNames.end(), p) != paramNames.end(); };
+  auto defined = [&](const std::string& p) {
+    return std::find(paramNames.begin(), paramNames.end(), p) != paramNames.end();
+  };
   for (const std::string& p : parsed.Params)
     if (p != "*" && !defined(p)) result.Msg = "Param \"[" + p + "]\" is not defined, click \"Add param\"";
   if (!result.Msg.empty()) return;
@@ -67,7 +69,8 @@ void TNodeNameValidator::Execute(const std::string& rawName, bool isRequired, TN
       return;
     }
     if (!wildcard.empty()) {
-      result.Msg = "The is already a param \"" + wildcard + "\" that is a wildcard, there can only be one per filename.";
+      result.Msg =
+          "The is already a param \"" + wildcard + "\" that is a wildcard, there can only be one per filename.";
       return;
     }
     wildcard = p;

@@ -43,9 +43,9 @@ struct TGenerated {
 };
 
 int ExampleTypeOrder(const std::string& type) {
-  static const std::vector<std::string> kOrder = {"dir", "file", "function", "class", "interface", "enum",
-                                                  "trait", "method", "property", "argument", "argument_type",
-                                                  "result_type"};
+  static const std::vector<std::string> kOrder = {"dir",       "file",     "function",      "class",
+                                                  "interface", "enum",     "trait",         "method",
+                                                  "property",  "argument", "argument_type", "result_type"};
   for (std::size_t i = 0; i < kOrder.size(); ++i)
     if (kOrder[i] == type) return static_cast<int>(i);
   return -1;
@@ -125,8 +125,7 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         }
         std::vector<TGenerated> expanded;
         for (const std::string& v : values)
-          for (const TGenerated& g : names)
-            expanded.push_back({ReplaceAll(g.Name, "[" + p + "]", v), {{p, v}}});
+          for (const TGenerated& g : names) expanded.push_back({ReplaceAll(g.Name, "[" + p + "]", v), {{p, v}}});
         names = std::move(expanded);
       }
       // Every example record of the parent definition gets one record per generated name.
@@ -172,7 +171,8 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
     bool haveDir = false, haveFile = false, haveType = false;
     for (auto a = r.ParentIds.rbegin(); a != r.ParentIds.rend(); ++a) {
       const TExampleNode& p = records[byId[*a]];
-      if (!haveDir && p.NodeType == "dir") dir = p.Name, haveDir = true;
+      if (!haveDir && p.NodeType == "dir")
+        dir = p.Name, haveDir = true;
       else if (!haveFile && p.NodeType == "file") {
         const std::size_t dot = p.Name.rfind('.');
         file = dot == std::string::npos ? p.Name : p.Name.substr(0, dot);

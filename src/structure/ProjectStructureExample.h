@@ -1,8 +1,8 @@
 #pragma once
 // The example of a node structure: the definitions expanded into the project tree they
 // describe, every name parameter replaced by each of its listed values ([*], and a parameter
-// without listed values, by "any_a" and "any_b"), value references by the values their ancestors were given, {dir}, {file} and
-// {type} by the enclosing names. The structure editor shows it; the command line prints it.
+// without listed values, by "any_a" and "any_b"), value references by the values their ancestors were given, {dir},
+// {file} and {type} by the enclosing names. The structure editor shows it; the command line prints it.
 #include <cstdint>
 #include <string>
 #include <utility>

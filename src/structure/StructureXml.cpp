@@ -66,7 +66,8 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
       std::string line = "<node" + Attr("id", Num(defs, "id")) + Attr("parent_id", Num(defs, "parent_id")) +
                          Attr("node_type", type) + Attr("name", defs.FieldByName("name").AsString()) +
                          Attr("description", defs.FieldByName("description").AsString()) +
-                         Attr("is_required", Flag(defs, "is_required")) + Attr("code_rules_id", Num(defs, "code_rules_id"));
+                         Attr("is_required", Flag(defs, "is_required")) +
+                         Attr("code_rules_id", Num(defs, "code_rules_id"));
       if (type == "dir") line += Attr("is_unit", Flag(defs, "is_unit"));
       if (type == "file") line += Attr("file_type", defs.FieldByName("file_type").AsString());
       if (type == "class")
@@ -91,11 +92,12 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
     const TBookmark mark = params.GetBookmark();
     for (params.First(); !params.Eof(); params.Next()) {
       // Written whole: the writer's attribute list would split values at "&" and "=".
-      doc.OpenTagFormatted("param", Attr("name", params.FieldByName("name").AsString()) +
-                                        Attr("description", params.FieldByName("description").AsString()) +
-                                        Attr("min_char_count", Num(params, "min_char_count")) +
-                                        Attr("max_char_count", Num(params, "max_char_count")) +
-                                        Attr("use_values", params.FieldByName("use_values").AsBoolean() ? "True" : "False"));
+      doc.OpenTagFormatted("param",
+                           Attr("name", params.FieldByName("name").AsString()) +
+                               Attr("description", params.FieldByName("description").AsString()) +
+                               Attr("min_char_count", Num(params, "min_char_count")) +
+                               Attr("max_char_count", Num(params, "max_char_count")) +
+                               Attr("use_values", params.FieldByName("use_values").AsBoolean() ? "True" : "False"));
       doc.OpenTag("values");
       doc.Text(params.FieldByName("values").AsString());
       doc.CloseTag("values");
@@ -134,7 +136,8 @@ std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs,
       std::int64_t id = 0;
       std::int64_t parentId = 0;
       if (!ReadWholeNumber(get_attribute_value(block, "id"), id) || id <= 0) {
-        fail("node " + std::to_string(i + 1) + " has no whole-number id (\"" + get_attribute_value(block, "id") + "\")");
+        fail("node " + std::to_string(i + 1) + " has no whole-number id (\"" + get_attribute_value(block, "id") +
+             "\")");
         break;
       }
       if (i > 0 && !ReadWholeNumber(get_attribute_value(block, "parent_id"), parentId)) {
@@ -195,9 +198,11 @@ std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs,
       params.FieldByName("name").SetAsString(DecodeAttributeValue(get_attribute_value(block, "name")));
       params.FieldByName("description").SetAsString(DecodeAttributeValue(get_attribute_value(block, "description")));
       std::int64_t count = 0;
-      params.FieldByName("min_char_count").SetAsInteger(ReadWholeNumber(get_attribute_value(block, "min_char_count"), count) ? count : 0);
+      params.FieldByName("min_char_count")
+          .SetAsInteger(ReadWholeNumber(get_attribute_value(block, "min_char_count"), count) ? count : 0);
       count = 0;
-      params.FieldByName("max_char_count").SetAsInteger(ReadWholeNumber(get_attribute_value(block, "max_char_count"), count) ? count : 0);
+      params.FieldByName("max_char_count")
+          .SetAsInteger(ReadWholeNumber(get_attribute_value(block, "max_char_count"), count) ? count : 0);
       params.FieldByName("use_values").SetAsBoolean(get_attribute_value(block, "use_values") == "True");
       params.FieldByName("values").SetAsString(get_content(block, "values", true));
       params.Post();

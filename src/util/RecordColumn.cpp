@@ -67,10 +67,18 @@ void TRecordColumn::Clear() {
 void TRecordColumn::Reserve(std::uint32_t rows) {
   FNullBits.reserve((rows + 63) / 64);
   switch (FStorage) {
-    case stInt: FInts.reserve(rows); break;
-    case stFloat: FFloats.reserve(rows); break;
-    case stBool: FBools.reserve(rows); break;
-    case stText: FTextCells.reserve(rows); break;
+    case stInt:
+      FInts.reserve(rows);
+      break;
+    case stFloat:
+      FFloats.reserve(rows);
+      break;
+    case stBool:
+      FBools.reserve(rows);
+      break;
+    case stText:
+      FTextCells.reserve(rows);
+      break;
   }
 }
 
@@ -78,10 +86,18 @@ void TRecordColumn::PushNull() {
   if ((FCount & 63) == 0) FNullBits.push_back(0);
   FNullBits.back() |= 1ULL << (FCount & 63);
   switch (FStorage) {
-    case stInt: FInts.push_back(0); break;
-    case stFloat: FFloats.push_back(0.0); break;
-    case stBool: FBools.push_back(0); break;
-    case stText: FTextCells.push_back(kInlineFlag); break;
+    case stInt:
+      FInts.push_back(0);
+      break;
+    case stFloat:
+      FFloats.push_back(0.0);
+      break;
+    case stBool:
+      FBools.push_back(0);
+      break;
+    case stText:
+      FTextCells.push_back(kInlineFlag);
+      break;
   }
   ++FCount;
 }
@@ -100,8 +116,7 @@ std::string_view TRecordColumn::GetString(std::uint32_t row) const {
     return {reinterpret_cast<const char*>(&cell), static_cast<std::size_t>((cell >> 56) & 7)};
   }
   const TChunk& chunk = FChunks[cell >> 32];
-  const unsigned char* p =
-      reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
   std::uint64_t len = 0;
   int shift = 0;
   while (*p & 0x80) {
@@ -204,8 +219,7 @@ void TRecordColumn::CompactTexts() {
     if (cell & kInlineFlag) continue;
     // Read the text from the old chunk, then store it in the new ones.
     const TChunk& chunk = old[cell >> 32];
-    const unsigned char* p =
-        reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
     std::uint64_t len = 0;
     int shift = 0;
     while (*p & 0x80) {
@@ -215,17 +229,14 @@ void TRecordColumn::CompactTexts() {
     }
     len |= static_cast<std::uint64_t>(*p) << shift;
     ++p;
-    FTextCells[row] =
-        StoreText({reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)});
+    FTextCells[row] = StoreText({reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)});
   }
 }
 
 std::size_t TRecordColumn::MemoryBytes() const {
-  std::size_t bytes = FNullBits.capacity() * sizeof(std::uint64_t) +
-                      FInts.capacity() * sizeof(std::int32_t) +
+  std::size_t bytes = FNullBits.capacity() * sizeof(std::uint64_t) + FInts.capacity() * sizeof(std::int32_t) +
                       FFloats.capacity() * sizeof(double) + FBools.capacity() +
-                      FTextCells.capacity() * sizeof(std::uint64_t) +
-                      FChunks.capacity() * sizeof(TChunk);
+                      FTextCells.capacity() * sizeof(std::uint64_t) + FChunks.capacity() * sizeof(TChunk);
   for (const TChunk& c : FChunks) bytes += c.Size;
   return bytes;
 }

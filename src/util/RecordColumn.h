@@ -13,7 +13,7 @@
 namespace vintrel {
 
 class TRecordColumn {
-public:
+ public:
   explicit TRecordColumn(TFieldType type);
 
   TFieldType DataType() const { return FType; }
@@ -25,9 +25,7 @@ public:
   void PushNull();
   void Reserve(std::uint32_t rows);
 
-  bool IsNull(std::uint32_t row) const {
-    return (FNullBits[row >> 6] >> (row & 63)) & 1U;
-  }
+  bool IsNull(std::uint32_t row) const { return (FNullBits[row >> 6] >> (row & 63)) & 1U; }
   std::int32_t GetInteger(std::uint32_t row) const { return FInts[row]; }
   double GetFloat(std::uint32_t row) const { return FFloats[row]; }
   bool GetBoolean(std::uint32_t row) const { return FBools[row] != 0; }
@@ -43,7 +41,7 @@ public:
   /// Bytes held by this column (vectors at capacity plus the text store).
   std::size_t MemoryBytes() const;
 
-private:
+ private:
   enum TStorage { stInt, stFloat, stBool, stText };
 
   struct TChunk {
@@ -67,9 +65,9 @@ private:
   std::vector<std::uint8_t> FBools;
   std::vector<std::uint64_t> FTextCells;
   std::vector<TChunk> FChunks;
-  std::int64_t FFillChunk = -1;    // the shared chunk being filled, -1 for none
-  std::uint64_t FTextBytes = 0;    // bytes of live out-of-line texts (with length prefix)
-  std::uint64_t FGarbageBytes = 0; // bytes of replaced texts still in the store
+  std::int64_t FFillChunk = -1;     // the shared chunk being filled, -1 for none
+  std::uint64_t FTextBytes = 0;     // bytes of live out-of-line texts (with length prefix)
+  std::uint64_t FGarbageBytes = 0;  // bytes of replaced texts still in the store
 };
 
 }  // namespace vintrel

@@ -12,7 +12,6 @@ namespace vintrel {
 
 namespace {
 
-
 std::string LowerText(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = tavik_lower_char(c);
@@ -45,13 +44,12 @@ std::string Excerpt(std::string_view text, std::size_t pos) {
 }  // namespace
 
 class TRecordFilterParser {
-public:
+ public:
   TRecordFilterParser(std::string_view text, const TFieldDefs& fields) : FText(text), FFields(fields) {}
 
   std::unique_ptr<TRecordFilter> Run() {
     if (FText.size() > TRecordFilter::kMaxTextLength)
-      throw ERecordFilterError("Filter text is too long (" + std::to_string(FText.size()) +
-                                   " characters, at most " +
+      throw ERecordFilterError("Filter text is too long (" + std::to_string(FText.size()) + " characters, at most " +
                                    std::to_string(TRecordFilter::kMaxTextLength) + ")",
                                0);
     auto filter = std::unique_ptr<TRecordFilter>(new TRecordFilter());
@@ -64,7 +62,7 @@ public:
     return filter;
   }
 
-private:
+ private:
   [[noreturn]] void Fail(const std::string& what, std::size_t pos) {
     std::string msg = what + " at position " + std::to_string(pos + 1);
     if (pos < FText.size()) msg += ": \"" + Excerpt(FText, pos) + "\"";
@@ -73,8 +71,7 @@ private:
 
   [[noreturn]] void Expected(const std::string& what) {
     if (FTok.Kind == tkEnd)
-      throw ERecordFilterError("Expected " + what + " at position " + std::to_string(FTok.Pos + 1) +
-                                   " (end of text)",
+      throw ERecordFilterError("Expected " + what + " at position " + std::to_string(FTok.Pos + 1) + " (end of text)",
                                static_cast<int>(FTok.Pos + 1));
     Fail("Expected " + what, FTok.Pos);
   }
@@ -82,8 +79,7 @@ private:
   // --- tokens ---
   void Advance() {
     std::size_t i = FPos;
-    while (i < FText.size() && (FText[i] == ' ' || FText[i] == '\t' || FText[i] == '\r' || FText[i] == '\n'))
-      ++i;
+    while (i < FText.size() && (FText[i] == ' ' || FText[i] == '\t' || FText[i] == '\r' || FText[i] == '\n')) ++i;
     FTok = TToken{};
     FTok.Pos = i;
     if (i >= FText.size()) {
@@ -138,9 +134,7 @@ private:
     FPos = j;
   }
 
-  bool IsKeyword(const char* word) const {
-    return FTok.Kind == tkIdent && SameFieldName(FTok.Text, word);
-  }
+  bool IsKeyword(const char* word) const { return FTok.Kind == tkIdent && SameFieldName(FTok.Text, word); }
 
   // --- grammar ---
   std::unique_ptr<TFilterNode> ParseOr(int depth) {
@@ -196,8 +190,7 @@ private:
     node->FieldNo = fieldNo;
     node->FieldName = def.Name;
     node->FieldType = def.DataType;
-    if (std::find(FFieldNos.begin(), FFieldNos.end(), fieldNo) == FFieldNos.end())
-      FFieldNos.push_back(fieldNo);
+    if (std::find(FFieldNos.begin(), FFieldNos.end(), fieldNo) == FFieldNos.end()) FFieldNos.push_back(fieldNo);
     Advance();
 
     if (IsKeyword("in")) {
@@ -235,20 +228,20 @@ private:
     if (FTok.Kind != tkOperator) Expected("an operator (=, <>, >=, <=, >, <, in, like)");
     node->Kind = fnCompare;
     const std::string_view op = FTok.Raw;
-    node->Op = op == "=" ? opEqual
-             : op == "<>" ? opNotEqual
-             : op == ">=" ? opGreaterEqual
-             : op == "<=" ? opLessEqual
-             : op == ">" ? opGreater
-                         : opLess;
+    node->Op = op == "="    ? opEqual
+               : op == "<>" ? opNotEqual
+               : op == ">=" ? opGreaterEqual
+               : op == "<=" ? opLessEqual
+               : op == ">"  ? opGreater
+                            : opLess;
     Advance();
     node->Values.push_back(ParseValue(def));
     return node;
   }
 
   bool IsReserved() const {
-    return IsKeyword("and") || IsKeyword("or") || IsKeyword("in") || IsKeyword("like") ||
-           IsKeyword("true") || IsKeyword("false");
+    return IsKeyword("and") || IsKeyword("or") || IsKeyword("in") || IsKeyword("like") || IsKeyword("true") ||
+           IsKeyword("false");
   }
 
   static void SplitPattern(const std::string& pattern, std::vector<std::string>& parts) {
@@ -279,14 +272,12 @@ private:
     } else {
       Expected("a value");
     }
-    const std::string quoted = "value " + std::string(tok.Raw.substr(0, 40)) +
-                               (tok.Raw.size() > 40 ? "..." : "");
+    const std::string quoted = "value " + std::string(tok.Raw.substr(0, 40)) + (tok.Raw.size() > 40 ? "..." : "");
 
     switch (def.DataType) {
       case ftString:
       case ftMemo:
-        if (isBool)
-          Fail("Field \"" + def.Name + "\" is text; compare it with a quoted value", tok.Pos);
+        if (isBool) Fail("Field \"" + def.Name + "\" is text; compare it with a quoted value", tok.Pos);
         v.Text = text;
         v.Lower = LowerText(text);
         break;
@@ -420,12 +411,18 @@ bool LikeMatch(std::string_view s, const std::vector<std::string>& parts, bool c
 
 bool ApplyOperator(TFilterOperator op, int c) {
   switch (op) {
-    case opEqual: return c == 0;
-    case opNotEqual: return c != 0;
-    case opGreaterEqual: return c >= 0;
-    case opLessEqual: return c <= 0;
-    case opGreater: return c > 0;
-    default: return c < 0;
+    case opEqual:
+      return c == 0;
+    case opNotEqual:
+      return c != 0;
+    case opGreaterEqual:
+      return c >= 0;
+    case opLessEqual:
+      return c <= 0;
+    case opGreater:
+      return c > 0;
+    default:
+      return c < 0;
   }
 }
 
@@ -435,9 +432,12 @@ int CompareWithValue(const TRecordTable::TCellValue& cell, TFieldType type, cons
     case ftAutoInc:
       if (v.IsInteger) return cell.Int < v.Integer ? -1 : (cell.Int > v.Integer ? 1 : 0);
       return static_cast<double>(cell.Int) < v.Number ? -1 : (static_cast<double>(cell.Int) > v.Number ? 1 : 0);
-    case ftFloat: return cell.Float < v.Number ? -1 : (cell.Float > v.Number ? 1 : 0);
-    case ftBoolean: return static_cast<int>(cell.Bool) - static_cast<int>(v.Bool);
-    default: return CompareText(cell.Text, ci ? std::string_view(v.Lower) : std::string_view(v.Text), ci);
+    case ftFloat:
+      return cell.Float < v.Number ? -1 : (cell.Float > v.Number ? 1 : 0);
+    case ftBoolean:
+      return static_cast<int>(cell.Bool) - static_cast<int>(v.Bool);
+    default:
+      return CompareText(cell.Text, ci ? std::string_view(v.Lower) : std::string_view(v.Text), ci);
   }
 }
 
@@ -451,17 +451,20 @@ bool Evaluate(const TFilterNode& n, const TRecordTable& table, std::uint32_t row
       for (const auto& c : n.Children)
         if (Evaluate(*c, table, row, ci)) return true;
       return false;
-    default: break;
+    default:
+      break;
   }
   const TRecordTable::TCellValue cell = table.CellOfRow(row, n.FieldNo);
   if (cell.Null) return false;
   switch (n.Kind) {
-    case fnCompare: return ApplyOperator(n.Op, CompareWithValue(cell, n.FieldType, n.Values[0], ci));
+    case fnCompare:
+      return ApplyOperator(n.Op, CompareWithValue(cell, n.FieldType, n.Values[0], ci));
     case fnIn:
       for (const TFilterValue& v : n.Values)
         if (CompareWithValue(cell, n.FieldType, v, ci) == 0) return true;
       return false;
-    default: return LikeMatch(cell.Text, ci ? n.LikeLowerParts : n.LikeParts, ci);
+    default:
+      return LikeMatch(cell.Text, ci ? n.LikeLowerParts : n.LikeParts, ci);
   }
 }
 

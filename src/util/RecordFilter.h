@@ -39,12 +39,11 @@ class TRecordTable;
 
 /// A filter text that is refused; Position is 1-based (0 when the whole text is at fault).
 class ERecordFilterError : public ERecordTableError {
-public:
-  ERecordFilterError(const std::string& message, int position)
-      : ERecordTableError(message), FPosition(position) {}
+ public:
+  ERecordFilterError(const std::string& message, int position) : ERecordTableError(message), FPosition(position) {}
   int Position() const { return FPosition; }
 
-private:
+ private:
   int FPosition;
 };
 
@@ -53,12 +52,12 @@ enum TFilterOperator { opEqual, opNotEqual, opGreaterEqual, opLessEqual, opGreat
 
 /// A literal taken as the type of the field it is compared with.
 struct TFilterValue {
-  std::string Text;    // text fields: the value; like: the pattern
-  std::string Lower;   // Text with ASCII letters lower-cased
-  double Number = 0;   // numeric fields
+  std::string Text;   // text fields: the value; like: the pattern
+  std::string Lower;  // Text with ASCII letters lower-cased
+  double Number = 0;  // numeric fields
   std::int64_t Integer = 0;
   bool IsInteger = false;
-  bool Bool = false;   // boolean fields
+  bool Bool = false;  // boolean fields
 };
 
 struct TFilterNode {
@@ -82,7 +81,7 @@ struct TFilterParseResult {
 };
 
 class TRecordFilter {
-public:
+ public:
   /// Longest filter text accepted.
   static constexpr std::size_t kMaxTextLength = 1000000;
   /// Deepest nesting of parentheses accepted.
@@ -108,7 +107,7 @@ public:
   /// caseInsensitive, then both sides are lower-cased. Empty filter: "".
   std::string ToSql(bool caseInsensitive) const;
 
-private:
+ private:
   TRecordFilter() = default;
   friend class TRecordFilterParser;
   std::unique_ptr<TFilterNode> FRoot;

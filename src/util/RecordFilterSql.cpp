@@ -13,13 +13,27 @@ std::string SqlQuoteString(std::string_view value) {
   out += '\'';
   for (const char c : value) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "''"; break;  // doubling holds also when backslash escapes are off
-      default: out += c; break;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\'':
+        out += "''";
+        break;  // doubling holds also when backslash escapes are off
+      default:
+        out += c;
+        break;
     }
   }
   out += '\'';
@@ -57,12 +71,18 @@ std::string NumberText(const TFilterValue& v) {
 
 const char* OperatorText(TFilterOperator op) {
   switch (op) {
-    case opEqual: return " = ";
-    case opNotEqual: return " <> ";
-    case opGreaterEqual: return " >= ";
-    case opLessEqual: return " <= ";
-    case opGreater: return " > ";
-    default: return " < ";
+    case opEqual:
+      return " = ";
+    case opNotEqual:
+      return " <> ";
+    case opGreaterEqual:
+      return " >= ";
+    case opLessEqual:
+      return " <= ";
+    case opGreater:
+      return " > ";
+    default:
+      return " < ";
   }
 }
 
@@ -81,8 +101,10 @@ std::string ValueSql(const TFilterNode& n, const TFilterValue& v, bool ci) {
       const std::string lit = SqlQuoteString(v.Text);
       return ci ? "LOWER(" + lit + ")" : lit;
     }
-    case ftBoolean: return v.Bool ? "'1'" : "'0'";
-    default: return NumberText(v);
+    case ftBoolean:
+      return v.Bool ? "'1'" : "'0'";
+    default:
+      return NumberText(v);
   }
 }
 

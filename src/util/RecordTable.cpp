@@ -13,13 +13,20 @@ namespace vintrel {
 
 const char* FieldTypeName(TFieldType t) {
   switch (t) {
-    case ftString: return "String";
-    case ftInteger: return "Integer";
-    case ftBoolean: return "Boolean";
-    case ftFloat: return "Float";
-    case ftAutoInc: return "AutoInc";
-    case ftMemo: return "Memo";
-    default: return "Unknown";
+    case ftString:
+      return "String";
+    case ftInteger:
+      return "Integer";
+    case ftBoolean:
+      return "Boolean";
+    case ftFloat:
+      return "Float";
+    case ftAutoInc:
+      return "AutoInc";
+    case ftMemo:
+      return "Memo";
+    default:
+      return "Unknown";
   }
 }
 
@@ -116,8 +123,7 @@ std::string FloatToText(double v) {
 
 std::int32_t CheckedInt32(std::int64_t v, TFieldType type) {
   if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-    throw ERecordTableError(std::to_string(v) + " is out of range for an " + FieldTypeName(type) +
-                            " field");
+    throw ERecordTableError(std::to_string(v) + " is out of range for an " + FieldTypeName(type) + " field");
   return static_cast<std::int32_t>(v);
 }
 
@@ -155,10 +161,18 @@ TRecordTable::TCellValue TRecordTable::CellOfBuffer(const TBufferValue& b, TFiel
   if (c.Null) return c;
   switch (type) {
     case ftInteger:
-    case ftAutoInc: c.Int = b.Int; break;
-    case ftFloat: c.Float = b.Float; break;
-    case ftBoolean: c.Bool = b.Bool; break;
-    default: c.Text = b.Text; break;
+    case ftAutoInc:
+      c.Int = b.Int;
+      break;
+    case ftFloat:
+      c.Float = b.Float;
+      break;
+    case ftBoolean:
+      c.Bool = b.Bool;
+      break;
+    default:
+      c.Text = b.Text;
+      break;
   }
   return c;
 }
@@ -170,10 +184,18 @@ TRecordTable::TCellValue TRecordTable::CellOfRow(std::uint32_t row, int field) c
   if (c.Null) return c;
   switch (col.DataType()) {
     case ftInteger:
-    case ftAutoInc: c.Int = col.GetInteger(row); break;
-    case ftFloat: c.Float = col.GetFloat(row); break;
-    case ftBoolean: c.Bool = col.GetBoolean(row); break;
-    default: c.Text = col.GetString(row); break;
+    case ftAutoInc:
+      c.Int = col.GetInteger(row);
+      break;
+    case ftFloat:
+      c.Float = col.GetFloat(row);
+      break;
+    case ftBoolean:
+      c.Bool = col.GetBoolean(row);
+      break;
+    default:
+      c.Text = col.GetString(row);
+      break;
   }
   return c;
 }
@@ -186,9 +208,7 @@ TRecordTable::TCellValue TRecordTable::ReadFieldCell(int field) const {
   return CellOfRow(FCurRow, field);
 }
 
-bool TField::IsNull() const {
-  return FTable->ReadFieldCell(FIndex).Null;
-}
+bool TField::IsNull() const { return FTable->ReadFieldCell(FIndex).Null; }
 
 std::string_view TField::AsStringView() const {
   const TCell c = FTable->ReadFieldCell(FIndex);
@@ -201,10 +221,14 @@ std::string TField::AsString() const {
   if (c.Null) return {};
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: return std::to_string(c.Int);
-    case ftFloat: return FloatToText(c.Float);
-    case ftBoolean: return c.Bool ? "True" : "False";
-    default: return std::string(c.Text);
+    case ftAutoInc:
+      return std::to_string(c.Int);
+    case ftFloat:
+      return FloatToText(c.Float);
+    case ftBoolean:
+      return c.Bool ? "True" : "False";
+    default:
+      return std::string(c.Text);
   }
 }
 
@@ -213,14 +237,16 @@ std::int32_t TField::AsInteger() const {
   if (c.Null) return 0;
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: return static_cast<std::int32_t>(c.Int);
-    case ftFloat: return CheckedInt32(RoundToInt64(c.Float), ftInteger);
-    case ftBoolean: return c.Bool ? 1 : 0;
+    case ftAutoInc:
+      return static_cast<std::int32_t>(c.Int);
+    case ftFloat:
+      return CheckedInt32(RoundToInt64(c.Float), ftInteger);
+    case ftBoolean:
+      return c.Bool ? 1 : 0;
     default: {
       if (TrimBlanks(c.Text).empty()) return 0;
       std::int64_t v;
-      if (!ParseInt64(c.Text, v))
-        throw ERecordTableError("'" + std::string(c.Text) + "' is not a valid integer value");
+      if (!ParseInt64(c.Text, v)) throw ERecordTableError("'" + std::string(c.Text) + "' is not a valid integer value");
       return CheckedInt32(v, ftInteger);
     }
   }
@@ -231,9 +257,12 @@ double TField::AsFloat() const {
   if (c.Null) return 0;
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: return static_cast<double>(c.Int);
-    case ftFloat: return c.Float;
-    case ftBoolean: return c.Bool ? 1 : 0;
+    case ftAutoInc:
+      return static_cast<double>(c.Int);
+    case ftFloat:
+      return c.Float;
+    case ftBoolean:
+      return c.Bool ? 1 : 0;
     default: {
       if (TrimBlanks(c.Text).empty()) return 0;
       double v;
@@ -249,9 +278,12 @@ bool TField::AsBoolean() const {
   if (c.Null) return false;
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: return c.Int != 0;
-    case ftFloat: return c.Float != 0;
-    case ftBoolean: return c.Bool;
+    case ftAutoInc:
+      return c.Int != 0;
+    case ftFloat:
+      return c.Float != 0;
+    case ftBoolean:
+      return c.Bool;
     default: {
       bool b = false;
       return ParseBoolean(c.Text, b) && b;
@@ -264,10 +296,14 @@ TFieldValue TField::AsVariant() const {
   if (c.Null) return std::monostate{};
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: return c.Int;
-    case ftFloat: return c.Float;
-    case ftBoolean: return c.Bool;
-    default: return std::string(c.Text);
+    case ftAutoInc:
+      return c.Int;
+    case ftFloat:
+      return c.Float;
+    case ftBoolean:
+      return c.Bool;
+    default:
+      return std::string(c.Text);
   }
 }
 
@@ -281,8 +317,7 @@ void TField::SetAsString(std::string_view value) {
         return;
       }
       std::int64_t v;
-      if (!ParseInt64(value, v))
-        throw ERecordTableError("'" + std::string(value) + "' is not a valid integer value");
+      if (!ParseInt64(value, v)) throw ERecordTableError("'" + std::string(value) + "' is not a valid integer value");
       b.Int = CheckedInt32(v, FType);
       b.Null = false;
       return;
@@ -305,8 +340,7 @@ void TField::SetAsString(std::string_view value) {
         return;
       }
       bool v;
-      if (!ParseBoolean(value, v))
-        throw ERecordTableError("'" + std::string(value) + "' is not a valid boolean value");
+      if (!ParseBoolean(value, v)) throw ERecordTableError("'" + std::string(value) + "' is not a valid boolean value");
       b.Bool = v;
       b.Null = false;
       return;
@@ -351,7 +385,9 @@ void TField::SetAsInteger(std::int64_t value) {
 void TField::SetAsFloat(double value) {
   switch (FType) {
     case ftInteger:
-    case ftAutoInc: SetAsInteger(RoundToInt64(value)); return;
+    case ftAutoInc:
+      SetAsInteger(RoundToInt64(value));
+      return;
     case ftFloat: {
       if (!std::isfinite(value)) throw ERecordTableError("Float value is not finite");
       auto& b = FTable->WriteBuffer(FIndex);
@@ -359,8 +395,12 @@ void TField::SetAsFloat(double value) {
       b.Null = false;
       return;
     }
-    case ftBoolean: SetAsBoolean(value != 0); return;
-    default: SetAsString(FloatToText(value)); return;
+    case ftBoolean:
+      SetAsBoolean(value != 0);
+      return;
+    default:
+      SetAsString(FloatToText(value));
+      return;
   }
 }
 
@@ -374,18 +414,32 @@ void TField::SetAsBoolean(bool value) {
     }
     case ftInteger:
     case ftAutoInc:
-    case ftFloat: SetAsInteger(value ? 1 : 0); return;
-    default: SetAsString(value ? "True" : "False"); return;
+    case ftFloat:
+      SetAsInteger(value ? 1 : 0);
+      return;
+    default:
+      SetAsString(value ? "True" : "False");
+      return;
   }
 }
 
 void TField::SetAsVariant(const TFieldValue& value) {
   switch (value.index()) {
-    case 0: Clear(); return;
-    case 1: SetAsInteger(std::get<std::int64_t>(value)); return;
-    case 2: SetAsFloat(std::get<double>(value)); return;
-    case 3: SetAsBoolean(std::get<bool>(value)); return;
-    default: SetAsString(std::get<std::string>(value)); return;
+    case 0:
+      Clear();
+      return;
+    case 1:
+      SetAsInteger(std::get<std::int64_t>(value));
+      return;
+    case 2:
+      SetAsFloat(std::get<double>(value));
+      return;
+    case 3:
+      SetAsBoolean(std::get<bool>(value));
+      return;
+    default:
+      SetAsString(std::get<std::string>(value));
+      return;
   }
 }
 

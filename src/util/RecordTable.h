@@ -54,7 +54,7 @@ struct TRecordIndexDef {
 /// buffer while editing or inserting, or of the key buffer after SetKey); writes need the
 /// table in edit, insert or set-key state.
 class TField {
-public:
+ public:
   const std::string& FieldName() const { return FName; }
   TFieldType DataType() const { return FType; }
   int Size() const { return FSize; }
@@ -82,7 +82,7 @@ public:
   void SetAsVariant(const TFieldValue& value);
   void Clear();
 
-private:
+ private:
   friend class TRecordTable;
   TField(TRecordTable* table, const TFieldDef& def, int index)
       : FTable(table), FName(def.Name), FType(def.DataType), FSize(def.Size), FIndex(index) {}
@@ -94,7 +94,7 @@ private:
 };
 
 class TRecordTable {
-public:
+ public:
   explicit TRecordTable(std::string name = {});
   virtual ~TRecordTable();
   TRecordTable(const TRecordTable&) = delete;
@@ -198,8 +198,7 @@ public:
   bool FindKey(const std::vector<TFieldValue>& values);
   /// First visible row whose fields (";" list) equal the values. loPartialKey: a text field
   /// matches when it starts with the value. loCaseInsensitive: letter case ignored.
-  bool Locate(std::string_view fields, const std::vector<TFieldValue>& values,
-              TLocateOptions options = 0);
+  bool Locate(std::string_view fields, const std::vector<TFieldValue>& values, TLocateOptions options = 0);
 
   // --- filter ---
   const std::string& Filter() const { return FFilterText; }
@@ -233,7 +232,7 @@ public:
   /// Bytes held by the rows, views and indexes of the table.
   std::size_t MemoryBytes() const;
 
-private:
+ private:
   friend class TField;
   static constexpr std::uint32_t kNoRow = 0xFFFFFFFFU;
 
@@ -279,8 +278,7 @@ private:
   /// Sorts physical rows by the fields, ties by row number.
   void SortRows(std::vector<std::uint32_t>& rows, const std::vector<int>& fields) const;
   int CompareRows(std::uint32_t a, std::uint32_t b, const std::vector<int>& fields) const;
-  int CompareRowToBuffer(std::uint32_t row, const std::vector<int>& fields,
-                         const std::vector<TBufferValue>& key) const;
+  int CompareRowToBuffer(std::uint32_t row, const std::vector<int>& fields, const std::vector<TBufferValue>& key) const;
   bool RowPassesFilter(std::uint32_t row) const;
   /// Position of the row in the view, -1 when not visible.
   std::int64_t FindInView(std::uint32_t row) const;
@@ -305,10 +303,10 @@ private:
   bool FCreated = false;
   bool FModified = false;
 
-  std::uint32_t FRowCount = 0;              // physical rows, deleted ones included
-  std::vector<std::uint64_t> FDeadBits;     // one bit per physical row
+  std::uint32_t FRowCount = 0;           // physical rows, deleted ones included
+  std::vector<std::uint64_t> FDeadBits;  // one bit per physical row
   std::uint64_t FDeadCount = 0;
-  std::uint64_t FEpoch = 0;                 // row generation, see ResetRows
+  std::uint64_t FEpoch = 0;  // row generation, see ResetRows
   std::int64_t FAutoIncNext = 1;
   // Natural order: the physical order until a row is inserted in the middle; from then on
   // the list FNatural (which may still hold deleted rows).
@@ -316,8 +314,8 @@ private:
   bool FNaturalIsPhysical = true;
   mutable std::uint64_t FNaturalDeadSeen = 0;
 
-  std::vector<TBufferValue> FBuffer;        // edit / insert buffer
-  std::vector<TBufferValue> FKeyBuffer;     // set-key buffer
+  std::vector<TBufferValue> FBuffer;     // edit / insert buffer
+  std::vector<TBufferValue> FKeyBuffer;  // set-key buffer
   TDataSetState FKeyPrevState = dsBrowse;
   std::uint32_t FEditRow = kNoRow;
   bool FInsertAppends = true;
@@ -330,7 +328,7 @@ private:
   std::string FIndexFieldNames;
   std::string FIndexName;
   std::vector<TRecordIndexDef> FIndexDefs;
-  std::vector<int> FActiveKey;              // fields of the active order, empty: natural
+  std::vector<int> FActiveKey;  // fields of the active order, empty: natural
 
   std::string FFilterText;
   bool FFiltered = false;
@@ -341,8 +339,8 @@ private:
   // view (mutable: brought up to date by const readers)
   mutable std::vector<std::uint32_t> FView;
   mutable bool FViewValid = false;
-  mutable std::uint32_t FViewCovered = 0;   // physical rows below this were considered
-  mutable std::int64_t FCurPos = -1;        // cached position of FCurRow, -1: unknown
+  mutable std::uint32_t FViewCovered = 0;  // physical rows below this were considered
+  mutable std::int64_t FCurPos = -1;       // cached position of FCurRow, -1: unknown
   mutable std::map<std::string, TSortCache> FSortCaches;
 };
 

@@ -16,16 +16,18 @@ int CompareCells(const TRecordTable::TCellValue& a, const TRecordTable::TCellVal
   if (a.Null || b.Null) return a.Null == b.Null ? 0 : (a.Null ? -1 : 1);
   switch (t) {
     case ftInteger:
-    case ftAutoInc: return CompareInts(a.Int, b.Int);
-    case ftFloat: return a.Float < b.Float ? -1 : (a.Float > b.Float ? 1 : 0);
-    case ftBoolean: return CompareInts(a.Bool, b.Bool);
+    case ftAutoInc:
+      return CompareInts(a.Int, b.Int);
+    case ftFloat:
+      return a.Float < b.Float ? -1 : (a.Float > b.Float ? 1 : 0);
+    case ftBoolean:
+      return CompareInts(a.Bool, b.Bool);
     default: {
       const int c = a.Text.compare(b.Text);
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
   }
 }
-
 
 bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
   if (prefix.size() > s.size()) return false;
@@ -46,7 +48,6 @@ int TRecordTable::CompareRowToBuffer(std::uint32_t row, const std::vector<int>& 
   }
   return 0;
 }
-
 
 // --- indexes ---------------------------------------------------------------------------
 
@@ -160,13 +161,12 @@ bool TRecordTable::FindKey(const std::vector<TFieldValue>& values) {
   return GotoKey();
 }
 
-bool TRecordTable::Locate(std::string_view fields, const std::vector<TFieldValue>& values,
-                          TLocateOptions options) {
+bool TRecordTable::Locate(std::string_view fields, const std::vector<TFieldValue>& values, TLocateOptions options) {
   CheckBrowseMode();
   const std::vector<int> nos = ResolveFieldList(fields);
   if (nos.size() != values.size())
-    throw ERecordTableError("Locate on table " + FName + ": " + std::to_string(nos.size()) +
-                            " fields but " + std::to_string(values.size()) + " values");
+    throw ERecordTableError("Locate on table " + FName + ": " + std::to_string(nos.size()) + " fields but " +
+                            std::to_string(values.size()) + " values");
   // Convert the values to the field types once, through the key buffer.
   const TDataSetState saved = FState;
   FKeyPrevState = saved;
@@ -198,8 +198,7 @@ bool TRecordTable::Locate(std::string_view fields, const std::vector<TFieldValue
         match = have.Null == want.Null;
       } else if (IsTextFieldType(t)) {
         match = partial ? StartsWith(have.Text, want.Text, ignoreCase)
-                        : have.Text.size() == want.Text.size() &&
-                              StartsWith(have.Text, want.Text, ignoreCase);
+                        : have.Text.size() == want.Text.size() && StartsWith(have.Text, want.Text, ignoreCase);
       } else {
         match = CompareCells(have, want, t) == 0;
       }
@@ -268,6 +267,5 @@ void TRecordTable::SetFilterOptions(TFilterOptions options) {
     }
   }
 }
-
 
 }  // namespace vintrel

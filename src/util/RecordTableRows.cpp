@@ -165,10 +165,14 @@ bool TRecordTable::BufferDiffers(std::uint32_t row, int field) const {
   if (c.Null) return false;
   switch (FColumns[static_cast<std::size_t>(field)].DataType()) {
     case ftInteger:
-    case ftAutoInc: return c.Int != b.Int;
-    case ftFloat: return c.Float != b.Float;
-    case ftBoolean: return c.Bool != b.Bool;
-    default: return c.Text != b.Text;
+    case ftAutoInc:
+      return c.Int != b.Int;
+    case ftFloat:
+      return c.Float != b.Float;
+    case ftBoolean:
+      return c.Bool != b.Bool;
+    default:
+      return c.Text != b.Text;
   }
 }
 
@@ -182,10 +186,18 @@ void TRecordTable::WriteBufferToRow(std::uint32_t row) {
     }
     switch (col.DataType()) {
       case ftInteger:
-      case ftAutoInc: col.SetInteger(row, static_cast<std::int32_t>(b.Int)); break;
-      case ftFloat: col.SetFloat(row, b.Float); break;
-      case ftBoolean: col.SetBoolean(row, b.Bool); break;
-      default: col.SetString(row, b.Text); break;
+      case ftAutoInc:
+        col.SetInteger(row, static_cast<std::int32_t>(b.Int));
+        break;
+      case ftFloat:
+        col.SetFloat(row, b.Float);
+        break;
+      case ftBoolean:
+        col.SetBoolean(row, b.Bool);
+        break;
+      default:
+        col.SetString(row, b.Text);
+        break;
     }
   }
 }
@@ -360,11 +372,10 @@ void TRecordTable::PostEdit() {
   for (auto& [key, cache] : FSortCaches) {
     if (!cache.Valid || row >= cache.Covered || !FieldsTouch(cache.FieldNos, changed)) continue;
     const auto& fields = cache.FieldNos;
-    auto it = std::lower_bound(cache.Rows.begin(), cache.Rows.end(), row,
-                               [&](std::uint32_t a, std::uint32_t b) {
-                                 const int c = CompareRows(a, b, fields);
-                                 return c < 0 || (c == 0 && a < b);
-                               });
+    auto it = std::lower_bound(cache.Rows.begin(), cache.Rows.end(), row, [&](std::uint32_t a, std::uint32_t b) {
+      const int c = CompareRows(a, b, fields);
+      return c < 0 || (c == 0 && a < b);
+    });
     if (it != cache.Rows.end() && *it == row) {
       cache.Rows.erase(it);
       resort.push_back(&cache);
@@ -377,22 +388,20 @@ void TRecordTable::PostEdit() {
 
   for (TSortCache* cache : resort) {
     const auto& fields = cache->FieldNos;
-    auto it = std::lower_bound(cache->Rows.begin(), cache->Rows.end(), row,
-                               [&](std::uint32_t a, std::uint32_t b) {
-                                 const int c = CompareRows(a, b, fields);
-                                 return c < 0 || (c == 0 && a < b);
-                               });
+    auto it = std::lower_bound(cache->Rows.begin(), cache->Rows.end(), row, [&](std::uint32_t a, std::uint32_t b) {
+      const int c = CompareRows(a, b, fields);
+      return c < 0 || (c == 0 && a < b);
+    });
     cache->Rows.insert(it, row);
   }
 
   if (pos >= 0) {
     if (RowPassesFilter(row)) {
       if (KeyOrderActive()) {
-        auto it = std::lower_bound(FView.begin(), FView.end(), row,
-                                   [&](std::uint32_t a, std::uint32_t b) {
-                                     const int c = CompareRows(a, b, FActiveKey);
-                                     return c < 0 || (c == 0 && a < b);
-                                   });
+        auto it = std::lower_bound(FView.begin(), FView.end(), row, [&](std::uint32_t a, std::uint32_t b) {
+          const int c = CompareRows(a, b, FActiveKey);
+          return c < 0 || (c == 0 && a < b);
+        });
         pos = it - FView.begin();
         FView.insert(it, row);
       } else {
@@ -421,8 +430,7 @@ void TRecordTable::Delete() {
   }
   if (FState == dsEdit || FState == dsSetKey) Cancel();
   const std::int64_t pos = CurPos();
-  if (FCurRow == kNoRow || pos < 0)
-    throw ERecordTableError("Cannot perform this operation on an empty dataset");
+  if (FCurRow == kNoRow || pos < 0) throw ERecordTableError("Cannot perform this operation on an empty dataset");
   const std::uint32_t row = FCurRow;
   FView.erase(FView.begin() + pos);
   FDeadBits[row >> 6] |= 1ULL << (row & 63);

@@ -26,13 +26,17 @@ int TRecordTable::CompareRows(std::uint32_t a, std::uint32_t b, const std::vecto
     int c = 0;
     switch (col.DataType()) {
       case ftInteger:
-      case ftAutoInc: c = CompareInts(col.GetInteger(a), col.GetInteger(b)); break;
+      case ftAutoInc:
+        c = CompareInts(col.GetInteger(a), col.GetInteger(b));
+        break;
       case ftFloat: {
         const double x = col.GetFloat(a), y = col.GetFloat(b);
         c = x < y ? -1 : (x > y ? 1 : 0);
         break;
       }
-      case ftBoolean: c = CompareInts(col.GetBoolean(a), col.GetBoolean(b)); break;
+      case ftBoolean:
+        c = CompareInts(col.GetBoolean(a), col.GetBoolean(b));
+        break;
       default: {
         const int r = col.GetString(a).compare(col.GetString(b));
         c = r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -83,7 +87,9 @@ void TRecordTable::SortRows(std::vector<std::uint32_t>& rows, const std::vector<
       case ftAutoInc:
         e.Key = static_cast<std::uint64_t>(static_cast<std::int64_t>(col.GetInteger(r)) + 0x80000000LL);
         break;
-      case ftBoolean: e.Key = col.GetBoolean(r) ? 1 : 0; break;
+      case ftBoolean:
+        e.Key = col.GetBoolean(r) ? 1 : 0;
+        break;
       case ftFloat: {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(col.GetFloat(r) + 0.0);  // -0 as 0
         e.Key = (bits >> 63) ? ~bits : (bits | (1ULL << 63));
@@ -163,8 +169,8 @@ void TRecordTable::EnsureSorted(TSortCache& cache) const {
     }
     SortRows(fresh, fields);
     std::copy(fresh.begin(), fresh.end(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old));
-    std::inplace_merge(cache.Rows.begin(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old),
-                       cache.Rows.end(), less);
+    std::inplace_merge(cache.Rows.begin(), cache.Rows.begin() + static_cast<std::ptrdiff_t>(old), cache.Rows.end(),
+                       less);
     cache.Covered = FRowCount;
   }
 }
@@ -194,8 +200,7 @@ void TRecordTable::RebuildView() const {
         if (!RowDeleted(r) && RowPassesFilter(r)) FView.push_back(r);
     } else {
       if (FNaturalDeadSeen != FDeadCount) {
-        FNatural.erase(std::remove_if(FNatural.begin(), FNatural.end(),
-                                      [&](std::uint32_t r) { return RowDeleted(r); }),
+        FNatural.erase(std::remove_if(FNatural.begin(), FNatural.end(), [&](std::uint32_t r) { return RowDeleted(r); }),
                        FNatural.end());
         FNaturalDeadSeen = FDeadCount;
       }

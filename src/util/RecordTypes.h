@@ -17,15 +17,13 @@ enum TFieldType { ftUnknown, ftString, ftInteger, ftBoolean, ftFloat, ftAutoInc,
 /// True for ftString and ftMemo.
 inline bool IsTextFieldType(TFieldType t) { return t == ftString || t == ftMemo; }
 /// True for ftInteger, ftAutoInc and ftFloat.
-inline bool IsNumericFieldType(TFieldType t) {
-  return t == ftInteger || t == ftAutoInc || t == ftFloat;
-}
+inline bool IsNumericFieldType(TFieldType t) { return t == ftInteger || t == ftAutoInc || t == ftFloat; }
 /// "String", "Integer", ... for messages.
 const char* FieldTypeName(TFieldType t);
 
 /// Errors of the record table (unknown field, wrong state, bad conversion, ...).
 class ERecordTableError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -40,7 +38,7 @@ struct TFieldDef {
 
 /// The field-definition list a table is created from.
 class TFieldDefs {
-public:
+ public:
   /// Adds a definition. An empty name or a name that is already defined (letter case
   /// ignored) raises ERecordTableError.
   const TFieldDef& Add(std::string_view name, TFieldType type, int size = 0);
@@ -53,7 +51,7 @@ public:
   std::vector<TFieldDef>::const_iterator begin() const { return FItems.begin(); }
   std::vector<TFieldDef>::const_iterator end() const { return FItems.end(); }
 
-private:
+ private:
   std::vector<TFieldDef> FItems;
 };
 

@@ -42,8 +42,8 @@ void TTavikDataSetHelper::SetState(TRecordTable& dataSet, TTavikDataSetState& st
 std::string TTavikDataSetHelper::FieldValuesFilterText(const std::vector<std::string>& fieldNames,
                                                        const std::vector<std::string>& values) {
   if (fieldNames.size() != values.size())
-    throw ERecordTableError("FilterByFieldValues: " + std::to_string(fieldNames.size()) +
-                            " fields but " + std::to_string(values.size()) + " values");
+    throw ERecordTableError("FilterByFieldValues: " + std::to_string(fieldNames.size()) + " fields but " +
+                            std::to_string(values.size()) + " values");
   std::string text;
   for (std::size_t i = 0; i < fieldNames.size(); ++i) {
     if (i > 0) text += " and ";
@@ -58,8 +58,7 @@ std::string TTavikDataSetHelper::FieldValuesFilterText(const std::vector<std::st
   return text;
 }
 
-void TTavikDataSetHelper::FilterByFieldValues(TRecordTable& dataSet,
-                                              const std::vector<std::string>& fieldNames,
+void TTavikDataSetHelper::FilterByFieldValues(TRecordTable& dataSet, const std::vector<std::string>& fieldNames,
                                               const std::vector<std::string>& values) {
   const std::string text = FieldValuesFilterText(fieldNames, values);
   if (dataSet.Filtered()) {

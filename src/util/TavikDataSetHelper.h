@@ -18,7 +18,7 @@ struct TTavikDataSetState {
 };
 
 class TTavikDataSetHelper {
-public:
+ public:
   /// Notes whether display updates were off, switches them off (one more DisableControls)
   /// and takes the bookmark, the filter flag and text, the index field names and name.
   static TTavikDataSetState GetState(TRecordTable& dataSet);
@@ -39,7 +39,7 @@ public:
 /// Keeps a table's view for a scope: takes its state (GetState), switches the filter off so that
 /// every row can be read, and puts the state back (SetState) when the scope ends.
 class TTavikDataSetGuard {
-public:
+ public:
   explicit TTavikDataSetGuard(TRecordTable& dataSet)
       : FDataSet(dataSet), FState(TTavikDataSetHelper::GetState(dataSet)) {
     if (FDataSet.Filtered()) FDataSet.SetFiltered(false);
@@ -48,7 +48,7 @@ public:
   TTavikDataSetGuard(const TTavikDataSetGuard&) = delete;
   TTavikDataSetGuard& operator=(const TTavikDataSetGuard&) = delete;
 
-private:
+ private:
   TRecordTable& FDataSet;
   TTavikDataSetState FState;
 };

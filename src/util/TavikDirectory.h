@@ -16,7 +16,7 @@ struct TTavikFile {
   std::string Path;       ///< full path with "/" separators
   std::string Extension;  ///< with its leading "."; empty for directories
   bool IsDir = false;
-  int Level = 0;          ///< "/"-separated parts of Path minus those of the scanned directory
+  int Level = 0;  ///< "/"-separated parts of Path minus those of the scanned directory
   /// A directory whose entries could not be read: why ("Directory not readable: Permission
   /// denied"); empty otherwise.
   std::string Error;

@@ -61,7 +61,8 @@ std::string PostProcess(std::string_view Bytes) {
 std::string Encode(std::string_view Group) {
   if (Group.empty()) return {};
   uint32_t v = 0;
-  for (size_t i = 0; i < Group.size() && i < 3; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(Group[i])) << (8 * i);
+  for (size_t i = 0; i < Group.size() && i < 3; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(Group[i])) << (8 * i);
   const size_t count = (Group.size() < 3 ? Group.size() : 3) + 1;
   std::string out;
   for (size_t i = 0; i < count; ++i) out += kAlphabet[(v >> (6 * i)) % 64];

@@ -123,8 +123,8 @@ std::vector<std::string> ApplicationDirs() {
 
 }  // namespace
 
-bool TTavikFileHelper::ExecuteFile(const std::string& FileName, const std::vector<std::string>& Params,
-                                   int ShowMode, const std::string& DefaultDir) {
+bool TTavikFileHelper::ExecuteFile(const std::string& FileName, const std::vector<std::string>& Params, int ShowMode,
+                                   const std::string& DefaultDir) {
   if (FileName.empty()) return false;
   std::vector<std::string> args;
   if (Params.empty()) {

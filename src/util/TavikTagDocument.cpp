@@ -25,8 +25,7 @@ void TTavikTagDocumentBuffer::Add(std::string_view Line, bool UseLineBreak) {
   if (UseLineBreak) FBuffer += "\r\n";
 }
 
-void TTavikTagDocument::OpenTag(std::string_view Name, std::string_view Attributes, bool UseLineBreak,
-                                bool UsePrefix) {
+void TTavikTagDocument::OpenTag(std::string_view Name, std::string_view Attributes, bool UseLineBreak, bool UsePrefix) {
   ++FOpenTagCount;
   Line("<" + std::string(Name) + GetAttributesAsFormattedString(Attributes) + ">", UseLineBreak, UsePrefix);
 }

@@ -2,8 +2,8 @@
 
 namespace vintrel {
 
-bool find_1x1_combination(std::string_view s, std::string_view start_str, std::string_view end_str,
-                          int& end_pos, int& start_pos) {
+bool find_1x1_combination(std::string_view s, std::string_view start_str, std::string_view end_str, int& end_pos,
+                          int& start_pos) {
   start_pos = 0;
   end_pos = 0;
   if (start_str.empty() || end_str.empty()) return false;

@@ -12,8 +12,8 @@ namespace vintrel {
 /// `start_pos` is the 1-based position of that `start_str` (0 when absent); on success
 /// `end_pos` is the 1-based position of the last character of the `end_str`. Empty search
 /// texts are never found.
-bool find_1x1_combination(std::string_view s, std::string_view start_str, std::string_view end_str,
-                          int& end_pos, int& start_pos);
+bool find_1x1_combination(std::string_view s, std::string_view start_str, std::string_view end_str, int& end_pos,
+                          int& start_pos);
 
 /// On success returns `s` from `start_pos` to `end_pos` (as written) and removes everything up to
 /// `end_pos` from `s`; otherwise returns empty text and leaves `s` unchanged.

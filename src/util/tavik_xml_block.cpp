@@ -58,8 +58,7 @@ std::string get_content(std::string_view xml, std::string_view tagname, bool use
   return get_content(xml, tagname, "", use_trim);
 }
 
-std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value,
-                        bool use_trim) {
+std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value, bool use_trim) {
   const std::string block = get_first_block_by_tagname(xml, tagname);
   if (block.empty()) return use_trim ? tavik_trim(default_value) : std::string(default_value);
   return BlockContent(block, default_value, use_trim);
@@ -94,11 +93,20 @@ std::string xml_attribute_encode(std::string_view value) {
   out.reserve(value.size());
   for (const char c : value) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

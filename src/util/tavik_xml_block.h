@@ -22,8 +22,7 @@ std::string get_content(std::string_view xml, std::string_view tagname, bool use
 
 /// As above; `default_value` when there is no such element. With `use_trim` false the content
 /// and the default are returned untrimmed.
-std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value,
-                        bool use_trim);
+std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value, bool use_trim);
 
 /// The value of the first attribute named `attribute_name` (ignoring case) in the block
 /// `tag_xml`, as written (no decoding); empty when there is none.

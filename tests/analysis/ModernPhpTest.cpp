@@ -55,15 +55,15 @@ void DumpFunction(std::ostringstream& out, const char* Kind, const TCSFunction& 
 /// analysis is the whole result.
 std::string Declarations(const TCSFile& File) {
   if (!File.ErrorMsg.empty())
-    return "error: " + File.ErrorMsg + " @" + std::to_string(File.ErrorLineNr) + ":" +
-           std::to_string(File.ErrorCharNr);
+    return "error: " + File.ErrorMsg + " @" + std::to_string(File.ErrorLineNr) + ":" + std::to_string(File.ErrorCharNr);
   std::ostringstream out;
   for (const TCSSpace& s : File.SpaceList) {
     for (const TCSEnum& e : s.EnumList) {
       out << "enum " << e.Name << (e.EnumType.empty() ? "" : ":" + e.EnumType);
       if (!e.ImplementList.empty()) out << " implements " << Join(e.ImplementList);
       out << "\n";
-      for (const TCSEnumValue& v : e.ValueList) out << "  case " << v.Name << (v.Value.empty() ? "" : "=" + v.Value) << "\n";
+      for (const TCSEnumValue& v : e.ValueList)
+        out << "  case " << v.Name << (v.Value.empty() ? "" : "=" + v.Value) << "\n";
       for (const TCSFunction& f : e.FunctionList) DumpFunction(out, "method", f);
     }
     for (const TCSClass& c : s.ClassList) {
@@ -130,88 +130,125 @@ bool PhpLintAccepts(const std::string& Path, std::string& Output) {
 }
 
 const TModernCase kCases[] = {
-  // --- constructs that were rejected before -------------------------------------------------
-  {"flexible heredoc: closing marker on its own line, terminator on the next", 70300,
-   "<?php\nclass A {\n  function f() {\n    $this->output( <<<WARN\n      careful\n      WARN\n    );\n    return 1;\n  }\n}\n",
-   "class A\n  method f()\n"},
-  {"flexible heredoc: indented closing marker followed by ] and by =>", 70300,
-   "<?php\nfunction f() {\n\t$a = [<<<EOT\n\t  a\n\tEOT];\n    $b = [<<<'EOT'\n    b\n    EOT => 1];\n    return g(<<<X\n      c\n      X, 2);\n}\n",
-   "  function f()\n"},
-  {"spaces between <<< and the identifier", 50300,
-   "<?php\nfunction f() {\n  throw new \\RuntimeException(\n    <<< EOT\nNo bundle (see the 'verify' option).\nEOT\n  );\n}\n$h = <<< 'HERE'\n  <b>x</b>\n  HERE;\n",
-   "  function f()\n"},
-  {"flexible heredoc: the marker's text inside the body does not end it", 70300,
-   "<?php\nfunction f() {\n  $s = <<<SQL\n    SELECT SQL_NO_CACHE 1;\n    SQLX;\n    SQL;\n  return $s;\n}\n",
-   "  function f()\n"},
-  {"attribute inside a parameter list", 80000,
-   "<?php\nfunction login(#[\\SensitiveParameter] string $password, #[Foo('a]'), Bar] int $n = 0): bool { return true; }\n",
-   "  function login(string $password int $n=0):bool\n"},
-  {"attributes on every declaration kind, on one line and over several", 80000,
-   "<?php\n#[Attribute(Attribute::TARGET_ALL)]\nfinal class C {\n  #[Deprecated] public const X = 1;\n  #[Inject] public int $p = 0;\n"
-   "  #[Route(\n    path: '/x',\n    methods: ['GET', 'POST'],\n  )]\n  public function m(#[Arg] $a) { $f = #[Pure] fn($x) => $x; $g = #[Pure] static function () {}; }\n}\n"
-   "#[A] function g() {}\n#[A] enum E { #[A] case One; }\n#[A] interface I { #[A] public function i(); }\n#[A] trait T { #[A] public $t; }\n",
-   "enum E\n  case One\nclass C\n  const X=1\n  property int $p\n  method m($a)\ninterface I\n  method i()\ntrait T\n  property $t\n  function {closure}()\n  function g()\n"},
-  {"keywords as member names after ->, ?-> and ::", 80000,
-   "<?php\nclass A {\n  function f($expr, $node, $x) {\n    $a = $expr->if; $b = $node->class; $x->list(); $c = Foo::new();\n"
-   "    $d = $x?->match; Foo::for(1); $x -> if; $e = $x->function; $x->print(); $x->echo; $x->return;\n    return $a;\n  }\n}\n",
-   "class A\n  method f($expr $node $x)\n"},
-  {"keywords as method and constant names", 70000,
-   "<?php\nclass Q {\n  const FOREACH = 1;\n  public function list() { return []; }\n  public static function new(): static { return new static(); }\n"
-   "  public function print($x) { echo $x; }\n  public function function() {}\n}\n",
-   "class Q\n  const FOREACH=1\n  method list()\n  method new():static\n  method print($x)\n  method function()\n"},
-  {"comment as a parameter's default value", 70000,
-   "<?php\nfunction f($x = /* default */ null, $y = 1) { return $x; }\n",
-   "  function f($x=null $y=1)\n"},
-  // --- the language's changes from 7.0 on ---------------------------------------------------
-  {"scalar and return types, null coalescing, spaceship, anonymous class (7.0)", 70000,
-   "<?php\ndeclare(strict_types=1);\nnamespace App;\nuse Lib\\{A, B as C};\n"
-   "function cmp(int $a, int $b): int { return ($a <=> $b) ?? 0; }\n"
-   "function make(): object { return new class(1) extends Base implements \\Countable { public function count(): int { return 0; } }; }\n",
-   "  function cmp(int $a int $b):int\n  function make():object\n  function count():int\n"},
-  {"nullable and void types, iterable, class constant visibility, list keys (7.1)", 70100,
-   "<?php\nclass K {\n  private const SECRET = 'x';\n  public function f(?int $a, iterable $b): ?string { ['x' => $x, 'y' => $y] = $b; [$p, [$q]] = [1, [2]]; return null; }\n"
-   "  public function g(): void { try { h(); } catch (A | B $e) { return; } }\n}\n",
-   "class K\n  const SECRET=x\n  method f(int $a iterable $b):?string\n  method g():void\n"},
-  {"typed properties, arrow functions, ?\?=, spread in arrays, numeric separators (7.4)", 70400,
-   "<?php\nclass L {\n  public ?int $count = 1_000_000;\n  private static array $cache = [];\n"
-   "  public function f(array $xs): array { $this->count ?\?= 0xFF_FF ?? 0b1010_1010; $m = fn($x) => $x * 1_000.5; return [...$xs, ...array_map($m, $xs)]; }\n}\n",
-   "class L\n  property int $count\n  property array $cache\n  method f(array $xs):array\n"},
-  {"named arguments, nullsafe operator, match, constructor promotion, union types, throw expression, mixed, static (8.0)", 80000,
-   "<?php\nclass User {\n  public function __construct(private readonly int|string $id = 0, protected ?Address $address = null) {}\n"
-   "  public function city(): ?string { return $this->address?->city?->name; }\n"
-   "  public function label(mixed $x): static { $s = match (true) { $x > 1, $x < -1 => 'big', default => 'small' }; $y = $x ?? throw new \\LogicException('no'); return $this->with(name: $s, value: str_pad(string: $s, length: 3)); }\n"
-   "  public function kind(): string { return $this::class; }\n}\n",
-   "class User\n  method __construct(string $id=0 Address $address=null)\n  method city():?string\n  method label(mixed $x):static\n  method kind():string\n"},
-  {"catch without a variable, trailing comma in parameter lists (8.0)", 80000,
-   "<?php\nfunction f(\n  int $a,\n  int $b,\n) { try { g(); } catch (\\Exception) { return 0; } return $a + $b; }\n",
-   "  function f(int $a int $b)\n"},
-  {"enums with interfaces, constants, methods; readonly properties; new in initializers; first-class callables; never; intersection types (8.1)", 80100,
-   "<?php\nnamespace Cards;\ninterface HasLabel { public function label(): string; }\n"
-   "enum Suit: string implements HasLabel {\n  use Labelled;\n  const Wild = self::Spades;\n  case Hearts = 'H';\n  case Spades = 'S';\n"
-   "  public function label(): string { return ucfirst(strtolower($this->name)); }\n  public static function fromChar(string $c): self { return self::from($c); }\n}\n"
-   "final class Deck {\n  public readonly array $cards;\n  public function __construct(private Logger $logger = new NullLogger(), public readonly Suit $suit = Suit::Hearts) {}\n"
-   "  public function fail(): never { throw new \\RuntimeException(); }\n  public function both(Countable&Traversable $x): callable { $f = strlen(...); $g = $this->fail(...); return Suit::from(...); }\n}\n",
-   "enum Suit:string implements HasLabel\n  case Hearts=H\n  case Spades=S\n  method label():string\n  method fromChar(string $c):self\nclass Deck\n  property array $cards\n"
-   "  method __construct(Logger $logger=newNullLogger() Suit $suit=Suit::Hearts)\n  method fail():never\n  method both(Traversable $x):callable\ninterface HasLabel\n  method label():string\n"},
-  {"readonly classes, DNF types, null, false and true as types, constants in traits (8.2)", 80200,
-   "<?php\nreadonly class Point { public function __construct(public int $x = 0, public int $y = 0) {} }\n"
-   "class G { public function f((Countable&Traversable)|null $a, false|int $b): true { return true; } public function n(): null { return null; } }\n"
-   "trait HasVersion { public const VERSION = 2; public function v(): int { return self::VERSION; } }\n",
-   "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f(null $a int $b):true\n  method n():null\ntrait HasVersion\n  method v():int\n"},
-  {"enum and readonly as names where the language allows them", 80200,
-   "<?php\nnamespace MyCLabs\\Enum;\nabstract class Enum { public static function from($v) { return new static(); } }\n"
-   "class Status extends Enum {}\nfunction readonly() { return 1; }\n$x = Enum::from(1);\n$y = new Enum();\n$z = $x instanceof Enum;\n",
-   "class Enum\n  method from($v)\nclass Status extends MyCLabs\\Enum\\Enum\n  function readonly()\n"},
-  {"nested ternaries with parentheses, static closures, yield from, goto-free control flow", 70000,
-   "<?php\nfunction pick($a, $b, $c) { $x = ($a ? $b : $c) ? 1 : 2; $y = $a ? ($b ? 1 : 2) : 3; $z = static fn() => $a; yield from gen(); return $x; }\n",
-   "  function pick($a $b $c)\n"},
-  {"typed class constants, dynamic class constant fetch, #[\\Override] (8.3)", 80300,
-   "<?php\nclass Base { public function run(): void {} }\nclass T extends Base {\n  const string NAME = 'x';\n  #[\\Override] public function run(): void { $n = 'NAME'; echo static::{$n}; }\n}\n",
-   "class Base\n  method run():void\nclass T extends -global-\\Base\n  method run():void\n"},
-  {"property hooks and asymmetric visibility (8.4)", 80400,
-   "<?php\nclass P {\n  public string $name {\n    get => strtoupper($this->name);\n    set(string $value) { $this->name = trim($value); }\n  }\n"
-   "  public private(set) int $id = 0;\n  public function __construct(public protected(set) string $label = '') {}\n  public function rename(string $n): void { $this->name = $n; }\n}\n",
-   "class P\n  property string $name\n  property int $id\n  method __construct(string $label='')\n  method rename(string $n):void\n"},
+    // --- constructs that were rejected before -------------------------------------------------
+    {"flexible heredoc: closing marker on its own line, terminator on the next", 70300,
+     "<?php\nclass A {\n  function f() {\n    $this->output( <<<WARN\n      careful\n      WARN\n    );\n    return "
+     "1;\n  }\n}\n",
+     "class A\n  method f()\n"},
+    {"flexible heredoc: indented closing marker followed by ] and by =>", 70300,
+     "<?php\nfunction f() {\n\t$a = [<<<EOT\n\t  a\n\tEOT];\n    $b = [<<<'EOT'\n    b\n    EOT => 1];\n    return "
+     "g(<<<X\n      c\n      X, 2);\n}\n",
+     "  function f()\n"},
+    {"spaces between <<< and the identifier", 50300,
+     "<?php\nfunction f() {\n  throw new \\RuntimeException(\n    <<< EOT\nNo bundle (see the 'verify' option).\nEOT\n "
+     " );\n}\n$h = <<< 'HERE'\n  <b>x</b>\n  HERE;\n",
+     "  function f()\n"},
+    {"flexible heredoc: the marker's text inside the body does not end it", 70300,
+     "<?php\nfunction f() {\n  $s = <<<SQL\n    SELECT SQL_NO_CACHE 1;\n    SQLX;\n    SQL;\n  return $s;\n}\n",
+     "  function f()\n"},
+    {"attribute inside a parameter list", 80000,
+     "<?php\nfunction login(#[\\SensitiveParameter] string $password, #[Foo('a]'), Bar] int $n = 0): bool { return "
+     "true; }\n",
+     "  function login(string $password int $n=0):bool\n"},
+    {"attributes on every declaration kind, on one line and over several", 80000,
+     "<?php\n#[Attribute(Attribute::TARGET_ALL)]\nfinal class C {\n  #[Deprecated] public const X = 1;\n  #[Inject] "
+     "public int $p = 0;\n"
+     "  #[Route(\n    path: '/x',\n    methods: ['GET', 'POST'],\n  )]\n  public function m(#[Arg] $a) { $f = #[Pure] "
+     "fn($x) => $x; $g = #[Pure] static function () {}; }\n}\n"
+     "#[A] function g() {}\n#[A] enum E { #[A] case One; }\n#[A] interface I { #[A] public function i(); }\n#[A] trait "
+     "T { #[A] public $t; }\n",
+     "enum E\n  case One\nclass C\n  const X=1\n  property int $p\n  method m($a)\ninterface I\n  method i()\ntrait "
+     "T\n  property $t\n  function {closure}()\n  function g()\n"},
+    {"keywords as member names after ->, ?-> and ::", 80000,
+     "<?php\nclass A {\n  function f($expr, $node, $x) {\n    $a = $expr->if; $b = $node->class; $x->list(); $c = "
+     "Foo::new();\n"
+     "    $d = $x?->match; Foo::for(1); $x -> if; $e = $x->function; $x->print(); $x->echo; $x->return;\n    return "
+     "$a;\n  }\n}\n",
+     "class A\n  method f($expr $node $x)\n"},
+    {"keywords as method and constant names", 70000,
+     "<?php\nclass Q {\n  const FOREACH = 1;\n  public function list() { return []; }\n  public static function new(): "
+     "static { return new static(); }\n"
+     "  public function print($x) { echo $x; }\n  public function function() {}\n}\n",
+     "class Q\n  const FOREACH=1\n  method list()\n  method new():static\n  method print($x)\n  method function()\n"},
+    {"comment as a parameter's default value", 70000,
+     "<?php\nfunction f($x = /* default */ null, $y = 1) { return $x; }\n", "  function f($x=null $y=1)\n"},
+    // --- the language's changes from 7.0 on ---------------------------------------------------
+    {"scalar and return types, null coalescing, spaceship, anonymous class (7.0)", 70000,
+     "<?php\ndeclare(strict_types=1);\nnamespace App;\nuse Lib\\{A, B as C};\n"
+     "function cmp(int $a, int $b): int { return ($a <=> $b) ?? 0; }\n"
+     "function make(): object { return new class(1) extends Base implements \\Countable { public function count(): int "
+     "{ return 0; } }; }\n",
+     "  function cmp(int $a int $b):int\n  function make():object\n  function count():int\n"},
+    {"nullable and void types, iterable, class constant visibility, list keys (7.1)", 70100,
+     "<?php\nclass K {\n  private const SECRET = 'x';\n  public function f(?int $a, iterable $b): ?string { ['x' => "
+     "$x, 'y' => $y] = $b; [$p, [$q]] = [1, [2]]; return null; }\n"
+     "  public function g(): void { try { h(); } catch (A | B $e) { return; } }\n}\n",
+     "class K\n  const SECRET=x\n  method f(int $a iterable $b):?string\n  method g():void\n"},
+    {"typed properties, arrow functions, ?\?=, spread in arrays, numeric separators (7.4)", 70400,
+     "<?php\nclass L {\n  public ?int $count = 1_000_000;\n  private static array $cache = [];\n"
+     "  public function f(array $xs): array { $this->count ?\?= 0xFF_FF ?? 0b1010_1010; $m = fn($x) => $x * 1_000.5; "
+     "return [...$xs, ...array_map($m, $xs)]; }\n}\n",
+     "class L\n  property int $count\n  property array $cache\n  method f(array $xs):array\n"},
+    {"named arguments, nullsafe operator, match, constructor promotion, union types, throw expression, mixed, static "
+     "(8.0)",
+     80000,
+     "<?php\nclass User {\n  public function __construct(private readonly int|string $id = 0, protected ?Address "
+     "$address = null) {}\n"
+     "  public function city(): ?string { return $this->address?->city?->name; }\n"
+     "  public function label(mixed $x): static { $s = match (true) { $x > 1, $x < -1 => 'big', default => 'small' }; "
+     "$y = $x ?? throw new \\LogicException('no'); return $this->with(name: $s, value: str_pad(string: $s, length: "
+     "3)); }\n"
+     "  public function kind(): string { return $this::class; }\n}\n",
+     "class User\n  method __construct(string $id=0 Address $address=null)\n  method city():?string\n  method "
+     "label(mixed $x):static\n  method kind():string\n"},
+    {"catch without a variable, trailing comma in parameter lists (8.0)", 80000,
+     "<?php\nfunction f(\n  int $a,\n  int $b,\n) { try { g(); } catch (\\Exception) { return 0; } return $a + $b; }\n",
+     "  function f(int $a int $b)\n"},
+    {"enums with interfaces, constants, methods; readonly properties; new in initializers; first-class callables; "
+     "never; intersection types (8.1)",
+     80100,
+     "<?php\nnamespace Cards;\ninterface HasLabel { public function label(): string; }\n"
+     "enum Suit: string implements HasLabel {\n  use Labelled;\n  const Wild = self::Spades;\n  case Hearts = 'H';\n  "
+     "case Spades = 'S';\n"
+     "  public function label(): string { return ucfirst(strtolower($this->name)); }\n  public static function "
+     "fromChar(string $c): self { return self::from($c); }\n}\n"
+     "final class Deck {\n  public readonly array $cards;\n  public function __construct(private Logger $logger = new "
+     "NullLogger(), public readonly Suit $suit = Suit::Hearts) {}\n"
+     "  public function fail(): never { throw new \\RuntimeException(); }\n  public function "
+     "both(Countable&Traversable $x): callable { $f = strlen(...); $g = $this->fail(...); return Suit::from(...); "
+     "}\n}\n",
+     "enum Suit:string implements HasLabel\n  case Hearts=H\n  case Spades=S\n  method label():string\n  method "
+     "fromChar(string $c):self\nclass Deck\n  property array $cards\n"
+     "  method __construct(Logger $logger=newNullLogger() Suit $suit=Suit::Hearts)\n  method fail():never\n  method "
+     "both(Traversable $x):callable\ninterface HasLabel\n  method label():string\n"},
+    {"readonly classes, DNF types, null, false and true as types, constants in traits (8.2)", 80200,
+     "<?php\nreadonly class Point { public function __construct(public int $x = 0, public int $y = 0) {} }\n"
+     "class G { public function f((Countable&Traversable)|null $a, false|int $b): true { return true; } public "
+     "function n(): null { return null; } }\n"
+     "trait HasVersion { public const VERSION = 2; public function v(): int { return self::VERSION; } }\n",
+     "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f(null $a int $b):true\n  method "
+     "n():null\ntrait HasVersion\n  method v():int\n"},
+    {"enum and readonly as names where the language allows them", 80200,
+     "<?php\nnamespace MyCLabs\\Enum;\nabstract class Enum { public static function from($v) { return new static(); } "
+     "}\n"
+     "class Status extends Enum {}\nfunction readonly() { return 1; }\n$x = Enum::from(1);\n$y = new Enum();\n$z = $x "
+     "instanceof Enum;\n",
+     "class Enum\n  method from($v)\nclass Status extends MyCLabs\\Enum\\Enum\n  function readonly()\n"},
+    {"nested ternaries with parentheses, static closures, yield from, goto-free control flow", 70000,
+     "<?php\nfunction pick($a, $b, $c) { $x = ($a ? $b : $c) ? 1 : 2; $y = $a ? ($b ? 1 : 2) : 3; $z = static fn() => "
+     "$a; yield from gen(); return $x; }\n",
+     "  function pick($a $b $c)\n"},
+    {"typed class constants, dynamic class constant fetch, #[\\Override] (8.3)", 80300,
+     "<?php\nclass Base { public function run(): void {} }\nclass T extends Base {\n  const string NAME = 'x';\n  "
+     "#[\\Override] public function run(): void { $n = 'NAME'; echo static::{$n}; }\n}\n",
+     "class Base\n  method run():void\nclass T extends -global-\\Base\n  method run():void\n"},
+    {"property hooks and asymmetric visibility (8.4)", 80400,
+     "<?php\nclass P {\n  public string $name {\n    get => strtoupper($this->name);\n    set(string $value) { "
+     "$this->name = trim($value); }\n  }\n"
+     "  public private(set) int $id = 0;\n  public function __construct(public protected(set) string $label = '') {}\n "
+     " public function rename(string $n): void { $this->name = $n; }\n}\n",
+     "class P\n  property string $name\n  property int $id\n  method __construct(string $label='')\n  method "
+     "rename(string $n):void\n"},
 };
 
 class ModernPhp : public ::testing::TestWithParam<TModernCase> {};

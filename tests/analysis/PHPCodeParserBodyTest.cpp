@@ -18,9 +18,9 @@ struct TModelCase {
 
 TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   const TModelCase cases[] = {
-    {"else if counts once, blocks and nesting",
-     R"php(<?php function f() { if ($a) { x(); } else if ($b) { y(); } else { z(); } })php",
-     R"php(space
+      {"else if counts once, blocks and nesting",
+       R"php(<?php function f() { if ($a) { x(); } else if ($b) { y(); } else { z(); } })php",
+       R"php(space
   function f @1:7 tokens=34 lines=1
     scope surface=40 tokens=28 open=3 maxopen=1 if=3 blocks=3 maxblock=5
     var $a @1:26 last@1:30
@@ -31,9 +31,9 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     if @1:22 last@1:28 count=1 brackets
     if @1:44 last@1:50 count=1 brackets
 )php"},
-    {"keywords after -> and :: are member names; a string ':' before ':' is no \"::\"",
-     R"php(<?php function f($x) { $x->if; Foo::new(1); switch ($c) { case ':': return 2; } })php",
-     R"php(space
+      {"keywords after -> and :: are member names; a string ':' before ':' is no \"::\"",
+       R"php(<?php function f($x) { $x->if; Foo::new(1); switch ($c) { case ':': return 2; } })php",
+       R"php(space
   function f @1:7 tokens=29 lines=1
     arg $x @1:18
     return value @1:69 last@1:77
@@ -42,27 +42,25 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $c @1:53 last@1:57
     call new @1:32 last@1:42 method static line=<?phpfunctionf($x){$x->if;Foo::new(1);switch($c){case::return2;}}
 )php"},
-    {"foreach with brackets",
-     R"php(<?php function f() { foreach ($items as $i) { } })php",
-     R"php(space
+      {"foreach with brackets", R"php(<?php function f() { foreach ($items as $i) { } })php",
+       R"php(space
   function f @1:7 tokens=14 lines=1
     scope surface=8 tokens=8 open=1 maxopen=1 foreach=1 blocks=1 maxblock=1
     var $items @1:31 last@1:45
     var $i @1:41 last@1:45
     loop foreach @1:22 last@1:43 count=1 brackets
 )php"},
-    {"do-while tail of a loop",
-     R"php(<?php function f() { do { $i++; } while ($i < 10); })php",
-     R"php(space
+      {"do-while tail of a loop", R"php(<?php function f() { do { $i++; } while ($i < 10); })php",
+       R"php(space
   function f @1:7 tokens=19 lines=1
     scope surface=16 tokens=13 open=1 maxopen=1 while=1 blocks=1 maxblock=4
     var $i @1:27 last@1:31
     var $i @1:42 last@1:50
     loop do_while @1:35 last@1:49 count=1 complexity=1
 )php"},
-    {"method, static and nested calls",
-     R"php(<?php class A { function f() { $this->save($x); Foo::bar(); strlen(trim($s)); } })php",
-     R"php(space
+      {"method, static and nested calls",
+       R"php(<?php class A { function f() { $this->save($x); Foo::bar(); strlen(trim($s)); } })php",
+       R"php(space
   class A @1:7 tokens=31 lines=1
     function f @1:17 tokens=27 lines=1
       scope surface=21 tokens=21
@@ -73,8 +71,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
       call strlen @1:61 last@1:76 fcall
       call trim @1:61 last@1:75
 )php"},
-    {"chained, null-safe and parent calls, closures as arguments, object creation",
-     R"php(<?php class A { function f() {
+      {"chained, null-safe and parent calls, closures as arguments, object creation",
+       R"php(<?php class A { function f() {
   $x = $a?->b()->c();
   parent::boot();
   array_map(function ($v) { return $v; }, $list);
@@ -82,7 +80,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   $o = new \Lib\Obj;
   return new Foo();
 } })php",
-     R"php(space
+       R"php(space
   function @4:13 tokens=9 lines=1 anon
     arg $v @4:23
     return var name=$v @4:29 last@4:38
@@ -107,8 +105,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
       new -global-\Lib\Obj @6:3 last@6:20 var=$o noparens
       new -global-\Foo @7:3 last@7:18
 )php"},
-    {"echo and print, error handling, ternaries, global, arrays, comments",
-     R"php(<?php function f() {
+      {"echo and print, error handling, ternaries, global, arrays, comments",
+       R"php(<?php function f() {
   echo 'a', "b";
   print $x;
   try { throw new E('m'); } catch (E $e) { trigger_error('x'); } finally { }
@@ -118,7 +116,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   $m[1][$k[2]] = $this->v;
   // done
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=82 lines=10
     scope surface=89 tokens=76 open=3 maxopen=1 blocks=3 maxblock=8
     string sqstr a @2:8
@@ -150,8 +148,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     ternary $c?1:2); @6:27
     comment // done @9:3
 )php"},
-    {"conditions and loops: complexity, count, brackets, elseif not counted",
-     R"php(<?php function f() {
+      {"conditions and loops: complexity, count, brackets, elseif not counted",
+       R"php(<?php function f() {
   if ($a = 1 + 2 . 'x') // c
   { }
   for ($i = 0; $i < count($l); $i++) x();
@@ -160,7 +158,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   elseif ($b) { }
   switch ($s) { case 1: break; }
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=79 lines=9
     scope surface=79 tokens=73 open=4 maxopen=1 if=2 switch=1 for=1 while=1 blocks=4 maxblock=6
     string sqstr x @2:20
@@ -186,8 +184,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     loop while @5:3 last@5:32 count=4 complexity=1 brackets
     comment // c @2:25
 )php"},
-    {"return statements",
-     R"php(<?php function f() {
+      {"return statements",
+       R"php(<?php function f() {
   return;
   return $a . 'x';
   return $x = 1;
@@ -199,7 +197,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   return $a + 1;
   return function () { return 1; };
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=64 lines=12
     return void @2:3
     return expression @3:3 last@3:18 str
@@ -225,14 +223,14 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     return value @11:24 last@11:32
     scope surface=3 tokens=3
 )php"},
-    {"metrics of nested blocks",
-     R"php(<?php function f() {
+      {"metrics of nested blocks",
+       R"php(<?php function f() {
   if ($a) {
     if ($b) { x(); }
   }
   while ($c) { y(); }
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=32 lines=6
     scope surface=44 tokens=26 open=3 maxopen=2 if=2 while=1 blocks=2 maxblock=6
     var $a @2:7 last@2:11
@@ -244,12 +242,12 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     if @3:5 last@3:11 count=1 brackets
     loop while @5:3 last@5:12 count=1 brackets
 )php"},
-    {"strings of every kind and nested closures in the body",
-     R"php(<?php function f() {
+      {"strings of every kind and nested closures in the body",
+       R"php(<?php function f() {
   $s = 'a' . "b";
   $g = function () { $inner = 'c'; return function () { return $deep; }; };
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=34 lines=4
     scope surface=10 tokens=28
     string sqstr a @2:8
@@ -270,22 +268,22 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     scope surface=3 tokens=3
     var $deep @3:64 last@3:69
 )php"},
-    {"static call keeps its whole line without spaces",
-     R"php(<?php function f() {
+      {"static call keeps its whole line without spaces",
+       R"php(<?php function f() {
   $r = Foo :: bar( 1 ) + 2;
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=17 lines=3
     scope surface=11 tokens=11
     var $r @2:3 last@2:27
     call bar @2:3 last@2:22 method static line=$r=Foo::bar(1)+2;
 )php"},
-    {"a call inside a condition and a closure in a return",
-     R"php(<?php function f() {
+      {"a call inside a condition and a closure in a return",
+       R"php(<?php function f() {
   if (check(function () { return 1; })) { }
   return array_filter($l, function ($x) { return $x > 1; });
 })php",
-     R"php(space
+       R"php(space
   function f @1:7 tokens=40 lines=4
     return expression @3:3 last@3:60 anon fcall
     scope surface=17 tokens=34 open=1 maxopen=1 if=1 blocks=1 maxblock=1
@@ -314,8 +312,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
 }
 
 TEST(PHPCodeParserBodies, HeredocAndNowdocBodiesAreStrings) {
-  const vintrel::test::TParseResult r = ParsePhp(
-      "<?php function f() {\n  $h = <<<EOT\ntext\nEOT;\n  $n = <<<'EOT'\nraw\nEOT;\n}\n");
+  const vintrel::test::TParseResult r =
+      ParsePhp("<?php function f() {\n  $h = <<<EOT\ntext\nEOT;\n  $n = <<<'EOT'\nraw\nEOT;\n}\n");
   ASSERT_FALSE(r.Failed) << r.Error;
   ASSERT_EQ(r.Space->FunctionList.Count(), 1);
   const vintrel::TCSScope& scope = r.Space->FunctionList[0].Scope;
@@ -329,7 +327,6 @@ TEST(PHPCodeParserBodies, HeredocAndNowdocBodiesAreStrings) {
   ASSERT_EQ(scope.VarList.Count(), 2);
   EXPECT_EQ(scope.VarList[0].LastLineNr, 4u);
 }
-
 
 // A large body nested deep: its token surface (the sum of the tokens' brace depths) passes what
 // 32 bits hold, and is counted in full.

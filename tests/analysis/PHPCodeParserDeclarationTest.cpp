@@ -18,8 +18,8 @@ struct TModelCase {
 
 TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
   const TModelCase cases[] = {
-    {"namespace, imports and the resolution of extends",
-     R"php(<?php
+      {"namespace, imports and the resolution of extends",
+       R"php(<?php
 namespace App\Models;
 use Lib\Util as U;
 use Lib\Base;
@@ -28,7 +28,7 @@ class A extends Base {}
 class B extends U {}
 class C extends Thing {}
 class D extends Missing {})php",
-     R"php(space ns=App\Models
+       R"php(space ns=App\Models
   use Lib\Util name=Util alias=U @3:5
   use Lib\Base name=Base @4:5
   use \Other\Thing name=Thing @5:5
@@ -37,70 +37,67 @@ class D extends Missing {})php",
   class C @8:1 tokens=6 lines=1 extends=\Other\Thing
   class D @9:1 tokens=6 lines=1 extends=App\Models\Missing
 )php"},
-    {"no namespace keeps -global-; qualified names after extends and implements are whole",
-     R"php(<?php
+      {"no namespace keeps -global-; qualified names after extends and implements are whole",
+       R"php(<?php
 class A extends \Lib\Base implements \Lib\I, J { }
 class B extends Base {})php",
-     R"php(space
+       R"php(space
   class A @2:1 tokens=16 lines=1 extends=-global-\Lib\Base
     implements \Lib\I
     implements J
   class B @3:1 tokens=6 lines=1 extends=-global-\Base
 )php"},
-    {"strict types, comments at file level, doc comment of a function, close tag",
-     R"php(<?php declare(strict_types=1);
+      {"strict types, comments at file level, doc comment of a function, close tag",
+       R"php(<?php declare(strict_types=1);
 // line comment
 # hash
 /* block */
 /** doc */
 function f() {}
 ?>)php",
-     R"php(space strict close@7:1
+       R"php(space strict close@7:1
   comment // line comment @2:1
   comment # hash @3:1
   comment /* block */ @4:1
   function f @6:1 tokens=6 lines=2 doc=/** doc */
     scope
 )php"},
-    {"short open tag",
-     R"php(<? function f() {})php",
-     R"php(space shorttag
+      {"short open tag", R"php(<? function f() {})php",
+       R"php(space shorttag
   function f @1:4 tokens=6 lines=1
     scope
 )php"},
-    {"readonly ends the modifier scan of a class",
-     R"php(<?php final readonly class R {})php",
-     R"php(space
+      {"readonly ends the modifier scan of a class", R"php(<?php final readonly class R {})php",
+       R"php(space
   class R @1:22 tokens=4 lines=1
 )php"},
-    {"abstract class with doc comment counts lines from the doc comment",
-     R"php(<?php
+      {"abstract class with doc comment counts lines from the doc comment",
+       R"php(<?php
 /** doc */
 abstract class A {
 })php",
-     R"php(space
+       R"php(space
   class A @3:10 tokens=5 lines=3 abstract doc=/** doc */
 )php"},
-    {"Foo::class is no declaration",
-     R"php(<?php echo Foo::class;)php",
-     R"php(space
+      {"Foo::class is no declaration", R"php(<?php echo Foo::class;)php",
+       R"php(space
 )php"},
-    {"define records only string values",
-     R"php(<?php define('LIMIT', 10); define('MODE', 'x'); define('JOIN', 'a' . 'b');)php",
-     R"php(space
+      {"define records only string values",
+       R"php(<?php define('LIMIT', 10); define('MODE', 'x'); define('JOIN', 'a' . 'b');)php",
+       R"php(space
   const MODE value=x @1:43
   const JOIN value=a @1:64
 )php"},
-    {"class constants",
-     R"php(<?php class A { private const X = 5; const Y = 'a' . 'b'; PROTECTED const Z = 1; const string T = 'z'; })php",
-     R"php(space
+      {"class constants",
+       R"php(<?php class A { private const X = 5; const Y = 'a' . 'b'; PROTECTED const Z = 1; const string T = 'z'; })php",
+       R"php(space
   class A @1:7 tokens=29 lines=1
     const X value=5 access=private hasaccess @1:35
     const Y value=a access=public @1:48
     const Z value=1 access=protected hasaccess @1:79
 )php"},
-    {"class members: trait use, properties, methods with modifiers",
-     R"php(<?php
+      {"class members: trait use, properties, methods with modifiers",
+       R"php(<?php
 class A {
   use T1;
   use \Lib\T2;
@@ -116,7 +113,7 @@ class A {
   /** abs */
   abstract protected function g(): static;
 })php",
-     R"php(space
+       R"php(space
   class A @2:1 tokens=69 lines=15
     property $x @6:15 access=public type=int default=[1,2]
     property $s @7:18 access=private default='a' static
@@ -131,29 +128,29 @@ class A {
     function g @15:22 tokens=8 lines=2 access=protected hasaccess abstract result=static doc=/** abs */
       scope
 )php"},
-    {"interface with extends list, constant, comment and method",
-     R"php(<?php
+      {"interface with extends list, constant, comment and method",
+       R"php(<?php
 interface I extends \A\B, C {
   const X = 1;
   // c
   function run();
 })php",
-     R"php(space
+       R"php(space
   interface I @2:1 tokens=21 lines=5 extends=\A\B extends=C
     const X value=1 @3:13
     comment // c @4:3
     function run @5:3 tokens=5 lines=1
       scope
 )php"},
-    {"interface method with nullable result type has no body",
-     R"php(<?php interface I { public function run(): ?int; })php",
-     R"php(space
+      {"interface method with nullable result type has no body",
+       R"php(<?php interface I { public function run(): ?int; })php",
+       R"php(space
   interface I @1:7 tokens=13 lines=1
     function run @1:28 tokens=8 lines=1 hasaccess result=?int
       scope
 )php"},
-    {"trait resolves its trait imports",
-     R"php(<?php
+      {"trait resolves its trait imports",
+       R"php(<?php
 namespace N;
 trait T {
   use U;
@@ -161,7 +158,7 @@ trait T {
   // c
   function m() {}
 })php",
-     R"php(space ns=N
+       R"php(space ns=N
   trait T @3:1 tokens=18 lines=6
     property $p @5:10 access=public default="q"
     usetrait N\U @4:7
@@ -169,8 +166,8 @@ trait T {
     function m @7:3 tokens=6 lines=1
       scope
 )php"},
-    {"backed enum with cases, interfaces, trait and method",
-     R"php(<?php
+      {"backed enum with cases, interfaces, trait and method",
+       R"php(<?php
 enum E: int implements I, J {
   use T;
   case A = 1;
@@ -178,7 +175,7 @@ enum E: int implements I, J {
   // c
   public function label(): string { return 'x'; }
 })php",
-     R"php(space
+       R"php(space
   enum E @2:1 tokens=33 lines=7 backed type=int
     case A value=1 @4:3
     case B @5:3
@@ -191,20 +188,18 @@ enum E: int implements I, J {
       scope surface=3 tokens=3
       string sqstr x @7:44
 )php"},
-    {"string-backed enum",
-     R"php(<?php enum Suit: string { case Hearts = 'H'; })php",
-     R"php(space
+      {"string-backed enum", R"php(<?php enum Suit: string { case Hearts = 'H'; })php",
+       R"php(space
   enum Suit @1:7 tokens=11 lines=1 backed type=string
     case Hearts value=H @1:27
 )php"},
-    {"a type body without closing brace runs to the end with counts 0",
-     R"php(<?php class A { public $x;)php",
-     R"php(space
+      {"a type body without closing brace runs to the end with counts 0", R"php(<?php class A { public $x;)php",
+       R"php(space
   class A @1:7
     property $x @1:24 access=public
 )php"},
-    {"token and line counts leave out comments; the body's count keeps doc comments",
-     R"php(<?php
+      {"token and line counts leave out comments; the body's count keeps doc comments",
+       R"php(<?php
 /** class doc */
 class A {
   /** method doc */
@@ -215,7 +210,7 @@ class A {
   }
   // between
 })php",
-     R"php(space
+       R"php(space
   class A @3:1 tokens=15 lines=10 doc=/** class doc */
     comment // between @10:3
     function f @5:10 tokens=11 lines=6 hasaccess doc=/** method doc */
@@ -223,12 +218,12 @@ class A {
       var $a @8:5 last@8:11
       comment // line comment @6:5
 )php"},
-    {"anonymous class at file level does not swallow what follows",
-     R"php(<?php
+      {"anonymous class at file level does not swallow what follows",
+       R"php(<?php
 $x = new class { public $a; };
 return new class($y) extends Migration implements I { public function up() {} };
 function g() {})php",
-     R"php(space
+       R"php(space
   function g @4:1 tokens=6 lines=1
     scope
   class @2:10 tokens=6 lines=1
@@ -238,26 +233,25 @@ function g() {})php",
     function up @3:62 tokens=7 lines=1 hasaccess
       scope
 )php"},
-    {"modifiers before nullable, qualified and union types",
-     R"php(<?php class A { private ?int $n = null; protected static \Foo\Bar $q; private int|string $u; })php",
-     R"php(space
+      {"modifiers before nullable, qualified and union types",
+       R"php(<?php class A { private ?int $n = null; protected static \Foo\Bar $q; private int|string $u; })php",
+       R"php(space
   class A @1:7 tokens=25 lines=1
     property $n @1:30 access=private type=int default=null
     property $q @1:67 access=protected type=Bar static
     property $u @1:90 access=private type=string
 )php"},
-    {"a property list: the comma is no type",
-     R"php(<?php class A { public int $a, $b; })php",
-     R"php(space
+      {"a property list: the comma is no type", R"php(<?php class A { public int $a, $b; })php",
+       R"php(space
   class A @1:7 tokens=10 lines=1
     property $a @1:28 access=public type=int
     property $b @1:32 access=public
 )php"},
-    {"closure at file level, parameter types and defaults",
-     R"php(<?php
+      {"closure at file level, parameter types and defaults",
+       R"php(<?php
 $f = function ($a) use ($b) { return $a; };
 function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest): \A\B {})php",
-     R"php(space
+       R"php(space
   function @2:6 tokens=13 lines=1 anon
     arg $a @2:16
     return var name=$a @2:31 last@2:40
@@ -271,9 +265,9 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     arg $rest @3:74
     scope
 )php"},
-    {"nested brackets in defaults keep the later parameters",
-     R"php(<?php function f($a = array(array(1), 2), $b = new Foo(1), $c = [[1, 2], [3]], $d = 0): int {})php",
-     R"php(space
+      {"nested brackets in defaults keep the later parameters",
+       R"php(<?php function f($a = array(array(1), 2), $b = new Foo(1), $c = [[1, 2], [3]], $d = 0): int {})php",
+       R"php(space
   function f @1:7 tokens=45 lines=1 result=int
     arg $a @1:18 default=array(array(1),2)
     arg $b @1:43 default=newFoo(1)
@@ -281,15 +275,14 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     arg $d @1:80 default=0
     scope
 )php"},
-    {"function returning by reference",
-     R"php(<?php function &getRef() {})php",
-     R"php(space
+      {"function returning by reference", R"php(<?php function &getRef() {})php",
+       R"php(space
   function &getRef @1:7 tokens=7 lines=1
     scope
 )php"},
-    {"promoted constructor property",
-     R"php(<?php class P { public function __construct(private readonly int $id = 0, protected $p, $plain) {} })php",
-     R"php(space
+      {"promoted constructor property",
+       R"php(<?php class P { public function __construct(private readonly int $id = 0, protected $p, $plain) {} })php",
+       R"php(space
   class P @1:7 tokens=22 lines=1
     function __construct @1:24 tokens=18 lines=1 hasaccess
       arg $id @1:66 type=int default=0 promoted readonly paccess=private
@@ -297,9 +290,9 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
       arg $plain @1:89
       scope
 )php"},
-    {"promotion modifiers before nullable and union types",
-     R"php(<?php class P { function __construct(private ?Foo $a, public int|string $b, readonly ?\X\Y $c, ?int $d) {} })php",
-     R"php(space
+      {"promotion modifiers before nullable and union types",
+       R"php(<?php class P { function __construct(private ?Foo $a, public int|string $b, readonly ?\X\Y $c, ?int $d) {} })php",
+       R"php(space
   class P @1:7 tokens=32 lines=1
     function __construct @1:17 tokens=28 lines=1
       arg $a @1:51 type=Foo promoted paccess=private
@@ -308,9 +301,9 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
       arg $d @1:101 type=int
       scope
 )php"},
-    {"defaults with class constant and short array",
-     R"php(<?php function f($a = self::LIMIT, $b = [1, 2], $c = -1, $d = 'x', $e = \Foo::BAR, $f = null) {})php",
-     R"php(space
+      {"defaults with class constant and short array",
+       R"php(<?php function f($a = self::LIMIT, $b = [1, 2], $c = -1, $d = 'x', $e = \Foo::BAR, $f = null) {})php",
+       R"php(space
   function f @1:7 tokens=38 lines=1
     arg $a @1:18 default=self::LIMIT defaulttype=self
     arg $b @1:36 default=[1,2]

@@ -92,10 +92,10 @@ TEST(PHPCodeParserErrors, EveryMessageAtItsToken) {
 
 TEST(PHPCodeParserErrors, EndOfListWhereTheBlockMayStopQuietly) {
   // A namespace or declare statement and a type body may simply end with the list.
-  for (const char* code : {"<?php namespace", "<?php namespace App", "<?php declare", "<?php declare(",
-                           "<?php class A {", "<?php class A { const", "<?php class A { const X =",
-                           "<?php class A { use", "<?php class A { public $x = 1", "<?php trait T { use",
-                           "<?php enum E { case", "<?php enum E { case A =", "<?php interface I { const X"}) {
+  for (const char* code :
+       {"<?php namespace", "<?php namespace App", "<?php declare", "<?php declare(", "<?php class A {",
+        "<?php class A { const", "<?php class A { const X =", "<?php class A { use", "<?php class A { public $x = 1",
+        "<?php trait T { use", "<?php enum E { case", "<?php enum E { case A =", "<?php interface I { const X"}) {
     SCOPED_TRACE(code);
     const vintrel::test::TParseResult r = ParsePhp(code);
     EXPECT_FALSE(r.Failed) << r.Error;
@@ -219,13 +219,15 @@ enum Suit: string implements I { case Hearts = 'H'; case Spades = 'S'; function 
 // Random token soup from PHP's punctuation and keywords: no crash, no hang, errors only of the
 // parser's own class (anything else would escape and fail the test).
 TEST(PHPCodeParserErrors, RandomTokenSoupNeverCrashes) {
-  const char* pieces[] = {"function ", "f", "(", ")", "{", "}", "[", "]", ";", ",", "=", "?", ":",
-                          "$a", "$this", "->", "?->", "::", "new ", "return ", "if ", "while ",
-                          "foreach ", "for ", "do ", "class ", "interface ", "trait ", "enum ",
-                          "case ", "use ", "const ", "namespace ", "define", "array", "&", "\\",
-                          "'s'", "\"d\"", "1", "-", "+", ".", "global ", "public ", "static ",
-                          "abstract ", "readonly ", "throw ", "try ", "echo ", "// c\n", "/** d */",
-                          "\n", " ", "as ", "extends ", "implements ", "parent", "fn", "==", "&&"};
+  const char* pieces[] = {"function ", "f",           "(",       ")",        "{",          "}",          "[",
+                          "]",         ";",           ",",       "=",        "?",          ":",          "$a",
+                          "$this",     "->",          "?->",     "::",       "new ",       "return ",    "if ",
+                          "while ",    "foreach ",    "for ",    "do ",      "class ",     "interface ", "trait ",
+                          "enum ",     "case ",       "use ",    "const ",   "namespace ", "define",     "array",
+                          "&",         "\\",          "'s'",     "\"d\"",    "1",          "-",          "+",
+                          ".",         "global ",     "public ", "static ",  "abstract ",  "readonly ",  "throw ",
+                          "try ",      "echo ",       "// c\n",  "/** d */", "\n",         " ",          "as ",
+                          "extends ",  "implements ", "parent",  "fn",       "==",         "&&"};
   std::mt19937 random(12345);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(1, 80);
@@ -266,8 +268,8 @@ class THostileFile {
     while (FLength + unit.size() + tail.size() <= Size) Append(unit);
     Append(tail);
   }
-  void Nest(const std::string& head, const std::string& open, const std::string& middle,
-            const std::string& close, const std::string& tail) {
+  void Nest(const std::string& head, const std::string& open, const std::string& middle, const std::string& close,
+            const std::string& tail) {
     Begin(head);
     const std::size_t n = (Size - FLength - middle.size() - tail.size()) / (open.size() + close.size());
     for (std::size_t i = 0; i < n; ++i) Append(open);
@@ -299,7 +301,8 @@ TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
       {"one statement with many variables", [](THostileFile& f) { f.Repeat("function f() { g(", "$a,", "1); }"); }},
       {"many returns in one statement", [](THostileFile& f) { f.Repeat("function f() { ", "return ", "1; }"); }},
       {"many ternaries in one statement", [](THostileFile& f) { f.Repeat("function f() { $x = ", "$a ? ", "1; }"); }},
-      {"many object creations in one statement", [](THostileFile& f) { f.Repeat("function f() { ", "new ", "A(); }"); }},
+      {"many object creations in one statement",
+       [](THostileFile& f) { f.Repeat("function f() { ", "new ", "A(); }"); }},
       {"many static calls on one line", [](THostileFile& f) { f.Repeat("function f() { ", "A::b()+", "1; }"); }},
       {"many loops without braces", [](THostileFile& f) { f.Repeat("function f() { ", "for(;;)x();", " }"); }},
       {"many calls in one statement", [](THostileFile& f) { f.Repeat("function f() { $x = ", "a()+", "1; }"); }},

@@ -26,12 +26,12 @@ struct TPiece {
 };
 
 const TPiece kPieces[] = {
-    {"(", "char"}, {")", "char"}, {"(", "char"}, {")", "char"}, {"{", "char"}, {"}", "char"},
-    {"[", "char"}, {"]", "char"}, {";", "char"}, {"=", "char"}, {"+", "char"}, {".", "char"},
-    {"==", "cop"}, {"!", "char"}, {"&&", "lop"}, {"function", "keyword"}, {"new", "keyword"},
-    {"foo", "word"}, {"bar", "word"}, {"if", "keyword"}, {"->", "arrow"}, {"$a", "var"},
-    {"1", "number"}, {"// c", "cmt"}, {"++", "inc"}, {"and", "keyword"}, {"do", "keyword"},
-    {"while", "keyword"}, {"<?php", "open_tag"},
+    {"(", "char"},           {")", "char"},      {"(", "char"},        {")", "char"},         {"{", "char"},
+    {"}", "char"},           {"[", "char"},      {"]", "char"},        {";", "char"},         {"=", "char"},
+    {"+", "char"},           {".", "char"},      {"==", "cop"},        {"!", "char"},         {"&&", "lop"},
+    {"function", "keyword"}, {"new", "keyword"}, {"foo", "word"},      {"bar", "word"},       {"if", "keyword"},
+    {"->", "arrow"},         {"$a", "var"},      {"1", "number"},      {"// c", "cmt"},       {"++", "inc"},
+    {"and", "keyword"},      {"do", "keyword"},  {"while", "keyword"}, {"<?php", "open_tag"},
 };
 
 void RandomList(std::mt19937& random, int n, TTokenList& list) {
@@ -160,12 +160,17 @@ TEST(PHPCodeParserIndex, TablesAgreeWithTheSlowWalks) {
       for (int32_t j = i; j < list.Count(); ++j) {
         const TToken* c = list._GetToken(j);
         const TToken* prev = j > 0 ? list._GetToken(j - 1) : nullptr;
-        if (IsCharToken(c, '(') && prev && prev->Type == "word") sum.Complexity += 1;
-        else if (c->IsLogicalOperator()) sum.Count += 1;
-        else if (IsCharToken(c, '=')) sum.Complexity += 1, sum.HasAssign = true;
-        else if (c->IsChar({"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || c->Type == "inc" || c->Type == "dec")
+        if (IsCharToken(c, '(') && prev && prev->Type == "word")
           sum.Complexity += 1;
-        if (c->IsChar({"/", "/=", "+", "+=", "-", "-=", "*", "*="})) sum.Complexity += 1, sum.HasNumericalExpression = true;
+        else if (c->IsLogicalOperator())
+          sum.Count += 1;
+        else if (IsCharToken(c, '='))
+          sum.Complexity += 1, sum.HasAssign = true;
+        else if (c->IsChar({"==", "!=", "===", "!==", "<", "<=", ">", ">=", "!"}) || c->Type == "inc" ||
+                 c->Type == "dec")
+          sum.Complexity += 1;
+        if (c->IsChar({"/", "/=", "+", "+=", "-", "-=", "*", "*="}))
+          sum.Complexity += 1, sum.HasNumericalExpression = true;
         if (c->IsChar({".", ".="})) sum.Complexity += 1, sum.HasStringExpression = true;
         const I::TConditionSums fast = index.ConditionSums(i, j);
         ASSERT_EQ(fast.Count, sum.Count);

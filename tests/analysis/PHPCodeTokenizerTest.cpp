@@ -26,11 +26,9 @@ namespace {
 
 const std::set<std::string>& KnownKinds() {
   static const std::set<std::string> kinds = {
-      "char",    "word",    "keyword",  "var",           "number",          "sqstr",
-      "dqstr",   "heredoc", "nowdoc",   "cmt",           "doc",             "open_tag",
-      "short_open_tag",     "close_tag", "lop",          "cop",             "aop",
-      "inc",     "dec",     "exp",      "ternary",       "operator",        "arrow",
-      "q_arrow", "double"};
+      "char",    "word",     "keyword",        "var",       "number", "sqstr", "dqstr", "heredoc", "nowdoc", "cmt",
+      "doc",     "open_tag", "short_open_tag", "close_tag", "lop",    "cop",   "aop",   "inc",     "dec",    "exp",
+      "ternary", "operator", "arrow",          "q_arrow",   "double"};
   return kinds;
 }
 
@@ -119,17 +117,18 @@ struct TSnippetCase {
 TEST(PHPCodeTokenizer, Snippets) {
   const TSnippetCase cases[] = {
       {"assignment of a string", "$x = 'a';", {"var:$x", "char:=", "sqstr:a", "char:;"}},
-      {"word after an arrow stays a word", "$a->list();",
+      {"word after an arrow stays a word",
+       "$a->list();",
        {"var:$a", "arrow:->", "word:list", "char:(", "char:)", "char:;"}},
       {"keyword after arrow and space", "$a-> list", {"var:$a", "arrow:->", "keyword:list"}},
-      {"list as keyword", "list($a) = $b;",
+      {"list as keyword",
+       "list($a) = $b;",
        {"keyword:list", "char:(", "var:$a", "char:)", "char:=", "var:$b", "char:;"}},
-      {"not keywords", "self parent null true false int string",
-       {"word:self", "word:parent", "word:null", "word:true", "word:false", "word:int",
-        "word:string"}},
+      {"not keywords",
+       "self parent null true false int string",
+       {"word:self", "word:parent", "word:null", "word:true", "word:false", "word:int", "word:string"}},
       {"comment swallows quotes", "// a 'quote", {"cmt:// a 'quote"}},
-      {"string swallows comment marks", "'a // b /* c' # d",
-       {"sqstr:a // b /* c", "cmt:# d"}},
+      {"string swallows comment marks", "'a // b /* c' # d", {"sqstr:a // b /* c", "cmt:# d"}},
       {"negative argument", "foo(-5)", {"word:foo", "char:(", "number:-5", "char:)"}},
       {"decrement is no number", "$i--;", {"var:$i", "dec:--", "char:;"}},
       {"minus with space", "$a - 1", {"var:$a", "number:-1"}},
@@ -137,33 +136,29 @@ TEST(PHPCodeTokenizer, Snippets) {
       {"minus before a number on the next line", "$a -\n 1", {"var:$a", "number:-1"}},
       {"minus before a digit string", "5-'345'", {"number:5", "number:-345"}},
       {"empty block comment is a doc comment", "/**/", {"doc:/**/"}},
-      {"/*/ ends after three characters", "/*/ x */",
-       {"cmt:/*/", "word:x", "char:*", "char:/"}},
+      {"/*/ ends after three characters", "/*/ x */", {"cmt:/*/", "word:x", "char:*", "char:/"}},
       {"short echo tag", "<?=", {"short_open_tag:<?", "char:="}},
       {"open tag needs the word php", "<?phpx", {"short_open_tag:<?", "word:phpx"}},
       {"variable variable", "$$a", {"var:$", "var:$a"}},
       {"keyword as variable name", "$class", {"var:$class"}},
       {"keywords in any case, near and far from the end of the text",
        "RETURN Fn __HALT_COMPILER functions functio Function ELSEIF include_Once x Fn",
-       {"keyword:RETURN", "keyword:Fn", "keyword:__HALT_COMPILER", "word:functions", "word:functio",
-        "keyword:Function", "keyword:ELSEIF", "keyword:include_Once", "word:x", "keyword:Fn"}},
+       {"keyword:RETURN", "keyword:Fn", "keyword:__HALT_COMPILER", "word:functions", "word:functio", "keyword:Function",
+        "keyword:ELSEIF", "keyword:include_Once", "word:x", "keyword:Fn"}},
       {"keyword as the last text", "fOREACH", {"keyword:fOREACH"}},
       {"empty string stays a string", "''", {"sqstr:"}},
       {"five backslashes escape the quote", "'a\\\\\\\\\\'b'", {"sqstr:a\\\\\\\\\\'b"}},
       {"four backslashes do not", "'a\\\\\\\\'", {"sqstr:a\\\\\\\\"}},
-      {"not merged", "=> <=> ... << ?\?=",
-       {"char:=", "char:>", "cop:<=", "char:>", "char:.", "char:.", "char:.", "char:<",
-        "char:<", "operator:??", "char:="}},
+      {"not merged",
+       "=> <=> ... << ?\?=",
+       {"char:=", "char:>", "cop:<=", "char:>", "char:.", "char:.", "char:.", "char:<", "char:<", "operator:??",
+        "char:="}},
       {"runs of the same pair", "&&& !== ====", {"lop:&&&", "cop:!==", "cop:===="}},
       {"q_arrow needs its third character", "?-1", {"char:?", "number:-1"}},
-      {"double-quoted heredoc identifier makes a nowdoc", "<<<\"EOT\"\nx\nEOT;",
-       {"nowdoc:\"\r\nx\r\n", "char:;"}},
-      {"identifier left out of the body", "<<<EOT\nEOTx EOT y\nEOT;",
-       {"heredoc:\r\nEOTx  y\r\n", "char:;"}},
-      {"heredoc ends at the terminator after the identifier", "<<<EOT\n;",
-       {"heredoc:\r\n", "char:;"}},
-      {"hash and slash comments joined per kind", "# a\n# b\n// c\n//d",
-       {"cmt:# a# b", "cmt:// c//d"}},
+      {"double-quoted heredoc identifier makes a nowdoc", "<<<\"EOT\"\nx\nEOT;", {"nowdoc:\"\r\nx\r\n", "char:;"}},
+      {"identifier left out of the body", "<<<EOT\nEOTx EOT y\nEOT;", {"heredoc:\r\nEOTx  y\r\n", "char:;"}},
+      {"heredoc ends at the terminator after the identifier", "<<<EOT\n;", {"heredoc:\r\n", "char:;"}},
+      {"hash and slash comments joined per kind", "# a\n# b\n// c\n//d", {"cmt:# a# b", "cmt:// c//d"}},
       {"indented comment is not joined", "// x\n  // y", {"cmt:// x", "cmt:// y"}},
       {"doc comments are never joined", "/* a *//** b */", {"cmt:/* a */", "doc:/** b */"}},
       {"bytes outside ASCII are no word characters", "$caf\xE9", {"var:$caf", "char:\xE9"}},
@@ -247,8 +242,7 @@ line" . '';
     const std::string text = t->GetContent();
     joined += text;
     int32_t breaks = 0;
-    for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2))
-      ++breaks;
+    for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++breaks;
     endLine = t->LineNr + breaks;
   }
   std::string expected;
@@ -441,8 +435,7 @@ TEST(PHPCodeTokenizer, MergeChars) {
     SCOPED_TRACE(c.Name);
     TTokenList list;
     const std::string text = c.Text;
-    for (size_t i = 0; i < text.size(); ++i)
-      list.Add(1, std::string(1, text[i]), "char", static_cast<uint32_t>(i + 1));
+    for (size_t i = 0; i < text.size(); ++i) list.Add(1, std::string(1, text[i]), "char", static_cast<uint32_t>(i + 1));
     TToken* head = list.First();
     if (c.Three)
       tokenizer.MergeChars(head, list, "q_arrow", "?", "-", ">");

@@ -58,10 +58,8 @@ TEST(PHPInternalFunctionsTest, GroupSizes) {
     const char* Last;
   };
   const TRow rows[] = {
-      {"standard", 526, "constant", "sapi_windows_cp_conv"},
-      {"intl", 178, "collator_create", "intl_error_name"},
-      {"pcre", 10, "preg_match", "preg_last_error"},
-      {"dom", 1, "dom_import_simplexml", "dom_import_simplexml"},
+      {"standard", 526, "constant", "sapi_windows_cp_conv"}, {"intl", 178, "collator_create", "intl_error_name"},
+      {"pcre", 10, "preg_match", "preg_last_error"},         {"dom", 1, "dom_import_simplexml", "dom_import_simplexml"},
       {"pgsql", 114, "pg_connect", "pg_setclientencoding"},
   };
   std::vector<TGroup> groups = GroupsOfNameList();
@@ -152,10 +150,9 @@ TEST(PHPInternalClassesTest, LookupsIgnoreCase) {
     bool Expected;
   };
   const TRow rows[] = {
-      {"datetime", true}, {"DATETIME", true},         {"DateTime", true}, {"Date", true},
-      {"array", true},    {"STDCLASS", true},         {"ReflectionClass", true},
-      {"Exception", false}, {"", false},              {"DateTimeImmutable", false},
-      {"\\DateTime", false},
+      {"datetime", true}, {"DATETIME", true},           {"DateTime", true},        {"Date", true},
+      {"array", true},    {"STDCLASS", true},           {"ReflectionClass", true}, {"Exception", false},
+      {"", false},        {"DateTimeImmutable", false}, {"\\DateTime", false},
   };
   TPHPInternalClasses classes;
   EXPECT_EQ(classes.Count(), 5u);

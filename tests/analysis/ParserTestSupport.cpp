@@ -86,15 +86,26 @@ void DumpComments(std::ostringstream& out, int indent, const TCSObjectList<TCSCo
 
 void DumpConsts(std::ostringstream& out, int indent, const TCSObjectList<TCSConst>& list) {
   for (const TCSConst& c : list)
-    TLine(out, indent, "const").Word(c.Name).Str("value", c.Value).Str("access", c.Access)
-        .Flag("hasaccess", c.HasAccessModifier).Pos(c);
+    TLine(out, indent, "const")
+        .Word(c.Name)
+        .Str("value", c.Value)
+        .Str("access", c.Access)
+        .Flag("hasaccess", c.HasAccessModifier)
+        .Pos(c);
 }
 
 void DumpProperties(std::ostringstream& out, int indent, const TCSObjectList<TCSProperty>& list) {
   for (const TCSProperty& p : list)
-    TLine(out, indent, "property").Word(p.Name).Pos(p).Str("access", p.Access).Str("type", p.VarType)
-        .Str("default", p.Default).Flag("static", p.IsStatic).Flag("readonly", p.IsReadOnly)
-        .Flag("var", p.IsVar).Str("doc", p.DocComment);
+    TLine(out, indent, "property")
+        .Word(p.Name)
+        .Pos(p)
+        .Str("access", p.Access)
+        .Str("type", p.VarType)
+        .Str("default", p.Default)
+        .Flag("static", p.IsStatic)
+        .Flag("readonly", p.IsReadOnly)
+        .Flag("var", p.IsVar)
+        .Str("doc", p.DocComment);
 }
 
 void DumpTypeCommon(std::ostringstream& out, int indent, const TCSTypeObject& t) {
@@ -105,26 +116,58 @@ void DumpTypeCommon(std::ostringstream& out, int indent, const TCSTypeObject& t)
 }
 
 void DumpScopeTo(std::ostringstream& out, int indent, const TCSScope& s) {
-  TLine(out, indent, "scope").Int("surface", s.TokenSurface).Int("tokens", s.TokenCount)
-      .Int("open", s.OpenBrackets).Int("maxopen", s.MaxOpenBrackets).Int("if", s.IfCount)
-      .Int("switch", s.SwitchCount).Int("foreach", s.ForeachCount).Int("for", s.ForCount)
-      .Int("while", s.WhileCount).Int("blocks", s.BracketBlockCount).Int("maxblock", s.MaxBlockBracketTokenCount);
+  TLine(out, indent, "scope")
+      .Int("surface", s.TokenSurface)
+      .Int("tokens", s.TokenCount)
+      .Int("open", s.OpenBrackets)
+      .Int("maxopen", s.MaxOpenBrackets)
+      .Int("if", s.IfCount)
+      .Int("switch", s.SwitchCount)
+      .Int("foreach", s.ForeachCount)
+      .Int("for", s.ForCount)
+      .Int("while", s.WhileCount)
+      .Int("blocks", s.BracketBlockCount)
+      .Int("maxblock", s.MaxBlockBracketTokenCount);
   for (const TCSString& x : s.StringList) TLine(out, indent, "string").Word(x.Type_).Word(x.Value).Pos(x);
   for (const TCSVar& x : s.VarList)
-    TLine(out, indent, "var").Word(x.Name).Pos(x).Last(x.LastLineNr, x.LastCharNr).Flag("array", x.IsArray)
-        .Int("dim", x.ArrayDimension).Flag("global", x.IsGlobal);
+    TLine(out, indent, "var")
+        .Word(x.Name)
+        .Pos(x)
+        .Last(x.LastLineNr, x.LastCharNr)
+        .Flag("array", x.IsArray)
+        .Int("dim", x.ArrayDimension)
+        .Flag("global", x.IsGlobal);
   for (const TCSFunctionCall& x : s.FunctionCallList)
-    TLine(out, indent, "call").Word(x.Name).Pos(x).Last(x.LastLineNr, x.LastCharNr).Flag("method", x.IsMethod)
-        .Flag("static", x.IsStatic).Flag("chained", x.IsChained).Flag("nullsafe", x.HasNullSaveOperator)
-        .Flag("anon", x.HasAnonymousFunction).Flag("fcall", x.HasFunctionCall).Flag("intern", x.IsInternCall)
+    TLine(out, indent, "call")
+        .Word(x.Name)
+        .Pos(x)
+        .Last(x.LastLineNr, x.LastCharNr)
+        .Flag("method", x.IsMethod)
+        .Flag("static", x.IsStatic)
+        .Flag("chained", x.IsChained)
+        .Flag("nullsafe", x.HasNullSaveOperator)
+        .Flag("anon", x.HasAnonymousFunction)
+        .Flag("fcall", x.HasFunctionCall)
+        .Flag("intern", x.IsInternCall)
         .Str("line", x.LineContent);
   for (const TCSObjectCreate& x : s.ObjectCreateList)
-    TLine(out, indent, "new").Word(x.Name).Pos(x).Last(x.LastLineNr, x.LastCharNr).Str("var", x.VarName)
+    TLine(out, indent, "new")
+        .Word(x.Name)
+        .Pos(x)
+        .Last(x.LastLineNr, x.LastCharNr)
+        .Str("var", x.VarName)
         .Flag("noparens", !x.HasParentheses);
   auto condition = [&](const char* kind, const TCSCondition& c) {
-    TLine(out, indent, kind).Word(c.Name).Pos(c).Last(c.LastLineNr, c.LastCharNr).Int("count", c.Count)
-        .Int("complexity", c.Complexity).Flag("assign", c.HasAssign).Flag("num", c.HasNumericalExpression)
-        .Flag("str", c.HasStringExpression).Flag("brackets", c.HasBrackets);
+    TLine(out, indent, kind)
+        .Word(c.Name)
+        .Pos(c)
+        .Last(c.LastLineNr, c.LastCharNr)
+        .Int("count", c.Count)
+        .Int("complexity", c.Complexity)
+        .Flag("assign", c.HasAssign)
+        .Flag("num", c.HasNumericalExpression)
+        .Flag("str", c.HasStringExpression)
+        .Flag("brackets", c.HasBrackets);
   };
   for (const TCSIfCondition& c : s.IfConditionList) condition("if", c);
   for (const TCSLoopCondition& c : s.LoopConditionList) condition("loop", c);
@@ -135,18 +178,40 @@ void DumpScopeTo(std::ostringstream& out, int indent, const TCSScope& s) {
 }
 
 void DumpFunctionTo(std::ostringstream& out, int indent, const TCSFunction& f) {
-  TLine(out, indent, "function").Word(f.Name).Pos(f).Extent(f)
-      .Str("access", f.Access == "public" ? "" : f.Access).Flag("hasaccess", f.HasAccessModifier)
-      .Flag("static", f.IsStatic).Flag("final", f.IsFinal).Flag("abstract", f.IsAbstract)
-      .Flag("anon", f.IsAnonymous).Str("result", f.ResultType).Str("doc", f.DocComment);
+  TLine(out, indent, "function")
+      .Word(f.Name)
+      .Pos(f)
+      .Extent(f)
+      .Str("access", f.Access == "public" ? "" : f.Access)
+      .Flag("hasaccess", f.HasAccessModifier)
+      .Flag("static", f.IsStatic)
+      .Flag("final", f.IsFinal)
+      .Flag("abstract", f.IsAbstract)
+      .Flag("anon", f.IsAnonymous)
+      .Str("result", f.ResultType)
+      .Str("doc", f.DocComment);
   for (const TCSArgument& a : f.ArgumentList)
-    TLine(out, indent + 1, "arg").Word(a.Name).Pos(a).Str("type", a.VarType).Str("default", a.Default)
-        .Str("defaulttype", a.DefaultType).Flag("promoted", a.IsPromotedProperty)
-        .Flag("readonly", a.IsReadOnlyProperty).Str("paccess", a.PropertyAccess);
+    TLine(out, indent + 1, "arg")
+        .Word(a.Name)
+        .Pos(a)
+        .Str("type", a.VarType)
+        .Str("default", a.Default)
+        .Str("defaulttype", a.DefaultType)
+        .Flag("promoted", a.IsPromotedProperty)
+        .Flag("readonly", a.IsReadOnlyProperty)
+        .Str("paccess", a.PropertyAccess);
   for (const TCSReturnStatement& r : f.ReturnStatementList)
-    TLine(out, indent + 1, "return").Word(r.ReturnType).Str("name", r.Name).Pos(r).Last(r.LastLineNr, r.LastCharNr)
-        .Flag("assign", r.HasAssign).Flag("num", r.HasNumericalExpression).Flag("str", r.HasStringExpression)
-        .Flag("new", r.HasObjectCreate).Flag("anon", r.HasAnonymousFunction).Flag("fcall", r.HasFunctionCall)
+    TLine(out, indent + 1, "return")
+        .Word(r.ReturnType)
+        .Str("name", r.Name)
+        .Pos(r)
+        .Last(r.LastLineNr, r.LastCharNr)
+        .Flag("assign", r.HasAssign)
+        .Flag("num", r.HasNumericalExpression)
+        .Flag("str", r.HasStringExpression)
+        .Flag("new", r.HasObjectCreate)
+        .Flag("anon", r.HasAnonymousFunction)
+        .Flag("fcall", r.HasFunctionCall)
         .Flag("mcall", r.HasMethodCall);
   DumpScopeTo(out, indent + 1, f.Scope);
 }
@@ -169,7 +234,8 @@ std::string DumpSpace(const TCSSpace& s) {
   std::ostringstream out;
   {
     TLine l(out, 0, "space");
-    l.Str("ns", s.NameSpace == "-global-" ? "" : s.NameSpace).Flag("strict", s.HasDeclareStrictTypes)
+    l.Str("ns", s.NameSpace == "-global-" ? "" : s.NameSpace)
+        .Flag("strict", s.HasDeclareStrictTypes)
         .Flag("shorttag", s.HasShortOpenTag);
     if (s.CloseTag) l.Word("close@" + std::to_string(s.CloseTag->LineNr) + ":" + std::to_string(s.CloseTag->CharNr));
   }
@@ -179,8 +245,15 @@ std::string DumpSpace(const TCSSpace& s) {
   DumpComments(out, 1, s.CommentList);
   for (const TCSFunction& f : s.FunctionList) DumpFunctionTo(out, 1, f);
   for (const TCSClass& c : s.ClassList) {
-    TLine(out, 1, "class").Word(c.Name).Pos(c).Extent(c).Str("extends", c.Extends).Flag("final", c.IsFinal)
-        .Flag("abstract", c.IsAbstract).Flag("readonly", c.IsReadOnly).Str("doc", c.DocComment);
+    TLine(out, 1, "class")
+        .Word(c.Name)
+        .Pos(c)
+        .Extent(c)
+        .Str("extends", c.Extends)
+        .Flag("final", c.IsFinal)
+        .Flag("abstract", c.IsAbstract)
+        .Flag("readonly", c.IsReadOnly)
+        .Str("doc", c.DocComment);
     DumpConsts(out, 2, c.ConstList);
     DumpProperties(out, 2, c.PropertyList);
     DumpTypeCommon(out, 2, c);
@@ -200,7 +273,12 @@ std::string DumpSpace(const TCSSpace& s) {
     DumpTypeCommon(out, 2, t);
   }
   for (const TCSEnum& e : s.EnumList) {
-    TLine(out, 1, "enum").Word(e.Name).Pos(e).Extent(e).Flag("backed", e.IsBacked).Str("type", e.EnumType)
+    TLine(out, 1, "enum")
+        .Word(e.Name)
+        .Pos(e)
+        .Extent(e)
+        .Flag("backed", e.IsBacked)
+        .Str("type", e.EnumType)
         .Str("doc", e.DocComment);
     for (const TCSEnumValue& v : e.ValueList) TLine(out, 2, "case").Word(v.Name).Str("value", v.Value).Pos(v);
     DumpTypeCommon(out, 2, e);

@@ -19,9 +19,9 @@ namespace {
 std::vector<std::string> Records(TRecordTable& t) {
   std::vector<std::string> r;
   for (t.First(); !t.Eof(); t.Next()) {
-    r.push_back(t.FieldByName("index").AsString() + " " + t.FieldByName("type_").AsString() +
-                " " + t.FieldByName("content").AsString() + " " +
-                t.FieldByName("line_nr").AsString() + ":" + t.FieldByName("char_nr").AsString());
+    r.push_back(t.FieldByName("index").AsString() + " " + t.FieldByName("type_").AsString() + " " +
+                t.FieldByName("content").AsString() + " " + t.FieldByName("line_nr").AsString() + ":" +
+                t.FieldByName("char_nr").AsString());
   }
   return r;
 }
@@ -33,11 +33,10 @@ TEST(TTokenData, FillLeavesOutWhitespace) {
     std::vector<std::string> Records;
   };
   const TCase cases[] = {
-      {"spaces between tokens", "<?php $a = 'x';",
-       {"0 open_tag <?php 1:1", "1 var $a 1:7", "2 char = 1:10", "3 sqstr x 1:12",
-        "4 char ; 1:15"}},
-      {"leading space is left out", " $a",
-       {"0 var $a 1:2"}},
+      {"spaces between tokens",
+       "<?php $a = 'x';",
+       {"0 open_tag <?php 1:1", "1 var $a 1:7", "2 char = 1:10", "3 sqstr x 1:12", "4 char ; 1:15"}},
+      {"leading space is left out", " $a", {"0 var $a 1:2"}},
       // The walk starts at the first token whatever it is; only a single space is left out.
       {"leading tab is kept", "\t$a", {"0 char \t 1:1", "1 var $a 1:2"}},
       {"no tokens", "\n\n", {}},

@@ -54,10 +54,18 @@ TEST(TTokenType, NamesKindsAndComparisons) {
     const char* Name;
     ETokenKind Kind;
   } known[] = {
-      {"", vintrel::tkNone},           {"char", vintrel::tkChar},        {"word", vintrel::tkWord},
-      {"keyword", vintrel::tkKeyword}, {"var", vintrel::tkVar},          {"sqstr", vintrel::tkSqstr},
-      {"heredoc", vintrel::tkHeredoc}, {"doc_start", vintrel::tkDocStart}, {"short_open_tag", vintrel::tkShortOpenTag},
-      {"close_tag", vintrel::tkCloseTag}, {"q_arrow", vintrel::tkQArrow}, {"double", vintrel::tkDouble},
+      {"", vintrel::tkNone},
+      {"char", vintrel::tkChar},
+      {"word", vintrel::tkWord},
+      {"keyword", vintrel::tkKeyword},
+      {"var", vintrel::tkVar},
+      {"sqstr", vintrel::tkSqstr},
+      {"heredoc", vintrel::tkHeredoc},
+      {"doc_start", vintrel::tkDocStart},
+      {"short_open_tag", vintrel::tkShortOpenTag},
+      {"close_tag", vintrel::tkCloseTag},
+      {"q_arrow", vintrel::tkQArrow},
+      {"double", vintrel::tkDouble},
   };
   for (const auto& k : known) {
     SCOPED_TRACE(k.Name);
@@ -195,7 +203,11 @@ TEST(TTokenText, BehavesLikeAString) {
       {{opAssign, std::string(40, 'a')}, {opAppend, "b"}, {opAssign, "c"}, {opAppend, std::string(100, 'd')}},
       {{opAppendSelf, ""}, {opAppendSelfPart, ""}, {opAssignSelfPart, ""}},
       {{opAssign, "abcdef"}, {opAssignSelfPart, ""}, {opAppendSelfPart, ""}, {opAppendSelf, ""}, {opAppendSelf, ""}},
-      {{opAssign, std::string("a\0b", 3)}, {opCopy, ""}, {opAppend, "\xFF"}, {opMove, ""}, {opClear, ""},
+      {{opAssign, std::string("a\0b", 3)},
+       {opCopy, ""},
+       {opAppend, "\xFF"},
+       {opMove, ""},
+       {opClear, ""},
        {opAppend, "q"}},
   };
   TTokenList list;
@@ -206,9 +218,18 @@ TEST(TTokenText, BehavesLikeAString) {
     std::string expected = "start";
     for (const TStep& step : scripts[k]) {
       switch (step.Op) {
-        case opAssign: t->Content = step.Text; expected = step.Text; break;
-        case opAppend: t->Content += step.Text; expected += step.Text; break;
-        case opAppendSelf: t->Content += t->Content; expected += expected; break;
+        case opAssign:
+          t->Content = step.Text;
+          expected = step.Text;
+          break;
+        case opAppend:
+          t->Content += step.Text;
+          expected += step.Text;
+          break;
+        case opAppendSelf:
+          t->Content += t->Content;
+          expected += expected;
+          break;
         case opAppendSelfPart:
           t->Content += t->Content.substr(1);
           expected += expected.substr(std::min<size_t>(1, expected.size()));
@@ -217,7 +238,10 @@ TEST(TTokenText, BehavesLikeAString) {
           t->Content = t->Content.substr(1);
           expected = expected.substr(std::min<size_t>(1, expected.size()));
           break;
-        case opClear: t->Content.clear(); expected.clear(); break;
+        case opClear:
+          t->Content.clear();
+          expected.clear();
+          break;
         case opCopy: {
           const TTokenText copy = t->Content;
           t->Content = copy;
@@ -447,8 +471,7 @@ TEST(TTokenList, Merges) {
       {"line comment at the end of the list", "//x", 0, "line", "//x", ""},
       {"empty block comment", "/**/x", 0, "doc", "/**/", "x"},
       {"/*/ ends at once", "/*/ x */", 0, "doc", "/*/", " "},
-      {"block comment over lines gets one CR LF", "/* a\n\n b */;", 0, "doc",
-       "/* a\r\n b */", ";"},
+      {"block comment over lines gets one CR LF", "/* a\n\n b */;", 0, "doc", "/* a\r\n b */", ";"},
       {"unterminated block comment takes all", "/* a\nb", 0, "doc", "/* a\r\nb", ""},
       {"escaped single quote", "'it\\'s';", 0, "sq", "it\\'s", ";"},
       {"two backslashes end the string", "'a\\\\';", 0, "sq", "a\\\\", ";"},
@@ -459,10 +482,8 @@ TEST(TTokenList, Merges) {
       {"double-quoted string over lines", "\"a\n\n b\";", 0, "dq", "a\r\n b", ";"},
       {"unterminated string takes all", "'abc\nd", 0, "sq", "abc\r\nd", ""},
       {"heredoc body", "<X\na\nX;", 0, "heredoc", "\r\na\r\n", ";"},
-      {"heredoc closing identifier between spaces", "<X\na\n  X ,", 0, "heredoc",
-       "\r\na\r\n   ", ","},
-      {"heredoc terminators inside the body", "<X\na; b.\nX)", 0, "heredoc",
-       "\r\na; b.\r\n", ")"},
+      {"heredoc closing identifier between spaces", "<X\na\n  X ,", 0, "heredoc", "\r\na\r\n   ", ","},
+      {"heredoc terminators inside the body", "<X\na; b.\nX)", 0, "heredoc", "\r\na; b.\r\n", ")"},
       {"quoted heredoc identifier", "<'X'\nb\nX;", 0, "heredoc", "'\r\nb\r\n", ";"},
       {"heredoc without end takes all", "<X\nab", 0, "heredoc", "\r\nab", ""},
       {"heredoc with nothing after the head", "<", 0, "heredoc", "<", ""},
@@ -534,22 +555,37 @@ TEST(TTokenList, BatchModeGivesTheSameResults) {
     for (int step = 0; step < 40 && plain.Count() > 0; ++step) {
       // Mostly walk forward as a tokenizer pass does, now and then jump anywhere.
       cursor = (rng() % 5 == 0) ? static_cast<int32_t>(rng() % plain.Count())
-                                : std::min(cursor + static_cast<int32_t>(rng() % 3),
-                                           plain.Count() - 1);
+                                : std::min(cursor + static_cast<int32_t>(rng() % 3), plain.Count() - 1);
       ASSERT_TRUE(plain.SetIndex(cursor));
       ASSERT_TRUE(batch.SetIndex(cursor));
       const unsigned op = rng() % 8;
       const int32_t cut = cursor + static_cast<int32_t>(rng() % 5);
       for (TTokenList* l : {&plain, &batch}) {
         switch (op) {
-          case 0: l->PackItems(cut); break;
-          case 1: l->MergeWord("ab"); break;
-          case 2: l->MergeLine(); break;
-          case 3: l->MergeDoc(); break;
-          case 4: l->MergeQuotedString(false); break;
-          case 5: l->MergeQuotedString(true); break;
-          case 6: l->MergeHereDoc(); break;
-          default: l->Add(line + 1, "z", "char", 1); break;  // an append in the middle of a run
+          case 0:
+            l->PackItems(cut);
+            break;
+          case 1:
+            l->MergeWord("ab");
+            break;
+          case 2:
+            l->MergeLine();
+            break;
+          case 3:
+            l->MergeDoc();
+            break;
+          case 4:
+            l->MergeQuotedString(false);
+            break;
+          case 5:
+            l->MergeQuotedString(true);
+            break;
+          case 6:
+            l->MergeHereDoc();
+            break;
+          default:
+            l->Add(line + 1, "z", "char", 1);
+            break;  // an append in the middle of a run
         }
       }
       ASSERT_EQ(plain.GetIndex(), batch.GetIndex());

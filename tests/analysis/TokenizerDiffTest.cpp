@@ -37,18 +37,28 @@ std::string CompareIndexes(const TPHPCodeParserIndex& A, const TPHPCodeParserInd
   if (A.Count() != B.Count()) return "index count " + std::to_string(A.Count()) + " / " + std::to_string(B.Count());
   for (int32_t i = 0; i < A.Count(); ++i) {
     const int32_t answers[][2] = {
-        {A.MatchParen(i), B.MatchParen(i)}, {A.MatchBrace(i), B.MatchBrace(i)},
-        {A.MatchSquare(i), B.MatchSquare(i)}, {A.NextBrace(i), B.NextBrace(i)},
-        {A.NextStop(i), B.NextStop(i)}, {A.NextSemicolon(i), B.NextSemicolon(i)},
-        {A.NextCreateStop(i), B.NextCreateStop(i)}, {A.NextArgumentStop(i), B.NextArgumentStop(i)},
-        {A.PrevStatementStop(i), B.PrevStatementStop(i)}, {A.PrevDoOrWhile(i), B.PrevDoOrWhile(i)},
-        {A.PrevBraceOrSemicolon(i), B.PrevBraceOrSemicolon(i)}, {A.PrevVar(i), B.PrevVar(i)},
-        {A.PrevCloseParen(i), B.PrevCloseParen(i)}, {A.PrevOpenParen(i), B.PrevOpenParen(i)},
-        {A.LineRunStart(i), B.LineRunStart(i)}, {A.CallClose(i), B.CallClose(i)},
+        {A.MatchParen(i), B.MatchParen(i)},
+        {A.MatchBrace(i), B.MatchBrace(i)},
+        {A.MatchSquare(i), B.MatchSquare(i)},
+        {A.NextBrace(i), B.NextBrace(i)},
+        {A.NextStop(i), B.NextStop(i)},
+        {A.NextSemicolon(i), B.NextSemicolon(i)},
+        {A.NextCreateStop(i), B.NextCreateStop(i)},
+        {A.NextArgumentStop(i), B.NextArgumentStop(i)},
+        {A.PrevStatementStop(i), B.PrevStatementStop(i)},
+        {A.PrevDoOrWhile(i), B.PrevDoOrWhile(i)},
+        {A.PrevBraceOrSemicolon(i), B.PrevBraceOrSemicolon(i)},
+        {A.PrevVar(i), B.PrevVar(i)},
+        {A.PrevCloseParen(i), B.PrevCloseParen(i)},
+        {A.PrevOpenParen(i), B.PrevOpenParen(i)},
+        {A.LineRunStart(i), B.LineRunStart(i)},
+        {A.CallClose(i), B.CallClose(i)},
         {A.CallHasFunctionCall(i), B.CallHasFunctionCall(i)},
         {A.CallHasAnonymousFunction(i), B.CallHasAnonymousFunction(i)},
-        {A.ReturnStop(i), B.ReturnStop(i)}, {A.ReturnFlags(i), B.ReturnFlags(i)},
-        {A.LogicTokens(0, i), B.LogicTokens(0, i)}, {A.NonCommentTokens(0, i), B.NonCommentTokens(0, i)},
+        {A.ReturnStop(i), B.ReturnStop(i)},
+        {A.ReturnFlags(i), B.ReturnFlags(i)},
+        {A.LogicTokens(0, i), B.LogicTokens(0, i)},
+        {A.NonCommentTokens(0, i), B.NonCommentTokens(0, i)},
         {static_cast<int32_t>(A.VarsIn(0, i).size()), static_cast<int32_t>(B.VarsIn(0, i).size())},
         {static_cast<int32_t>(A.StringsIn(0, i).size()), static_cast<int32_t>(B.StringsIn(0, i).size())},
         {A.ConditionSums(0, i).Count, B.ConditionSums(0, i).Count},
@@ -116,10 +126,13 @@ std::string Compare(const std::string& Code) {
     const TToken* t = d.GetByIndex(i);
     TPHPTokenListValidator::Step(stepped, t->Type.Kind(), t->Content);
   }
-  const long states[][2] = {{check.OpenBrackets, stepped.OpenBrackets},   {check.CloseBrackets, stepped.CloseBrackets},
-                            {check.Parentheses, stepped.Parentheses},     {check.AfterCloseTag, stepped.AfterCloseTag},
+  const long states[][2] = {{check.OpenBrackets, stepped.OpenBrackets},
+                            {check.CloseBrackets, stepped.CloseBrackets},
+                            {check.Parentheses, stepped.Parentheses},
+                            {check.AfterCloseTag, stepped.AfterCloseTag},
                             {check.TokenAfterCloseTag, stepped.TokenAfterCloseTag},
-                            {check.InHeader, stepped.InHeader},           {check.Depth, stepped.Depth},
+                            {check.InHeader, stepped.InHeader},
+                            {check.Depth, stepped.Depth},
                             {check.ParenthesisSeen, stepped.ParenthesisSeen},
                             {check.BracketInHeader, stepped.BracketInHeader}};
   for (size_t q = 0; q < std::size(states); ++q)
@@ -133,7 +146,8 @@ std::string Compare(const std::string& Code) {
   static TPHPCodeParserIndex loudFilled;
   loud.ExecuteWithoutWhitespace(Code, e, &loudCheck, &loudFilled);
   s << CompareIndexes(loudFilled, built);
-  if (e.Count() != d.Count()) s << "count without whitespace, with handlers " << e.Count() << " / " << d.Count() << "\n";
+  if (e.Count() != d.Count())
+    s << "count without whitespace, with handlers " << e.Count() << " / " << d.Count() << "\n";
   for (int32_t i = 0; i < std::min(e.Count(), d.Count()); ++i) {
     const TToken* x = d.GetByIndex(i);
     const TToken* y = e.GetByIndex(i);
@@ -209,13 +223,14 @@ std::vector<std::filesystem::path> ProjectFiles() {
 
 // Pieces that start, end or break the constructs of the passes.
 const char* const kPieces[] = {
-    "<?php", "<?PHP", "<?", "<?=", "?>",  "<", "<<", "<<<", "<<<EOT", "<<<'EOT'", "<<<\"EOT\"", "EOT",
-    "EOT;", "'", "\"", "\\", "\\\\", "\\'", "\\\"", "/*", "*/", "/**", "/*/", "//", "#", "#[", "\n",
-    "\r", "\r\n", "\n\n", " ", "  ", "\t", "$", "$$", "$a", "$this", "->", "?->", "::", "-", "--", "-1",
-    "- 1", "1.2", "0x1F", "123", "'345'", "=", "==", "===", "!=", "!==", "<=>", "&&", "&&&", "||",
-    "+=", ".=", "**", "?:", "??", ";", ",", ")", "(", ".", "{", "}", "class", "function", "list",
-    "LIST", "and", "or", "fn", "a", "_x1", "php", "x", "\x01", "\x7f", "\xe9", "\xff", "\0",
-    "[", "]", "EOT]", "  EOT", "\tEOT =>", "#[A(", "')]",
+    "<?php", "<?PHP", "<?",  "<?=",  "?>",    "<",        "<<",   "<<<", "<<<EOT", "<<<'EOT'", "<<<\"EOT\"", "EOT",
+    "EOT;",  "'",     "\"",  "\\",   "\\\\",  "\\'",      "\\\"", "/*",  "*/",     "/**",      "/*/",        "//",
+    "#",     "#[",    "\n",  "\r",   "\r\n",  "\n\n",     " ",    "  ",  "\t",     "$",        "$$",         "$a",
+    "$this", "->",    "?->", "::",   "-",     "--",       "-1",   "- 1", "1.2",    "0x1F",     "123",        "'345'",
+    "=",     "==",    "===", "!=",   "!==",   "<=>",      "&&",   "&&&", "||",     "+=",       ".=",         "**",
+    "?:",    "??",    ";",   ",",    ")",     "(",        ".",    "{",   "}",      "class",    "function",   "list",
+    "LIST",  "and",   "or",  "fn",   "a",     "_x1",      "php",  "x",   "\x01",   "\x7f",     "\xe9",       "\xff",
+    "\0",    "[",     "]",   "EOT]", "  EOT", "\tEOT =>", "#[A(", "')]",
 };
 
 std::string RandomText(std::mt19937& Rng, size_t Pieces) {
@@ -262,23 +277,63 @@ TEST(TokenizerDiff, Examples) {
   struct TCase {
     const char* Code;
   } cases[] = {
-      {""}, {" "}, {"\n\n"}, {" <?php"}, {"<?php $x = 'a';"}, {"'it\\'s'"}, {"'a\\\\'"},
-      {"\"a\n\n b\""}, {"/**/"}, {"/*/ x */"}, {"<<<EOT\na\nEOT;\n"}, {"<<<'EOT'\na EOT b\nEOT,"},
-      {"$a->list(); list($a) = $b;"}, {"// a 'quote"}, {"foo(-5) $i-- $a - 1"}, {"$s = '345';"},
-      {"1'2'3"}, {"- '1'"}, {"#a\n#b\n//c\n//d\n# e"}, {"\"\\\\\\\\\\\"x\""}, {"<<<"}, {"<<<'"},
-      {"<<< EOT\nx\nEOT ;"}, {"/*\r\n*/"}, {"\"a\r\nb\""}, {"'a\r\n\r\n  \r\nb'"},
-      {"<\n<<EOT\nx\nEOT;"}, {"<<\n \n<x"}, {"<\n<\n<"}, {"x<<<<<y"}, {"Ab_9z$Q"},
+      {""},
+      {" "},
+      {"\n\n"},
+      {" <?php"},
+      {"<?php $x = 'a';"},
+      {"'it\\'s'"},
+      {"'a\\\\'"},
+      {"\"a\n\n b\""},
+      {"/**/"},
+      {"/*/ x */"},
+      {"<<<EOT\na\nEOT;\n"},
+      {"<<<'EOT'\na EOT b\nEOT,"},
+      {"$a->list(); list($a) = $b;"},
+      {"// a 'quote"},
+      {"foo(-5) $i-- $a - 1"},
+      {"$s = '345';"},
+      {"1'2'3"},
+      {"- '1'"},
+      {"#a\n#b\n//c\n//d\n# e"},
+      {"\"\\\\\\\\\\\"x\""},
+      {"<<<"},
+      {"<<<'"},
+      {"<<< EOT\nx\nEOT ;"},
+      {"/*\r\n*/"},
+      {"\"a\r\nb\""},
+      {"'a\r\n\r\n  \r\nb'"},
+      {"<\n<<EOT\nx\nEOT;"},
+      {"<<\n \n<x"},
+      {"<\n<\n<"},
+      {"x<<<<<y"},
+      {"Ab_9z$Q"},
       // A heredoc after other text: the text before it was read by the front end, the rest
       // from the end of the last record on takes the passes (whitespace, a line break, a
       // string or comment over lines, a variable or arrow before the mark).
-      {"  \n\n  <<<EOT\nx\nEOT;"}, {"<?php $a = \t <<<EOT\n a\nEOT;"}, {"<?php $a =\n\n  <<<EOT\nEOT;"},
-      {"<?php 'a\nb'  <<<X\nX;"}, {"<?php /* a\n */ \n <<<X\nX;"}, {"$a->b <<<X\nX,"},
-      {"$a-- -<<<X\n-1\nX)"}, {"# c  \n<<<X\nX."}, {"<?php\r\n$x = <<<'N'\r\n  t\r\n  N;\r\n"},
+      {"  \n\n  <<<EOT\nx\nEOT;"},
+      {"<?php $a = \t <<<EOT\n a\nEOT;"},
+      {"<?php $a =\n\n  <<<EOT\nEOT;"},
+      {"<?php 'a\nb'  <<<X\nX;"},
+      {"<?php /* a\n */ \n <<<X\nX;"},
+      {"$a->b <<<X\nX,"},
+      {"$a-- -<<<X\n-1\nX)"},
+      {"# c  \n<<<X\nX."},
+      {"<?php\r\n$x = <<<'N'\r\n  t\r\n  N;\r\n"},
       // Attributes: on one line with code after them, over lines, with brackets and quotes
       // inside, unclosed; a closing heredoc marker indented and followed by other text.
-      {"<?php function f(#[A] $a, #[B('x]', [1])] $b) {}"}, {"#[A(\n  x: ']',\n\n  y: [\"\\\"]\"],\n)]  \nclass C {}"},
-      {"#[A]\n#[B] // c\n#[\n"}, {"# [x]\n#\n[y]"}, {"<?php f(<<<EOT\n  a\n  EOT\n);\n$b = [<<<X\n\tX\n\tX];"},
-      {"<?php $x = <<<EOT\n  a EOT;\n  EOT => 1;"}, {"<?php #[A] $x = <<<E\nE]; #[B]"}, {"<?php f(<<< EOT\nx\nEOT\n); $y = <<<\t 'N'\n  n\n  N;"}, {"<<< \n;"}, {"->'>"}, {"$a->\"->\"->'-'x"}, {"->'>\n'"},
+      {"<?php function f(#[A] $a, #[B('x]', [1])] $b) {}"},
+      {"#[A(\n  x: ']',\n\n  y: [\"\\\"]\"],\n)]  \nclass C {}"},
+      {"#[A]\n#[B] // c\n#[\n"},
+      {"# [x]\n#\n[y]"},
+      {"<?php f(<<<EOT\n  a\n  EOT\n);\n$b = [<<<X\n\tX\n\tX];"},
+      {"<?php $x = <<<EOT\n  a EOT;\n  EOT => 1;"},
+      {"<?php #[A] $x = <<<E\nE]; #[B]"},
+      {"<?php f(<<< EOT\nx\nEOT\n); $y = <<<\t 'N'\n  n\n  N;"},
+      {"<<< \n;"},
+      {"->'>"},
+      {"$a->\"->\"->'-'x"},
+      {"->'>\n'"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Code);

@@ -146,9 +146,9 @@ TEST(AppConfig, SaveMakesAnExistingFilePrivateAndKeepsItsOtherContent) {
                 "[project]\r\n"
                 "dir=/new\r\n"
                 "recent=/a;/b\r\n"
-            "\r\n"
-            "[analysis]\r\n"
-            "max_file_chars=150000\r\n");
+                "\r\n"
+                "[analysis]\r\n"
+                "max_file_chars=150000\r\n");
   EXPECT_EQ(ModeOf(fileName), 0600u);
 }
 
@@ -198,19 +198,13 @@ TEST(AppConfig, LoadTakesMissingKeysFromMemoryExceptPasswordAndDir) {
       {"only host", "[database]\nhost=h\n", {"Other", "h", 1111, "other-user", ""}, ""},
       {"port not an integer", "[database]\nport=abc\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
       {"port empty", "[database]\nport=\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
-      {"port out of range",
-       "[database]\nport=4294967296\n",
-       {"Other", "other-host", 1111, "other-user", ""},
-       ""},
+      {"port out of range", "[database]\nport=4294967296\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
       {"port with spaces", "[database]\nport= 3310 \n", {"Other", "other-host", 3310, "other-user", ""}, ""},
       {"keys in the wrong section",
        "[project]\nhost=h\nport=1\n[database]\ndir=/d\n",
        {"Other", "other-host", 1111, "other-user", ""},
        ""},
-      {"password not scrambled text",
-       "[database]\npassword=!!\n",
-       {"Other", "other-host", 1111, "other-user", ""},
-       ""},
+      {"password not scrambled text", "[database]\npassword=!!\n", {"Other", "other-host", 1111, "other-user", ""}, ""},
       {"all keys",
        "[project]\ndir=/d\n[database]\ntype=T\nhost=H\nport=5\nusername=U\npassword=" + Scrambled("P") + "\n",
        {"T", "H", 5, "U", "P"},

@@ -103,8 +103,7 @@ TEST(AppIniFile, QuotingMakesEveryLineValueReadBack) {
 TEST(AppIniFile, RefusesValuesWithLineBreaks) {
   TAppIniFile ini;
   ini.SetText("[s]\nk=old\n");
-  const std::string values[] = {"a\nb", "a\r\nb", "a\rb", std::string("a\0b", 3),
-                                "x\n[database]\nhost=injected"};
+  const std::string values[] = {"a\nb", "a\r\nb", "a\rb", std::string("a\0b", 3), "x\n[database]\nhost=injected"};
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
     EXPECT_FALSE(ini.WriteString("s", "k", value));

@@ -151,8 +151,7 @@ TEST(AppProjectOps, CreateRefusesAReadOnlyDirectory) {
   auto create = [&] {
     TAppData appData(dir / "config.ini");
     const TProjectOpResult result = CreateProject(appData, root);
-    return result.Error == "Selected dir is readonly" && appData.FProject->FDir == root &&
-           !fs::exists(root + "/.code");
+    return result.Error == "Selected dir is readonly" && appData.FProject->FDir == root && !fs::exists(root + "/.code");
   };
   if (geteuid() != 0) {
     EXPECT_TRUE(create());

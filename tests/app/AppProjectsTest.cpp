@@ -181,8 +181,8 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
   };
   const TCase cases[] = {
       {"LF line ends and other case",
-       "<Project>\n<DATABASE_NAME> vnt-1-x </DATABASE_NAME>\n<Vendor_Dirs>/v</Vendor_Dirs>\n</Project>\n",
-       "vnt-1-x", "/v", ""},
+       "<Project>\n<DATABASE_NAME> vnt-1-x </DATABASE_NAME>\n<Vendor_Dirs>/v</Vendor_Dirs>\n</Project>\n", "vnt-1-x",
+       "/v", ""},
       {"elements in another order, extra elements",
        "<?xml version=\"1.0\"?>\r\n<project>\r\n  <note>x</note>\r\n  "
        "<php_file_extensions>inc</php_file_extensions>\r\n"
@@ -192,8 +192,8 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
        "<project><database_name>vnt-3-a</database_name></project>"
        "<project><database_name>vnt-3-b</database_name><vendor_dirs>/b</vendor_dirs></project>",
        "vnt-3-a", "", ""},
-      {"database name with escapes is unescaped",
-       "<project><database_name>vnt-4&lt;</database_name></project>", "vnt-4<", "", ""},
+      {"database name with escapes is unescaped", "<project><database_name>vnt-4&lt;</database_name></project>",
+       "vnt-4<", "", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -233,8 +233,7 @@ TEST(AppProject, LoadingAFileWithoutDatabaseNameWritesANewName) {
     EXPECT_EQ(project.LoadProject(), "");
     EXPECT_EQ(fired, 1);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(project.FDataBaseName, match, kDataBaseNamePattern))
-        << project.FDataBaseName;
+    ASSERT_TRUE(std::regex_match(project.FDataBaseName, match, kDataBaseNamePattern)) << project.FDataBaseName;
     EXPECT_EQ(match[1].str(), "webshop");
     EXPECT_EQ(ReadBytes(project.GetProjectFileName()), project.GetProjectXml());
     EXPECT_NE(project.GetProjectXml().find("<vendor_dirs>/vendor</vendor_dirs>"), std::string::npos);
@@ -323,8 +322,7 @@ TEST(AppProject, SaveProjectMakesANameAndReportsWriteErrors) {
 
   project.FDir = MakeRoot(dir, "busy");
   project.FDataBaseName = "vnt-0000000000-busy";
-  const std::string original =
-      "<project>\r\n  <database_name>vnt-9999999999-busy</database_name>\r\n</project>\r\n";
+  const std::string original = "<project>\r\n  <database_name>vnt-9999999999-busy</database_name>\r\n</project>\r\n";
   WriteBytes(project.GetProjectFileName(), original);
   const int fd = open(project.GetProjectFileName().c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);

@@ -25,10 +25,8 @@ TEST(HtmlBuilderTest, PageWrapsContentWithStyleSheetOfTheFont) {
     SCOPED_TRACE(c.Family);
     const std::string page = THtmlBuilder().Execute("<p>body</p>", THtmlFont{c.Height, c.Family});
     EXPECT_EQ(page.rfind("<html><head><style>* {background-color:#fff;", 0), 0u);
-    EXPECT_NE(page.find(std::string("* {background-color:#fff;") + c.BodySize + "}"),
-              std::string::npos);
-    EXPECT_NE(page.find(std::string("h1 {margin: 0; padding:0; ") + c.H1Size + "}"),
-              std::string::npos);
+    EXPECT_NE(page.find(std::string("* {background-color:#fff;") + c.BodySize + "}"), std::string::npos);
+    EXPECT_NE(page.find(std::string("h1 {margin: 0; padding:0; ") + c.H1Size + "}"), std::string::npos);
     EXPECT_NE(page.find("pre,fieldset {border:1px solid #c0c0c0;padding:10px;font-family:"
                         "monospace;}fieldset { margin-bottom:5px;padding-top:15px }</style>"),
               std::string::npos);

@@ -52,8 +52,7 @@ class SummaryHtmlBuilderTest : public test::TDatabaseTest {
     TCodeDataToSQL(FDb).Execute(*FData);
     ASSERT_EQ(Exec("INSERT INTO project (dir, version, is_completed, start_date_time, "
                    "end_date_time) VALUES ('" +
-                   dir + "', '0.1', '" + (completed ? "1" : "0") +
-                   "', '2026-01-02 03:04:05', '2026-01-02 03:05:06')"),
+                   dir + "', '0.1', '" + (completed ? "1" : "0") + "', '2026-01-02 03:04:05', '2026-01-02 03:05:06')"),
               "");
   }
   void LoadSummary() { FDb.LoadDataSet(FData->DataSetSummary(), "", "*"); }

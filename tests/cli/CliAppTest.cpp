@@ -39,8 +39,8 @@ TEST(CliApp, DispatchAndUsage) {
 
 TEST(CliApp, HelpNamesEveryOptionOfEveryCommand) {
   const std::string help = vintrel::cli::HelpText();
-  for (const char* option : {"--config FILE", "-h, --help", "--version", "--stats", "--no-batch",
-                             "--force", "start|status|stop", "query DIR SQL"})
+  for (const char* option : {"--config FILE", "-h, --help", "--version", "--stats", "--no-batch", "--force",
+                             "start|status|stop", "query DIR SQL"})
     EXPECT_NE(help.find(option), std::string::npos) << option << " missing in:\n" << help;
 }
 

@@ -52,7 +52,8 @@ TEST(CmdModel, PrintsTheModelOfAFileAsOneJsonObject) {
   EXPECT_EQ(cart["Name"], "Cart");
   EXPECT_EQ(cart["IsFinal"], true);
   EXPECT_EQ(cart["Extends"], "App\\Shop\\Base");
-  EXPECT_EQ(cart["ImplementList"], nlohmann::json::array({"\\Countable"})) << "the name as written, leading backslash included";
+  EXPECT_EQ(cart["ImplementList"], nlohmann::json::array({"\\Countable"}))
+      << "the name as written, leading backslash included";
   EXPECT_EQ(cart["ConstList"][0]["Access"], "private");
   EXPECT_EQ(cart["PropertyList"][0]["Name"], "$items");
   const nlohmann::json& add = cart["FunctionList"][0];

@@ -26,7 +26,6 @@ using test::TRun;
 
 class CmdSnapshotTest : public test::TCliSuite {
  protected:
-
   TAppTestDir FDir;
 };
 
@@ -119,8 +118,8 @@ TEST_F(CmdSnapshotTest, EntriesNoRowHoldsAreToldOnStderr) {
   test::WriteBytes(root + "/" + longDir + "/" + std::string(90, 'f') + ".php", "<?php\nclass F {}\n");
   const TRun run = Vintrel({"snapshot", root});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "vintrel snapshot: /" + longDir + "/" + std::string(90, 'f') +
-                         ".php: Path longer than 255 characters\n");
+  EXPECT_EQ(run.Err,
+            "vintrel snapshot: /" + longDir + "/" + std::string(90, 'f') + ".php: Path longer than 255 characters\n");
   EXPECT_THAT(run.Out, HasSubstr("Import ready\n"));
   EXPECT_THAT(run.Out, HasSubstr("Number of files with import errors: 1\n"));
 }

@@ -18,8 +18,8 @@ class CmdTokensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FDir = std::filesystem::temp_directory_path() /
-           ("vintrel-cmdtokens-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("vintrel-cmdtokens-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(FDir);
   }
   void TearDown() override {

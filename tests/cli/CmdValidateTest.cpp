@@ -30,7 +30,6 @@ using test::TRun;
 
 class CmdValidateTest : public test::TCliSuite {
  protected:
-
   /// A project with two findings under the default rules (a close tag, a static method) and
   /// a vendor file with the same faults, snapshotted.
   std::string SnapshotProject() {
@@ -40,7 +39,8 @@ class CmdValidateTest : public test::TCliSuite {
     test::WriteBytes(root + "/src/Sub Dir/Tag.php", "<?php\nclass Tag {}\n?>\n");
     test::WriteBytes(root + "/src/Counter.php",
                      "<?php\nclass Counter\n{\n    public static function make(): int { return 1; }\n}\n");
-    test::WriteBytes(root + "/vendor/lib/V.php", "<?php\nclass V { public static function f(): int { return 1; } }\n?>");
+    test::WriteBytes(root + "/vendor/lib/V.php",
+                     "<?php\nclass V { public static function f(): int { return 1; } }\n?>");
     EXPECT_EQ(Vintrel({"create", root}).ExitCode, 0);
     test::WriteBytes(root + "/.code/project.xml",
                      "<project>\r\n  <database_name>" + DatabaseNameOf(root) +
@@ -67,7 +67,8 @@ TEST(CmdValidateArguments, Refusals) {
     std::string Err;
   };
   const TCase cases[] = {
-      {"no DIR", {"validate"},
+      {"no DIR",
+       {"validate"},
        "usage: vintrel validate DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]"},
       {"unknown part", {"validate", dir.Path(), "--only", "docs"}, "usage: vintrel validate DIR"},
       {"two DIRs", {"validate", "a", "b"}, "usage: vintrel validate DIR"},
@@ -75,7 +76,8 @@ TEST(CmdValidateArguments, Refusals) {
       {"format without value", {"validate", dir.Path(), "--format"}, "usage: vintrel validate DIR"},
       {"unknown option", {"validate", dir.Path(), "--fast"}, "usage: vintrel validate DIR"},
       {"empty output", {"validate", dir.Path(), "--output="}, "usage: vintrel validate DIR"},
-      {"plain directory", {"validate", dir.Path()},
+      {"plain directory",
+       {"validate", dir.Path()},
        "No complete snapshot in " + dir.Path() + ": run vintrel snapshot " + dir.Path() + " first"},
   };
   for (const TCase& c : cases) {
@@ -99,7 +101,8 @@ TEST_F(CmdValidateTest, ProjectWithoutCompleteSnapshotIsRefused) {
 
   const std::string shop = SnapshotProject();
   // A stopped run and a snapshot of another program version are no complete snapshots.
-  for (const char* sql : {"UPDATE project SET is_completed = 0", "UPDATE project SET is_completed = 1, version = '0.0'"}) {
+  for (const char* sql :
+       {"UPDATE project SET is_completed = 0", "UPDATE project SET is_completed = 1, version = '0.0'"}) {
     SCOPED_TRACE(sql);
     ASSERT_EQ(Vintrel({"query", shop, sql}).ExitCode, 0);
     run = Vintrel({"validate", shop});
@@ -113,16 +116,18 @@ TEST_F(CmdValidateTest, TextFindingsAndExitCodes) {
   const std::string root = SnapshotProject();
   TRun run = Vintrel({"validate", root});
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
-  EXPECT_THAT(Lines(run.Out), testing::UnorderedElementsAre(
-                                  "/src/Sub Dir/Tag.php:3:1: PHP close tag found [file/block_close_tag]",
-                                  "/src/Counter.php:4:19: Static method not allowed, found make [method/block_static_methods]",
-                                  "2 findings, 0 ignored, in 2 files"));
+  EXPECT_THAT(Lines(run.Out),
+              testing::UnorderedElementsAre(
+                  "/src/Sub Dir/Tag.php:3:1: PHP close tag found [file/block_close_tag]",
+                  "/src/Counter.php:4:19: Static method not allowed, found make [method/block_static_methods]",
+                  "2 findings, 0 ignored, in 2 files"));
   EXPECT_EQ(Lines(run.Out).back(), "2 findings, 0 ignored, in 2 files");
 
   // With both rules switched off nothing is left: exit 0.
-  std::string xml = "<config>\r\n  <group name=\"file\">\r\n    <rule name=\"block_close_tag\">0</rule>\r\n  </group>\r\n"
-                    "  <group name=\"method\">\r\n    <rule name=\"block_static_methods\">0</rule>\r\n  </group>\r\n"
-                    "  <group name=\"no_such_group\">\r\n    <rule name=\"x\">y</rule>\r\n  </group>\r\n</config>\r\n";
+  std::string xml =
+      "<config>\r\n  <group name=\"file\">\r\n    <rule name=\"block_close_tag\">0</rule>\r\n  </group>\r\n"
+      "  <group name=\"method\">\r\n    <rule name=\"block_static_methods\">0</rule>\r\n  </group>\r\n"
+      "  <group name=\"no_such_group\">\r\n    <rule name=\"x\">y</rule>\r\n  </group>\r\n</config>\r\n";
   test::WriteBytes(root + "/.code/coderules.xml", xml);
   run = Vintrel({"validate", root});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -167,7 +172,9 @@ TEST_F(CmdValidateTest, JsonCsvAndSarif) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out.rfind("Group;Rule;Info;Filename;Status;Line;Char\r\n", 0), 0U);
   EXPECT_THAT(run.Out, HasSubstr("\r\nfile;block_close_tag;PHP close tag found;/src/Sub Dir/Tag.php;ok;3;1\r\n"));
-  EXPECT_THAT(run.Out, HasSubstr("\r\nmethod;block_static_methods;Static method not allowed, found make;/src/Counter.php;ok;4;19\r\n"));
+  EXPECT_THAT(
+      run.Out,
+      HasSubstr("\r\nmethod;block_static_methods;Static method not allowed, found make;/src/Counter.php;ok;4;19\r\n"));
 
   const std::string sarifFile = FDir / "out.sarif";
   run = Vintrel({"validate", root, "--format", "sarif", "--output", sarifFile});
@@ -211,9 +218,9 @@ TEST_F(CmdValidateTest, FilesChangedSinceTheSnapshotAreMarked) {
     const nlohmann::json row = nlohmann::json::parse(line);
     status[row["file_name"].get<std::string>()] = row["file_status"].get<std::string>();
   }
-  EXPECT_EQ(status, (std::map<std::string, std::string>{{"/src/Counter.php", "changed"}, {"/src/Sub Dir/Tag.php", "ok"}}));
+  EXPECT_EQ(status,
+            (std::map<std::string, std::string>{{"/src/Counter.php", "changed"}, {"/src/Sub Dir/Tag.php", "ok"}}));
 }
-
 
 // A node structure that the project breaks: findings of the structure part only, their SARIF
 // locations, entries of the ignore list, and definitions with errors stopping the run.
@@ -234,10 +241,11 @@ TEST_F(CmdValidateTest, StructureFindingsIgnoreListAndDefinitionErrors) {
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
   EXPECT_EQ(run.Err, "");
   EXPECT_THAT(Lines(run.Out),
-              testing::UnorderedElementsAre("/src/Sub Dir:0:0: Definition of dir 'Sub Dir' not found [structure/node_definition_not_found]",
-                                            "/vendor:0:0: Definition of dir 'vendor' not found [structure/node_definition_not_found]",
-                                            "/root/src:0:0: file 'Missing.php' not found [structure/required_node_not_found]",
-                                            "3 findings, 0 ignored, in 3 files"));
+              testing::UnorderedElementsAre(
+                  "/src/Sub Dir:0:0: Definition of dir 'Sub Dir' not found [structure/node_definition_not_found]",
+                  "/vendor:0:0: Definition of dir 'vendor' not found [structure/node_definition_not_found]",
+                  "/root/src:0:0: file 'Missing.php' not found [structure/required_node_not_found]",
+                  "3 findings, 0 ignored, in 3 files"));
 
   // SARIF: a directory has its node path as logical location and no file.
   run = Vintrel({"validate", root, "--only", "structure", "--format", "sarif"});
@@ -290,7 +298,8 @@ TEST_F(CmdValidateTest, StructureFindingsIgnoreListAndDefinitionErrors) {
   test::WriteBytes(root + "/.code/structure.xml", "  <structure>\r\n    <nodes>\r\n");
   run = Vintrel({"validate", root});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_THAT(run.Err, HasSubstr("The structure file " + root + "/.code/structure.xml can't be read: the file ends before </structure>"));
+  EXPECT_THAT(run.Err, HasSubstr("The structure file " + root +
+                                 "/.code/structure.xml can't be read: the file ends before </structure>"));
   EXPECT_EQ(test::ReadBytes(root + "/.code/structure.xml"), "  <structure>\r\n    <nodes>\r\n");
 }
 

@@ -47,8 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-constexpr unsigned kTestSeconds = 300;   // the watchdog of a whole test
-constexpr int kChildSeconds = 120;       // the watchdog of one run in a child
+constexpr unsigned kTestSeconds = 300;  // the watchdog of a whole test
+constexpr int kChildSeconds = 120;      // the watchdog of one run in a child
 
 extern "C" void OnWatchdog(int) {
   static const char text[] = "\nwatchdog: the test did not end within its bound\n";
@@ -71,11 +71,16 @@ struct TRun {
 enum TPoint { ptPreparing, ptReadingFiles, ptDependencies, ptCounts, ptSummary };
 const char* PointName(TPoint p) {
   switch (p) {
-    case ptPreparing: return "preparing";
-    case ptReadingFiles: return "reading files";
-    case ptDependencies: return "dependencies";
-    case ptCounts: return "counts";
-    case ptSummary: return "summary";
+    case ptPreparing:
+      return "preparing";
+    case ptReadingFiles:
+      return "reading files";
+    case ptDependencies:
+      return "dependencies";
+    case ptCounts:
+      return "counts";
+    case ptSummary:
+      return "summary";
   }
   return "";
 }
@@ -135,10 +140,9 @@ class FaultInjectionTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       const std::string name = "C" + std::to_string(i);
       const std::string parent = i == 0 ? "" : " extends C" + std::to_string(i - 1);
-      Write("src/" + name + ".php",
-            "<?php\nnamespace App;\n\nclass " + name + parent +
-                "\n{\n    public function make(int $x): ?C0\n    {\n        return new C0();\n"
-                "    }\n}\n");
+      Write("src/" + name + ".php", "<?php\nnamespace App;\n\nclass " + name + parent +
+                                        "\n{\n    public function make(int $x): ?C0\n    {\n        return new C0();\n"
+                                        "    }\n}\n");
     }
     Write("README.md", "# project\n");
   }
@@ -228,9 +232,14 @@ class FaultInjectionTest : public ::testing::Test {
     TSnapshotImport import(data, settings);
     auto strike = [&] {
       switch (fault) {
-        case ftNone: break;
-        case ftKillClient: raise(SIGKILL); break;
-        case ftKillServer: KillServer(); break;
+        case ftNone:
+          break;
+        case ftKillClient:
+          raise(SIGKILL);
+          break;
+        case ftKillServer:
+          KillServer();
+          break;
         case ftPause: {
           char c = 'p';
           [[maybe_unused]] ssize_t w = write(pausedFd, &c, 1);
@@ -240,61 +249,59 @@ class FaultInjectionTest : public ::testing::Test {
       }
     };
     import.OnPhase = [&](TSnapshotImportPhase phase) {
-      if ((point == ptPreparing && phase == ipFindFiles) || (point == ptSummary && phase == ipSummary))
-        strike();
-    };
-    import.OnFileProgress = [&](int index, int total, const std::string&, bool&) {
-      if (point == ptReadingFiles && index == total / 2) strike();
-    };
-    import.OnDependencyStart = [&](int) {
-      if (point == ptDependencies) strike();
-    };
-    import.OnCountProgress = [&](int index, bool&) {
-      if (point == ptCounts && index == 1) strike();
-    };
-    const TSnapshotImportResult result = import.Execute();
-    if (!entryErrorFile.empty()) {
-      std::ofstream out(entryErrorFile);
-      for (const TSnapshotEntryError& e : result.EntryErrors) out << e.Name << ": " << e.Message << '\n';
-      out << "errors " << result.ErrorFileCount << '\n';
-    }
-    if (!result.Success) std::fprintf(stderr, "child run: Import stopped: %s\n", result.Message.c_str());
-    return result.Success ? 0 : 1;
-  }
-
-  void KillServer() {
-    TPrivateServer server(FConfig->ServerDir());
-    const long pid = server.Pid();
-    if (pid <= 0) return;
-    kill(static_cast<pid_t>(pid), SIGKILL);
-    while (ProcessAlive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-
-  /// The summary and the file count of the stored snapshot, as the commands show them.
-  struct TState {
-    int SummaryExit = -1;
-    std::string Summary;
-    std::string Files;
-    std::string Completed;
+      if ((point == ptPreparing && phase == ipFindFiles) || (point == ptSummary && phase == ipSummary)) strike();
   };
-  TState Stored() {
-    TState state;
-    const TRun summary = Vintrel({"summary", FProject});
-    state.SummaryExit = summary.ExitCode;
-    state.Summary = summary.ExitCode == 0 ? summary.Out : summary.Err;
-    if (summary.ExitCode == 0) {
-      state.Files = One("SELECT COUNT(*) AS n FROM file");
-      state.Completed = One("SELECT COUNT(*) AS n FROM project WHERE is_completed = '1'");
-    }
-    return state;
-  }
-
-  std::unique_ptr<test::TTestConfigDir> FConfig;
-  std::string FProject;
-  std::vector<pid_t> FChildren;
-  std::vector<std::string> FLocked;
-  int FRelease = -1;
+  import.OnFileProgress = [&](int index, int total, const std::string&, bool&) {
+    if (point == ptReadingFiles && index == total / 2) strike();
 };
+import.OnDependencyStart = [&](int) { if (point == ptDependencies) strike();
+};  // namespace
+import.OnCountProgress = [&](int index, bool&) { if (point == ptCounts && index == 1) strike();
+};  // namespace vintrel
+const TSnapshotImportResult result = import.Execute();
+if (!entryErrorFile.empty()) {
+  std::ofstream out(entryErrorFile);
+  for (const TSnapshotEntryError& e : result.EntryErrors) out << e.Name << ": " << e.Message << '\n';
+  out << "errors " << result.ErrorFileCount << '\n';
+}
+if (!result.Success) std::fprintf(stderr, "child run: Import stopped: %s\n", result.Message.c_str());
+return result.Success ? 0 : 1;
+}
+
+void KillServer() {
+  TPrivateServer server(FConfig->ServerDir());
+  const long pid = server.Pid();
+  if (pid <= 0) return;
+  kill(static_cast<pid_t>(pid), SIGKILL);
+  while (ProcessAlive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+/// The summary and the file count of the stored snapshot, as the commands show them.
+struct TState {
+  int SummaryExit = -1;
+  std::string Summary;
+  std::string Files;
+  std::string Completed;
+};
+TState Stored() {
+  TState state;
+  const TRun summary = Vintrel({"summary", FProject});
+  state.SummaryExit = summary.ExitCode;
+  state.Summary = summary.ExitCode == 0 ? summary.Out : summary.Err;
+  if (summary.ExitCode == 0) {
+    state.Files = One("SELECT COUNT(*) AS n FROM file");
+    state.Completed = One("SELECT COUNT(*) AS n FROM project WHERE is_completed = '1'");
+  }
+  return state;
+}
+
+std::unique_ptr<test::TTestConfigDir> FConfig;
+std::string FProject;
+std::vector<pid_t> FChildren;
+std::vector<std::string> FLocked;
+int FRelease = -1;
+}
+;
 
 TEST_F(FaultInjectionTest, KilledServerOrClientInEveryPhaseLeavesThePreviousSnapshot) {
   // Before any snapshot: a run killed at its very end leaves none.
@@ -316,8 +323,7 @@ TEST_F(FaultInjectionTest, KilledServerOrClientInEveryPhaseLeavesThePreviousSnap
 
   for (TPoint point : {ptPreparing, ptReadingFiles, ptDependencies, ptCounts, ptSummary}) {
     for (TFault fault : {ftKillServer, ftKillClient}) {
-      SCOPED_TRACE(std::string(fault == ftKillServer ? "server" : "client") + " killed in " +
-                   PointName(point));
+      SCOPED_TRACE(std::string(fault == ftKillServer ? "server" : "client") + " killed in " + PointName(point));
       const TChildEnd end = Child([&] { return Import(point, fault); });
       ASSERT_FALSE(end.TimedOut);
       if (fault == ftKillClient) {
@@ -346,8 +352,7 @@ TEST_F(FaultInjectionTest, TwoRunsAtOnce) {
   // The second run, from the command line, fails at once and touches nothing.
   const TRun second = Vintrel({"snapshot", FProject});
   EXPECT_EQ(second.ExitCode, 1);
-  EXPECT_THAT(second.Err,
-              HasSubstr("Another snapshot of this project is running (pid " + std::to_string(first) + ")"));
+  EXPECT_THAT(second.Err, HasSubstr("Another snapshot of this project is running (pid " + std::to_string(first) + ")"));
   EXPECT_EQ(second.Out, "");
   // The same lock keeps validation from reading while a run may swap the snapshot.
   const TRun validate = Vintrel({"validate", FProject});

@@ -84,8 +84,7 @@ class TestFrmEditDialogs : public QObject {
     TAppProject reread;
     reread.FDir = StdStr(tmp.path());
     reread.LoadProject();
-    QCOMPARE(TFormEditProject::CleanVendorLines(QStr(reread.VendorDirs)),
-             QStringList({"/vendor", "/lib", "/tools"}));
+    QCOMPARE(TFormEditProject::CleanVendorLines(QStr(reread.VendorDirs)), QStringList({"/vendor", "/lib", "/tools"}));
     QVERIFY(reread.UseVendorSubdir);
   }
 

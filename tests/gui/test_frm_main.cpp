@@ -114,11 +114,10 @@ class TestFrmMain : public QObject {
     QCOMPARE(w.ButtonReopenLastProject->text(), "Reopen last Project");
     QCOMPARE(w.ButtonSetup->text(), "Setup");
     const QStringList texts = LabelTexts(w.CardManuel);
-    for (const char* line :
-         {"and install MySQL", "Click button [Setup] and set MySQL connection data",
-          "Create a Project - click buttom [Create Project] and select the root folder of the "
-          "project",
-          "Open project and click button [Import] to create  a snapshot "})
+    for (const char* line : {"and install MySQL", "Click button [Setup] and set MySQL connection data",
+                             "Create a Project - click buttom [Create Project] and select the root folder of the "
+                             "project",
+                             "Open project and click button [Import] to create  a snapshot "})
       QVERIFY2(texts.contains(line), line);
     QVERIFY(w.LabelDownload->text().contains(">Download<"));
     QVERIFY(w.LabelDownload->text().contains(kMySqlDownloadPage));
@@ -149,8 +148,7 @@ class TestFrmMain : public QObject {
     };
     emit w.LabelDownload->linkActivated(kMySqlDownloadPage);
     QCOMPARE(opened, QList<QUrl>{QUrl(kMySqlDownloadPage)});
-    QCOMPARE(dialogs.MessageBoxes,
-             QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
+    QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
     w.FOpenUrl = [](const QUrl&) { return true; };
     w.OpenLink(kProductWebSite);
     QCOMPARE(dialogs.MessageBoxes.size(), 1);
@@ -189,8 +187,7 @@ class TestFrmMain : public QObject {
     // A project root cannot be chosen; the main window refuses it as well.
     ChooseDirWhenShown(w, tmp.filePath("done"), false);
     w.CreateProjectClick();
-    QCOMPARE(dialogs.Messages,
-             QStringList{"Selected dir is already a project root, remove '.code' to start again"});
+    QCOMPARE(dialogs.Messages, QStringList{"Selected dir is already a project root, remove '.code' to start again"});
     QVERIFY(dialogs.Questions.isEmpty());
 
     // "No" to the question changes nothing.
@@ -198,8 +195,7 @@ class TestFrmMain : public QObject {
     ChooseDirWhenShown(w, tmp.filePath("fresh"));
     w.CreateProjectClick();
     QCOMPARE(dialogs.Questions, QStringList{"Create project?"});
-    QCOMPARE(dialogs.QuestionInfos,
-             QStringList{"Create project with root dir \"" + tmp.filePath("fresh") + "\""});
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"Create project with root dir \"" + tmp.filePath("fresh") + "\""});
     QVERIFY(!QFileInfo(tmp.filePath("fresh/.code")).exists());
     QCOMPARE(dialogs.Messages.size(), 1);
 
@@ -237,8 +233,7 @@ class TestFrmMain : public QObject {
       TDialogRecorder dialogs;
       ChooseDirWhenShown(w, dir);
       w.CreateProjectClick();
-      QVERIFY2(dialogs.Messages.isEmpty(),
-               qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ")));
+      QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ")));
       QVERIFY(!w.IsStartCardShown());
       QVERIFY(QFileInfo(dir + "/.code/project.xml").isFile());
       dataBaseName = w.AppData().FProject->GetDataBaseName();

@@ -42,9 +42,7 @@ class TestFrmProject : public QObject {
     const auto rows = FApp->FDataBase->QueryRows(sql);
     return rows.empty() || rows[0].Values.empty() ? std::string("(none)") : rows[0].Values[0];
   }
-  std::string Table(const char* name) {
-    return "`" + FApp->FProject->GetDataBaseName() + "`." + name;
-  }
+  std::string Table(const char* name) { return "`" + FApp->FProject->GetDataBaseName() + "`." + name; }
   QStringList TabTexts(const TFormProject& p, bool visibleOnly) {
     QStringList texts;
     for (int i = 0; i < p.PageControl->count(); ++i)
@@ -59,10 +57,8 @@ class TestFrmProject : public QObject {
     FTemp = std::make_unique<QTemporaryDir>();
     FDir = FTemp->filePath("shop");
     QDir(FTemp->path()).mkpath("shop/lib");
-    WriteFile(FDir + "/index.php",
-              "<?php\nclass Shop {\n  public function run() { return new Cart(); }\n}\n");
-    WriteFile(FDir + "/lib/Cart.php",
-              "<?php\nclass Cart {\n  public function total() { return 1; }\n}\n");
+    WriteFile(FDir + "/index.php", "<?php\nclass Shop {\n  public function run() { return new Cart(); }\n}\n");
+    WriteFile(FDir + "/lib/Cart.php", "<?php\nclass Cart {\n  public function total() { return 1; }\n}\n");
     WriteFile(FDir + "/lib/broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
     WriteFile(FDir + "/readme.md", "# Shop\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
@@ -77,9 +73,8 @@ class TestFrmProject : public QObject {
 
   void workspaceWithoutSnapshot() {
     TFormProject p(nullptr, *FApp);
-    QCOMPARE(TabTexts(p, false),
-             QStringList({"Summary", "Data", "Project node structure", "Node Structure Config",
-                          "Code Rules", "Validation Result"}));
+    QCOMPARE(TabTexts(p, false), QStringList({"Summary", "Data", "Project node structure", "Node Structure Config",
+                                              "Code Rules", "Validation Result"}));
     QVERIFY(p.SetProject());
     QCOMPARE(p.LabelProject->text(), "Project: shop");
     QCOMPARE(TabTexts(p, true), QStringList({"Summary", "Node Structure Config", "Code Rules"}));
@@ -100,8 +95,8 @@ class TestFrmProject : public QObject {
     QVERIFY(form.ButtonClose->isVisibleTo(&form));
 
     struct TSeen {
-      bool Start = true, Stop = false, Close = true, Active = false, ReadBold = false,
-           FindBold = true, StillOpen = false;
+      bool Start = true, Stop = false, Close = true, Active = false, ReadBold = false, FindBold = true,
+           StillOpen = false;
       QString Found;
       int Calls = 0;
     } seen;
@@ -137,11 +132,9 @@ class TestFrmProject : public QObject {
     QCOMPARE(form.LabelErrors->text(), " Number of files with import errors: 1");
     QVERIFY(!form.IsActive());
     QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
-    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE has_error = '1'"),
-             std::string("1"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE has_error = '1'"), std::string("1"));
     // A document gets a node but no file row.
-    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE name LIKE '%.md'"),
-             std::string("0"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE name LIKE '%.md'"), std::string("0"));
   }
 
   void workspaceShowsTheSnapshot() {
@@ -151,10 +144,9 @@ class TestFrmProject : public QObject {
     p.FormCodeDataLoader().FCloseDelayMs = 10;
     QVERIFY(p.SetProject());
     QCOMPARE(p.FormCodeDataLoader().FShownTexts,
-             std::vector<std::string>(
-                 {"loading dataset Node", "loading dataset File", "loading dataset Summary"}));
-    QCOMPARE(TabTexts(p, true), QStringList({"Summary", "Data", "Project node structure",
-                                             "Node Structure Config", "Code Rules"}));
+             std::vector<std::string>({"loading dataset Node", "loading dataset File", "loading dataset Summary"}));
+    QCOMPARE(TabTexts(p, true),
+             QStringList({"Summary", "Data", "Project node structure", "Node Structure Config", "Code Rules"}));
     QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
     QVERIFY(!p.ButtonValidateSnapshot->isEnabled());
     const QString text = p.BrowserSummary->toPlainText();
@@ -203,10 +195,8 @@ class TestFrmProject : public QObject {
     });
     p.ButtonProjectOptions->click();
     QCOMPARE(FApp->FProject->VendorDirs, std::string("/lib\r\n"));
-    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE is_vendor = '1'"),
-             std::string("2"));
-    QCOMPARE(Scalar("SELECT v_value FROM " + Table("summary") + " WHERE name = 'File'"),
-             std::string("2"));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE is_vendor = '1'"), std::string("2"));
+    QCOMPARE(Scalar("SELECT v_value FROM " + Table("summary") + " WHERE name = 'File'"), std::string("2"));
     QVERIFY(p.SummaryHtml().contains("<td>2</td>"));
   }
 
@@ -285,8 +275,7 @@ class TestFrmProject : public QObject {
     font.Name = StdStr(QApplication::font().family());
     font.Height = QApplication::font().pixelSize() > 0
                       ? QApplication::font().pixelSize()
-                      : -static_cast<int>(std::lround(QApplication::font().pointSizeF() *
-                                                      p.logicalDpiY() / 72.0));
+                      : -static_cast<int>(std::lround(QApplication::font().pointSizeF() * p.logicalDpiY() / 72.0));
     QCOMPARE(p.SummaryHtml(), QStr(TSummaryHtmlBuilder(fresh).Execute(font)));
     QVERIFY(p.SummaryHtml().contains(QStr("<td>" + stored + "</td>")));
   }
@@ -343,7 +332,8 @@ class TestFrmProject : public QObject {
     vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
     QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
     QDir(FDir + "/gen").removeRecursively();
-    QVERIFY2(ticks > 5, qPrintable(QString::number(ticks) + " of " + QString::number(allTicks) + " timer ticks while the run went on"));
+    QVERIFY2(ticks > 5, qPrintable(QString::number(ticks) + " of " + QString::number(allTicks) +
+                                   " timer ticks while the run went on"));
     QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
     QVERIFY(form.StopRequested());
     QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));

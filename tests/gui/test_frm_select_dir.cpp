@@ -23,8 +23,7 @@ QStringList Names(const TFormSelectDir& d) {
 
 QStringList ShownNames(const TFormSelectDir& d) {
   QStringList names;
-  for (int i = 0; i < d.ListEntries->topLevelItemCount(); ++i)
-    names << d.ListEntries->topLevelItem(i)->text(0);
+  for (int i = 0; i < d.ListEntries->topLevelItemCount(); ++i) names << d.ListEntries->topLevelItem(i)->text(0);
   return names;
 }
 
@@ -179,9 +178,7 @@ class TestFrmSelectDir : public QObject {
   }
 
  private:
-  static void WriteFileForTest(const QString& path) {
-    vintrel::gui::test::WriteFile(path, "<?php\n");
-  }
+  static void WriteFileForTest(const QString& path) { vintrel::gui::test::WriteFile(path, "<?php\n"); }
 };
 
 QTEST_MAIN(TestFrmSelectDir)

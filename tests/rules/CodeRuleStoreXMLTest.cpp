@@ -33,7 +33,8 @@ TEST(CodeRuleStoreXMLTest, DefaultsAreWrittenInCatalogueOrder) {
                       "    <rule name=\"require_file_type_check\">1</rule>\r\n",
                       0),
             0U);
-  EXPECT_TRUE(xml.ends_with("    <rule name=\"block_command_execute_statements\">1</rule>\r\n  </group>\r\n</config>\r\n"));
+  EXPECT_TRUE(
+      xml.ends_with("    <rule name=\"block_command_execute_statements\">1</rule>\r\n  </group>\r\n</config>\r\n"));
   auto count = [&](const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
@@ -61,7 +62,8 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
     const char* Rule;
     int Expected;
   };
-  const std::string classMax = "  <group name=\"class\">\r\n    <rule name=\"max_method_count\">25</rule>\r\n  </group>\r\n";
+  const std::string classMax =
+      "  <group name=\"class\">\r\n    <rule name=\"max_method_count\">25</rule>\r\n  </group>\r\n";
   const std::vector<TCase> cases = {
       {"value of one set", Wrap(classMax), "class", "max_method_count", 25},
       {"same rule name of another set keeps its default", Wrap(classMax), "interface", "max_method_count", 100},
@@ -71,7 +73,8 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
             "  <group name=\"var\"><rule name=\"block_globals\">1</rule></group>\r\n"),
        "var", "block_globals", 1},
       {"the first rule of a name in a group counts",
-       Wrap("  <group name=\"var\"><rule name=\"block_globals\">0</rule><rule name=\"block_globals\">1</rule></group>\r\n"),
+       Wrap("  <group name=\"var\"><rule name=\"block_globals\">0</rule><rule "
+            "name=\"block_globals\">1</rule></group>\r\n"),
        "var", "block_globals", 0},
       {"negative values", Wrap("<group name=\"method\"><rule name=\"max_var_count\">-5</rule></group>"), "method",
        "max_var_count", -5},
@@ -83,9 +86,8 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
        "max_var_count", 50},
       {"group names are case-sensitive", Wrap("<group name=\"Method\"><rule name=\"max_var_count\">3</rule></group>"),
        "method", "max_var_count", 50},
-      {"structure group ignored",
-       Wrap("<group name=\"structure\"><rule name=\"node_is_wrong_type\">1</rule></group>"), "structure",
-       "node_is_wrong_type", -999999},
+      {"structure group ignored", Wrap("<group name=\"structure\"><rule name=\"node_is_wrong_type\">1</rule></group>"),
+       "structure", "node_is_wrong_type", -999999},
       {"no config element: defaults", "<group name=\"method\"><rule name=\"max_var_count\">3</rule></group>", "method",
        "max_var_count", 50},
   };

@@ -59,7 +59,10 @@ TEST(IgnoreList, MarksEveryResultOfTheFileAndRuleOnAnyLine) {
     const char* Group;
     const char* Rule;
     int Line;
-  } rows[] = {{"/a.php", "file", "r1", 1}, {"/a.php", "file", "r1", 9}, {"/a.php", "file", "r2", 1}, {"/b.php", "file", "r1", 1}};
+  } rows[] = {{"/a.php", "file", "r1", 1},
+              {"/a.php", "file", "r1", 9},
+              {"/a.php", "file", "r2", 1},
+              {"/b.php", "file", "r1", 1}};
   for (const TRow& r : rows) {
     results.Append();
     results.FieldByName("file_name").SetAsString(r.File);

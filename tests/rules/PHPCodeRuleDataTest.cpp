@@ -16,15 +16,24 @@ TEST(CodeRuleSpecTest, SetsInOrderWithLabelsAndRuleCounts) {
     int Rules;
   };
   const std::vector<TCase> cases = {
-      {"structure", "Structure", 4},        {"file", "File", 7},
-      {"namespace", "Namespace", 3},        {"constant", "Constant", 3},
-      {"var", "Var", 5},                    {"class", "Class", 16},
-      {"enum", "Enum", 3},                  {"interface", "Interface", 5},
-      {"trait", "Trait", 8},                {"method", "Method", 16},
-      {"method_call", "Function call", 5},  {"function_argument", "Function argument", 7},
-      {"function_result", "Function result", 5}, {"property", "Property", 8},
-      {"string", "String", 2},              {"loop_statement", "Loop statement", 2},
-      {"if_statement", "If statement", 6},  {"error_handling", "Error handling", 4},
+      {"structure", "Structure", 4},
+      {"file", "File", 7},
+      {"namespace", "Namespace", 3},
+      {"constant", "Constant", 3},
+      {"var", "Var", 5},
+      {"class", "Class", 16},
+      {"enum", "Enum", 3},
+      {"interface", "Interface", 5},
+      {"trait", "Trait", 8},
+      {"method", "Method", 16},
+      {"method_call", "Function call", 5},
+      {"function_argument", "Function argument", 7},
+      {"function_result", "Function result", 5},
+      {"property", "Property", 8},
+      {"string", "String", 2},
+      {"loop_statement", "Loop statement", 2},
+      {"if_statement", "If statement", 6},
+      {"error_handling", "Error handling", 4},
       {"other", "Other", 3},
   };
   TCodeRuleSpec spec;

@@ -33,12 +33,12 @@ TEST(PHPTypeNameTest, FormatTests) {
     bool Pascal, Camel, Snake, AllCaps;
   };
   const std::vector<TCase> cases = {
-      {"user_name", false, false, true, false}, {"userName", false, true, false, false},
-      {"USER_NAME", false, false, false, true}, {"user", false, true, true, false},
-      {"User", true, false, false, false},      {"UserName2", true, false, false, false},
-      {"App", true, false, false, false},       {"XMLParser", true, false, false, false}, {"XML", true, false, false, true},
-      {"", false, false, false, false},         {"user-name", false, false, false, false},
-      {"Ünter", false, false, false, false},
+      {"user_name", false, false, true, false},  {"userName", false, true, false, false},
+      {"USER_NAME", false, false, false, true},  {"user", false, true, true, false},
+      {"User", true, false, false, false},       {"UserName2", true, false, false, false},
+      {"App", true, false, false, false},        {"XMLParser", true, false, false, false},
+      {"XML", true, false, false, true},         {"", false, false, false, false},
+      {"user-name", false, false, false, false}, {"Ünter", false, false, false, false},
   };
   for (const TCase& c : cases) {
     const TPHPTypeName name(c.Name);
@@ -79,15 +79,12 @@ TEST(PHPTypeNameTest, NameStyleAsTheChecksReadIt) {
     int Count;
   };
   const std::vector<TCase> cases = {
-      {"getName", "U", "C", 0, 2},       // inner capital: camelCase
-      {"$userName", "U", "C", 0, 2},     // the "$" is not a letter
-      {"name", "L", "L", 0, 1},          // one lower-case word
-      {"getXMLParser", "U", "C", 0, 5},
-      {"get_Name", "U", "U", 0, 0},      // mixed styles stay unknown
-      {"get-name", "U", "U", 0, 0},
-      {"UserName", "P", "P", 2, 2},      // stored values are kept
-      {"user_name", "S", "S", 2, 2},
-      {"getName", "C", "C", 2, 2},
+      {"getName", "U", "C", 0, 2},                                     // inner capital: camelCase
+      {"$userName", "U", "C", 0, 2},                                   // the "$" is not a letter
+      {"name", "L", "L", 0, 1},                                        // one lower-case word
+      {"getXMLParser", "U", "C", 0, 5}, {"get_Name", "U", "U", 0, 0},  // mixed styles stay unknown
+      {"get-name", "U", "U", 0, 0},     {"UserName", "P", "P", 2, 2},  // stored values are kept
+      {"user_name", "S", "S", 2, 2},    {"getName", "C", "C", 2, 2},
   };
   for (const TCase& c : cases) {
     const std::string nameCase = TPHPCodeValidator::EffectiveNameCase(c.Name, c.Stored);

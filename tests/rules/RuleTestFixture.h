@@ -33,8 +33,8 @@ struct TFinding {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const TFinding& f) {
-  return out << f.Group << "/" << f.Rule << " \"" << f.Msg << "\" " << f.File << ":" << f.Line << ":" << f.Char
-             << " " << f.Status;
+  return out << f.Group << "/" << f.Rule << " \"" << f.Msg << "\" " << f.File << ":" << f.Line << ":" << f.Char << " "
+             << f.Status;
 }
 
 /// A rule value: group, rule, value.
@@ -93,8 +93,8 @@ class TRuleCheckTest : public TProjectSnapshotTest {
     for (FResults.First(); !FResults.Eof(); FResults.Next()) {
       auto s = [&](const char* f) { return FResults.FieldByName(f).AsString(); };
       auto i = [&](const char* f) { return static_cast<int>(FResults.FieldByName(f).AsInteger()); };
-      findings.push_back({s("group_name"), s("rule_name"), s("msg"), s("file_name"), i("line_nr"), i("char_nr"),
-                          s("file_status")});
+      findings.push_back(
+          {s("group_name"), s("rule_name"), s("msg"), s("file_name"), i("line_nr"), i("char_nr"), s("file_status")});
     }
     FResults.SetIndexName("group_name__rule_name");
     return findings;

@@ -17,7 +17,8 @@ TEST_F(TRuleCheckTest, StepsAndEvents) {
   TCodeRuleStoreXML().LoadFromText(FRules, "", "defaults");
   TCodeRuleSpec spec;
   for (FRules.First(); !FRules.Eof(); FRules.Next()) {
-    const TCodeRule* rule = spec.GetRule(FRules.FieldByName("group_name").AsString(), FRules.FieldByName("name").AsString());
+    const TCodeRule* rule =
+        spec.GetRule(FRules.FieldByName("group_name").AsString(), FRules.FieldByName("name").AsString());
     ASSERT_NE(rule, nullptr);
     if (rule->ValueType != CTIntRange) {
       FRules.Edit();
@@ -127,16 +128,17 @@ TEST_F(TRuleCheckTest, AnonymousArgumentsStayInTheirFile) {
   const std::vector<TFinding> all =
       Of(Validate(), "function_argument", "block_anonymous_argument_types_for_public_method");
   EXPECT_THAT(all, testing::UnorderedElementsAre(
-                        TFinding{"function_argument", "block_anonymous_argument_types_for_public_method",
-                                 "Anonymous type \"mixed\" found for argument $a", "/src/A.php", 2, 35, "ok"},
-                        TFinding{"function_argument", "block_anonymous_argument_types_for_public_method",
-                                 "Anonymous type \"mixed\" found for argument $d", "/src/B.php", 2, 64, "ok"}));
+                       TFinding{"function_argument", "block_anonymous_argument_types_for_public_method",
+                                "Anonymous type \"mixed\" found for argument $a", "/src/A.php", 2, 35, "ok"},
+                       TFinding{"function_argument", "block_anonymous_argument_types_for_public_method",
+                                "Anonymous type \"mixed\" found for argument $d", "/src/B.php", 2, 64, "ok"}));
 }
 
 TEST_F(TRuleCheckTest, AnonymousArgumentsStopAfterAHundred) {
   // 120 anonymous arguments, three per method: the step ends after the method that passes 100.
   std::string many = "<?php\nclass Many {\n";
-  for (int m = 0; m < 40; ++m) many += "  public function m" + std::to_string(m) + "(mixed $a, mixed $b, mixed $c) {}\n";
+  for (int m = 0; m < 40; ++m)
+    many += "  public function m" + std::to_string(m) + "(mixed $a, mixed $b, mixed $c) {}\n";
   Write("src/Many.php", many + "}\n");
   Snapshot();
   EXPECT_EQ(Of(Validate(), "function_argument", "block_anonymous_argument_types_for_public_method").size(), 102U);

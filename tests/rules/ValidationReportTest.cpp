@@ -20,8 +20,8 @@ class ValidationReportTest : public ::testing::Test {
     Add("/src/C.php", "method", "block_static_methods", "Static method not allowed, found make", 4, 19, true);
     Add("/src/C.php", "string", "block_multi_line_string", "line one\r\nline two", 7, 9, false);
   }
-  void Add(const std::string& file, const std::string& group, const std::string& rule, const std::string& msg,
-           int line, int column, bool ignored) {
+  void Add(const std::string& file, const std::string& group, const std::string& rule, const std::string& msg, int line,
+           int column, bool ignored) {
     FResults.Append();
     FResults.FieldByName("file_id").SetAsInteger(1);
     FResults.FieldByName("file_name").SetAsString(file);
@@ -76,7 +76,8 @@ TEST_F(ValidationReportTest, CsvLeavesIgnoredOutAndKeepsTheTableAsItWas) {
 }
 
 TEST_F(ValidationReportTest, Sarif) {
-  const nlohmann::json sarif = nlohmann::json::parse(ValidationResultsAsSarif(FResults, TCodeRuleSpec(), "/p/my shop", "0.1"));
+  const nlohmann::json sarif =
+      nlohmann::json::parse(ValidationResultsAsSarif(FResults, TCodeRuleSpec(), "/p/my shop", "0.1"));
   EXPECT_EQ(sarif["version"], "2.1.0");
   const auto& run = sarif["runs"][0];
   EXPECT_EQ(run["tool"]["driver"]["version"], "0.1");

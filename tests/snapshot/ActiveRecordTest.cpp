@@ -124,7 +124,8 @@ TEST(ActiveRecordTest, RecordStatementText) {
          r.FieldByName("id").SetAsInteger(7);
          r.FieldByName("name").SetAsString("x");
        },
-       "UPDATE file SET `id` = 7,\r\n`name` = :name\r\nWHERE id = 7\r\n\r\n", {"x"}},
+       "UPDATE file SET `id` = 7,\r\n`name` = :name\r\nWHERE id = 7\r\n\r\n",
+       {"x"}},
       {"every kind of value in field order",
        [](TActiveRecord& r) {
          r.Append();
@@ -146,26 +147,30 @@ TEST(ActiveRecordTest, RecordStatementText) {
          r.FieldByName("size").SetAsString("9");
          r.FieldByName("size").SetAsInteger(9);
        },
-       "INSERT INTO file SET `id` = 0,\r\n`size` = 9\r\n\r\n", {}},
+       "INSERT INTO file SET `id` = 0,\r\n`size` = 9\r\n\r\n",
+       {}},
       {"large and tiny floats in plain decimal notation",
        [](TActiveRecord& r) {
          r.Append();
          r.FieldByName("a").SetAsFloat(1e20);
          r.FieldByName("b").SetAsFloat(-0.0001);
        },
-       "INSERT INTO file SET `id` = 0,\r\n`a` = 100000000000000000000,\r\n`b` = -0.0001\r\n\r\n", {}},
+       "INSERT INTO file SET `id` = 0,\r\n`a` = 100000000000000000000,\r\n`b` = -0.0001\r\n\r\n",
+       {}},
       {"a float that is no number is sent as NULL, never as text the server cannot read",
        [](TActiveRecord& r) {
          r.Append();
          r.FieldByName("f").SetAsFloat(std::nan(""));
        },
-       "INSERT INTO file SET `id` = 0,\r\n`f` = NULL\r\n\r\n", {}},
+       "INSERT INTO file SET `id` = 0,\r\n`f` = NULL\r\n\r\n",
+       {}},
       {"a field flagged without a value of a known type",
        [](TActiveRecord& r) {
          r.Append();
          r.FieldByName("odd").SetHasValue(true);
        },
-       "INSERT INTO file SET `id` = 0,\r\n`odd` =  not found!\r\n\r\n", {}},
+       "INSERT INTO file SET `id` = 0,\r\n`odd` =  not found!\r\n\r\n",
+       {}},
   };
   TCommaLocale comma;
   for (const TCase& c : cases) {
@@ -211,15 +216,15 @@ TEST(ActiveRecordTest, FileContentIsEncipheredInTheStatement) {
   TRecordStatement st = db.BuildRecordStatement(record);
   std::string stored = TDataBase::Base64Encode(TavikEncryption::Encrypt(
       "<?php echo 'secret';\r\n", db.EncryptionSettings().ContentKey, db.EncryptionSettings()));
-  EXPECT_EQ(st.Sql, "INSERT INTO file_content SET `id` = 0,\r\n`file_id` = 1,\r\n`content` = \"" +
-                        stored + "\"\r\n\r\n");
+  EXPECT_EQ(st.Sql,
+            "INSERT INTO file_content SET `id` = 0,\r\n`file_id` = 1,\r\n`content` = \"" + stored + "\"\r\n\r\n");
   EXPECT_THAT(st.Sql, Not(HasSubstr("secret")));
   EXPECT_TRUE(st.Params.empty());
 }
 
 TEST(ActiveRecordTest, Base64RoundTrip) {
-  for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
-                            std::string("\0\xff\x80 z", 5)}) {
+  for (std::string bytes :
+       {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff\x80 z", 5)}) {
     SCOPED_TRACE(bytes);
     std::string text = TDataBase::Base64Encode(bytes);
     EXPECT_EQ(text.size() % 4, 0U);
@@ -249,9 +254,10 @@ class ActiveRecordDbTest : public test::TDatabaseTest {
 };
 
 TEST_F(ActiveRecordDbTest, AppendPostEditPostUpdatesTheSameRowOnly) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE file (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(255), `size` int(11), `md5` varchar(255), "
-                          "PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE file (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(255), `size` int(11), `md5` varchar(255), "
+                  "PRIMARY KEY (`id`))"));
   TActiveRecordRepository repository(FDb);
   std::vector<std::pair<std::int64_t, TActiveRecordState>> heard;
   repository.SetPostListener([&heard](const TActiveRecord& r, TActiveRecordState state) {
@@ -269,10 +275,10 @@ TEST_F(ActiveRecordDbTest, AppendPostEditPostUpdatesTheSameRowOnly) {
   file.FieldByName("id").SetAsInteger(2);
   file.FieldByName("size").SetAsInteger(99);
   file.Post();
-  EXPECT_EQ(Query("SELECT id, name, size, md5 FROM file ORDER BY id"),
-            (std::vector<std::vector<std::string>>{{"1", "/a.php", "NULL", "m/a.php"},
-                                                   {"2", "/b.php", "99", "m/b.php"},
-                                                   {"3", "/c.php", "NULL", "m/c.php"}}));
+  EXPECT_EQ(
+      Query("SELECT id, name, size, md5 FROM file ORDER BY id"),
+      (std::vector<std::vector<std::string>>{
+          {"1", "/a.php", "NULL", "m/a.php"}, {"2", "/b.php", "99", "m/b.php"}, {"3", "/c.php", "NULL", "m/c.php"}}));
   EXPECT_EQ(heard, (std::vector<std::pair<std::int64_t, TActiveRecordState>>{
                        {1, fsAppend}, {2, fsAppend}, {3, fsAppend}, {2, fsEdit}}));
   // One prepared statement per distinct statement shape: the insert and the update.

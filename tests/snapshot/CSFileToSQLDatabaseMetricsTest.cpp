@@ -18,17 +18,28 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
     int WordCount;
   };
   const TCase cases[] = {
-      {"UserName", "P", 2},   {"$userName", "U", 0},  // upper and lower letters, first letter lower case
-      {"myVar", "U", 0},      {"MYCONST", "A", 1},   {"MY_CONST", "A", 2},    {"my_var", "S", 2},
-      {"name", "L", 0},       {"$name", "L", 0},     // the "$" is not a letter
-      {"data-set", "U", 0},   {"Data-Set", "U", 0},  // "-" ends the classification at once
-      {"123", "U", 0},        {"", "U", 0},          {"__construct", "S", 1},  // leading "_" and runs count
-                                                                               // once
-      {"a__b", "S", 2},       {"abc_", "S", 2},      {"$_GET", "A", 2},  // the "_" is not the first character
+      {"UserName", "P", 2},
+      {"$userName", "U", 0},  // upper and lower letters, first letter lower case
+      {"myVar", "U", 0},
+      {"MYCONST", "A", 1},
+      {"MY_CONST", "A", 2},
+      {"my_var", "S", 2},
+      {"name", "L", 0},
+      {"$name", "L", 0},  // the "$" is not a letter
+      {"data-set", "U", 0},
+      {"Data-Set", "U", 0},  // "-" ends the classification at once
+      {"123", "U", 0},
+      {"", "U", 0},
+      {"__construct", "S", 1},  // leading "_" and runs count
+                                // once
+      {"a__b", "S", 2},
+      {"abc_", "S", 2},
+      {"$_GET", "A", 2},       // the "_" is not the first character
       {"_Private", "U", 0},    // first letter upper with lower letters, but an underscore
       {"HTMLParser", "P", 1},  // one run of capitals
       {"User_Name", "U", 0},   // first upper, lower and underscore
-      {"X", "A", 1},          {"x1", "L", 0},
+      {"X", "A", 1},
+      {"x1", "L", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -109,8 +120,8 @@ TEST(CSFileToSQLDatabaseMetricsTest, GetCodeJoinsTheLinesOfARange) {
       {9, 1, 9, 5, ""},  // past the text
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.FirstLine) + ":" + std::to_string(c.FirstChar) + "-" +
-                 std::to_string(c.LastLine) + ":" + std::to_string(c.LastChar));
+    SCOPED_TRACE(std::to_string(c.FirstLine) + ":" + std::to_string(c.FirstChar) + "-" + std::to_string(c.LastLine) +
+                 ":" + std::to_string(c.LastChar));
     EXPECT_EQ(TConverter::GetCode(content, c.FirstLine, c.FirstChar, c.LastLine, c.LastChar), c.Expected);
   }
 }

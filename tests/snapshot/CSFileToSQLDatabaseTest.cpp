@@ -91,16 +91,15 @@ class CSFileToSQLDatabaseTypesTest : public CSFileToSQLDatabaseTest {
 TEST_F(CSFileToSQLDatabaseTypesTest, FileRowAndText) {
   // Method and logic-token counts cover the methods of the four types: label 3, getName 3,
   // check 18, names 5 logic tokens; 29 of the block's 227 tokens give 0.1.
-  EXPECT_EQ(
-      Dump("SELECT id, name, name_case, name_word_count, level, dir_name, is_vendor, space_count, "
-           "has_error, error_msg, namespace, has_declare_strict_types, has_short_open_tag, "
-           "has_close_tag, close_tag_line_nr, class_count, enum_count, interface_count, trait_count, "
-           "type_count, method_count, function_count, total_token_count, logic_token_count, "
-           "structure_logic_factor, control_flow_statement_condition_count, line_count, size, "
-           "md5 = '" +
-           Md5Hex(FCode) + "' FROM file"),
-      "1|/src/Models/UserModel.php|P|2|3|/src/Models|0|1|0||App\\Models|0|0|0|0|1|1|1|1|4|6|0|227|29|0.10|2|86|" +
-          std::to_string(FCode.size()) + "|1\n");
+  EXPECT_EQ(Dump("SELECT id, name, name_case, name_word_count, level, dir_name, is_vendor, space_count, "
+                 "has_error, error_msg, namespace, has_declare_strict_types, has_short_open_tag, "
+                 "has_close_tag, close_tag_line_nr, class_count, enum_count, interface_count, trait_count, "
+                 "type_count, method_count, function_count, total_token_count, logic_token_count, "
+                 "structure_logic_factor, control_flow_statement_condition_count, line_count, size, "
+                 "md5 = '" +
+                 Md5Hex(FCode) + "' FROM file"),
+            "1|/src/Models/UserModel.php|P|2|3|/src/Models|0|1|0||App\\Models|0|0|0|0|1|1|1|1|4|6|0|227|29|0.10|2|86|" +
+                std::to_string(FCode.size()) + "|1\n");
   EXPECT_EQ(FDb.GetFileContent(1), FCode);
   EXPECT_EQ(Dump("SELECT id, name, is_vendor, segment_count, file_count, class_count FROM name_space"),
             "1|App\\Models|0|2|0|0\n");
@@ -125,36 +124,32 @@ TEST_F(CSFileToSQLDatabaseTypesTest, ClassesEnumsTraitsAndInterfaces) {
   // Class totals from its three methods: __construct (2 arguments, empty body), getName
   // (static, 3 logic tokens, surface 3) and check (private, 18 logic tokens, one block, an if
   // with two conditions, 2 variables, surface 21); 21 of 106 tokens give 0.2.
-  EXPECT_EQ(
-      Dump("SELECT id, file_id, line_nr, char_nr, namespace, has_description, description, name, "
-           "name_case, name_word_count, is_vendor, extends_namespace, extends_class_name, parent_count, "
-           "property_count, public_property_count, method_count, public_method_count, "
-           "protected_method_count, private_method_count, static_method_count, interface_count, "
-           "trait_count, line_count, token_count, logic_token_count, structure_logic_factor, "
-           "control_flow_statement_condition_count, token_surface, total_open_brackets, "
-           "max_nesting_depth, if_count, foreach_count, argument_count, var_count, is_abstract, "
-           "is_final, is_readonly, dependency_done, dependency_count FROM class"),
-      "1|1|16|7|App\\Models|1|A user of the shop.|UserModel|P|2|0|Lib\\Base|Model|0|4|3|3|2|0|1|1|2|1|40|"
-      "106|21|0.20|2|24|1|1|1|0|4|2|0|1|0|0|0\n");
-  EXPECT_EQ(
-      Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
-           "has_description, description, is_backed, enum_type, interface_count, trait_count, "
-           "value_count, method_count, line_count, token_count, logic_token_count, "
-           "structure_logic_factor, control_flow_statement_condition_count, token_surface, "
-           "dependency_done FROM enum"),
-      "1|StatusEnum|P|2|1|App\\Models|76|1|0||1|string|1|1|2|1|11|33|3|0.10|0|3|0\n");
-  EXPECT_EQ(
-      Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
-           "has_description, description, property_count, trait_count, method_count, "
-           "public_method_count, static_method_count, argument_count, var_count, line_count, "
-           "token_count, logic_token_count, structure_logic_factor, total_open_brackets, "
-           "max_nesting_depth, dependency_done FROM `trait`"),
-      "1|HasNames|P|2|0|App\\Models|61|1|0||1|1|1|1|0|0|0|14|25|5|0.20|0|0|0\n");
-  EXPECT_EQ(
-      Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
-           "has_description, description, extends_interface_count, method_count, public_method_count, "
-           "static_method_count, argument_count, line_count, token_count FROM interface"),
-      "1|ShowsUserInterface|P|3|1|App\\Models|55|1|1|Shows users.|2|1|1|0|1|8|19\n");
+  EXPECT_EQ(Dump("SELECT id, file_id, line_nr, char_nr, namespace, has_description, description, name, "
+                 "name_case, name_word_count, is_vendor, extends_namespace, extends_class_name, parent_count, "
+                 "property_count, public_property_count, method_count, public_method_count, "
+                 "protected_method_count, private_method_count, static_method_count, interface_count, "
+                 "trait_count, line_count, token_count, logic_token_count, structure_logic_factor, "
+                 "control_flow_statement_condition_count, token_surface, total_open_brackets, "
+                 "max_nesting_depth, if_count, foreach_count, argument_count, var_count, is_abstract, "
+                 "is_final, is_readonly, dependency_done, dependency_count FROM class"),
+            "1|1|16|7|App\\Models|1|A user of the shop.|UserModel|P|2|0|Lib\\Base|Model|0|4|3|3|2|0|1|1|2|1|40|"
+            "106|21|0.20|2|24|1|1|1|0|4|2|0|1|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
+                 "has_description, description, is_backed, enum_type, interface_count, trait_count, "
+                 "value_count, method_count, line_count, token_count, logic_token_count, "
+                 "structure_logic_factor, control_flow_statement_condition_count, token_surface, "
+                 "dependency_done FROM enum"),
+            "1|StatusEnum|P|2|1|App\\Models|76|1|0||1|string|1|1|2|1|11|33|3|0.10|0|3|0\n");
+  EXPECT_EQ(Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
+                 "has_description, description, property_count, trait_count, method_count, "
+                 "public_method_count, static_method_count, argument_count, var_count, line_count, "
+                 "token_count, logic_token_count, structure_logic_factor, total_open_brackets, "
+                 "max_nesting_depth, dependency_done FROM `trait`"),
+            "1|HasNames|P|2|0|App\\Models|61|1|0||1|1|1|1|0|0|0|14|25|5|0.20|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT id, name, name_case, name_word_count, name_has_postfix, namespace, line_nr, char_nr, "
+                 "has_description, description, extends_interface_count, method_count, public_method_count, "
+                 "static_method_count, argument_count, line_count, token_count FROM interface"),
+            "1|ShowsUserInterface|P|3|1|App\\Models|55|1|1|Shows users.|2|1|1|0|1|8|19\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, LinksBetweenTypes) {
@@ -164,11 +159,10 @@ TEST_F(CSFileToSQLDatabaseTypesTest, LinksBetweenTypes) {
             "Lib\\Contracts|Jsonable|0|1|0\n"
             "Lib\\Contracts|Jsonable|1|0|0\n"
             "App\\Models|Countable|1|0|0\n");
-  EXPECT_EQ(
-      Dump("SELECT interface_id, extend_interface_namespace, extend_interface_name FROM interface_extend "
-           "ORDER BY id"),
-      "1|Lib\\Contracts|Jsonable\n"
-      "1|App\\Models|Showable\n");
+  EXPECT_EQ(Dump("SELECT interface_id, extend_interface_namespace, extend_interface_name FROM interface_extend "
+                 "ORDER BY id"),
+            "1|Lib\\Contracts|Jsonable\n"
+            "1|App\\Models|Showable\n");
   // A trait's own use list is resolved once (by the parser), not a second time.
   EXPECT_EQ(Dump("SELECT file_id, line_nr, char_nr, use_trait_namespace, use_trait_name, class_id, enum_id, "
                  "trait_id FROM trait_use ORDER BY id"),
@@ -187,55 +181,52 @@ TEST_F(CSFileToSQLDatabaseTypesTest, CommentsOfFilesAndTypes) {
 
 TEST_F(CSFileToSQLDatabaseTypesTest, PropertiesOfClassesTraitsAndPromotedArguments) {
   // Class properties, then the promoted constructor arguments, then the trait's property.
-  EXPECT_EQ(
-      Dump("SELECT name, name_case, name_word_count, namespace, object_type, object_name, line_nr, "
-           "char_nr, type_namespace, type, `default`, access, is_static, is_readonly, is_var, is_promoted, "
-           "has_description, description, doc_comment_type_namespace, doc_comment_type, "
-           "doc_comment_type_is_scalar, is_anonymous_type, type_is_scalar, has_access_modifier "
-           "FROM property ORDER BY id"),
-      "$loginName|U|0|App\\Models|C|UserModel|26|29|App\\Models|string|'guest'|protected|1|0|0|NULL|1|"
-      "The login name.|App\\Models|string|1|0|NULL|NULL\n"
-      "$tags|L|0|App\\Models|C|UserModel|27|18|App\\Models|array||public|0|0|0|NULL|0||||0|1|NULL|NULL\n"
-      "$old|L|0|App\\Models|C|UserModel|28|9||||public|0|0|1|NULL|0||||0|0|NULL|NULL\n"
-      "$item|L|0|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|NULL|0||App\\Models|mixed|0|1|"
-      "NULL|NULL\n"
-      "$id|L|0|App\\Models|C|UserModel|34|54|NULL|int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
-      "$extra|L|0|App\\Models|C|UserModel|34|70|NULL||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
-      "NULL|NULL\n"
-      "$names|L|0|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|NULL|1|Names.||array|0|0|NULL|NULL\n");
+  EXPECT_EQ(Dump("SELECT name, name_case, name_word_count, namespace, object_type, object_name, line_nr, "
+                 "char_nr, type_namespace, type, `default`, access, is_static, is_readonly, is_var, is_promoted, "
+                 "has_description, description, doc_comment_type_namespace, doc_comment_type, "
+                 "doc_comment_type_is_scalar, is_anonymous_type, type_is_scalar, has_access_modifier "
+                 "FROM property ORDER BY id"),
+            "$loginName|U|0|App\\Models|C|UserModel|26|29|App\\Models|string|'guest'|protected|1|0|0|NULL|1|"
+            "The login name.|App\\Models|string|1|0|NULL|NULL\n"
+            "$tags|L|0|App\\Models|C|UserModel|27|18|App\\Models|array||public|0|0|0|NULL|0||||0|1|NULL|NULL\n"
+            "$old|L|0|App\\Models|C|UserModel|28|9||||public|0|0|1|NULL|0||||0|0|NULL|NULL\n"
+            "$item|L|0|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|NULL|0||App\\Models|mixed|0|1|"
+            "NULL|NULL\n"
+            "$id|L|0|App\\Models|C|UserModel|34|54|NULL|int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
+            "$extra|L|0|App\\Models|C|UserModel|34|70|NULL||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
+            "NULL|NULL\n"
+            "$names|L|0|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|NULL|1|Names.||array|0|0|NULL|NULL\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, MethodsAreNumberedThroughTheFile) {
   // Enums' methods first, then global functions, classes', traits' and interfaces' methods.
   // label: 3 of 12 tokens is 0.25, the tie rounds to 0.2.
-  EXPECT_EQ(
-      Dump("SELECT nr, name, name_case, name_word_count, object_type, object_name, access, "
-           "has_access_modifier, is_static, is_magic, is_get, is_set, result_type_namespace, result_type, "
-           "result_type_is_scalar, is_anonymous_result_type, argument_count, has_anonymous_type_argument, "
-           "var_count, complexity, control_flow_statement_condition_count, structure_logic_factor, "
-           "doc_comment_param_count, has_description, namespace FROM method ORDER BY id"),
-      "1|label|L|0|E|StatusEnum|public|1|0|0|0|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
-      "2|__construct|S|1|C|UserModel|public|1|0|1|0|0|||0|0|2|0|0|0|0|0.00|0|0|App\\Models\n"
-      "3|getName|U|0|C|UserModel|public|1|1|0|1|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
-      "4|check|L|0|C|UserModel|private|1|0|0|0|0|||0|0|2|1|2|2|2|0.60|0|0|App\\Models\n"
-      "5|names|L|0|T|HasNames|public|1|0|0|0|0|||0|0|0|0|0|0|0|0.40|0|0|App\\Models\n"
-      "6|show|L|0|I|ShowsUserInterface|public|1|0|0|0|0|App\\Models|?int|0|0|1|0|0|0|0|0.00|0|0|"
-      "App\\Models\n");
+  EXPECT_EQ(Dump("SELECT nr, name, name_case, name_word_count, object_type, object_name, access, "
+                 "has_access_modifier, is_static, is_magic, is_get, is_set, result_type_namespace, result_type, "
+                 "result_type_is_scalar, is_anonymous_result_type, argument_count, has_anonymous_type_argument, "
+                 "var_count, complexity, control_flow_statement_condition_count, structure_logic_factor, "
+                 "doc_comment_param_count, has_description, namespace FROM method ORDER BY id"),
+            "1|label|L|0|E|StatusEnum|public|1|0|0|0|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "2|__construct|S|1|C|UserModel|public|1|0|1|0|0|||0|0|2|0|0|0|0|0.00|0|0|App\\Models\n"
+            "3|getName|U|0|C|UserModel|public|1|1|0|1|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "4|check|L|0|C|UserModel|private|1|0|0|0|0|||0|0|2|1|2|2|2|0.60|0|0|App\\Models\n"
+            "5|names|L|0|T|HasNames|public|1|0|0|0|0|||0|0|0|0|0|0|0|0.40|0|0|App\\Models\n"
+            "6|show|L|0|I|ShowsUserInterface|public|1|0|0|0|0|App\\Models|?int|0|0|1|0|0|0|0|0.00|0|0|"
+            "App\\Models\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM function"), "0\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, ArgumentsOfMethods) {
   // "array" is in the built-in class table, so $list is internal.
-  EXPECT_EQ(
-      Dump("SELECT name, name_case, function_nr, function_name, object_type, object_name, line_nr, char_nr, "
-           "type_namespace, type, type_is_scalar, is_scalar, is_internal, `default`, default_type_namespace, "
-           "default_type, is_promoted_property, is_readonly_property, is_anonymous_type, doc_comment_type, "
-           "doc_comment_type_namespace FROM argument ORDER BY id"),
-      "$id|L|2|__construct|C|UserModel|34|54|App\\Models|int|1|1|0|0|||1|1|0||NULL\n"
-      "$extra|L|2|__construct|C|UserModel|34|70|||0|0|0|self::NONE|App\\Models|self|1|0|0||NULL\n"
-      "$list|L|4|check|C|UserModel|43|34|App\\Models|array|1|1|1||||0|0|1||NULL\n"
-      "$item|L|4|check|C|UserModel|43|46|App\\Models|Item|0|0|0||||0|0|0||NULL\n"
-      "$x|L|6|show|I|ShowsUserInterface|58|30|App\\Models|int|1|1|0||||0|0|0||NULL\n");
+  EXPECT_EQ(Dump("SELECT name, name_case, function_nr, function_name, object_type, object_name, line_nr, char_nr, "
+                 "type_namespace, type, type_is_scalar, is_scalar, is_internal, `default`, default_type_namespace, "
+                 "default_type, is_promoted_property, is_readonly_property, is_anonymous_type, doc_comment_type, "
+                 "doc_comment_type_namespace FROM argument ORDER BY id"),
+            "$id|L|2|__construct|C|UserModel|34|54|App\\Models|int|1|1|0|0|||1|1|0||NULL\n"
+            "$extra|L|2|__construct|C|UserModel|34|70|||0|0|0|self::NONE|App\\Models|self|1|0|0||NULL\n"
+            "$list|L|4|check|C|UserModel|43|34|App\\Models|array|1|1|1||||0|0|1||NULL\n"
+            "$item|L|4|check|C|UserModel|43|46|App\\Models|Item|0|0|0||||0|0|0||NULL\n"
+            "$x|L|6|show|I|ShowsUserInterface|58|30|App\\Models|int|1|1|0||||0|0|0||NULL\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -255,17 +246,16 @@ class CSFileToSQLDatabaseBodyTest : public CSFileToSQLDatabaseTest {
 TEST_F(CSFileToSQLDatabaseBodyTest, GlobalFunctionsAndDocComments) {
   // import_rows: one usable param tag (the other two lack a name), one return tag; getter has
   // no doc comment; setter has two return tags, so no documented result type.
-  EXPECT_EQ(
-      Dump("SELECT nr, name, name_case, name_word_count, is_get, is_set, namespace, line_nr, char_nr, "
-           "has_description, description, doc_comment_param_count, doc_comment_result_type_namespace, "
-           "doc_comment_result_type, doc_comment_result_type_is_scalar, result_type_namespace, result_type, "
-           "result_type_is_scalar, is_anonymous_result_type, has_anonymous_return_type, argument_count, "
-           "has_anonymous_type_argument, var_count, object_create_count, "
-           "control_flow_statement_condition_count, complexity, structure_logic_factor, is_anonymous "
-           "FROM function ORDER BY id"),
-      "1|import_rows|S|2|0|0|App|11|1|1|Imports the rows.|1|App|array|1|||0|0|1|2|1|13|3|4|4|0.90|0\n"
-      "2|getter|L|0|1|0|App|42|1|0||0|||0|App|?int|0|0|0|0|0|0|0|0|0|0.20|0\n"
-      "3|setter|L|0|0|1|App|51|1|0||0|||0|||0|0|0|0|0|1|0|0|0|0.60|0\n");
+  EXPECT_EQ(Dump("SELECT nr, name, name_case, name_word_count, is_get, is_set, namespace, line_nr, char_nr, "
+                 "has_description, description, doc_comment_param_count, doc_comment_result_type_namespace, "
+                 "doc_comment_result_type, doc_comment_result_type_is_scalar, result_type_namespace, result_type, "
+                 "result_type_is_scalar, is_anonymous_result_type, has_anonymous_return_type, argument_count, "
+                 "has_anonymous_type_argument, var_count, object_create_count, "
+                 "control_flow_statement_condition_count, complexity, structure_logic_factor, is_anonymous "
+                 "FROM function ORDER BY id"),
+            "1|import_rows|S|2|0|0|App|11|1|1|Imports the rows.|1|App|array|1|||0|0|1|2|1|13|3|4|4|0.90|0\n"
+            "2|getter|L|0|1|0|App|42|1|0||0|||0|App|?int|0|0|0|0|0|0|0|0|0|0.20|0\n"
+            "3|setter|L|0|0|1|App|51|1|0||0|||0|||0|0|0|0|0|1|0|0|0|0.60|0\n");
   EXPECT_EQ(Dump("SELECT function_nr, namespace, object_type, object_name, function_name, file_id, line_nr, "
                  "char_nr, type, name, is_vendor, description, has_description FROM doc_comment_param"),
             "1|App|||import_rows|1|11|1|string|$file|0|The file to read|NULL\n");
@@ -298,15 +288,14 @@ TEST_F(CSFileToSQLDatabaseBodyTest, VariablesAndTheirUsage) {
             "13|$e|L|0|0|0|0|1\n"
             "14|$x|L|0|0|0|0|1\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM var_usage"), "24\n");
-  EXPECT_EQ(
-      Dump("SELECT name, name_case, function_nr, file_id, line_nr, char_nr, is_global, array_dimensions "
-           "FROM var_usage WHERE name IN ('$config', '$items', '$_GET', '$x') ORDER BY id"),
-      "$config|L|1|1|13|5|1|0\n"
-      "$items|L|1|1|15|5|0|1\n"
-      "$_GET|A|1|1|15|17|1|1\n"
-      "$items|L|1|1|16|5|0|0\n"
-      "$items|L|1|1|39|12|0|0\n"
-      "$x|L|3|1|53|18|0|0\n");
+  EXPECT_EQ(Dump("SELECT name, name_case, function_nr, file_id, line_nr, char_nr, is_global, array_dimensions "
+                 "FROM var_usage WHERE name IN ('$config', '$items', '$_GET', '$x') ORDER BY id"),
+            "$config|L|1|1|13|5|1|0\n"
+            "$items|L|1|1|15|5|0|1\n"
+            "$_GET|A|1|1|15|17|1|1\n"
+            "$items|L|1|1|16|5|0|0\n"
+            "$items|L|1|1|39|12|0|0\n"
+            "$x|L|3|1|53|18|0|0\n");
 }
 
 TEST_F(CSFileToSQLDatabaseBodyTest, StringsAndComments) {
@@ -318,10 +307,9 @@ TEST_F(CSFileToSQLDatabaseBodyTest, StringsAndComments) {
             "|sqstr|0|25|18|0|||import_rows|1\n"
             "no file|sqstr|0|26|29|7|||import_rows|1\n"
             "/x/|sqstr|0|30|20|3|||import_rows|1\n");
-  EXPECT_EQ(
-      Dump("SELECT value, length, line_nr, char_nr, object_type, object_name, function_name, function_nr "
-           "FROM comment"),
-      "// read it|10|14|5|||import_rows|1\n");
+  EXPECT_EQ(Dump("SELECT value, length, line_nr, char_nr, object_type, object_name, function_name, function_nr "
+                 "FROM comment"),
+            "// read it|10|14|5|||import_rows|1\n");
 }
 
 TEST_F(CSFileToSQLDatabaseBodyTest, ObjectCreationsConditionsAndLoops) {
@@ -331,30 +319,27 @@ TEST_F(CSFileToSQLDatabaseBodyTest, ObjectCreationsConditionsAndLoops) {
             "-global-|DateTime|1|23|5|App|||import_rows|$obj|0|1|1|$obj = new \\DateTime()\n"
             "App|Reader|1|24|5|App|||import_rows|$reader|0|0|1|$reader = new Reader($file)\n"
             "App|Exception|1|26|15|App|||import_rows||0|0|1|new Exception('no file')\n");
-  EXPECT_EQ(
-      Dump("SELECT code, count, has_assign, has_numerical_expression, has_string_expression, has_brackets, "
-           "complexity, line_nr, char_nr, function_nr, function_name, object_type FROM if_condition"),
-      "if ($file == '' || !is_file($file))|2|0|0|0|1|3|25|5|1|import_rows|\n");
-  EXPECT_EQ(
-      Dump("SELECT loop_type, code, count, has_assign, has_numerical_expression, has_brackets, complexity, "
-           "line_nr, char_nr, function_nr, function_name FROM loop_condition ORDER BY id"),
-      "foreach|foreach ($rows as $row)|1|0|0|1|0|28|5|1|import_rows\n"
-      "while|while ($i < 10)|1|0|0|0|1|34|5|1|import_rows\n");
+  EXPECT_EQ(Dump("SELECT code, count, has_assign, has_numerical_expression, has_string_expression, has_brackets, "
+                 "complexity, line_nr, char_nr, function_nr, function_name, object_type FROM if_condition"),
+            "if ($file == '' || !is_file($file))|2|0|0|0|1|3|25|5|1|import_rows|\n");
+  EXPECT_EQ(Dump("SELECT loop_type, code, count, has_assign, has_numerical_expression, has_brackets, complexity, "
+                 "line_nr, char_nr, function_nr, function_name FROM loop_condition ORDER BY id"),
+            "foreach|foreach ($rows as $row)|1|0|0|1|0|28|5|1|import_rows\n"
+            "while|while ($i < 10)|1|0|0|0|1|34|5|1|import_rows\n");
   EXPECT_EQ(Dump("SELECT code, function_nr, line_nr, char_nr, is_vendor, count, function_name FROM "
                  "ternary_operator"),
             "$a?1:2;|1|36|17|0|NULL|NULL\n");
 }
 
 TEST_F(CSFileToSQLDatabaseBodyTest, CallsReturnsAndErrorHandling) {
-  EXPECT_EQ(
-      Dump("SELECT function_name, function_nr, line_nr, char_nr, line_content, object_type, is_internal, "
-           "is_reg_exp, is_debug_statement, has_anonymous_function FROM function_call ORDER BY id"),
-      "DateTime|1|23|5|$obj = new \\DateTime()||0|0|0|0\n"
-      "is_file|1|25|5|if ($file == '' || !is_file($file)||1|0|0|0\n"
-      "var_dump|1|29|9|var_dump($row)||1|0|1|0\n"
-      "preg_match|1|30|9|preg_match('/x/', $row)||1|1|0|0\n"
-      "echo|1|36|9|||1|0|0|0\n"
-      "count|3|53|5|return count($x)||1|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT function_name, function_nr, line_nr, char_nr, line_content, object_type, is_internal, "
+                 "is_reg_exp, is_debug_statement, has_anonymous_function FROM function_call ORDER BY id"),
+            "DateTime|1|23|5|$obj = new \\DateTime()||0|0|0|0\n"
+            "is_file|1|25|5|if ($file == '' || !is_file($file)||1|0|0|0\n"
+            "var_dump|1|29|9|var_dump($row)||1|0|1|0\n"
+            "preg_match|1|30|9|preg_match('/x/', $row)||1|1|0|0\n"
+            "echo|1|36|9|||1|0|0|0\n"
+            "count|3|53|5|return count($x)||1|0|0|0\n");
   EXPECT_EQ(Dump("SELECT function_name, function_nr, line_nr, char_nr, line_content, is_static, is_chained, "
                  "has_null_save_operator, is_intern_call, has_function_call FROM method_call ORDER BY id"),
             "load|1|16|5|$items = $this->load($file)|0|0|0|1|0\n"
@@ -362,11 +347,10 @@ TEST_F(CSFileToSQLDatabaseBodyTest, CallsReturnsAndErrorHandling) {
             "read|1|32|9|$reader?->read()|0|0|1|0|0\n"
             "close|1|32|9|$reader?->read()->close()|0|1|0|0|0\n");
   // getter's "return;" has no code and gets no row.
-  EXPECT_EQ(
-      Dump("SELECT code, var_name, return_type, has_numerical_expression, has_function_call, function_nr, "
-           "function_name, line_nr, char_nr FROM return_statement ORDER BY id"),
-      "return $items;|$items|var|0|0|1|import_rows|39|5\n"
-      "return count($x) + 1;||expression|1|1|3|setter|53|5\n");
+  EXPECT_EQ(Dump("SELECT code, var_name, return_type, has_numerical_expression, has_function_call, function_nr, "
+                 "function_name, line_nr, char_nr FROM return_statement ORDER BY id"),
+            "return $items;|$items|var|0|0|1|import_rows|39|5\n"
+            "return count($x) + 1;||expression|1|1|3|setter|53|5\n");
   EXPECT_EQ(Dump("SELECT error_handling_type, code, line_nr, char_nr, function_nr, function_name FROM "
                  "error_handling ORDER BY id"),
             "throw|throw new Exception('no file');|26|9|1|import_rows\n"
@@ -439,13 +423,12 @@ TEST_F(CSFileToSQLDatabaseTest, TypeAndFileTotalsComeFromTheMethodsOnly) {
   FConverter->Execute(file);
 
   // 10 logic tokens of 40 is 0.25: the tie goes to 0.2.
-  EXPECT_EQ(
-      Dump("SELECT method_count, public_method_count, protected_method_count, private_method_count, "
-           "static_method_count, logic_token_count, structure_logic_factor, "
-           "control_flow_statement_condition_count, total_open_brackets, max_nesting_depth, if_count, "
-           "foreach_count, while_count, switch_count, for_count, argument_count, var_count, token_surface, "
-           "line_count, token_count FROM class"),
-      "4|1|1|1|1|10|0.20|5|2|3|1|2|1|1|1|2|3|7|12|40\n");
+  EXPECT_EQ(Dump("SELECT method_count, public_method_count, protected_method_count, private_method_count, "
+                 "static_method_count, logic_token_count, structure_logic_factor, "
+                 "control_flow_statement_condition_count, total_open_brackets, max_nesting_depth, if_count, "
+                 "foreach_count, while_count, switch_count, for_count, argument_count, var_count, token_surface, "
+                 "line_count, token_count FROM class"),
+            "4|1|1|1|1|10|0.20|5|2|3|1|2|1|1|1|2|3|7|12|40\n");
   // 10 of the block's 80 tokens: 0.125 gives 0.1.
   EXPECT_EQ(Dump("SELECT class_count, type_count, method_count, total_token_count, logic_token_count, "
                  "structure_logic_factor, control_flow_statement_condition_count FROM file"),
@@ -505,9 +488,8 @@ TEST_F(CSFileToSQLDatabaseTest, MethodNameFlags) {
 TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
   UseVendor("vendor\r\n\\lib\r\n\r\n", true);
   ASSERT_EQ(
-      Convert(
-          "/vendor/acme/A.php",
-          "<?php\nnamespace Acme;\nclass A\n{\n    public function f()\n    {\n        $v = 'x';\n    }\n}\n"),
+      Convert("/vendor/acme/A.php",
+              "<?php\nnamespace Acme;\nclass A\n{\n    public function f()\n    {\n        $v = 'x';\n    }\n}\n"),
       "");
   ASSERT_EQ(Convert("/lib/b.php", "<?php\nfunction g()\n{\n    $v = 1;\n}\n"), "");
   ASSERT_EQ(Convert("/src/c.php", "<?php\nnamespace Acme;\nclass C\n{\n}\n"), "");
@@ -520,16 +502,15 @@ TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
   // Rejected before parsing: no code block at all.
   ASSERT_NE(Convert("/src/open.php", "<?php\nfunction z() {\n"), "");
 
-  EXPECT_EQ(
-      Dump("SELECT id, name, dir_name, level, is_vendor, has_error, error_msg, error_line_nr, error_char_nr, "
-           "space_count, namespace, class_count, function_count, type_count FROM file ORDER BY id"),
-      "1|/vendor/acme/A.php|/vendor/acme|3|1|0||0|0|1|Acme|1|0|1\n"
-      "2|/lib/b.php|/lib|2|1|0||0|0|1|-global-|0|0|0\n"
-      "3|/src/c.php|/src|2|0|0||0|0|1|Acme|1|0|1\n"
-      "4|/vendor.php|/|1|0|0||0|0|1|-global-|0|0|0\n"
-      "5|/src/bad.php|/src|2|0|1|Name or ( expected|10|14|1|Acme\\Bad|1|0|0\n"
-      "6|/src/open.php|/src|2|0|1|" +
-          Query("SELECT error_msg FROM file WHERE id = 6")[0][0] + "|0|0|0|NULL|0|0|0\n");
+  EXPECT_EQ(Dump("SELECT id, name, dir_name, level, is_vendor, has_error, error_msg, error_line_nr, error_char_nr, "
+                 "space_count, namespace, class_count, function_count, type_count FROM file ORDER BY id"),
+            "1|/vendor/acme/A.php|/vendor/acme|3|1|0||0|0|1|Acme|1|0|1\n"
+            "2|/lib/b.php|/lib|2|1|0||0|0|1|-global-|0|0|0\n"
+            "3|/src/c.php|/src|2|0|0||0|0|1|Acme|1|0|1\n"
+            "4|/vendor.php|/|1|0|0||0|0|1|-global-|0|0|0\n"
+            "5|/src/bad.php|/src|2|0|1|Name or ( expected|10|14|1|Acme\\Bad|1|0|0\n"
+            "6|/src/open.php|/src|2|0|1|" +
+                Query("SELECT error_msg FROM file WHERE id = 6")[0][0] + "|0|0|0|NULL|0|0|0\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM file_content"), "6\n");
   // One row per namespace over all files; the failed file still adds its own. A namespace that
   // a vendor file declared first becomes project code with the first project file that declares
@@ -551,8 +532,7 @@ TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
   EXPECT_EQ(Dump("SELECT value, file_id, is_vendor FROM string"), "x|1|1\n");
   // Variables are remembered over the whole import.
   EXPECT_EQ(Dump("SELECT id, name, is_vendor, usage_count FROM var"), "1|$v|1|2\n");
-  EXPECT_EQ(Dump("SELECT name, file_id, function_nr, is_vendor FROM var_usage ORDER BY id"),
-            "$v|1|1|1\n$v|2|1|1\n");
+  EXPECT_EQ(Dump("SELECT name, file_id, function_nr, is_vendor FROM var_usage ORDER BY id"), "$v|1|1|1\n$v|2|1|1\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTest, LongValuesAreCutToTheirColumns) {
@@ -567,8 +547,7 @@ TEST_F(CSFileToSQLDatabaseTest, LongValuesAreCutToTheirColumns) {
   // The whole condition is handed over; the column keeps 255 characters. Call lines and other
   // code excerpts are cut to 254 by the conversion itself.
   EXPECT_EQ(Dump("SELECT CHAR_LENGTH(code), LEFT(code, 6) FROM if_condition"), "255|if ($n\n");
-  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(line_content), LEFT(line_content, 9) FROM method_call"),
-            "254|$this->go\n");
+  EXPECT_EQ(Dump("SELECT CHAR_LENGTH(line_content), LEFT(line_content, 9) FROM method_call"), "254|$this->go\n");
   EXPECT_EQ(Dump("SELECT CHAR_LENGTH(value), length FROM string"), "255|300\n");
   EXPECT_EQ(Dump("SELECT CHAR_LENGTH(value), length FROM comment"), "255|303\n");
   EXPECT_EQ(Dump("SELECT CHAR_LENGTH(name) FROM var ORDER BY id"), "2\n255\n");

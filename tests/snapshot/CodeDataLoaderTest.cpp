@@ -133,8 +133,7 @@ TEST_F(CodeDataLoaderTest, NodeTableKeepsKnownFileKindsAndOpensTheRootLevel) {
   // Visible: the root and its direct children that were kept.
   std::vector<std::string> visible;
   for (node.First(); !node.Eof(); node.Next())
-    visible.push_back(node.FieldByName("name").AsString() + ":" +
-                      node.FieldByName("node_type").AsString());
+    visible.push_back(node.FieldByName("name").AsString() + ":" + node.FieldByName("node_type").AsString());
   EXPECT_EQ(visible, (std::vector<std::string>{"root:dir", "src:dir", "readme.md:doc", "index.php:file"}));
 
   node.SetFiltered(false);
@@ -145,9 +144,8 @@ TEST_F(CodeDataLoaderTest, NodeTableKeepsKnownFileKindsAndOpensTheRootLevel) {
     bool HasVisibleChilds;
   };
   const std::vector<TExpected> expected = {
-      {1, "0", true, true},      {2, "1,0", true, false},   {4, "1,0", true, false},
-      {5, "1,0", true, false},   {7, "2,1,0", false, false}, {8, "7,2,1,0", false, false},
-      {9, "8,7,2,1,0", false, false},
+      {1, "0", true, true},       {2, "1,0", true, false},      {4, "1,0", true, false},        {5, "1,0", true, false},
+      {7, "2,1,0", false, false}, {8, "7,2,1,0", false, false}, {9, "8,7,2,1,0", false, false},
   };
   ASSERT_EQ(node.RecordCount(), static_cast<int>(expected.size()));
   node.First();

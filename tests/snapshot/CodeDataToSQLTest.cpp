@@ -11,7 +11,7 @@ namespace vintrel {
 namespace {
 
 class CodeDataToSQLTest : public ::testing::Test {
-protected:
+ protected:
   TDataBase FDb;
   TCodeDbData FData{TCodeDbContext{FDb, "vnt-0123456789-test", "0.1"}};
 };

@@ -17,7 +17,7 @@ namespace vintrel {
 namespace {
 
 class CodeDbDataServerTest : public test::TConnectedDatabaseTest {
-protected:
+ protected:
   void TearDown() override {
     FData.reset();
     FDb.Disconnect();
@@ -37,9 +37,9 @@ TEST_F(CodeDbDataServerTest, ExecuteCreatesEveryTable) {
   for (const std::string& name : FData->DataSetNames()) {
     SCOPED_TRACE(name);
     const std::string table = FData->GetTableName(name);
-    const auto columns = Query(
-        "SELECT column_name, column_type FROM information_schema.columns WHERE table_schema = '" +
-        DatabaseName() + "' AND table_name = '" + table + "' ORDER BY ordinal_position");
+    const auto columns =
+        Query("SELECT column_name, column_type FROM information_schema.columns WHERE table_schema = '" +
+              DatabaseName() + "' AND table_name = '" + table + "' ORDER BY ordinal_position");
     const TFieldDefs& defs = FData->GetFieldDefs(name);
     std::vector<std::string> expected{"id"};
     for (const TFieldDef& def : defs)
@@ -48,21 +48,19 @@ TEST_F(CodeDbDataServerTest, ExecuteCreatesEveryTable) {
     for (std::size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i][0], expected[i]);
     EXPECT_EQ(columns[0][1], "int(11) unsigned");
     const auto nameKey = Query("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema = '" +
-                               DatabaseName() + "' AND table_name = '" + table +
-                               "' AND index_name = 'name'");
+                               DatabaseName() + "' AND table_name = '" + table + "' AND index_name = 'name'");
     EXPECT_EQ(nameKey[0][0], defs.IndexOf("name") >= 0 ? "1" : "0");
   }
   // The summary table was replaced, with the columns of the schema.
-  const auto summary = Query(
-      "SELECT column_name, column_type FROM information_schema.columns WHERE table_schema = '" +
-      DatabaseName() + "' AND table_name = 'summary' ORDER BY ordinal_position");
-  const std::vector<std::vector<std::string>> expected = {
-      {"id", "int(11) unsigned"}, {"name", "varchar(20)"}, {"t_value", "int(11)"},
-      {"p_value", "int(11)"},     {"v_value", "int(11)"},  {"s_value", "varchar(255)"}};
+  const auto summary = Query("SELECT column_name, column_type FROM information_schema.columns WHERE table_schema = '" +
+                             DatabaseName() + "' AND table_name = 'summary' ORDER BY ordinal_position");
+  const std::vector<std::vector<std::string>> expected = {{"id", "int(11) unsigned"}, {"name", "varchar(20)"},
+                                                          {"t_value", "int(11)"},     {"p_value", "int(11)"},
+                                                          {"v_value", "int(11)"},     {"s_value", "varchar(255)"}};
   EXPECT_EQ(summary, expected);
-  const auto floatColumn = Query(
-      "SELECT column_type FROM information_schema.columns WHERE table_schema = '" + DatabaseName() +
-      "' AND table_name = 'file' AND column_name = 'structure_logic_factor'");
+  const auto floatColumn =
+      Query("SELECT column_type FROM information_schema.columns WHERE table_schema = '" + DatabaseName() +
+            "' AND table_name = 'file' AND column_name = 'structure_logic_factor'");
   ASSERT_EQ(floatColumn.size(), 1u);
   EXPECT_EQ(floatColumn[0][0], "float(11,2)");
 }
@@ -105,8 +103,7 @@ TEST_F(CodeDbDataServerTest, HasValidDatabaseSteps) {
     SCOPED_TRACE(c.Rows);
     ASSERT_EQ(Exec("DELETE FROM `" + project + "`.`project`"), "");
     if (*c.Rows != '\0') {
-      ASSERT_EQ(Exec("INSERT INTO `" + project +
-                     "`.`project` (`version`, `dir`, `is_completed`) VALUES " + c.Rows),
+      ASSERT_EQ(Exec("INSERT INTO `" + project + "`.`project` (`version`, `dir`, `is_completed`) VALUES " + c.Rows),
                 "");
     }
     EXPECT_EQ(data.HasValidDatabase(), c.Valid);
@@ -128,9 +125,8 @@ TEST_F(CodeDbDataServerTest, FilterOnRequestLoadsMatchingRows) {
       if (*p == '\'' || *p == '\\') name += '\\';
       name += *p;
     }
-    ASSERT_EQ(Exec("INSERT INTO `method` (`file_id`, `name`) VALUES (" + std::to_string(r.FileId) +
-                   ", '" + name + "')"),
-              "");
+    ASSERT_EQ(
+        Exec("INSERT INTO `method` (`file_id`, `name`) VALUES (" + std::to_string(r.FileId) + ", '" + name + "')"), "");
   }
   struct TCase {
     const char* Filter;

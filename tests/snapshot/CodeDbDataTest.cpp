@@ -13,7 +13,7 @@ namespace vintrel {
 namespace {
 
 class CodeDbDataTest : public ::testing::Test {
-protected:
+ protected:
   // A socket that does not exist: anything that reached the server fails.
   static TDataBase& NoServer(TDataBase& db) {
     TDataBaseConfig config;
@@ -221,11 +221,7 @@ TEST_F(CodeDbDataTest, RefusedFilterRaisesAndChangesNothing) {
   TDataSetBase& ds = LoadClasses();
   FData.Filter(ds, "file_id = 1");
   const char* refused[] = {
-      "name = 'x'; DROP TABLE class",
-      "name = 'x' or 1=1",
-      "unknown_field = 3",
-      "and",
-      "name = 'x') or (1",
+      "name = 'x'; DROP TABLE class", "name = 'x' or 1=1", "unknown_field = 3", "and", "name = 'x') or (1",
       "line_count = 'many'",
   };
   for (const char* text : refused) {
@@ -283,12 +279,8 @@ TEST_F(CodeDbDataTest, TypeLookupsCompareExactly) {
     bool Found;
   };
   const TCase cases[] = {
-      {"App\\Model", "Order", true},
-      {"App\\Service", "OrderService", true},
-      {"app\\model", "Order", false},
-      {"App\\Model", "order", false},
-      {"App\\Model", "Orde", false},
-      {"", "Order", false},
+      {"App\\Model", "Order", true},  {"App\\Service", "OrderService", true}, {"app\\model", "Order", false},
+      {"App\\Model", "order", false}, {"App\\Model", "Orde", false},          {"", "Order", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.NameSpace) + "|" + c.Name);

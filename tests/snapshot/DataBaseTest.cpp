@@ -44,8 +44,7 @@ class DataBaseTest : public test::TDatabaseTest {
     ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
   }
   void TearDown() override {
-    for (const std::string& name : FDropLater)
-      Exec("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(name));
+    for (const std::string& name : FDropLater) Exec("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(name));
     test::TDatabaseTest::TearDown();
   }
 
@@ -82,9 +81,9 @@ TEST(DataBaseConnectTest, FailureGivesFalseAndTheReason) {
   TDataBaseConfig badUser = PrivateServerConfig("");
   badUser.UserName = "no_such_user_x";
   ASSERT_EQ(test::TTestServer::Instance().EnsureRunning(), "");
-  for (const TCase& c : {TCase{"wrong socket", badSocket, "/nonexistent-dir/mysqld.sock"},
-                         TCase{"nothing listens on the port", badPort, "127.0.0.1"},
-                         TCase{"unknown user", badUser, "no_such_user_x"}}) {
+  for (const TCase& c :
+       {TCase{"wrong socket", badSocket, "/nonexistent-dir/mysqld.sock"},
+        TCase{"nothing listens on the port", badPort, "127.0.0.1"}, TCase{"unknown user", badUser, "no_such_user_x"}}) {
     SCOPED_TRACE(c.Title);
     TDataBase db;
     db.SetConfig(c.Config);
@@ -157,11 +156,8 @@ TEST_F(DataBaseTest, DatabaseNamesWithOddCharactersAreIdentifiers) {
   FDropLater.push_back(victim);
   ASSERT_TRUE(FDb.CreateDatabase(victim));
   const std::vector<std::string> odd = {
-      DatabaseName() + "-dash",
-      DatabaseName() + "`tick",
-      DatabaseName() + "'quote\"dq",
-      "v` ; DROP DATABASE `" + victim,
-      "vnt-0123456789-My Project (1)",
+      DatabaseName() + "-dash",        DatabaseName() + "`tick",        DatabaseName() + "'quote\"dq",
+      "v` ; DROP DATABASE `" + victim, "vnt-0123456789-My Project (1)",
   };
   for (const std::string& name : odd) {
     SCOPED_TRACE(name);
@@ -174,11 +170,13 @@ TEST_F(DataBaseTest, DatabaseNamesWithOddCharactersAreIdentifiers) {
     EXPECT_TRUE(FDb.ExecSql("CREATE TABLE summary (id int)")) << FDb.LastError();
     EXPECT_EQ(FDb.GetTableNames(), std::vector<std::string>{"summary"});
     EXPECT_EQ(Query("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
-                    "WHERE SCHEMA_NAME = '" + [&] {
+                    "WHERE SCHEMA_NAME = '" +
+                    [&] {
                       std::string s;
                       for (char c : name) s += c == '\'' ? std::string("''") : std::string(1, c);
                       return s;
-                    }() + "'"),
+                    }() +
+                    "'"),
               Rows{{"utf8mb4"}});
   }
   EXPECT_TRUE(FDb.DatabaseExists(victim));
@@ -195,16 +193,18 @@ TEST_F(DataBaseTest, ExecSqlSwallowsErrorsAndKeepsTheMessage) {
 }
 
 TEST_F(DataBaseTest, TextsTravelAsParametersAndComeBackAsValidUtf8) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE string (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(255), `value` longtext, PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE string (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(255), `value` longtext, PRIMARY KEY (`id`))"));
   const std::vector<std::string> texts = {
       "plain",
       "it's a \"quote\" and a back\\slash\\",
       std::string("nul\0inside", 10),
       "Robert'); DROP TABLE string; --",
       ":name ? :value",
-      "caf\xe9 \xff\xfe",              // bytes that are no UTF-8
-      "stra\xc3\x9f" "e \xf0\x9f\x98\x80",  // UTF-8 with a 4-byte character
+      "caf\xe9 \xff\xfe",  // bytes that are no UTF-8
+      "stra\xc3\x9f"
+      "e \xf0\x9f\x98\x80",  // UTF-8 with a 4-byte character
       "",
   };
   for (const std::string& text : texts)
@@ -226,9 +226,10 @@ TEST_F(DataBaseTest, TextsTravelAsParametersAndComeBackAsValidUtf8) {
 TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
   // `name` of the snapshot's summary table holds 20 characters; the writer cuts longer texts
   // itself (the session is strict) at a character boundary.
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE summary (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(20), `flag` char(1), `n` int(11), `f` float(11,2), "
-                          "PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE summary (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(20), `flag` char(1), `n` int(11), `f` float(11,2), "
+                  "PRIMARY KEY (`id`))"));
   Write("summary", [](TActiveRecord& r) {
     r.FieldByName("name").SetAsString("abcdefghijklmnopqrstuvwxyz");
     r.FieldByName("flag").SetAsBoolean(true);
@@ -243,8 +244,7 @@ TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
   std::string eAcute20;
   for (int i = 0; i < 20; ++i) eAcute20 += "\xc3\xa9";
   EXPECT_EQ(Query("SELECT id, name, flag, n, f FROM summary ORDER BY id"),
-            (Rows{{"1", "abcdefghijklmnopqrst", "1", "-5", "0.50"},
-                  {"2", eAcute20, "0", "NULL", "2.35"}}));
+            (Rows{{"1", "abcdefghijklmnopqrst", "1", "-5", "0.50"}, {"2", eAcute20, "0", "NULL", "2.35"}}));
   // Numbers beyond their columns (metrics of hostile files) are brought to the column's limit.
   Write("summary", [](TActiveRecord& r) {
     r.FieldByName("n").SetAsInteger(std::int64_t{1} << 40);
@@ -252,15 +252,15 @@ TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
   });
   EXPECT_EQ(Query("SELECT n, f < -999999000 FROM summary WHERE id = 3"), (Rows{{"2147483647", "1"}}));
   // Anything the writers do not cut fails its statement instead of being cut by the server.
-  EXPECT_FALSE(FDb.ExecSqlWithValues("INSERT INTO summary SET name = ?",
-                                     {TDataBase::TextParam(std::string(21, 'x'))}));
+  EXPECT_FALSE(FDb.ExecSqlWithValues("INSERT INTO summary SET name = ?", {TDataBase::TextParam(std::string(21, 'x'))}));
   EXPECT_THAT(FDb.LastError(), HasSubstr("Data too long"));
 }
 
 TEST_F(DataBaseTest, FileContentIsStoredEncipheredAndReadBack) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE file_content (`id` int(11) unsigned NOT NULL "
-                          "auto_increment, `file_id` int(11), `content` longtext, "
-                          "PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE file_content (`id` int(11) unsigned NOT NULL "
+                  "auto_increment, `file_id` int(11), `content` longtext, "
+                  "PRIMARY KEY (`id`))"));
   const std::string text = "<?php\r\n// secret \xe9 text\r\necho 'x';\r\n";
   std::string big(300000, 'a');
   for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>(i % 256);
@@ -287,9 +287,10 @@ TEST_F(DataBaseTest, FileContentIsStoredEncipheredAndReadBack) {
 }
 
 TEST_F(DataBaseTest, LoadTableWithAndWithoutCondition) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE class (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(255), `is_final` char(1), `line_count` int(11), "
-                          "`structure_logic_factor` float(11,2), `extra` int(11), PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE class (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(255), `is_final` char(1), `line_count` int(11), "
+                  "`structure_logic_factor` float(11,2), `extra` int(11), PRIMARY KEY (`id`))"));
   for (int i = 1; i <= 4; ++i)
     Write("class", [&](TActiveRecord& r) {
       r.FieldByName("name").SetAsString("C" + std::to_string(i) + "\xe9");
@@ -338,8 +339,7 @@ TEST_F(DataBaseTest, LoadTableWithAndWithoutCondition) {
   }
   EXPECT_THROW(FDb.LoadTable(table, "class", "no_such_column = 1", "*"), EDataBaseError);
   // An error that arrives while rows are already streaming in.
-  EXPECT_THROW(FDb.LoadTable(table, "class",
-                             "(CASE WHEN id = 3 THEN (SELECT 1 UNION SELECT 2) ELSE 0 END) = 0", "*"),
+  EXPECT_THROW(FDb.LoadTable(table, "class", "(CASE WHEN id = 3 THEN (SELECT 1 UNION SELECT 2) ELSE 0 END) = 0", "*"),
                EDataBaseError);
   // The connection is still usable afterwards.
   EXPECT_TRUE(FDb.LoadTable(table, "class", "", "*"));
@@ -347,13 +347,13 @@ TEST_F(DataBaseTest, LoadTableWithAndWithoutCondition) {
 }
 
 TEST_F(DataBaseTest, LostConnectionIsReportedAndTheNextCallConnectsAgain) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE dir (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(255), PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE dir (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(255), PRIMARY KEY (`id`))"));
   Write("dir", [](TActiveRecord& r) { r.FieldByName("name").SetAsString("/"); });
   std::string connectionId = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
   ASSERT_EQ(Exec("KILL " + connectionId), "");
-  EXPECT_THROW(Write("dir", [](TActiveRecord& r) { r.FieldByName("name").SetAsString("/a"); }),
-               EDataBaseError);
+  EXPECT_THROW(Write("dir", [](TActiveRecord& r) { r.FieldByName("name").SetAsString("/a"); }), EDataBaseError);
   // The dead connection was dropped; the next write connects afresh, in the same database.
   Write("dir", [](TActiveRecord& r) { r.FieldByName("name").SetAsString("/b"); });
   EXPECT_EQ(Query("SELECT name FROM dir ORDER BY id"), (Rows{{"/"}, {"/b"}}));
@@ -361,9 +361,10 @@ TEST_F(DataBaseTest, LostConnectionIsReportedAndTheNextCallConnectsAgain) {
 
 // Speed of single-row writes; run on request with --gtest_also_run_disabled_tests.
 TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE var (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(255), `file_id` int(11), `line_nr` int(11), "
-                          "`is_vendor` char(1), PRIMARY KEY (`id`))"));
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE var (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(255), `file_id` int(11), `line_nr` int(11), "
+                  "`is_vendor` char(1), PRIMARY KEY (`id`))"));
   TActiveRecord record("var");
   record.SetPostHandler([this](TActiveRecord& r) { FDb.Save(r); });
   const int count = 100000;
@@ -385,8 +386,8 @@ TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
       ASSERT_TRUE(FDb.ExecSql("COMMIT"));
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d rows in %.2f s: %.0f rows/s\n",
-                oneTransaction ? "one transaction" : "commit per row", count, seconds, count / seconds);
+    std::printf("%s: %d rows in %.2f s: %.0f rows/s\n", oneTransaction ? "one transaction" : "commit per row", count,
+                seconds, count / seconds);
   }
   EXPECT_EQ(Query("SELECT COUNT(*) FROM var"), Rows{{std::to_string(2 * count)}});
 }

@@ -32,17 +32,15 @@ struct TNodeRow {
 //       +- T             (14, trait)
 //          +- go         (15, method)
 const TNodeRow kTree[] = {
-    {1, 0, 1, "dir", "root"},         {2, 1, 2, "dir", "src"},
-    {3, 2, 3, "file", "a.php"},       {4, 3, 4, "class", "A"},
-    {5, 4, 5, "method", "run"},       {6, 5, 6, "argument", "$x"},
-    {7, 6, 7, "argument_type", "int"}, {8, 2, 3, "file", "x.test.php"},
-    {9, 8, 4, "interface", "I"},      {12, 1, 2, "dir", "lib"},
-    {13, 12, 3, "file", "b.php"},     {14, 13, 4, "trait", "T"},
+    {1, 0, 1, "dir", "root"},          {2, 1, 2, "dir", "src"},         {3, 2, 3, "file", "a.php"},
+    {4, 3, 4, "class", "A"},           {5, 4, 5, "method", "run"},      {6, 5, 6, "argument", "$x"},
+    {7, 6, 7, "argument_type", "int"}, {8, 2, 3, "file", "x.test.php"}, {9, 8, 4, "interface", "I"},
+    {12, 1, 2, "dir", "lib"},          {13, 12, 3, "file", "b.php"},    {14, 13, 4, "trait", "T"},
     {15, 14, 5, "method", "go"},
 };
 
 class DataSetNodeTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (const TNodeRow& row : kTree) {
       FNode.Append();

@@ -18,20 +18,17 @@ namespace {
 using TRows = std::vector<std::vector<std::string>>;
 
 class SnapshotStepsTest : public test::TConnectedDatabaseTest {
-protected:
-
+ protected:
   void CreateTables(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, *FData))) << FDb.LastError();
+    for (const char* name : names) ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, *FData))) << FDb.LastError();
   }
   void CreateAllTables() { TCodeDataToSQL(FDb).Execute(*FData); }
 
   void MarkSnapshotValid(const char* version = "0.1", const char* completed = "1") {
-    ASSERT_EQ(Exec(std::string("INSERT INTO project (version, is_completed) VALUES ('") + version +
-                   "', '" + completed + "')"),
+    ASSERT_EQ(Exec(std::string("INSERT INTO project (version, is_completed) VALUES ('") + version + "', '" + completed +
+                   "')"),
               "");
   }
-
 };
 
 // --- dependency counts ---------------------------------------------------------------------
@@ -43,7 +40,7 @@ TEST(DpcCountCalculatorSql, StatementPerTypeTable) {
 }
 
 class DpcCountCalculatorTest : public SnapshotStepsTest {
-protected:
+ protected:
   void SetUp() override {
     SnapshotStepsTest::SetUp();
     if (HasFatalFailure()) return;
@@ -61,9 +58,9 @@ protected:
       const char* Kind;
     };
     const TDpc dpcs[] = {
-        {"C", "App", "Child", "E"},   {"C", "App", "Child", "I"}, {"C", "App", "Child", "I"},
-        {"E", "App", "Color", "U"},   {"C", "App", "Color", "R"},  // a class side named like the enum
-        {"T", "App", "Helper", "P"},  {"T", "App", "Helper", "A"}, {"I", "App", "Sized", "R"},
+        {"C", "App", "Child", "E"},    {"C", "App", "Child", "I"},  {"C", "App", "Child", "I"},
+        {"E", "App", "Color", "U"},    {"C", "App", "Color", "R"},  // a class side named like the enum
+        {"T", "App", "Helper", "P"},   {"T", "App", "Helper", "A"}, {"I", "App", "Sized", "R"},
         {"C", "Other", "Lonely", "O"},  // the name of one class in the namespace of another
     };
     for (const TDpc& d : dpcs)
@@ -91,11 +88,8 @@ TEST_F(DpcCountCalculatorTest, CountsTheRecordsOfEachType) {
   EXPECT_EQ(events, (std::vector<std::string>{"start 4", "1", "2", "3", "4"}));
   const TRows expected = {
       {"class", "App", "Child", "3"},  // extends one class, implements two interfaces
-      {"class", "Other", "Child", "0"},
-      {"class", "App", "Lonely", "0"},
-      {"enum", "App", "Color", "1"},
-      {"interface", "App", "Sized", "1"},
-      {"trait", "App", "Helper", "2"},
+      {"class", "Other", "Child", "0"},   {"class", "App", "Lonely", "0"}, {"enum", "App", "Color", "1"},
+      {"interface", "App", "Sized", "1"}, {"trait", "App", "Helper", "2"},
   };
   EXPECT_EQ(Counts(), expected);
 }
@@ -111,9 +105,8 @@ TEST_F(DpcCountCalculatorTest, AStopLeavesTheRemainingTypesUncounted) {
   EXPECT_TRUE(calculator.Stopped());
   EXPECT_EQ(seen, (std::vector<int>{1, 2}));
   const TRows expected = {
-      {"class", "App", "Child", "3"},     {"class", "Other", "Child", "0"},
-      {"class", "App", "Lonely", "0"},    {"enum", "App", "Color", "1"},
-      {"interface", "App", "Sized", "NULL"}, {"trait", "App", "Helper", "NULL"},
+      {"class", "App", "Child", "3"}, {"class", "Other", "Child", "0"},      {"class", "App", "Lonely", "0"},
+      {"enum", "App", "Color", "1"},  {"interface", "App", "Sized", "NULL"}, {"trait", "App", "Helper", "NULL"},
   };
   EXPECT_EQ(Counts(), expected);
   // The next run starts with the flag cleared.
@@ -141,11 +134,10 @@ TEST_F(SnapshotStepsTest, SummaryCountsProjectAndVendorRowsPerTable) {
   const TRows rows = Query("SELECT name, t_value, p_value, v_value, s_value FROM summary ORDER BY name");
   // Every counted table but `node`, which has no vendor column, gives one row.
   const std::vector<std::string> labels = {
-      "Argument",     "Class",        "Comment",    "Const",         "Dir",
-      "Enum",         "ErrorHandling", "File",      "Function",      "FunctionCall",
-      "IfCondition",  "Interface",    "LoopCondition", "Method",     "MethodCall",
-      "NameSpace",    "ObjectCreate", "Property",   "ReturnStatement", "String",
-      "Trait",        "Var"};
+      "Argument",        "Class",  "Comment",    "Const",        "Dir",          "Enum",
+      "ErrorHandling",   "File",   "Function",   "FunctionCall", "IfCondition",  "Interface",
+      "LoopCondition",   "Method", "MethodCall", "NameSpace",    "ObjectCreate", "Property",
+      "ReturnStatement", "String", "Trait",      "Var"};
   ASSERT_EQ(rows.size(), labels.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(labels[i]);
@@ -163,9 +155,7 @@ TEST_F(SnapshotStepsTest, SummaryIsLeftAloneWithoutAValidSnapshot) {
     const char* Version;
     const char* Completed;
   };
-  const TCase cases[] = {{"no run", nullptr, nullptr},
-                         {"incomplete", "0.1", "0"},
-                         {"other version", "0.0", "1"}};
+  const TCase cases[] = {{"no run", nullptr, nullptr}, {"incomplete", "0.1", "0"}, {"other version", "0.0", "1"}};
   CreateTables({"DataSetProject", "DataSetSummary", "DataSetClass"});
   ASSERT_EQ(Exec("INSERT INTO summary (name, t_value) VALUES ('Old', 9)"), "");
   for (const TCase& c : cases) {
@@ -185,9 +175,8 @@ TEST(CodeDbDataVendorPattern, WildcardsOfTheNameMatchOnlyThemselves) {
     const char* Pattern;
   };
   const TCase cases[] = {
-      {"/vendor", "/vendor%"},   {"/a%b", "/a\\%b%"},  {"/x_y", "/x\\_y%"},
-      {"/p\\q", "/p\\\\q%"},     {"/it's", "/it's%"},  {"/q\"t", "/q\"t%"},
-      {"", "%"},
+      {"/vendor", "/vendor%"}, {"/a%b", "/a\\%b%"}, {"/x_y", "/x\\_y%"}, {"/p\\q", "/p\\\\q%"},
+      {"/it's", "/it's%"},     {"/q\"t", "/q\"t%"}, {"", "%"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Dir);
@@ -196,7 +185,7 @@ TEST(CodeDbDataVendorPattern, WildcardsOfTheNameMatchOnlyThemselves) {
 }
 
 class VendorRefreshTest : public SnapshotStepsTest {
-protected:
+ protected:
   void SetUp() override {
     SnapshotStepsTest::SetUp();
     if (HasFatalFailure()) return;
@@ -216,19 +205,12 @@ protected:
     bool Vendor;  // under the directories of kVendorDirs
   };
   static constexpr TFile kFiles[] = {
-      {"/vendor/a.php", true},
-      {"/vendorx/b.php", false},  // starts with "/vendor" but is not below it
-      {"/lib/c.php", true},
-      {"/src/d.php", false},
-      {"/a%b/e.php", true},
-      {"/aXXb/f.php", false},    // would match if "%" were a wildcard
-      {"/x_y/g.php", true},
-      {"/xzy/h.php", false},     // would match if "_" were a wildcard
-      {"/it's/i.php", true},
-      {"/q\"t/j.php", true},
-      {"/tools/sub/k.php", true},
-      {"/toolsXsub/l.php", false},
-      {"/src/lib/m.php", false},
+      {"/vendor/a.php", true},     {"/vendorx/b.php", false},  // starts with "/vendor" but is not below it
+      {"/lib/c.php", true},        {"/src/d.php", false},     {"/a%b/e.php", true},
+      {"/aXXb/f.php", false},                              // would match if "%" were a wildcard
+      {"/x_y/g.php", true},        {"/xzy/h.php", false},  // would match if "_" were a wildcard
+      {"/it's/i.php", true},       {"/q\"t/j.php", true},     {"/tools/sub/k.php", true},
+      {"/toolsXsub/l.php", false}, {"/src/lib/m.php", false},
   };
   // "vendor" without its "/", a blank line, "\" as separator, quotes and wildcards, and a
   // name that would end the statement's quoted text if it were pasted into it.
@@ -238,8 +220,7 @@ protected:
 
   std::vector<std::string> VendorFlags(const std::string& table) {
     std::vector<std::string> flags;
-    for (const auto& row : Query("SELECT is_vendor FROM " + table + " ORDER BY id"))
-      flags.push_back(row[0]);
+    for (const auto& row : Query("SELECT is_vendor FROM " + table + " ORDER BY id")) flags.push_back(row[0]);
     return flags;
   }
 };
@@ -299,10 +280,8 @@ TEST_F(VendorRefreshTest, RefreshThenSummary) {
             "");
   FData->UpdateFieldIsVendor("/vendor\r\n/lib\r\n");
   FData->UpdateSummaryData();
-  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'Class'"),
-            (TRows{{"5", "3", "2"}}));
-  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'File'"),
-            (TRows{{"13", "11", "2"}}));
+  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'Class'"), (TRows{{"5", "3", "2"}}));
+  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'File'"), (TRows{{"13", "11", "2"}}));
 }
 
 TEST_F(VendorRefreshTest, MarksAndFiguresChangeTogetherOrNotAtAll) {

@@ -25,14 +25,12 @@ TEST(DpcDataSetBuilderIsType, KeywordsAndScalarsAreNoTypes) {
     bool Expected;
   };
   const TCase cases[] = {
-      {"Foo", true},       {"?Foo", true},     {"Foo[]", true},     {"App\\Foo", true},
-      {"", true},          {"self", false},    {"Self", false},     {"?static", false},
-      {"string[]", false}, {" int ", false},   {"[bool]", false},   {"boolean", false},
-      {"integer", false},  {"void", false},    {"true", false},     {"FALSE", false},
-      {"never", false},    {"float", false},   {"null", false},     {"mixed", false},
-      {"Exception", false}, {"resource", false}, {"$this", false},  {"object", false},
-      {"array", false},    {"?array[]", false}, {"double", true},   {"iterable", true},
-      {"callable", true},  {"selfish", true},
+      {"Foo", true},        {"?Foo", true},      {"Foo[]", true},    {"App\\Foo", true},  {"", true},
+      {"self", false},      {"Self", false},     {"?static", false}, {"string[]", false}, {" int ", false},
+      {"[bool]", false},    {"boolean", false},  {"integer", false}, {"void", false},     {"true", false},
+      {"FALSE", false},     {"never", false},    {"float", false},   {"null", false},     {"mixed", false},
+      {"Exception", false}, {"resource", false}, {"$this", false},   {"object", false},   {"array", false},
+      {"?array[]", false},  {"double", true},    {"iterable", true}, {"callable", true},  {"selfish", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -41,7 +39,7 @@ TEST(DpcDataSetBuilderIsType, KeywordsAndScalarsAreNoTypes) {
 }
 
 class DpcDataSetBuilderTest : public test::TDatabaseTest {
-protected:
+ protected:
   void SetUp() override {
     test::TDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
@@ -84,72 +82,133 @@ protected:
 
 TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
   TDataSetBase& classes = FData->DataSetClass();
-  Add(classes, {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Base")}, {"file_id", I(10)},
-                {"line_nr", I(3)}, {"char_nr", I(1)}});
-  Add(classes, {{"id", I(2)}, {"namespace", S("App")}, {"name", S("Child")}, {"file_id", I(11)},
-                {"line_nr", I(4)}, {"char_nr", I(2)}, {"extends_namespace", S("App")},
+  Add(classes, {{"id", I(1)},
+                {"namespace", S("App")},
+                {"name", S("Base")},
+                {"file_id", I(10)},
+                {"line_nr", I(3)},
+                {"char_nr", I(1)}});
+  Add(classes, {{"id", I(2)},
+                {"namespace", S("App")},
+                {"name", S("Child")},
+                {"file_id", I(11)},
+                {"line_nr", I(4)},
+                {"char_nr", I(2)},
+                {"extends_namespace", S("App")},
                 {"extends_class_name", S("Base")}});
-  Add(classes, {{"id", I(3)}, {"namespace", S("App")}, {"name", S("Failure")}, {"file_id", I(12)},
+  Add(classes, {{"id", I(3)},
+                {"namespace", S("App")},
+                {"name", S("Failure")},
+                {"file_id", I(12)},
                 {"extends_class_name", S("DateTime")}});  // built-in: no record
-  Add(classes, {{"id", I(5)}, {"namespace", S("App")}, {"name", S("Oops")}, {"file_id", I(14)},
+  Add(classes, {{"id", I(5)},
+                {"namespace", S("App")},
+                {"name", S("Oops")},
+                {"file_id", I(14)},
                 {"extends_class_name", S("Exception")}});  // no record either
-  Add(classes, {{"id", I(4)}, {"namespace", S("App")}, {"name", S("Ext")}, {"file_id", I(13)},
-                {"line_nr", I(5)}, {"char_nr", I(3)}, {"extends_namespace", S("Lib")},
+  Add(classes, {{"id", I(4)},
+                {"namespace", S("App")},
+                {"name", S("Ext")},
+                {"file_id", I(13)},
+                {"line_nr", I(5)},
+                {"char_nr", I(3)},
+                {"extends_namespace", S("Lib")},
                 {"extends_class_name", S("Outside")}});
-  Add(FData->DataSetEnum(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Color")},
-                             {"file_id", I(20)}, {"line_nr", I(2)}, {"char_nr", I(6)}});
-  Add(FData->DataSetTrait(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Helper")},
-                              {"file_id", I(30)}, {"line_nr", I(7)}, {"char_nr", I(8)}});
+  Add(FData->DataSetEnum(), {{"id", I(1)},
+                             {"namespace", S("App")},
+                             {"name", S("Color")},
+                             {"file_id", I(20)},
+                             {"line_nr", I(2)},
+                             {"char_nr", I(6)}});
+  Add(FData->DataSetTrait(), {{"id", I(1)},
+                              {"namespace", S("App")},
+                              {"name", S("Helper")},
+                              {"file_id", I(30)},
+                              {"line_nr", I(7)},
+                              {"char_nr", I(8)}});
 
   TDataSetBase& methods = FData->DataSetMethod();
-  auto method = [&](const char* resultType, const char* resultNs, bool scalar, const char* docType,
-                    const char* docNs, bool docScalar, int line) {
-    Add(methods, {{"object_type", S("C")}, {"namespace", S("App")}, {"object_name", S("Child")},
-                  {"result_type", S(resultType)}, {"result_type_namespace", S(resultNs)},
-                  {"result_type_is_scalar", B(scalar)}, {"doc_comment_result_type", S(docType)},
+  auto method = [&](const char* resultType, const char* resultNs, bool scalar, const char* docType, const char* docNs,
+                    bool docScalar, int line) {
+    Add(methods, {{"object_type", S("C")},
+                  {"namespace", S("App")},
+                  {"object_name", S("Child")},
+                  {"result_type", S(resultType)},
+                  {"result_type_namespace", S(resultNs)},
+                  {"result_type_is_scalar", B(scalar)},
+                  {"doc_comment_result_type", S(docType)},
                   {"doc_comment_result_type_namespace", S(docNs)},
-                  {"doc_comment_result_type_is_scalar", B(docScalar)}, {"file_id", I(11)},
-                  {"line_nr", I(line)}, {"char_nr", I(5)}});
+                  {"doc_comment_result_type_is_scalar", B(docScalar)},
+                  {"file_id", I(11)},
+                  {"line_nr", I(line)},
+                  {"char_nr", I(5)}});
   };
-  method("Base", "App", false, "", "", false, 10);      // R on a project class
-  method("?Foo", "App", false, "", "", false, 11);      // R, name as stored
-  method("static", "", false, "", "", false, 12);       // keyword
-  method("self", "", false, "", "", false, 13);         // keyword
-  method("int", "", true, "", "", false, 14);           // scalar
-  method("", "", false, "Color", "App", false, 15);     // doc type, an enum
-  method("", "", false, "", "", false, 16);             // no type at all
-  method("", "", false, "Items", "App", true, 17);      // doc type marked scalar
+  method("Base", "App", false, "", "", false, 10);   // R on a project class
+  method("?Foo", "App", false, "", "", false, 11);   // R, name as stored
+  method("static", "", false, "", "", false, 12);    // keyword
+  method("self", "", false, "", "", false, 13);      // keyword
+  method("int", "", true, "", "", false, 14);        // scalar
+  method("", "", false, "Color", "App", false, 15);  // doc type, an enum
+  method("", "", false, "", "", false, 16);          // no type at all
+  method("", "", false, "Items", "App", true, 17);   // doc type marked scalar
 
   TDataSetBase& properties = FData->DataSetProperty();
-  Add(properties, {{"object_type", S("T")}, {"namespace", S("App")}, {"object_name", S("Helper")},
-                   {"type", S("Color")}, {"type_namespace", S("App")}, {"file_id", I(30)},
-                   {"line_nr", I(20)}, {"char_nr", I(4)}});
-  Add(properties, {{"object_type", S("C")}, {"namespace", S("App")}, {"object_name", S("Child")},
-                   {"doc_comment_type", S("Base")}, {"doc_comment_type_namespace", S("App")},
-                   {"file_id", I(11)}, {"line_nr", I(21)}, {"char_nr", I(4)}});
-  Add(properties, {{"object_type", S("C")}, {"namespace", S("App")}, {"object_name", S("Child")},
-                   {"type", S("array")}, {"file_id", I(11)}, {"line_nr", I(22)}, {"char_nr", I(4)}});
+  Add(properties, {{"object_type", S("T")},
+                   {"namespace", S("App")},
+                   {"object_name", S("Helper")},
+                   {"type", S("Color")},
+                   {"type_namespace", S("App")},
+                   {"file_id", I(30)},
+                   {"line_nr", I(20)},
+                   {"char_nr", I(4)}});
+  Add(properties, {{"object_type", S("C")},
+                   {"namespace", S("App")},
+                   {"object_name", S("Child")},
+                   {"doc_comment_type", S("Base")},
+                   {"doc_comment_type_namespace", S("App")},
+                   {"file_id", I(11)},
+                   {"line_nr", I(21)},
+                   {"char_nr", I(4)}});
+  Add(properties, {{"object_type", S("C")},
+                   {"namespace", S("App")},
+                   {"object_name", S("Child")},
+                   {"type", S("array")},
+                   {"file_id", I(11)},
+                   {"line_nr", I(22)},
+                   {"char_nr", I(4)}});
 
   TDataSetBase& arguments = FData->DataSetArgument();
-  auto argument = [&](const char* objectType, const char* objectName, const char* type,
-                      const char* docType, bool scalar, bool internal, int line) {
-    Add(arguments, {{"object_type", S(objectType)}, {"namespace", S("App")},
-                    {"object_name", S(objectName)}, {"type", S(type)}, {"type_namespace", S("App")},
-                    {"doc_comment_type", S(docType)}, {"doc_comment_type_namespace", S("App")},
-                    {"is_scalar", B(scalar)}, {"is_internal", B(internal)}, {"file_id", I(11)},
-                    {"line_nr", I(line)}, {"char_nr", I(9)}});
+  auto argument = [&](const char* objectType, const char* objectName, const char* type, const char* docType,
+                      bool scalar, bool internal, int line) {
+    Add(arguments, {{"object_type", S(objectType)},
+                    {"namespace", S("App")},
+                    {"object_name", S(objectName)},
+                    {"type", S(type)},
+                    {"type_namespace", S("App")},
+                    {"doc_comment_type", S(docType)},
+                    {"doc_comment_type_namespace", S("App")},
+                    {"is_scalar", B(scalar)},
+                    {"is_internal", B(internal)},
+                    {"file_id", I(11)},
+                    {"line_nr", I(line)},
+                    {"char_nr", I(9)}});
   };
-  argument("C", "Child", "Color", "", false, false, 30);   // A on an enum
-  argument("C", "Child", "int", "", true, false, 31);      // scalar
-  argument("C", "Child", "DateTime", "", false, true, 32); // built-in
-  argument("C", "Child", "", "Base", false, false, 33);    // doc type
-  argument("", "", "Base", "", false, false, 34);          // global function
+  argument("C", "Child", "Color", "", false, false, 30);    // A on an enum
+  argument("C", "Child", "int", "", true, false, 31);       // scalar
+  argument("C", "Child", "DateTime", "", false, true, 32);  // built-in
+  argument("C", "Child", "", "Base", false, false, 33);     // doc type
+  argument("", "", "Base", "", false, false, 34);           // global function
 
   TDataSetBase& traitUses = FData->DataSetTraitUse();
   auto traitUse = [&](int classId, int enumId, int traitId, const char* name) {
-    Add(traitUses, {{"class_id", I(classId)}, {"enum_id", I(enumId)}, {"trait_id", I(traitId)},
-                    {"use_trait_namespace", S("App")}, {"use_trait_name", S(name)},
-                    {"file_id", I(99)}, {"line_nr", I(99)}, {"char_nr", I(99)}});
+    Add(traitUses, {{"class_id", I(classId)},
+                    {"enum_id", I(enumId)},
+                    {"trait_id", I(traitId)},
+                    {"use_trait_namespace", S("App")},
+                    {"use_trait_name", S(name)},
+                    {"file_id", I(99)},
+                    {"line_nr", I(99)},
+                    {"char_nr", I(99)}});
   };
   traitUse(2, 0, 0, "Helper");
   traitUse(0, 1, 0, "Helper");
@@ -157,17 +216,29 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
   traitUse(42, 0, 0, "Helper");  // owner not there: no record
 
   TDataSetBase& implements = FData->DataSetInterfaceImplement();
-  Add(implements, {{"class_id", I(2)}, {"enum_id", I(0)}, {"trait_id", I(0)},
-                   {"interface_namespace", S("App")}, {"interface_name", S("Sized")}});
-  Add(implements, {{"class_id", I(0)}, {"enum_id", I(1)}, {"trait_id", I(0)},
-                   {"interface_namespace", S("App")}, {"interface_name", S("HasLabel")}});
+  Add(implements, {{"class_id", I(2)},
+                   {"enum_id", I(0)},
+                   {"trait_id", I(0)},
+                   {"interface_namespace", S("App")},
+                   {"interface_name", S("Sized")}});
+  Add(implements, {{"class_id", I(0)},
+                   {"enum_id", I(1)},
+                   {"trait_id", I(0)},
+                   {"interface_namespace", S("App")},
+                   {"interface_name", S("HasLabel")}});
 
   TDataSetBase& creations = FData->DataSetObjectCreate();
   auto creation = [&](const char* className, bool isVar, bool internal, int line) {
-    Add(creations, {{"object_type", S("C")}, {"namespace", S("App")}, {"object_name", S("Ext")},
-                    {"create_object_namespace", S("App")}, {"create_object_class_name", S(className)},
-                    {"is_var", B(isVar)}, {"is_internal", B(internal)}, {"file_id", I(13)},
-                    {"line_nr", I(line)}, {"char_nr", I(11)}});
+    Add(creations, {{"object_type", S("C")},
+                    {"namespace", S("App")},
+                    {"object_name", S("Ext")},
+                    {"create_object_namespace", S("App")},
+                    {"create_object_class_name", S(className)},
+                    {"is_var", B(isVar)},
+                    {"is_internal", B(internal)},
+                    {"file_id", I(13)},
+                    {"line_nr", I(line)},
+                    {"char_nr", I(11)}});
   };
   creation("Base", false, false, 40);
   creation("$class", true, false, 41);
@@ -218,20 +289,27 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
 TEST_F(DpcDataSetBuilderTest, AClassNamedLikeAnEnumDecidesTheLetterOfResultsButNotOfArguments) {
   // Result and property types take "E" only when no class of that name exists; argument
   // types take "E" whenever an enum of that name exists.
-  Add(FData->DataSetClass(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")},
-                              {"file_id", I(5)}});
-  Add(FData->DataSetEnum(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")},
-                             {"file_id", I(6)}});
-  Add(FData->DataSetMethod(), {{"object_type", S("C")}, {"namespace", S("App")},
-                               {"object_name", S("Both")}, {"result_type", S("Both")},
-                               {"result_type_namespace", S("App")}, {"file_id", I(5)}});
-  Add(FData->DataSetArgument(), {{"object_type", S("C")}, {"namespace", S("App")},
-                                 {"object_name", S("Both")}, {"type", S("Both")},
-                                 {"type_namespace", S("App")}, {"file_id", I(5)}});
+  Add(FData->DataSetClass(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")}, {"file_id", I(5)}});
+  Add(FData->DataSetEnum(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")}, {"file_id", I(6)}});
+  Add(FData->DataSetMethod(), {{"object_type", S("C")},
+                               {"namespace", S("App")},
+                               {"object_name", S("Both")},
+                               {"result_type", S("Both")},
+                               {"result_type_namespace", S("App")},
+                               {"file_id", I(5)}});
+  Add(FData->DataSetArgument(), {{"object_type", S("C")},
+                                 {"namespace", S("App")},
+                                 {"object_name", S("Both")},
+                                 {"type", S("Both")},
+                                 {"type_namespace", S("App")},
+                                 {"file_id", I(5)}});
   // Lookups compare exact strings: another letter case is another type.
-  Add(FData->DataSetArgument(), {{"object_type", S("C")}, {"namespace", S("App")},
-                                 {"object_name", S("Both")}, {"type", S("both")},
-                                 {"type_namespace", S("app")}, {"file_id", I(5)}});
+  Add(FData->DataSetArgument(), {{"object_type", S("C")},
+                                 {"namespace", S("App")},
+                                 {"object_name", S("Both")},
+                                 {"type", S("both")},
+                                 {"type_namespace", S("app")},
+                                 {"file_id", I(5)}});
   FBuilder->Execute();
   const auto rows = Query("SELECT dpc_type, dpc_object_type, dpc_object_name, dpc_file_id FROM dpc ORDER BY id");
   const std::vector<std::vector<std::string>> expected = {
@@ -260,8 +338,7 @@ TEST_F(DpcDataSetBuilderTest, SourcesAreWalkedWholeWhateverTheirView) {
   classes.SetFiltered(true);
   FBuilder->Execute();
   EXPECT_EQ(FEvents, (std::vector<std::string>{"start 2"}));
-  EXPECT_EQ(Query("SELECT object_name FROM dpc ORDER BY id"),
-            (std::vector<std::vector<std::string>>{{"Z"}, {"A"}}));
+  EXPECT_EQ(Query("SELECT object_name FROM dpc ORDER BY id"), (std::vector<std::vector<std::string>>{{"Z"}, {"A"}}));
   EXPECT_TRUE(classes.Filtered());
   EXPECT_EQ(classes.IndexFieldNames(), "name");
   EXPECT_EQ(classes.RecordCount(), 1);
@@ -269,8 +346,7 @@ TEST_F(DpcDataSetBuilderTest, SourcesAreWalkedWholeWhateverTheirView) {
 
 TEST_F(DpcDataSetBuilderTest, AFailingWriteReachesTheCaller) {
   ASSERT_EQ(Exec("DROP TABLE dpc"), "");
-  Add(FData->DataSetClass(), {{"id", I(1)}, {"namespace", S("N")}, {"name", S("A")},
-                              {"extends_class_name", S("B")}});
+  Add(FData->DataSetClass(), {{"id", I(1)}, {"namespace", S("N")}, {"name", S("A")}, {"extends_class_name", S("B")}});
   EXPECT_THROW(FBuilder->Execute(), EDataBaseError);
   // The source table's view was given back.
   EXPECT_FALSE(FData->DataSetClass().ControlsDisabled());

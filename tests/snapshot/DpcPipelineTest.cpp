@@ -26,13 +26,12 @@ namespace {
 using TRows = std::vector<std::vector<std::string>>;
 
 class DpcPipelineTest : public test::TConnectedDatabaseTest {
-protected:
+ protected:
   void SetUp() override {
     test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
     TCodeDataToSQL(FDb).Execute(*FData);
   }
-
 };
 
 TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {
@@ -100,15 +99,12 @@ TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {
 
   TDpcCountCalculator calculator;
   calculator.Execute(*FData);
-  EXPECT_EQ(Query("SELECT name, dependency_count FROM class ORDER BY id"),
-            (TRows{{"Base", "2"}, {"Child", "6"}}));
+  EXPECT_EQ(Query("SELECT name, dependency_count FROM class ORDER BY id"), (TRows{{"Base", "2"}, {"Child", "6"}}));
 
   ASSERT_EQ(Exec("INSERT INTO project (version, is_completed) VALUES ('0.1', '1')"), "");
   FData->UpdateSummaryData();
-  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'File'"),
-            (TRows{{"4", "3", "1"}}));
-  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'Trait'"),
-            (TRows{{"1", "0", "1"}}));
+  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'File'"), (TRows{{"4", "3", "1"}}));
+  EXPECT_EQ(Query("SELECT t_value, p_value, v_value FROM summary WHERE name = 'Trait'"), (TRows{{"1", "0", "1"}}));
 }
 
 }  // namespace

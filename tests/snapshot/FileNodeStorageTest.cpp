@@ -19,7 +19,7 @@ namespace vintrel {
 namespace {
 
 class FileNodeStorageTest : public test::TDatabaseTest {
-protected:
+ protected:
   void SetUp() override {
     test::TDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
@@ -32,9 +32,8 @@ protected:
     ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
     TCodeDbData data(TCodeDbContext{FDb, DatabaseName(), "0.1"});
     for (const char* name :
-         {"DataSetNode", "DataSetDir", "DataSetFile", "DataSetClass", "DataSetEnum",
-          "DataSetInterface", "DataSetTrait", "DataSetProperty", "DataSetMethod",
-          "DataSetArgument", "DataSetFunction"})
+         {"DataSetNode", "DataSetDir", "DataSetFile", "DataSetClass", "DataSetEnum", "DataSetInterface", "DataSetTrait",
+          "DataSetProperty", "DataSetMethod", "DataSetArgument", "DataSetFunction"})
       ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, data))) << FDb.LastError();
     FRecords = std::make_unique<TActiveRecordRepository>(FDb);
     FStorage = std::make_unique<TFileNodeStorage>(FDb);
@@ -68,12 +67,10 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
        {{"is_final", true}, {"is_abstract", false}, {"is_readonly", true}});
   Post("property", {{"name", "$p"}, {"access", "private"}}, {{"line_nr", 4}, {"char_nr", 5}},
        {{"is_static", true}, {"is_readonly", false}});
-  Post("method", {{"name", "run"}, {"access", "public"}, {"result_type", "Foo"}},
-       {{"line_nr", 5}, {"char_nr", 5}}, {{"is_static", false}, {"is_magic", false}, {"is_final", true}});
-  Post("argument", {{"name", "$x"}, {"type", "int"}, {"object_type", "C"}},
-       {{"line_nr", 5}, {"char_nr", 25}});
-  Post("argument", {{"name", "$y"}, {"type", ""}, {"object_type", "C"}},
-       {{"line_nr", 5}, {"char_nr", 33}});
+  Post("method", {{"name", "run"}, {"access", "public"}, {"result_type", "Foo"}}, {{"line_nr", 5}, {"char_nr", 5}},
+       {{"is_static", false}, {"is_magic", false}, {"is_final", true}});
+  Post("argument", {{"name", "$x"}, {"type", "int"}, {"object_type", "C"}}, {{"line_nr", 5}, {"char_nr", 25}});
+  Post("argument", {{"name", "$y"}, {"type", ""}, {"object_type", "C"}}, {{"line_nr", 5}, {"char_nr", 33}});
   // A method without result type; the class row edited later adds nothing.
   Post("method", {{"name", "stop"}, {"access", "protected"}}, {{"line_nr", 9}, {"char_nr", 5}});
   FRecords->Class().Edit();
@@ -81,17 +78,16 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
   FRecords->Class().Post();
   // A global function has no node, nor have its arguments.
   Post("function", {{"name", "helper"}}, {{"line_nr", 20}, {"char_nr", 1}});
-  Post("argument", {{"name", "$g"}, {"type", "Bar"}, {"object_type", ""}},
-       {{"line_nr", 20}, {"char_nr", 17}});
+  Post("argument", {{"name", "$g"}, {"type", "Bar"}, {"object_type", ""}}, {{"line_nr", 20}, {"char_nr", 17}});
   FStorage->AddFile("/src/readme.md", 0);  // not PHP: no file row
   const std::int64_t fileB = Post("file", {{"name", "/src/lib/b.php"}});
   Post("enum", {{"name", "E"}}, {{"line_nr", 2}, {"char_nr", 1}});
   Post("interface", {{"name", "I"}}, {{"line_nr", 6}, {"char_nr", 1}});
   Post("trait", {{"name", "T"}}, {{"line_nr", 9}, {"char_nr", 1}});
-  Post("method", {{"name", "go"}, {"access", "public"}, {"result_type", "static"}},
-       {{"line_nr", 10}, {"char_nr", 3}}, {{"is_static", true}, {"is_magic", false}});
+  Post("method", {{"name", "go"}, {"access", "public"}, {"result_type", "static"}}, {{"line_nr", 10}, {"char_nr", 3}},
+       {{"is_static", true}, {"is_magic", false}});
   Post("dir", {{"name", "/other/deep"}});  // its parent was never written
-  FStorage->AddDir("\\src\\win");           // "\" counts as "/"
+  FStorage->AddDir("\\src\\win");          // "\" counts as "/"
   ASSERT_EQ(fileA, 1);
   ASSERT_EQ(fileB, 2);
 
@@ -136,8 +132,8 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const TExpected& e = expected[i];
     SCOPED_TRACE(e.Id);
-    EXPECT_EQ(rows[i], (std::vector<std::string>{e.Id, e.ParentId, e.Level, e.Type, e.Name,
-                                                 e.FileId, e.CodeFileId, e.LineNr, e.CharNr}));
+    EXPECT_EQ(rows[i], (std::vector<std::string>{e.Id, e.ParentId, e.Level, e.Type, e.Name, e.FileId, e.CodeFileId,
+                                                 e.LineNr, e.CharNr}));
   }
   EXPECT_EQ(FStorage->CurrNodeId(), 21);
 
@@ -146,12 +142,9 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
       "SELECT id, access, is_abstract, is_final, is_magic, is_readonly, is_static FROM node "
       "WHERE id IN (4, 5, 6, 7, 12, 18) ORDER BY id");
   const std::vector<std::vector<std::string>> expectedFlags = {
-      {"4", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
-      {"5", "NULL", "0", "1", "NULL", "1", "NULL"},
-      {"6", "private", "NULL", "NULL", "NULL", "0", "1"},
-      {"7", "public", "NULL", "1", "0", "NULL", "0"},
-      {"12", "protected", "NULL", "0", "0", "NULL", "0"},
-      {"18", "public", "NULL", "0", "0", "NULL", "1"},
+      {"4", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"}, {"5", "NULL", "0", "1", "NULL", "1", "NULL"},
+      {"6", "private", "NULL", "NULL", "NULL", "0", "1"},    {"7", "public", "NULL", "1", "0", "NULL", "0"},
+      {"12", "protected", "NULL", "0", "0", "NULL", "0"},    {"18", "public", "NULL", "0", "0", "NULL", "1"},
   };
   EXPECT_EQ(flags, expectedFlags);
 
@@ -175,14 +168,12 @@ TEST_F(FileNodeStorageTest, AFileAtTheRootAndTheSmallExample) {
   Post("file", {{"name", "/src/a.php"}});
   Post("class", {{"name", "A"}}, {{"line_nr", 1}, {"char_nr", 7}});
   Post("method", {{"name", "run"}}, {{"line_nr", 2}, {"char_nr", 3}});
-  Post("argument", {{"name", "$x"}, {"type", "int"}, {"object_type", "C"}},
-       {{"line_nr", 2}, {"char_nr", 20}});
+  Post("argument", {{"name", "$x"}, {"type", "int"}, {"object_type", "C"}}, {{"line_nr", 2}, {"char_nr", 20}});
   Post("file", {{"name", "/b.php"}});
   const auto rows = Query("SELECT id, parent_id, level, node_type, name FROM node ORDER BY id");
   const std::vector<std::vector<std::string>> expected = {
-      {"1", "0", "1", "dir", "root"},     {"2", "1", "2", "dir", "src"},
-      {"3", "2", "3", "file", "a.php"},   {"4", "3", "4", "class", "A"},
-      {"5", "4", "5", "method", "run"},   {"6", "5", "6", "argument", "$x"},
+      {"1", "0", "1", "dir", "root"},          {"2", "1", "2", "dir", "src"},    {"3", "2", "3", "file", "a.php"},
+      {"4", "3", "4", "class", "A"},           {"5", "4", "5", "method", "run"}, {"6", "5", "6", "argument", "$x"},
       {"7", "6", "7", "argument_type", "int"}, {"8", "1", "2", "file", "b.php"},
   };
   EXPECT_EQ(rows, expected);

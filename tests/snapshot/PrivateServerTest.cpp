@@ -41,8 +41,8 @@ class TServerDir {
 // "ERROR: ..." when it fails, "" when there is no row.
 std::string QueryOne(const TPrivateServer& server, const std::string& sql) {
   MYSQL* m = mysql_init(nullptr);
-  if (mysql_real_connect(m, "localhost", TPrivateServer::ConnectUserName().c_str(), nullptr,
-                         nullptr, 0, server.SocketPath().c_str(), 0) == nullptr ||
+  if (mysql_real_connect(m, "localhost", TPrivateServer::ConnectUserName().c_str(), nullptr, nullptr, 0,
+                         server.SocketPath().c_str(), 0) == nullptr ||
       mysql_query(m, sql.c_str()) != 0) {
     std::string e = "ERROR: " + std::string(mysql_error(m));
     mysql_close(m);
@@ -58,8 +58,7 @@ std::string QueryOne(const TPrivateServer& server, const std::string& sql) {
 }
 
 void WaitUntilEnded(long pid) {
-  for (int i = 0; i < 500 && ProcessAlive(pid); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && ProcessAlive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 int ServerProcessCount(const TPrivateServer& server) {
@@ -81,7 +80,7 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
   // First use: the directory (and its missing parent) is created private and initialised.
   ASSERT_EQ(server.EnsureRunning(), "");
   EXPECT_TRUE(server.StartedHere());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(tmp.Server().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(fs::exists(server.DataDir() + "/mysql"));
@@ -89,10 +88,9 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
   const long pid = server.Pid();
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(server.IsRunning());
-  EXPECT_EQ(server.Status(), "MariaDB server running: pid " + std::to_string(pid) + ", socket " +
-                                 server.SocketPath() + ", data directory " + server.DataDir());
-  EXPECT_EQ(QueryOne(server, "SELECT CURRENT_USER()"),
-            TPrivateServer::ConnectUserName() + "@localhost");
+  EXPECT_EQ(server.Status(), "MariaDB server running: pid " + std::to_string(pid) + ", socket " + server.SocketPath() +
+                                 ", data directory " + server.DataDir());
+  EXPECT_EQ(QueryOne(server, "SELECT CURRENT_USER()"), TPrivateServer::ConnectUserName() + "@localhost");
   EXPECT_EQ(QueryOne(server, "SELECT @@character_set_server"), "utf8mb4");
   EXPECT_EQ(QueryOne(server, "SELECT @@skip_networking"), "1");
   ASSERT_EQ(QueryOne(server, "CREATE DATABASE keep"), "");
@@ -112,8 +110,7 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
   EXPECT_FALSE(fs::exists(server.PidFile()));
   EXPECT_FALSE(fs::exists(server.SocketPath()));
   EXPECT_FALSE(server.IsRunning());
-  EXPECT_EQ(server.Status(),
-            "MariaDB server not running (data directory " + server.DataDir() + ")");
+  EXPECT_EQ(server.Status(), "MariaDB server not running (data directory " + server.DataDir() + ")");
   EXPECT_EQ(second.Stop(), "");
 
   // Warm start on the initialised data directory keeps the data.
@@ -214,16 +211,24 @@ TEST(PrivateServer, FailuresGiveOneClearMessage) {
       "for a in \"$@\"; do case \"$a\" in --datadir=*) mkdir -p \"${a#--datadir=}/mysql\";; esac; "
       "done";
   const TFailureCase cases[] = {
-      {"no server program", nullptr, nullptr,
+      {"no server program",
+       nullptr,
+       nullptr,
        {"MariaDB server not found: install the Debian package mariadb-server-core"}},
-      {"no set-up program", nullptr, "exit 1",
+      {"no set-up program",
+       nullptr,
+       "exit 1",
        {"mariadb-install-db not found: install the Debian package mariadb-server-core"}},
-      {"set-up fails", "echo 'install exploded'; exit 3", "exit 1",
+      {"set-up fails",
+       "echo 'install exploded'; exit 3",
+       "exit 1",
        {"Could not initialise the MariaDB data directory", "exit code 3", "install exploded"}},
-      {"server ends at once", makeData,
+      {"server ends at once",
+       makeData,
        "echo \"unknown variable 'bogus'\" >&2; exit 1",
        {"The MariaDB server ended while starting", "unknown variable 'bogus'"}},
-      {"server never answers", makeData,
+      {"server never answers",
+       makeData,
        "echo $$ > \"$0.pid\"; echo 'waiting forever'; exec sleep 30",
        {"did not accept connections within 1 seconds", "waiting forever"}},
   };
@@ -260,8 +265,7 @@ TEST(PrivateServer, SocketPathTooLong) {
 }
 
 TEST(PrivateServer, DirForConfigFile) {
-  EXPECT_EQ(TPrivateServer::DirForConfigFile("/home/u/.config/vintrel/config.ini"),
-            "/home/u/.config/vintrel/mariadb");
+  EXPECT_EQ(TPrivateServer::DirForConfigFile("/home/u/.config/vintrel/config.ini"), "/home/u/.config/vintrel/mariadb");
   EXPECT_EQ(TPrivateServer::DirForConfigFile("config.ini"), "mariadb");
   EXPECT_EQ(TPrivateServer("rel/dir/").Dir(), (fs::current_path() / "rel/dir").string());
 }
@@ -276,8 +280,7 @@ TEST_F(TestServerHarness, FreshDatabaseAndSimpleQuery) {
                  "PRIMARY KEY (id))"),
             "");
   ASSERT_EQ(Exec("INSERT INTO file (name) VALUES ('/a.php'), ('/b/\xC3\xA9.php'), (NULL)"), "");
-  const std::vector<std::vector<std::string>> expected = {
-      {"1", "/a.php"}, {"2", "/b/\xC3\xA9.php"}, {"3", "NULL"}};
+  const std::vector<std::vector<std::string>> expected = {{"1", "/a.php"}, {"2", "/b/\xC3\xA9.php"}, {"3", "NULL"}};
   EXPECT_EQ(Query("SELECT id, name FROM file ORDER BY id"), expected);
   EXPECT_EQ(Query("SELECT DATABASE()"), (std::vector<std::vector<std::string>>{{DatabaseName()}}));
   EXPECT_THAT(Exec("SELECT nonsense FROM nowhere"), HasSubstr("doesn't exist"));

@@ -65,8 +65,7 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
             (TRows{{"strlen", "1"}, {"trim", "0"}, {"g", "0"}}));
   // A namespace that project code declares is project code, whichever file came first (the
   // converter's own test takes the vendor file first); each usage row carries its file's flag.
-  EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space ORDER BY name"),
-            (TRows{{"App", "0"}, {"Lib", "1"}}));
+  EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space ORDER BY name"), (TRows{{"App", "0"}, {"Lib", "1"}}));
   EXPECT_EQ(Query("SELECT u.name, u.is_vendor, f.is_vendor FROM name_space_usage u JOIN file f ON f.id = u.file_id "
                   "ORDER BY u.is_vendor DESC, u.name DESC"),
             (TRows{{"Lib", "1", "1"}, {"App", "1", "1"}, {"App", "0", "0"}}));
@@ -74,8 +73,7 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
             (TRows{{"NameSpace", "1", "1"}}));
   // Refreshing the vendor marks with the same directories gives the namespaces the same marks.
   ASSERT_EQ(FData->UpdateFieldIsVendor("/a/vendor"), "");
-  EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space ORDER BY name"),
-            (TRows{{"App", "0"}, {"Lib", "1"}}));
+  EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space ORDER BY name"), (TRows{{"App", "0"}, {"Lib", "1"}}));
   // A trait's properties have their type fields written like a class's.
   EXPECT_EQ(Query("SELECT name, type_namespace, type, doc_comment_type_namespace, doc_comment_type, "
                   "doc_comment_type_is_scalar, is_anonymous_type, has_description FROM property "

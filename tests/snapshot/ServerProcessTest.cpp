@@ -44,17 +44,14 @@ TEST_F(ServerProcess, FindExecutableTakesFirstExecutableFile) {
   fs::create_directory(FDir + "/b/prog");  // a directory of that name does not count
   std::ofstream(FDir + "/c/prog") << "#!/bin/sh\n";
   fs::permissions(FDir + "/c/prog", fs::perms::owner_all);
-  const std::vector<std::string> dirs = {"", FDir + "/missing", FDir + "/a", FDir + "/b",
-                                         FDir + "/c/"};
+  const std::vector<std::string> dirs = {"", FDir + "/missing", FDir + "/a", FDir + "/b", FDir + "/c/"};
   EXPECT_EQ(vintrel::FindExecutable("prog", dirs), FDir + "/c/prog");
   EXPECT_EQ(vintrel::FindExecutable("other", dirs), "");
 }
 
 TEST_F(ServerProcess, RunProgramLogsOutputAndGivesExitCode) {
   std::string error;
-  EXPECT_EQ(vintrel::RunProgram({"/bin/sh", "-c", "pwd; echo err >&2; exit 3"}, FDir,
-                                FDir + "/log", error),
-            3);
+  EXPECT_EQ(vintrel::RunProgram({"/bin/sh", "-c", "pwd; echo err >&2; exit 3"}, FDir, FDir + "/log", error), 3);
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadLog(), fs::canonical(FDir).string() + "\nerr\n");
 
@@ -68,24 +65,20 @@ TEST_F(ServerProcess, ChildrenInheritNoDescriptorButStdio) {
   int leaked = open(FDir.c_str(), O_RDONLY);
   ASSERT_GE(leaked, 0);
   std::string error;
-  EXPECT_EQ(vintrel::RunProgram({"/bin/sh", "-c", "ls /proc/$$/fd"}, FDir, FDir + "/log", error),
-            0)
-      << error;
+  EXPECT_EQ(vintrel::RunProgram({"/bin/sh", "-c", "ls /proc/$$/fd"}, FDir, FDir + "/log", error), 0) << error;
   close(leaked);
   EXPECT_EQ(ReadLog(), "0\n1\n2\n");
 }
 
 TEST_F(ServerProcess, SpawnDetachedOutlivesAndIsNotOurChild) {
   std::string error;
-  long pid = vintrel::SpawnDetached({"/bin/sh", "-c", "echo started; exec sleep 30"}, FDir,
-                                    FDir + "/log", error);
+  long pid = vintrel::SpawnDetached({"/bin/sh", "-c", "echo started; exec sleep 30"}, FDir, FDir + "/log", error);
   ASSERT_GT(pid, 0) << error;
   EXPECT_TRUE(vintrel::ProcessAlive(pid));
   EXPECT_NE(getsid(static_cast<pid_t>(pid)), getsid(0)) << "runs in a session of its own";
   int status = 0;
   EXPECT_EQ(waitpid(static_cast<pid_t>(pid), &status, WNOHANG), -1) << "not our child";
-  for (int i = 0; i < 500 && ReadLog().empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && ReadLog().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadLog(), "started\n");
   kill(static_cast<pid_t>(pid), SIGKILL);
   for (int i = 0; i < 500 && vintrel::ProcessAlive(pid); ++i)

@@ -61,8 +61,7 @@ class SnapshotImportTest : public test::TDatabaseTest {
   }
 
   /// Runs the import over `dir`, collecting its messages and error reports.
-  TSnapshotImportResult Import(const std::string& dir, bool batch = true,
-                               const std::string& vendorDirs = "") {
+  TSnapshotImportResult Import(const std::string& dir, bool batch = true, const std::string& vendorDirs = "") {
     TSnapshotImportSettings settings;
     settings.ProjectDir = dir;
     settings.VendorDirs = vendorDirs;
@@ -70,62 +69,68 @@ class SnapshotImportTest : public test::TDatabaseTest {
     settings.Batch = batch;
     settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
-    import.OnMessage = [this](const std::string& text) { FMessages.push_back(text); };
-    import.OnSkipFile = [this](const std::string& name, const std::string&) { FSkipped.push_back(name); };
-    if (FOnFileProgress) import.OnFileProgress = FOnFileProgress;
-    return import.Execute();
-  }
-
-  std::string One(const std::string& sql) {
-    TRows rows = Query(sql);
-    return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
-  }
-
-  /// Every row of every snapshot table in id order, without the times measured by the run.
-  std::map<std::string, TRows> Dump() {
-    std::map<std::string, TRows> dump;
-    for (const std::vector<std::string>& table : Query("SHOW TABLES")) {
-      const std::string& name = table[0];
-      const std::string columns = One(
-          "SELECT GROUP_CONCAT(CONCAT('`', column_name, '`') ORDER BY ordinal_position) FROM "
-          "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '" + name +
-          "' AND column_name NOT IN ('elapsed_milliseconds', 'start_date_time', 'end_date_time')");
-      dump[name] = Query("SELECT " + columns + " FROM `" + name + "` ORDER BY id");
-    }
-    return dump;
-  }
-
-  /// A copy of the example project in a directory of the test's own (the checkout's copy may
-  /// be in use by another run, which holds its project lock).
-  std::string CopyOfShop() {
-    const std::string copy = FShop.Path() + "/shop";
-    std::filesystem::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", copy,
-                          std::filesystem::copy_options::recursive);
-    return copy;
-  }
-
-  /// `is_vendor` of every row of every table that has it, in id order.
-  std::map<std::string, TRows> VendorMarks() {
-    std::map<std::string, TRows> marks;
-    for (const std::vector<std::string>& table :
-         Query("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE() "
-               "AND column_name = 'is_vendor'"))
-      marks[table[0]] = Query("SELECT id, is_vendor FROM `" + table[0] + "` ORDER BY id");
-    return marks;
-  }
-
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
-  TProjectDir FProject;
-  TProjectDir FShop;
-  std::vector<std::string> FMessages;
-  std::vector<std::string> FSkipped;
-  std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
-  std::size_t FMaxFileChars = 150000;
+    import.OnMessage = [this](const std::string& text) { FMessages.push_back(text);
+  };
+  import.OnSkipFile = [this](const std::string& name, const std::string&) { FSkipped.push_back(name);
 };
+if (FOnFileProgress) import.OnFileProgress = FOnFileProgress;
+return import.Execute();
+}  // namespace
 
-const char* const kClassA = "<?php\nnamespace App;\n\nclass A\n{\n    public function run(int $x): ?B\n    {\n        return new B();\n    }\n}\n";
-const char* const kClassB = "<?php\nnamespace App;\n\nclass B extends A implements \\Countable\n{\n    public function count(): int\n    {\n        return 0;\n    }\n}\n";
+std::string One(const std::string& sql) {
+  TRows rows = Query(sql);
+  return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
+}
+
+/// Every row of every snapshot table in id order, without the times measured by the run.
+std::map<std::string, TRows> Dump() {
+  std::map<std::string, TRows> dump;
+  for (const std::vector<std::string>& table : Query("SHOW TABLES")) {
+    const std::string& name = table[0];
+    const std::string columns =
+        One("SELECT GROUP_CONCAT(CONCAT('`', column_name, '`') ORDER BY ordinal_position) FROM "
+            "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '" +
+            name + "' AND column_name NOT IN ('elapsed_milliseconds', 'start_date_time', 'end_date_time')");
+    dump[name] = Query("SELECT " + columns + " FROM `" + name + "` ORDER BY id");
+  }
+  return dump;
+}
+
+/// A copy of the example project in a directory of the test's own (the checkout's copy may
+/// be in use by another run, which holds its project lock).
+std::string CopyOfShop() {
+  const std::string copy = FShop.Path() + "/shop";
+  std::filesystem::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", copy,
+                        std::filesystem::copy_options::recursive);
+  return copy;
+}
+
+/// `is_vendor` of every row of every table that has it, in id order.
+std::map<std::string, TRows> VendorMarks() {
+  std::map<std::string, TRows> marks;
+  for (const std::vector<std::string>& table :
+       Query("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE() "
+             "AND column_name = 'is_vendor'"))
+    marks[table[0]] = Query("SELECT id, is_vendor FROM `" + table[0] + "` ORDER BY id");
+  return marks;
+}
+
+TDataBase FDb;
+std::unique_ptr<TCodeDbData> FData;
+TProjectDir FProject;
+TProjectDir FShop;
+std::vector<std::string> FMessages;
+std::vector<std::string> FSkipped;
+std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
+std::size_t FMaxFileChars = 150000;
+};  // namespace vintrel
+
+const char* const kClassA =
+    "<?php\nnamespace App;\n\nclass A\n{\n    public function run(int $x): ?B\n    {\n        return new B();\n    "
+    "}\n}\n";
+const char* const kClassB =
+    "<?php\nnamespace App;\n\nclass B extends A implements \\Countable\n{\n    public function count(): int\n    {\n   "
+    "     return 0;\n    }\n}\n";
 
 TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
   FProject.Write("src/a.php", kClassA);
@@ -137,21 +142,18 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
   EXPECT_EQ(result.ErrorFileCount, 0);
   EXPECT_EQ(Query("SELECT name, level, is_vendor FROM dir"), (TRows{{"/src", "1", "0"}}));
   EXPECT_EQ(Query("SELECT id, name, has_error FROM file ORDER BY name"),
-            (TRows{{"1", "/src/a.php", "0"}, {"2", "/src/b.php", "0"}}) )
+            (TRows{{"1", "/src/a.php", "0"}, {"2", "/src/b.php", "0"}}))
       << "ids follow the order of writing";
-  EXPECT_EQ(Query("SELECT dir, version, is_completed FROM project"),
-            (TRows{{FProject.Path(), "0.1", "1"}}));
+  EXPECT_EQ(Query("SELECT dir, version, is_completed FROM project"), (TRows{{FProject.Path(), "0.1", "1"}}));
   EXPECT_EQ(One("SELECT COUNT(*) FROM project WHERE end_date_time IS NOT NULL"), "1");
   // B extends A: a dependency whose class lies in a.php; A's method returns B.
   EXPECT_EQ(Query("SELECT object_name, dpc_type, dpc_object_name, dpc_file_id FROM dpc "
                   "WHERE dpc_type = 'E'"),
             (TRows{{"B", "E", "A", "1"}}));
-  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "2")
-      << "extends A, implements Countable";
+  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "2") << "extends A, implements Countable";
   EXPECT_EQ(One("SELECT t_value FROM summary WHERE name = 'Class'"), "2");
   EXPECT_EQ(Query("SELECT id, parent_id, level, node_type, name FROM node WHERE id <= 3 ORDER BY id"),
-            (TRows{{"1", "0", "1", "dir", "root"}, {"2", "1", "2", "dir", "src"},
-                   {"3", "2", "3", "file", "a.php"}}));
+            (TRows{{"1", "0", "1", "dir", "root"}, {"2", "1", "2", "dir", "src"}, {"3", "2", "3", "file", "a.php"}}));
   // The lookup indexes are there.
   EXPECT_EQ(Query("SELECT table_name, GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
                   "information_schema.statistics WHERE table_schema = DATABASE() AND index_name "
@@ -225,9 +227,9 @@ TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
   const TSnapshotImportResult result = Import(FProject.Path());
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_EQ(Query("SELECT name FROM file"), (TRows{{"/caf\xC3\xA9.php"}}));
-  const std::string size = One(
-      "SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
-      "DATABASE() AND table_name = 'class' AND column_name = 'name'");
+  const std::string size =
+      One("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+          "DATABASE() AND table_name = 'class' AND column_name = 'name'");
   EXPECT_EQ(Query("SELECT name FROM class"), (TRows{{longName.substr(0, std::stoul(size))}}));
   EXPECT_EQ(Query("SELECT value FROM comment"), (TRows{{"// caf\xC3\xA9"}}));
 }
@@ -300,8 +302,7 @@ TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
                  "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
                  "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
   FProject.Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
-  std::vector<std::pair<std::string, std::string>> projects = {{CopyOfShop(), "/vendor"},
-                                                                {FProject.Path(), "/vendor"}};
+  std::vector<std::pair<std::string, std::string>> projects = {{CopyOfShop(), "/vendor"}, {FProject.Path(), "/vendor"}};
   // A corpus of real code when one is named, VINTREL_VENDOR_CORPUS=DIR: every other of its
   // top directories (in name order) is vendor code.
   if (const char* corpus = std::getenv("VINTREL_VENDOR_CORPUS"); corpus != nullptr && corpus[0] != '\0') {

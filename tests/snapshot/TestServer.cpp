@@ -45,13 +45,13 @@ void RemoveOrphans() {
   for (const fs::directory_entry& e : fs::directory_iterator(TempBase(), ec)) {
     const std::string name = e.path().filename().string();
     if (name.rfind(kTempPrefix, 0) != 0 || !e.is_directory(ec) || OwnerAlive(e.path())) continue;
-    struct stat st{};
+    struct stat st {};
     if (stat(e.path().c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
     // The server directory is the temporary directory or one below it (tests of the server
     // itself); each has its lock file.
     std::vector<std::string> serverDirs;
-    for (auto it = fs::recursive_directory_iterator(e.path(), ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(e.path(), ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
       if (ec) break;
       if (it->path().filename() == "server.lock") serverDirs.push_back(it->path().parent_path());
       if (it->path().filename() == "data") it.disable_recursion_pending();
@@ -72,7 +72,7 @@ std::string RandomHex(size_t digits) {
 // Identifies the server program a template was made with; a template of another one is remade.
 std::string ServerProgramKey() {
   const std::string path = FindExecutable("mariadbd", DefaultProgramSearchPath());
-  struct stat st{};
+  struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return {};
   return path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
 }
@@ -111,8 +111,7 @@ void RemoveTree(const std::string& dir) {
 bool CopyTemplateData(const std::string& serverDir) {
   const std::string key = ServerProgramKey();
   std::error_code ec;
-  const fs::path base =
-      fs::read_symlink("/proc/self/exe", ec).parent_path() / "vnt-server-template";
+  const fs::path base = fs::read_symlink("/proc/self/exe", ec).parent_path() / "vnt-server-template";
   if (!ec) fs::create_directories(base, ec);
   if (key.empty() || ec) return false;
   int lock = open((base / "template.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -168,8 +167,7 @@ std::string TTestServer::EnsureRunning() {
 
 void TTestServer::Shutdown() {
   if (FTemporary) {
-    if (std::string e = FServer.Stop(); !e.empty())
-      std::fprintf(stderr, "test server: %s\n", e.c_str());
+    if (std::string e = FServer.Stop(); !e.empty()) std::fprintf(stderr, "test server: %s\n", e.c_str());
     RemoveTree(FDir);
   }
 }
@@ -181,8 +179,8 @@ MYSQL* TTestServer::Connect(const std::string& database, std::string& error) con
     return nullptr;
   }
   if (mysql_real_connect(m, "localhost", TPrivateServer::ConnectUserName().c_str(), nullptr,
-                         database.empty() ? nullptr : database.c_str(), 0,
-                         FServer.SocketPath().c_str(), 0) == nullptr) {
+                         database.empty() ? nullptr : database.c_str(), 0, FServer.SocketPath().c_str(),
+                         0) == nullptr) {
     error = mysql_error(m);
     mysql_close(m);
     return nullptr;

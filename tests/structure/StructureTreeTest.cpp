@@ -71,10 +71,14 @@ TEST_F(StructureTreeTest, PasteChecksTargetTypesAndCycles) {
     std::int64_t Item, Target;
     const char* Error;
   } cases[] = {
-      {src, file, "Target can't be a file"},  {method, trait, ""},
-      {property, en, "Target can't be a enum"}, {file, cls, "Target can't be a class"},
-      {src, src, "Can not move or copy to a child"}, {src, FDefs.AddNodeDef("dir", src, "sub"), "Can not move or copy to a child"},
-      {cls, method, "Target can't be a method"}, {method, property, "Target not selectable"},
+      {src, file, "Target can't be a file"},
+      {method, trait, ""},
+      {property, en, "Target can't be a enum"},
+      {file, cls, "Target can't be a class"},
+      {src, src, "Can not move or copy to a child"},
+      {src, FDefs.AddNodeDef("dir", src, "sub"), "Can not move or copy to a child"},
+      {cls, method, "Target can't be a method"},
+      {method, property, "Target not selectable"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Item) + " -> " + std::to_string(c.Target));

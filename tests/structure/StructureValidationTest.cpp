@@ -35,7 +35,8 @@ class StructureValidationTest : public test::TProjectSnapshotTest {
   /// Runs the validation with the structure of `xml`; the findings as "rule|msg|file|node" lines.
   std::vector<std::string> Validate(const std::string& xml) {
     EXPECT_EQ(StructureXmlToDataSet(xml, FDefs, FParams), "");
-    TNodeStructureValidator validator(*FData, FResults, FData->DataSetDpc(), FValues, FParams, FDefs, FData->DataSetNode());
+    TNodeStructureValidator validator(*FData, FResults, FData->DataSetDpc(), FValues, FParams, FDefs,
+                                      FData->DataSetNode());
     int max = -1, last = -1;
     validator.FOnStartEvent = [&](int m) { max = m; };
     validator.FOnProgressEvent = [&](int p) { last = p; };
@@ -94,7 +95,8 @@ TEST_F(StructureValidationTest, EachKindOfFindingOnAProjectThatBreaksItsStructur
   Write("src/Billing/Internal/Ledger.php", "<?php\nnamespace Billing\\Internal;\nclass Ledger {}\n");
   Write("src/BillingX/index.php", "<?php\nfunction main() {}\n");
   Write("src/BillingX/Other.php",
-        "<?php\nnamespace BillingX;\nuse Billing\\Internal\\Ledger;\nclass Other { public function add(Ledger $l) {} }\n");
+        "<?php\nnamespace BillingX;\nuse Billing\\Internal\\Ledger;\nclass Other { public function add(Ledger $l) {} "
+        "}\n");
   Write("src/Shop/Cart.php",
         "<?php\nnamespace Shop;\nuse Billing\\Internal\\Ledger;\nclass Cart {\n  public function add(Ledger $l) {}\n"
         "  private function remove() {}\n}\n");
@@ -104,9 +106,11 @@ TEST_F(StructureValidationTest, EachKindOfFindingOnAProjectThatBreaksItsStructur
   const std::vector<std::string> findings = Validate(kStructure);
   const std::vector<std::string> expected = {
       "structure/node_definition_not_found|Definition of doc 'README.md' not found|/README.md|doc README.md",
-      "structure/node_definition_not_found|Definition of method 'remove' not found|/src/Shop/Cart.php/Cart/remove|method remove",
+      "structure/node_definition_not_found|Definition of method 'remove' not "
+      "found|/src/Shop/Cart.php/Cart/remove|method remove",
       "structure/node_is_wrong_type|class is is_abstract|/src/Shop/Helper.php|class Helper",
-      "structure/node_is_wrong_type|method has protected access, defined is public|/src/Shop/Helper.php/Helper|method add",
+      "structure/node_is_wrong_type|method has protected access, defined is public|/src/Shop/Helper.php/Helper|method "
+      "add",
       "structure/required_node_not_found|file 'index.php' not found|/root/src/Shop|file index.php",
       // "/src/BillingX" starts with "/src/Billing" but lies outside the unit.
       "structure/node_used_outside_unit|Unit error: Ledger used in Other|/src/BillingX/Other.php|file Ledger.php",
@@ -140,15 +144,16 @@ TEST_F(StructureValidationTest, OnlyTheRootDefinitionAcceptsEverything) {
   EXPECT_EQ(NodeMarks("dir", "src"), "11a0");
   EXPECT_EQ(NodeMarks("file", "a.php"), "00-0");
   // Without any definition even the root has none.
-  EXPECT_EQ(Validate(""), (std::vector<std::string>{
-                              "structure/node_definition_not_found|Definition of dir 'root' not found|/root|dir root"}));
+  EXPECT_EQ(Validate(""),
+            (std::vector<std::string>{
+                "structure/node_definition_not_found|Definition of dir 'root' not found|/root|dir root"}));
 }
-
 
 // A directory that matches none of its candidates takes no unit flag from the last one tried,
 // so files below it are not guarded as a unit's.
 TEST_F(StructureValidationTest, AnUnmatchedDirectoryIsNoUnit) {
-  Write("src/Api/Client.php", "<?php\nnamespace Api;\nuse Other\\Sub\\Thing;\nclass Client { public function f(Thing $t) {} }\n");
+  Write("src/Api/Client.php",
+        "<?php\nnamespace Api;\nuse Other\\Sub\\Thing;\nclass Client { public function f(Thing $t) {} }\n");
   Write("src/Other/Sub/Thing.php", "<?php\nnamespace Other\\Sub;\nclass Thing {}\n");
   Snapshot();
   if (HasFatalFailure()) return;
@@ -157,8 +162,9 @@ TEST_F(StructureValidationTest, AnUnmatchedDirectoryIsNoUnit) {
       "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />"
       "<node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"Api\" />"
       "<node id=\"4\" parent_id=\"2\" node_type=\"dir\" name=\"Core\" is_unit=\"1\" /></nodes></structure>");
-  EXPECT_EQ(findings, (std::vector<std::string>{
-                          "structure/node_definition_not_found|Definition of dir 'Other' not found|/src/Other|dir Other"}));
+  EXPECT_EQ(findings,
+            (std::vector<std::string>{
+                "structure/node_definition_not_found|Definition of dir 'Other' not found|/src/Other|dir Other"}));
   EXPECT_EQ(NodeMarks("dir", "Other"), "10d0") << "the last definition tried is noted, its unit flag is not taken";
 }
 
@@ -169,15 +175,17 @@ TEST_F(StructureValidationTest, RunWithTheStructurePartComparesOnlyWhatItCan) {
   Write("src/a.php", "<?php\nclass A {}\n");
   Snapshot();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(StructureXmlToDataSet("<structure><nodes><node id=\"1\" parent_id=\"0\" />"
-                                  "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" /></nodes></structure>",
-                                  FDefs, FParams),
-            "");
+  ASSERT_EQ(
+      StructureXmlToDataSet("<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+                            "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" /></nodes></structure>",
+                            FDefs, FParams),
+      "");
   TDataSetValidationRule rules;
   TValidationRun run(*FData, rules, FResults, FDir);
   run.ValidateCode = false;
   run.StructurePart = [&](TRecordTable& results) {
-    TNodeStructureValidator(*FData, results, FData->DataSetDpc(), FValues, FParams, FDefs, FData->DataSetNode()).Execute();
+    TNodeStructureValidator(*FData, results, FData->DataSetDpc(), FValues, FParams, FDefs, FData->DataSetNode())
+        .Execute();
   };
   const TValidationRunResult outcome = run.Execute();
   EXPECT_EQ(outcome.ResultCount, 1);
@@ -186,7 +194,6 @@ TEST_F(StructureValidationTest, RunWithTheStructurePartComparesOnlyWhatItCan) {
   EXPECT_EQ(FResults.FieldByName("file_name").AsString(), "/README.md");
   EXPECT_EQ(FResults.FieldByName("file_status").AsString(), "ok");
 }
-
 
 // {dir}, {file} and {type} stand for the names of the enclosing directory, file (without its
 // extension) and type.
@@ -203,8 +210,8 @@ TEST_F(StructureValidationTest, EnclosingNamesInTemplates) {
       "<node id=\"5\" parent_id=\"4\" node_type=\"class\" name=\"{file}\" />"
       "<node id=\"6\" parent_id=\"5\" node_type=\"method\" name=\"{type}Action\" access=\"public\" />"
       "</nodes></structure>");
-  EXPECT_EQ(findings, (std::vector<std::string>{
-                          "structure/node_definition_not_found|Definition of file 'Cart.php' not found|/src/Shop/Cart.php|file Cart.php"}));
+  EXPECT_EQ(findings, (std::vector<std::string>{"structure/node_definition_not_found|Definition of file 'Cart.php' not "
+                                                "found|/src/Shop/Cart.php|file Cart.php"}));
   EXPECT_EQ(NodeMarks("method", "UserControllerAction"), "11d0");
 }
 

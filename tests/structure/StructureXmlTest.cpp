@@ -133,7 +133,8 @@ TEST(StructureXmlRead, FilesThatAreNotWhatTheProgramWrites) {
     const char* Text;
     const char* Error;
   } cases[] = {
-      {"  <structure>\r\n    <nodes>\r\n    <node id=\"1\" parent_id=\"0\" />\r\n", "the file ends before </structure>"},
+      {"  <structure>\r\n    <nodes>\r\n    <node id=\"1\" parent_id=\"0\" />\r\n",
+       "the file ends before </structure>"},
       {"just text", "no <structure> element"},
       {"<structure><node id=\"x\" parent_id=\"0\" /></structure>", "node 1 has no whole-number id (\"x\")"},
       {"<structure><node id=\"1\" parent_id=\"0\" /><node id=\"1\" parent_id=\"1\" /></structure>",

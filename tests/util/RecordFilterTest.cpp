@@ -14,7 +14,7 @@ using namespace vintrel;
 namespace {
 
 class RecordFilterTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     T.FieldDefs().Add("id", ftAutoInc);
     T.FieldDefs().Add("name", ftString, 255);
@@ -137,8 +137,7 @@ TEST_F(RecordFilterTest, RefusesBadTextsWithPosition) {
       {"name = 'abc", "Unterminated string starting at position 8: \"'abc\""},
       {"name = ", "Expected a value at position 8 (end of text)"},
       {"name", "Expected an operator (=, <>, >=, <=, >, <, in, like) at position 5 (end of text)"},
-      {"line_count = 'abc'",
-       "The value 'abc' is not a number for field \"line_count\" at position 14: \"'abc'\""},
+      {"line_count = 'abc'", "The value 'abc' is not a number for field \"line_count\" at position 14: \"'abc'\""},
       {"line_count = ''", "The value '' is not a number for field \"line_count\" at position 14: \"''\""},
       {"line_count = 99999999999999999999",
        "The value 99999999999999999999 is not a number for field \"line_count\" at position 14: "
@@ -147,8 +146,7 @@ TEST_F(RecordFilterTest, RefusesBadTextsWithPosition) {
       {"is_vendor = 2", "The value 2 is not a boolean for field \"is_vendor\" at position 13: \"2\""},
       {"name = true", "Field \"name\" is text; compare it with a quoted value at position 8: \"true\""},
       {"name like 5", "Expected a quoted pattern after \"like\" at position 11: \"5\""},
-      {"line_count like '1%'",
-       "\"like\" needs a text field; \"line_count\" is Integer at position 12: \"like '1%'\""},
+      {"line_count like '1%'", "\"like\" needs a text field; \"line_count\" is Integer at position 12: \"like '1%'\""},
       {"(name = 'a'", "Missing \")\" for \"(\" at position 1"},
       {"name = 'a')", "Unexpected text at position 11: \")\""},
       {"name == 'a'", "Expected a value at position 7: \"= 'a'\""},
@@ -205,10 +203,9 @@ TEST_F(RecordFilterTest, HostileTextsAreRenderedSafelyOrRefused) {
       {"name = 'x'' OR ''a''=''a'", true, "LOWER(`name`) = LOWER('x'' OR ''a''=''a')", nullptr},
       {"name = 'a\\' or 1=1 -- '", false, nullptr, "Expected a field name at position 16: \"1=1 -- '\""},
       {"name = 'a\\'' or name = 'b'", false, nullptr, "Unexpected text at position 25: \"b'\""},
-      {"name = 'a\\''' or name = 'b'", false,
-       "CAST(`name` AS BINARY) = 'a\\\\''' OR CAST(`name` AS BINARY) = 'b'", nullptr},
-      {"name = 'x'; DROP TABLE class", false, nullptr,
-       "Unexpected character at position 11: \"; DROP TABLE class\""},
+      {"name = 'a\\''' or name = 'b'", false, "CAST(`name` AS BINARY) = 'a\\\\''' OR CAST(`name` AS BINARY) = 'b'",
+       nullptr},
+      {"name = 'x'; DROP TABLE class", false, nullptr, "Unexpected character at position 11: \"; DROP TABLE class\""},
       {"name = 'x' -- comment", false, nullptr, "Unexpected character at position 12: \"-- comment\""},
       {"name = 'x' /* c */", false, nullptr, "Unexpected character at position 12: \"/* c */\""},
       {"name = 'x' # c", false, nullptr, "Unexpected character at position 12: \"# c\""},
@@ -240,8 +237,7 @@ TEST_F(RecordFilterTest, HostileTextsAreRenderedSafelyOrRefused) {
       {"file_id in (1, '2', -3)", false, "`file_id` IN (1, 2, -3)", nullptr},
       {"name in ('a', 'b''c')", true, "LOWER(`name`) IN (LOWER('a'), LOWER('b''c'))", nullptr},
       {"is_vendor = 'TRUE' AND factor <= 2.50", false, "`is_vendor` = '1' AND `factor` <= 2.5", nullptr},
-      {"namE = 'x' oR NaMe = 'y'", false, "CAST(`name` AS BINARY) = 'x' OR CAST(`name` AS BINARY) = 'y'",
-       nullptr},
+      {"namE = 'x' oR NaMe = 'y'", false, "CAST(`name` AS BINARY) = 'x' OR CAST(`name` AS BINARY) = 'y'", nullptr},
       {"is_vendor = 0 and (file_id = 1 or file_id = 2) and line_count >= 100", false,
        "`is_vendor` = '0' AND (`file_id` = 1 OR `file_id` = 2) AND `line_count` >= 100", nullptr},
       {"note like '%;%'", false, "CAST(`note` AS BINARY) LIKE '%;%'", nullptr},
@@ -380,12 +376,14 @@ bool SqlHasOnlyAllowedPieces(const std::string& sql, const TFieldDefs& defs, std
 }
 
 TEST_F(RecordFilterTest, NoTextChangesTheStructureOfTheRenderedCondition) {
-  const std::string pieces[] = {"name", "namespace", "is_vendor", "line_count", "factor", "file_id",
-                                "note", "NAME", "nope", "=", "<>", ">=", "<=", ">", "<", "and", "OR",
-                                "in", "like", "(", ")", ",", "'", "''", "'x'", "'it''s'", "'\\'",
-                                "'\\''", "'%_'", "1", "-2", "3.5", "true", "FALSE", ";", "--", "/*",
-                                "*/", "#", "`", "\"", "\\", "union", "select", "1=1", "\n", "\r",
-                                std::string(1, '\0'), "\x1a", "\xE9", " ", "  "};
+  const std::string pieces[] = {
+      "name", "namespace", "is_vendor", "line_count", "factor", "file_id", "note", "NAME",
+      "nope", "=",         "<>",        ">=",         "<=",     ">",       "<",    "and",
+      "OR",   "in",        "like",      "(",          ")",      ",",       "'",    "''",
+      "'x'",  "'it''s'",   "'\\'",      "'\\''",      "'%_'",   "1",       "-2",   "3.5",
+      "true", "FALSE",     ";",         "--",         "/*",     "*/",      "#",    "`",
+      "\"",   "\\",        "union",     "select",     "1=1",    "\n",      "\r",   std::string(1, '\0'),
+      "\x1a", "\xE9",      " ",         "  "};
   std::mt19937 rnd(7);
   int accepted = 0;
   for (int n = 0; n < 20000; ++n) {

@@ -22,7 +22,7 @@ struct TModelRow {
 };
 
 class TModel {
-public:
+ public:
   std::vector<TModelRow> Rows;  // by physical row (= Id)
   std::vector<int> Natural;     // ids in natural order
   int Filter = 0;               // 0 none, 1 "b = true", 2 "k >= 50"
@@ -41,13 +41,10 @@ public:
     for (int id : Natural)
       if (Passes(Rows[id])) v.push_back(id);
     if (Order == 1)
-      std::sort(v.begin(), v.end(), [&](int a, int b) {
-        return std::tie(Rows[a].K, a) < std::tie(Rows[b].K, b);
-      });
+      std::sort(v.begin(), v.end(), [&](int a, int b) { return std::tie(Rows[a].K, a) < std::tie(Rows[b].K, b); });
     if (Order == 2)
-      std::sort(v.begin(), v.end(), [&](int a, int b) {
-        return std::tie(Rows[a].S, Rows[a].K, a) < std::tie(Rows[b].S, Rows[b].K, b);
-      });
+      std::sort(v.begin(), v.end(),
+                [&](int a, int b) { return std::tie(Rows[a].S, Rows[a].K, a) < std::tie(Rows[b].S, Rows[b].K, b); });
     return v;
   }
 
@@ -60,8 +57,10 @@ public:
   // Stay on the cursor row when visible, else the first row.
   void Resync() {
     const auto v = Visible();
-    if (v.empty()) Cursor = -1;
-    else if (PosOf(Cursor) < 0) Cursor = v[0];
+    if (v.empty())
+      Cursor = -1;
+    else if (PosOf(Cursor) < 0)
+      Cursor = v[0];
   }
 };
 
@@ -98,21 +97,26 @@ TEST_P(RecordTableModelTest, RandomChangesMatchTheModel) {
       const bool insert = op % 4 == 0 && m.Cursor >= 0;
       const int count = !insert && op % 10 == 1 ? 17 + static_cast<int>(rnd() % 24) : 1;
       for (int n = 0; n < count; ++n) {
-      TModelRow r;
-      r.Id = static_cast<int>(m.Rows.size());
-      randomRow(r);
-      if (insert) t.Insert(); else t.Append();
-      t.FieldByName("id").SetAsInteger(r.Id);
-      write(r);
-      t.Post();
-      m.Rows.push_back(r);
-      if (insert) {
-        m.Natural.insert(std::find(m.Natural.begin(), m.Natural.end(), m.Cursor), r.Id);
-      } else {
-        m.Natural.push_back(r.Id);
-      }
-      if (m.Passes(r)) m.Cursor = r.Id;
-      else m.Resync();
+        TModelRow r;
+        r.Id = static_cast<int>(m.Rows.size());
+        randomRow(r);
+        if (insert)
+          t.Insert();
+        else
+          t.Append();
+        t.FieldByName("id").SetAsInteger(r.Id);
+        write(r);
+        t.Post();
+        m.Rows.push_back(r);
+        if (insert) {
+          m.Natural.insert(std::find(m.Natural.begin(), m.Natural.end(), m.Cursor), r.Id);
+        } else {
+          m.Natural.push_back(r.Id);
+        }
+        if (m.Passes(r))
+          m.Cursor = r.Id;
+        else
+          m.Resync();
       }
     } else if (op < 45) {  // edit the current row
       const int pos = m.PosOf(m.Cursor);

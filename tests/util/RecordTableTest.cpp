@@ -12,7 +12,7 @@ namespace {
 
 // id autoinc, name string(10), count integer, flag boolean, ratio float, note memo
 class RecordTableTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     T.FieldDefs().Add("id", ftAutoInc);
     T.FieldDefs().Add("name", ftString, 10);
@@ -72,7 +72,12 @@ TEST_F(RecordTableTest, FieldValuesConvertByType) {
       {"float from comma text", "ratio", [](TField& f) { f.SetAsString("1,25"); }, nullptr, false},
       {"text from integer", "name", [](TField& f) { f.SetAsInteger(7); }, "7", false},
       {"text from boolean", "name", [](TField& f) { f.SetAsBoolean(true); }, "True", false},
-      {"variant null clears", "count", [](TField& f) { f.SetAsInteger(5); f.SetAsVariant(std::monostate{}); }, "", true},
+      {"variant null clears", "count",
+       [](TField& f) {
+         f.SetAsInteger(5);
+         f.SetAsVariant(std::monostate{});
+       },
+       "", true},
   };
   for (const TValueCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -310,12 +315,9 @@ TEST_F(RecordTableTest, GotoKeyExactMatchOrCursorStays) {
     int Count;  // count of the row the cursor is on afterwards
   };
   const TKeyCase cases[] = {
-      {"both fields match", "alpha", "9", true, 9},
-      {"other row with same name", "alpha", "1", true, 1},
-      {"name is only a prefix", "alph", "1", false, 1},
-      {"count misses", "gamma", "4", false, 1},
-      {"letter case counts", "Gamma", "3", false, 1},
-      {"last row", "gamma", "3", true, 3},
+      {"both fields match", "alpha", "9", true, 9},          {"other row with same name", "alpha", "1", true, 1},
+      {"name is only a prefix", "alph", "1", false, 1},      {"count misses", "gamma", "4", false, 1},
+      {"letter case counts", "Gamma", "3", false, 1},        {"last row", "gamma", "3", true, 3},
       {"count field left empty", "beta", nullptr, false, 3},
   };
   for (const TKeyCase& c : cases) {
@@ -477,7 +479,7 @@ TEST_F(RecordTableTest, CopyRecordCopiesByFieldName) {
   EXPECT_EQ(T.FieldByName("note").AsString(), "memo text");
   EXPECT_TRUE(T.FieldByName("flag").AsBoolean());
   EXPECT_EQ(T.FieldByName("name").AsString(), "kept");
-  EXPECT_TRUE(T.FieldByName("count").IsNull());  // null copied over
+  EXPECT_TRUE(T.FieldByName("count").IsNull());        // null copied over
   EXPECT_THROW(T.CopyRecord(src), ERecordTableError);  // not editing
 }
 
@@ -498,8 +500,7 @@ TEST_F(RecordTableTest, ReplacedTextsAreCompactedWithoutLoss) {
   int checked = 0;
   for (T.First(); !T.Eof(); T.Next()) {
     const std::string note = T.FieldByName("note").AsString();
-    const std::string head =
-        std::to_string(rounds - 1) + ":" + std::to_string(T.FieldByName("count").AsInteger());
+    const std::string head = std::to_string(rounds - 1) + ":" + std::to_string(T.FieldByName("count").AsInteger());
     ASSERT_EQ(note.substr(0, head.size()), head);
     ASSERT_EQ(note.size(), head.size() + 1000);
     ASSERT_EQ(note.back(), static_cast<char>('a' + (rounds - 1) % 26));
@@ -572,9 +573,21 @@ TEST(RecordTableOrder, IndexOrderMatchesPlainComparison) {
   };
   const TOrderCase cases[] = {
       {"text", cmpText},
-      {"text;count", [&](const TRow& a, const TRow& b) { const int c = cmpText(a, b); return c ? c : cmpCount(a, b); }},
-      {"value;text", [&](const TRow& a, const TRow& b) { const int c = cmpValue(a, b); return c ? c : cmpText(a, b); }},
-      {"count;value", [&](const TRow& a, const TRow& b) { const int c = cmpCount(a, b); return c ? c : cmpValue(a, b); }},
+      {"text;count",
+       [&](const TRow& a, const TRow& b) {
+         const int c = cmpText(a, b);
+         return c ? c : cmpCount(a, b);
+       }},
+      {"value;text",
+       [&](const TRow& a, const TRow& b) {
+         const int c = cmpValue(a, b);
+         return c ? c : cmpText(a, b);
+       }},
+      {"count;value",
+       [&](const TRow& a, const TRow& b) {
+         const int c = cmpCount(a, b);
+         return c ? c : cmpValue(a, b);
+       }},
   };
   for (const TOrderCase& c : cases) {
     SCOPED_TRACE(c.Fields);

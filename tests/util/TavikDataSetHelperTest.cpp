@@ -10,7 +10,7 @@ using namespace vintrel;
 namespace {
 
 class TavikDataSetHelperTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     T.FieldDefs().Add("id", ftInteger);
     T.FieldDefs().Add("name", ftString, 20);

@@ -35,7 +35,8 @@ TEST_F(CsvExporterTest, Cases) {
   Add("a;b", 1, true);
   Add("", 2, false);
   Add("c", 3, true);
-  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag\r\na;b;1;True\r\n;2;False\r\nc;3;True");
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable),
+            "Name;Count;Flag\r\na;b;1;True\r\n;2;False\r\nc;3;True");
   // The visible rows only; the table stays on its row.
   FTable.SetFilter("count >= 2");
   FTable.SetFiltered(true);

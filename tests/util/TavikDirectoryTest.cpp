@@ -21,9 +21,9 @@ class TavikDirectoryTest : public ::testing::Test {
     char pattern[] = "/tmp/vintrel-dir-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     FRoot = pattern;
-    for (const char* file : {".git/config", ".git/objects/a.php", "vendor/lib/x.php", "src/A.PHP", "src/b.php",
-                             "src/c.inc", "src/sub/d.php", "recycled/e.php", "System Volume Information/f.php",
-                             "top.php", "readme.txt"}) {
+    for (const char* file :
+         {".git/config", ".git/objects/a.php", "vendor/lib/x.php", "src/A.PHP", "src/b.php", "src/c.inc",
+          "src/sub/d.php", "recycled/e.php", "System Volume Information/f.php", "top.php", "readme.txt"}) {
       const fs::path path = fs::path(FRoot) / file;
       fs::create_directories(path.parent_path());
       std::ofstream(path) << "x";
@@ -50,11 +50,17 @@ class TavikDirectoryTest : public ::testing::Test {
 TEST_F(TavikDirectoryTest, ListsDirectoriesAndWantedFilesButNoHiddenTrees) {
   TTavikDirectory dir;
   const TTavikFiles files = dir.GetFiles(FRoot, {"php"});
-  EXPECT_EQ(Sorted(Relative(files)), (std::vector<std::string>{"src", "src/b.php", "src/sub", "src/sub/d.php", "top.php",
-                                                              "vendor", "vendor/lib", "vendor/lib/x.php"}));
+  EXPECT_EQ(Sorted(Relative(files)), (std::vector<std::string>{"src", "src/b.php", "src/sub", "src/sub/d.php",
+                                                               "top.php", "vendor", "vendor/lib", "vendor/lib/x.php"}));
   const std::map<std::string, std::pair<int, std::string>> expected = {
-      {"src", {1, ""}},        {"src/b.php", {2, ".php"}},  {"src/sub", {2, ""}},          {"src/sub/d.php", {3, ".php"}},
-      {"top.php", {1, ".php"}}, {"vendor", {1, ""}},        {"vendor/lib/x.php", {3, ".php"}}, {"vendor/lib", {2, ""}},
+      {"src", {1, ""}},
+      {"src/b.php", {2, ".php"}},
+      {"src/sub", {2, ""}},
+      {"src/sub/d.php", {3, ".php"}},
+      {"top.php", {1, ".php"}},
+      {"vendor", {1, ""}},
+      {"vendor/lib/x.php", {3, ".php"}},
+      {"vendor/lib", {2, ""}},
   };
   for (const TTavikFile& f : files) {
     const std::string rel = f.Path.substr(FRoot.size() + 1);
@@ -180,8 +186,9 @@ TEST_F(TavikDirectoryTest, LinkedDirectoriesAreNotFollowedIntoLoops) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "src/loop"), 1);
   for (const std::string& name : names) EXPECT_EQ(name.find("src/loop/"), std::string::npos) << name;
   // vendor is read once: either below its own name or below the link, never twice
-  const auto xCount = std::count_if(names.begin(), names.end(),
-                                    [](const std::string& n) { return n.size() >= 5 && n.substr(n.size() - 5) == "x.php"; });
+  const auto xCount = std::count_if(names.begin(), names.end(), [](const std::string& n) {
+    return n.size() >= 5 && n.substr(n.size() - 5) == "x.php";
+  });
   EXPECT_EQ(xCount, 1);
 }
 

@@ -152,7 +152,8 @@ TEST_F(TavikFileHelperTest, StrToFileReportsTheExactMessages) {
   const int fd = open(PathOf("busy.txt").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);
-  EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("busy.txt")), "Error saving file: file is used by another application");
+  EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("busy.txt")),
+            "Error saving file: file is used by another application");
   EXPECT_EQ(Read(PathOf("busy.txt")), "keep");
   close(fd);
   EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("busy.txt")), "");
@@ -191,7 +192,8 @@ TEST_F(TavikFileHelperTest, IsFileOpenSeesLocksOfOtherOpenFiles) {
   if (geteuid() != 0) {  // the superuser opens read-only files for writing too
     ASSERT_EQ(chmod(PathOf("f.txt").c_str(), 0444), 0);
     EXPECT_TRUE(TTavikFileHelper::IsFileOpen(PathOf("f.txt")));
-    EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("f.txt")), "Error saving file: file is used by another application");
+    EXPECT_EQ(TTavikFileHelper::StrToFile("x", PathOf("f.txt")),
+              "Error saving file: file is used by another application");
   }
 }
 
@@ -219,9 +221,15 @@ TEST(TavikFileHelper, GetParentDir) {
     const char* Parent;
   };
   const TCase cases[] = {
-      {"/src/lib", "/src"},     {"/src", "/"},          {"/", "/"},
-      {"", "/"},                {"src/lib/", "/src"},   {"\\src\\lib\\x.php", "/src/lib"},
-      {"/a/b/c.php", "/a/b"},   {"//a//b//", "/a"},     {"a", "/"},
+      {"/src/lib", "/src"},
+      {"/src", "/"},
+      {"/", "/"},
+      {"", "/"},
+      {"src/lib/", "/src"},
+      {"\\src\\lib\\x.php", "/src/lib"},
+      {"/a/b/c.php", "/a/b"},
+      {"//a//b//", "/a"},
+      {"a", "/"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -259,8 +267,8 @@ TEST_F(TavikFileHelperTest, ExecuteFilePassesArgumentsWithoutAShell) {
   const std::string out = PathOf("args.txt");
   fs::create_directory(PathOf("bin"));
   for (const char* name : {"xdg-open", "recorder"}) {
-    Write("bin/" + std::string(name), "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo END; } > '" +
-                                          out + "'\n");
+    Write("bin/" + std::string(name),
+          "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo END; } > '" + out + "'\n");
     ASSERT_EQ(chmod(PathOf("bin/" + std::string(name)).c_str(), 0755), 0);
   }
   fs::create_directory(PathOf("work dir"));

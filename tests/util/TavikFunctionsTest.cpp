@@ -66,14 +66,8 @@ TEST(TavikFunctions, PositionsIgnoreCaseAndCountFromOne) {
     int StrRPos;
   };
   const TCase cases[] = {
-      {"Hello", "LL", 3, 3},
-      {"a<b<c", "<", 2, 4},
-      {"abc", "A", 1, 1},
-      {"abc", "x", 0, 0},
-      {"", "a", 0, 0},
-      {"abc", "", 0, 0},
-      {"aXa", "x", 2, 2},
-      {"\xC9t\xE9", "\xE9", 3, 3},  // bytes above 127 compare exactly
+      {"Hello", "LL", 3, 3}, {"a<b<c", "<", 2, 4}, {"abc", "A", 1, 1},          {"abc", "x", 0, 0}, {"", "a", 0, 0},
+      {"abc", "", 0, 0},     {"aXa", "x", 2, 2},   {"\xC9t\xE9", "\xE9", 3, 3},  // bytes above 127 compare exactly
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Haystack) + " / " + c.Needle);
@@ -114,7 +108,7 @@ TEST(TavikStringHelper, IsInteger) {
     bool Expected;
   };
   const TCase cases[] = {
-      {" 42 ", true}, {"0", true}, {"007", true},  {"-1", false}, {"+1", false},
+      {" 42 ", true}, {"0", true},   {"007", true},  {"-1", false},  {"+1", false},
       {"", false},    {"  ", false}, {"4 2", false}, {"1.5", false}, {"12a", false},
   };
   for (const TCase& c : cases) {

@@ -29,7 +29,7 @@ TEST(TavikTagDocument, InlineTagsAndTextSitAtTheirLevels) {
   doc.OpenTag("nodes");
   doc.InlineTag("node", "id=1");
   doc.Text("some text", false, true);  // a text line always ends with a line break
-  doc.InlineTag("flat", "", false);     // no prefix and no line break
+  doc.InlineTag("flat", "", false);    // no prefix and no line break
   doc.CloseTag("nodes");
   EXPECT_EQ(buffer.ToString(),
             "  <nodes>\r\n"

@@ -23,9 +23,10 @@ TEST(TavikXmlBlock, BlocksComeFromTheFourSearchesInOrder) {
        {"<a id=\"1\">x</a>", "<a id=\"2\">z</a>"}},
       {"start tag broken after the name", "<a\r\n id=\"1\">x</a>", "a", {"<a\r\n id=\"1\">x</a>"}},
       {"self-closing only when nothing else", "<a id=\"1\" /><b/>", "a", {"<a id=\"1\" />"}},
-      {"self-closing element runs on to the next end tag", "<a id=\"1\" /><a>y</a>", "a",
-       {"<a id=\"1\" /><a>y</a>"}},
-      {"search 4 matches a longer name", "<nodes>\r\n<node id=\"1\" /></nodes>", "node",
+      {"self-closing element runs on to the next end tag", "<a id=\"1\" /><a>y</a>", "a", {"<a id=\"1\" /><a>y</a>"}},
+      {"search 4 matches a longer name",
+       "<nodes>\r\n<node id=\"1\" /></nodes>",
+       "node",
        {"<nodes>\r\n<node id=\"1\" />"}},
       {"tag search ignores case, block keeps it", "<ITEM Id=\"1\">X</Item>", "item", {"<ITEM Id=\"1\">X</Item>"}},
       {"same-named child ends the outer block", "<a><a>in</a>out</a>", "a", {"<a><a>in</a>"}},
@@ -77,13 +78,9 @@ TEST(TavikXmlBlock, AttributeValueByNameIgnoringCase) {
     const char* Expected;
   };
   const TCase cases[] = {
-      {"parent_id", "1"},
-      {"ID", "3"},
-      {"name", "a=b c"},       // "=" inside a value does not start a new name
-      {"empty", ""},
-      {"odd", ""},             // the name must stand directly before "="
-      {"missing", ""},
-      {"", ""},
+      {"parent_id", "1"}, {"ID", "3"}, {"name", "a=b c"},  // "=" inside a value does not start a new name
+      {"empty", ""},      {"odd", ""},                     // the name must stand directly before "="
+      {"missing", ""},    {"", ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Attribute);
