@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/AppData.h"
 #include "gui/app/AppDialogs.h"
@@ -20,8 +22,9 @@ namespace vintrel::gui {
 
 namespace {
 
+// Pictures are taken from callbacks of the event loop, so pending layouts and paints of the
+// step before have been handled when `grab` renders the widget.
 bool Save(QWidget* widget, const QString& dir, const char* name) {
-  QApplication::processEvents();
   const QString file = QDir(dir).filePath(name);
   if (!widget->grab().save(file, "PNG")) {
     std::fprintf(stderr, "vintrel-gui: cannot write %s\n", qPrintable(file));
@@ -36,6 +39,9 @@ void Fail(const QString& text) {
   QApplication::exit(1);
 }
 
+// Runs `action` from the event loop once the events queued so far have been handled.
+void Later(QObject* context, std::function<void()> action) { QTimer::singleShot(50, context, std::move(action)); }
+
 // Runs `action` once `widget` is on screen.
 void WhenShown(QWidget* widget, std::function<void()> action) {
   QTimer::singleShot(20, widget, [widget, action] {
@@ -46,6 +52,8 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
   });
 }
 
+void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
+
 void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
   // Messages and questions answer themselves: the run is not interactive.
   DialogHooks().OnMessage = [](const QString& m, const QString& i) {
@@ -55,16 +63,22 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
   DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
 
   Window.Timer1Timer();
-  if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
+  Later(&Window, [&Window, OutputDir, ProjectDir] {
+    if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
+    TFormEditSetup& setup = Window.FormEditSetup();
+    setup.LoadFields();
+    setup.show();
+    setup.adjustSize();
+    Later(&setup, [&Window, &setup, OutputDir, ProjectDir] {
+      const bool setupSaved = Save(&setup, OutputDir, "gui-setup.png");
+      setup.hide();
+      if (!setupSaved) return Fail("setup dialog");
+      RunImport(Window, OutputDir, ProjectDir);
+    });
+  });
+}
 
-  TFormEditSetup& setup = Window.FormEditSetup();
-  setup.LoadFields();
-  setup.show();
-  setup.adjustSize();
-  const bool setupSaved = Save(&setup, OutputDir, "gui-setup.png");
-  setup.hide();
-  if (!setupSaved) return Fail("setup dialog");
-
+void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
   if (!TAppProject::IsProjectDir(ProjectDir)) {
     const TProjectOpResult created = CreateProject(Window.AppData(), ProjectDir);
     if (!created.Ok()) return Fail(QStr(created.Error + ": " + created.Info));
@@ -78,20 +92,23 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
   }
   if (!Window.OpenProject(ProjectDir)) return Fail("cannot open the project");
 
-  bool importShot = false;
+  auto importShot = std::make_shared<bool>(false);
   TFormProject& project = Window.FormProject();
-  project.FRunImport = [&Window, &importShot, OutputDir] {
+  project.FRunImport = [&Window, importShot, OutputDir] {
     TFormPHPCodeImportMain form(&Window.FormProject(), Window.AppData());
-    form.FOnFileProgressHook = [&form, &importShot, OutputDir](int Index, int Total) {
-      if (!importShot && Index >= Total / 2) importShot = Save(&form, OutputDir, "gui-import.png");
+    // Progress reaches the window through queued signals: the form has been painted by then.
+    form.FOnFileProgressHook = [&form, importShot, OutputDir](int Index, int Total) {
+      if (!*importShot && Index >= Total / 2) *importShot = Save(&form, OutputDir, "gui-import.png");
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });
     return form.ShowModal() == QDialog::Accepted;
   };
   project.ButtonCreateSnapshot->click();
-  if (!importShot) return Fail("no picture of the import window");
-  if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
-  QApplication::exit(0);
+  if (!*importShot) return Fail("no picture of the import window");
+  Later(&Window, [&Window, OutputDir] {
+    if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
+    QApplication::exit(0);
+  });
 }
 
 }  // namespace
