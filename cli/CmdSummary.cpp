@@ -10,7 +10,6 @@
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {
@@ -46,27 +45,22 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
     err << kCommand << ": " << error << '\n';
     return 1;
   }
-  TDataBase& db = *appData.FDataBase;
-  TCodeDbData codeDbData(TCodeDbContext{db, appData.FProject->GetDataBaseName(), appData.FVersion});
+  TCodeDbData codeDbData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
   if (!codeDbData.HasValidDatabase()) {
     err << kCommand << ": " << dir
         << " has no complete snapshot of this program version; take one with: vintrel snapshot " << dir << '\n';
     return 1;
   }
-  std::vector<TQueryRow> rows;
-  try {
-    rows = db.QueryRows("SELECT name, p_value, v_value, t_value FROM summary ORDER BY id");
-  } catch (const EDataBaseError& e) {
-    err << kCommand << ": " << e.what() << '\n';
+  std::vector<TCodeDbData::TSummaryRow> rows;
+  if (std::string error = codeDbData.ReadSummaryData(rows); !error.empty()) {
+    err << kCommand << ": " << error << '\n';
     return 1;
   }
   out << std::left << std::setw(20) << "Name" << std::right << std::setw(10) << "Project" << std::setw(10) << "Vendor"
       << std::setw(10) << "Total" << '\n';
-  for (const TQueryRow& row : rows) {
-    auto value = [&](std::size_t i) { return row.IsNull[i] ? std::string("0") : row.Values[i]; };
-    out << std::left << std::setw(20) << ToValidUtf8(row.Values[0]) << std::right << std::setw(10) << value(1)
-        << std::setw(10) << value(2) << std::setw(10) << value(3) << '\n';
-  }
+  for (const TCodeDbData::TSummaryRow& row : rows)
+    out << std::left << std::setw(20) << ToValidUtf8(row.Name) << std::right << std::setw(10) << row.Project
+        << std::setw(10) << row.Vendor << std::setw(10) << row.Total << '\n';
   return 0;
 }
 

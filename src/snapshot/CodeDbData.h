@@ -151,6 +151,17 @@ class TCodeDbData {
   /// and without a transaction of their own (the import runs them inside its last one).
   /// Returns the message of the first failing statement, empty on success.
   std::string WriteSummaryData();
+  /// One row of the `summary` table: a counted table's label and its rows of project code,
+  /// of vendor code and in all (a NULL figure reads "0").
+  struct TSummaryRow {
+    std::string Name;
+    std::string Project;
+    std::string Vendor;
+    std::string Total;
+  };
+  /// The rows of the `summary` table in the current database, in the order they were written.
+  /// Returns the message of the failing query (then `rows` is empty), empty on success.
+  std::string ReadSummaryData(std::vector<TSummaryRow>& rows);
   /// The LIKE pattern that matches a name starting with `vendorDir`: "%", "_" and "\" of the
   /// directory escaped with "\", then "%".
   static std::string GetVendorLikePattern(std::string_view vendorDir);

@@ -197,6 +197,21 @@ std::string TCodeDbData::WriteSummaryData() {
   return {};
 }
 
+std::string TCodeDbData::ReadSummaryData(std::vector<TSummaryRow>& rows) {
+  rows.clear();
+  std::vector<TQueryRow> stored;
+  try {
+    stored = FContext.DataBase.QueryRows("SELECT name, p_value, v_value, t_value FROM summary ORDER BY id");
+  } catch (const EDataBaseError& e) {
+    return e.what();
+  }
+  for (const TQueryRow& row : stored) {
+    auto value = [&](std::size_t i) { return row.IsNull[i] ? std::string("0") : row.Values[i]; };
+    rows.push_back({row.Values[0], value(1), value(2), value(3)});
+  }
+  return {};
+}
+
 std::string TCodeDbData::UpdateSummaryData() {
   if (!HasValidDatabase()) return {};
   TTransaction transaction(FContext.DataBase);

@@ -149,6 +149,24 @@ TEST_F(SnapshotStepsTest, SummaryCountsProjectAndVendorRowsPerTable) {
   }
 }
 
+TEST_F(SnapshotStepsTest, SummaryReadsBackInWrittenOrderWithMissingFiguresAsZero) {
+  CreateTables({"DataSetSummary"});
+  ASSERT_EQ(Exec("INSERT INTO summary (id, name, p_value, v_value, t_value) VALUES (2, 'Zeta', 1, 2, 3), "
+                 "(1, 'Alpha', NULL, 4, NULL)"),
+            "");
+  std::vector<TCodeDbData::TSummaryRow> rows;
+  ASSERT_EQ(FData->ReadSummaryData(rows), "");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ((std::vector<std::string>{rows[0].Name, rows[0].Project, rows[0].Vendor, rows[0].Total}),
+            (std::vector<std::string>{"Alpha", "0", "4", "0"}));
+  EXPECT_EQ((std::vector<std::string>{rows[1].Name, rows[1].Project, rows[1].Vendor, rows[1].Total}),
+            (std::vector<std::string>{"Zeta", "1", "2", "3"}));
+
+  ASSERT_EQ(Exec("DROP TABLE summary"), "");
+  EXPECT_NE(FData->ReadSummaryData(rows), "");
+  EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(SnapshotStepsTest, SummaryIsLeftAloneWithoutAValidSnapshot) {
   struct TCase {
     const char* Label;
