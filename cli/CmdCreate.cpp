@@ -24,9 +24,7 @@ int CmdCreate(const TGlobalOptions& options, const std::vector<std::string>& arg
 
   const TProjectOpResult result = CreateProject(appData, dir);
   if (!result.Ok()) {
-    err << "vintrel create: " << result.Error;
-    if (!result.Info.empty()) err << ": " << result.Info;
-    err << " (" << dir << ")\n";
+    WriteProjectOpError(err, "vintrel create", result, " (" + dir + ")");
     return 2;
   }
   out << "Created project " << appData.FProject->GetName() << " in " << dir << '\n'

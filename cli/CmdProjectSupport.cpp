@@ -5,6 +5,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppData.h"
+#include "app/AppProjectOps.h"
 
 namespace vintrel::cli {
 
@@ -24,6 +25,13 @@ bool LoadConfiguration(TAppData& AppData, const std::string& Command, std::ostre
     return false;
   }
   return true;
+}
+
+void WriteProjectOpError(std::ostream& err, const std::string& Command, const TProjectOpResult& Result,
+                         const std::string& Suffix) {
+  err << Command << ": " << Result.Error;
+  if (!Result.Info.empty()) err << ": " << Result.Info;
+  err << Suffix << '\n';
 }
 
 }  // namespace vintrel::cli

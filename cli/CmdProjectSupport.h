@@ -6,6 +6,7 @@
 
 namespace vintrel {
 class TAppData;
+struct TProjectOpResult;
 }
 
 namespace vintrel::cli {
@@ -18,5 +19,10 @@ std::string ProjectDirArgument(const std::string& Dir);
 /// configuration that exists but cannot be read, writes "<command>: <reason>" to `err` and
 /// answers false.
 bool LoadConfiguration(TAppData& AppData, const std::string& Command, std::ostream& err);
+
+/// Writes the failure of a project operation: "<command>: <error>[: <info>]<suffix>" and a
+/// line end.
+void WriteProjectOpError(std::ostream& err, const std::string& Command, const TProjectOpResult& Result,
+                         const std::string& Suffix = {});
 
 }  // namespace vintrel::cli

@@ -43,9 +43,7 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
 
   const TProjectOpResult opened = OpenProject(appData, dir);
   if (!opened.Ok()) {
-    err << kCommand << ": " << opened.Error;
-    if (!opened.Info.empty()) err << ": " << opened.Info;
-    err << '\n';
+    WriteProjectOpError(err, kCommand, opened);
     return 1;
   }
   if (std::string error = UseProjectDataBase(appData); !error.empty()) {

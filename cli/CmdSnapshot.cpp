@@ -176,18 +176,14 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   if (!TAppProject::IsProjectDir(dir)) {
     const TProjectOpResult created = CreateProject(appData, dir);
     if (!created.Ok()) {
-      err << kCommand << ": " << created.Error;
-      if (!created.Info.empty()) err << ": " << created.Info;
-      err << " (" << dir << ")\n";
+      WriteProjectOpError(err, kCommand, created, " (" + dir + ")");
       return 2;
     }
     out << "Created project " << appData.FProject->GetName() << " in " << dir << '\n';
   } else {
     const TProjectOpResult opened = OpenProject(appData, dir);
     if (!opened.Ok()) {
-      err << kCommand << ": " << opened.Error;
-      if (!opened.Info.empty()) err << ": " << opened.Info;
-      err << '\n';
+      WriteProjectOpError(err, kCommand, opened);
       return 1;
     }
   }

@@ -36,9 +36,7 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
   if (!LoadConfiguration(appData, kCommand, err)) return 2;
   const TProjectOpResult opened = OpenProject(appData, dir);
   if (!opened.Ok()) {
-    err << kCommand << ": " << opened.Error;
-    if (!opened.Info.empty()) err << ": " << opened.Info;
-    err << '\n';
+    WriteProjectOpError(err, kCommand, opened);
     return 1;
   }
   if (std::string error = UseProjectDataBase(appData); !error.empty()) {

@@ -116,9 +116,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   if (!LoadConfiguration(appData, kCommand, err)) return 2;
   const TProjectOpResult opened = OpenProject(appData, dir);
   if (!opened.Ok()) {
-    err << kCommand << ": " << opened.Error;
-    if (!opened.Info.empty()) err << ": " << opened.Info;
-    err << '\n';
+    WriteProjectOpError(err, kCommand, opened);
     return 2;
   }
   TAppProject& project = *appData.FProject;
