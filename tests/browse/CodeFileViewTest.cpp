@@ -3,13 +3,9 @@
 // findings of a result table on the file, and tokens mapped to lines and back.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
-#include "../snapshot/TestServer.h"
+#include "../snapshot/ProjectSnapshotFixture.h"
 #include "browse/CodeFileView.h"
 #include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDataLoader.h"
@@ -20,46 +16,23 @@
 namespace vintrel {
 namespace {
 
-class CodeFileViewTest : public test::TDatabaseTest {
+class CodeFileViewTest : public test::TProjectSnapshotTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TProjectSnapshotTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    FDir = test::MakeTempDir("vnt-code-");
-    ASSERT_FALSE(FDir.empty());
     Write("src/Shop.php", kShop);
     Write("src/Broken.php",
           "<?php\nnamespace Acme\\Bad;\n// top\nfunction h()\n{\n    $w = 1;\n}\n"
           "class K\n{\n    function {\n    }\n}\n");
-    TSnapshotImportSettings settings;
-    settings.ProjectDir = FDir;
-    TSnapshotImport import(*FData, settings);
-    const TSnapshotImportResult result = import.Execute();
-    ASSERT_TRUE(result.Success) << result.Message;
+    Snapshot();
+    if (HasFatalFailure()) return;
     TCodeDataLoader(*FData).Execute({"DataSetFile", "DataSetMethod", "DataSetClass"});
-  }
-  void TearDown() override {
-    FData.reset();
-    if (!FDir.empty()) test::RemoveTree(FDir);
-    test::TDatabaseTest::TearDown();
-  }
-  void Write(const std::string& relative, const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(FDir + "/" + relative).parent_path());
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
   }
   TDataSetBase& Table(const char* name) { return FData->GetDataSet(name); }
 
   static constexpr const char* kShop =
       "<?php\r\nclass Shop\r\n{\r\n\r\n    public function open(): void\r\n    {\r\n        $x = 1;\r\n    }\r\n}\r\n";
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
-  std::string FDir;
 };
 
 TEST_F(CodeFileViewTest, RecordsPointAtFileAndLine) {

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
@@ -14,19 +14,11 @@
 namespace vintrel {
 namespace {
 
-class CodeDataLoaderTest : public test::TDatabaseTest {
+class CodeDataLoaderTest : public test::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
     // Only the tables the tests use: creating all of them costs seconds per test.
     for (const char* name : {"DataSetFile", "DataSetFileContent", "DataSetSummary", "DataSetNode"})
       ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, *FData))) << FDb.LastError();
@@ -36,6 +28,10 @@ class CodeDataLoaderTest : public test::TDatabaseTest {
       FEvents.push_back(std::to_string(number) + " " + label);
     };
     FLoader->OnComplete = [this](bool ok) { FEvents.push_back(ok ? "complete" : "failed"); };
+  }
+  void TearDown() override {
+    FLoader.reset();
+    test::TConnectedDatabaseTest::TearDown();
   }
 
   void AddNode(int id, int parentId, int level, const std::string& type, const std::string& name,
@@ -51,8 +47,6 @@ class CodeDataLoaderTest : public test::TDatabaseTest {
     FNode.Post();
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
   std::unique_ptr<TCodeDataLoader> FLoader;
   std::vector<std::string> FEvents;
   TActiveRecord FNode{"node"};
