@@ -17,26 +17,11 @@ for d in "$@"; do
   [ -d "$d" ] || { echo "bench/browse.sh: not a directory: $d" >&2; exit 2; }
 done
 
-BUILD=${VINTREL_BENCH_BUILD_DIR:-build-bench}
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_GUI=OFF \
-    -DVINTREL_TESTS=OFF -DVINTREL_BENCH=ON >/dev/null
-fi
-cmake --build "$BUILD" --target vintrel bench_browse >/dev/null
-VINTREL=$(realpath "$BUILD/bin/vintrel")
+. bench/lib.sh
+bench_build ON vintrel bench_browse
 BENCH=$(realpath "$BUILD/bin/bench_browse")
 
-# A short path: the private server's socket lives below it.
-WORK=$(mktemp -d /tmp/vnt-brbench-XXXXXX)
-CONFIG="$WORK/config.ini"
-cleanup() {
-  "$VINTREL" --config "$CONFIG" server stop >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-PROJECT="$WORK/project"
-mkdir -p "$PROJECT"
+bench_work vnt-brbench
 i=0
 for d in "$@"; do
   i=$((i + 1))

@@ -22,25 +22,10 @@ done
 # pdepend needs PHP's DOM extension (php-xml), which it only recommends.
 scripts/deps.sh pdepend php-xml time
 
-BUILD=${VINTREL_BENCH_BUILD_DIR:-build-bench}
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVINTREL_GUI=OFF \
-    -DVINTREL_TESTS=OFF -DVINTREL_BENCH=OFF >/dev/null
-fi
-cmake --build "$BUILD" --target vintrel >/dev/null
-VINTREL=$(realpath "$BUILD/bin/vintrel")
+. bench/lib.sh
+bench_build OFF vintrel
 
-# A short path: the private server's socket lives below it.
-WORK=$(mktemp -d /tmp/vnt-bench-XXXXXX)
-CONFIG="$WORK/config.ini"
-cleanup() {
-  "$VINTREL" --config "$CONFIG" server stop >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-PROJECT="$WORK/project"
-mkdir -p "$PROJECT"
+bench_work vnt-bench
 PDEPEND_DIRS=""
 i=0
 for d in "$@"; do
