@@ -17,6 +17,7 @@
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "gui/browse/FrmProjectData.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
 #include "gui/util/TavikWebBrowserHelper.h"
@@ -103,6 +104,10 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   FFormEditProject->SetAppData(&FAppData);
   FCodeData = std::make_unique<TCodeDbData>(TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
   FFormCodeDataLoader = new TFormCodeDataLoader(this, *FCodeData, FAppData);
+  FFormProjectData = new TFormProjectData(TabData, FAppData, *FCodeData, *FFormCodeDataLoader);
+  auto* dataLayout = new QVBoxLayout(TabData);
+  dataLayout->setContentsMargins(0, 0, 0, 0);
+  dataLayout->addWidget(FFormProjectData);
 
   connect(ButtonProjectOptions, &QPushButton::clicked, this, &TFormProject::OnProjectOptions);
   connect(ButtonCreateSnapshot, &QPushButton::clicked, this, &TFormProject::OnCreateSnapshot);
@@ -111,6 +116,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormProjectData;
   delete FFormCodeDataLoader;
   delete FFormEditProject;
   FCodeData.reset();
@@ -154,6 +160,7 @@ bool TFormProject::SetProject() {
     LoadSnapshotTables();
     SetTabVisible(TabProjectStructure, true);
     SetTabVisible(TabData, true);
+    FFormProjectData->ResetControls();
   }
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 

@@ -19,6 +19,7 @@ namespace vintrel::gui {
 
 class TFormEditProject;
 class TFormCodeDataLoader;
+class TFormProjectData;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -38,6 +39,7 @@ class TFormProject : public QWidget {
   TCodeDbData& CodeData() { return *FCodeData; }
   TFormEditProject& FormEditProject() { return *FFormEditProject; }
   TFormCodeDataLoader& FormCodeDataLoader() { return *FFormCodeDataLoader; }
+  TFormProjectData& FormProjectData() { return *FFormProjectData; }
   /// The HTML last put into the summary view.
   const QString& SummaryHtml() const { return FSummaryHtml; }
 
@@ -71,6 +73,7 @@ class TFormProject : public QWidget {
   std::unique_ptr<TCodeDbData> FCodeData;
   TFormEditProject* FFormEditProject = nullptr;
   TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
+  TFormProjectData* FFormProjectData = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };

@@ -1,0 +1,286 @@
+#include "gui/browse/FrmCodeFileViewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/app/AppDialogs.h"
+#include "gui/browse/FrmCodeTokenizer.h"
+#include "gui/browse/RecordTableModel.h"
+#include "snapshot/CodeDbData.h"
+
+namespace vintrel::gui {
+
+bool StartDesktopProgram(const QString& program, const QStringList& arguments, const QString& workingDir) {
+  return QProcess::startDetached(program, arguments, workingDir);
+}
+
+TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& CodeData) : QDialog(owner), FCodeData(CodeData) {
+  setObjectName("FormCodeFileViewer");
+  setWindowTitle("Code");
+  resize(1000, 700);
+  FDataSetCode.FieldDefs().Add("line_nr", ftInteger);
+  FDataSetCode.FieldDefs().Add("content", ftMemo);
+  FDataSetCode.CreateDataSet();
+  FDataSetCode.AddIndex("line_nr", "line_nr");
+  FDataSetCode.SetIndexName("line_nr");
+  FDataSetMsg.FieldDefs().Add("msg", ftMemo);
+  FDataSetMsg.CreateDataSet();
+
+  TDBGridListItem& code = FGridList.Add("DBGridCode", FDataSetCode, "content", "line_nr", false);
+  code.AddColumn("line_nr", "Line nr", nullptr, 50);
+  code.AddColumn("content", "Content", nullptr, 100);
+  TDBGridListItem& tokens = FGridList.Add("DBGridTokens", FTokenData.FDataSetToken, "content", "index", false);
+  tokens.AddColumn("index", "Index", nullptr, 70);
+  tokens.AddColumn("type_", "Type", nullptr, 70);
+  tokens.AddColumn("content", "Content", nullptr, 100);
+  tokens.AddColumn("line_nr", "Line nr", nullptr, 50);
+  tokens.AddColumn("char_nr", "Char nr", nullptr, 50);
+  TDBGridListItem& msg = FGridList.Add("DBGridMsg", FDataSetMsg, "msg", "msg", false);
+  msg.AddColumn("msg", "Findings", nullptr, 100);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();
+  CheckBoxShowTokens = new QCheckBox("Show tokens", this);
+  CheckBoxShowTokens->setObjectName("CheckBoxShowTokens");
+  top->addWidget(CheckBoxShowTokens);
+  top->addStretch();
+  auto addButton = [this](QBoxLayout* box, const QString& caption, const QString& name) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    box->addWidget(button);
+    return button;
+  };
+  ButtonCopyFilename = addButton(top, "Copy Filename", "ButtonCopyFilename");
+  ButtonCopyLine = addButton(top, "Copy Line", "ButtonCopyLine");
+  ButtonOpenFile = addButton(top, "Open File", "ButtonOpenFile");
+  layout->addLayout(top);
+
+  PanelErrorMsg = new QLabel(this);
+  PanelErrorMsg->setObjectName("PanelErrorMsg");
+  PanelErrorMsg->setTextFormat(Qt::PlainText);
+  PanelErrorMsg->setWordWrap(true);
+  QFont bold = PanelErrorMsg->font();
+  bold.setBold(true);
+  PanelErrorMsg->setFont(bold);
+  layout->addWidget(PanelErrorMsg);
+
+  PanelValidationResult = new QWidget(this);
+  PanelValidationResult->setObjectName("PanelValidationResult");
+  auto* resultLayout = new QVBoxLayout(PanelValidationResult);
+  resultLayout->setContentsMargins(0, 0, 0, 0);
+  DBGridMsg = new TDBGridView(msg, PanelValidationResult, true);
+  DBGridMsg->verticalHeader()->setDefaultSectionSize(22);
+  resultLayout->addWidget(DBGridMsg);
+  PanelValidationResult->setFixedHeight(110);
+  layout->addWidget(PanelValidationResult);
+
+  PanelCode = new QSplitter(Qt::Horizontal, this);
+  PanelCode->setObjectName("PanelCode");
+  DBGridTokens = new TDBGridView(tokens, PanelCode, true);
+  DBGridTokens->setMinimumWidth(200);
+  DBGridCode = new TDBGridView(code, PanelCode, true);
+  for (TDBGridView* grid : {DBGridTokens, DBGridCode}) grid->verticalHeader()->setDefaultSectionSize(20);
+  PanelCode->addWidget(DBGridTokens);
+  PanelCode->addWidget(DBGridCode);
+  PanelCode->setStretchFactor(1, 1);
+  PanelCode->setChildrenCollapsible(false);
+  DBGridTokens->hide();
+  layout->addWidget(PanelCode, 1);
+
+  auto* bottom = new QHBoxLayout();
+  ButtonClose = addButton(bottom, "Close", "ButtonClose");
+  bottom->addStretch();
+  ButtonPrev = addButton(bottom, "Prev", "ButtonPrev");
+  ButtonNext = addButton(bottom, "Next", "ButtonNext");
+  layout->addLayout(bottom);
+
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonPrev, &QPushButton::clicked, this, &TFormCodeFileViewer::OnPrev);
+  connect(ButtonNext, &QPushButton::clicked, this, &TFormCodeFileViewer::OnNext);
+  connect(ButtonCopyFilename, &QPushButton::clicked, this, &TFormCodeFileViewer::OnCopyFilename);
+  connect(ButtonCopyLine, &QPushButton::clicked, this, &TFormCodeFileViewer::OnCopyLine);
+  connect(ButtonOpenFile, &QPushButton::clicked, this, &TFormCodeFileViewer::OnOpenFile);
+  connect(CheckBoxShowTokens, &QCheckBox::toggled, this, &TFormCodeFileViewer::OnShowTokens);
+  connect(DBGridCode, &QTableView::clicked, this, &TFormCodeFileViewer::CodeGridClicked);
+  connect(DBGridTokens, &QTableView::clicked, this, &TFormCodeFileViewer::TokenGridClicked);
+}
+
+TFormCodeFileViewer::~TFormCodeFileViewer() = default;
+
+void TFormCodeFileViewer::SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName) {
+  FDataSet = DataSet;
+  FProjectDirName = ProjectDirName;
+  SetRecordData();
+}
+
+void TFormCodeFileViewer::SetRecordData() {
+  CheckBoxShowTokens->setChecked(false);
+  PanelValidationResult->hide();
+  ButtonClose->setEnabled(false);
+  ButtonPrev->setEnabled(false);
+  ButtonNext->setEnabled(false);
+  TCodeFileSource source;
+  try {
+    if (FDataSet != nullptr) source = CodeFileSourceOf(FCodeData, *FDataSet);
+    TRecordTable& results = FCodeData.DataSetValidationResult();
+    FView = BuildCodeFileView(FCodeData, FProjectDirName, source, results.Active() ? &results : nullptr);
+  } catch (const std::exception& e) {
+    FView = TCodeFileView{};
+    FView.Source = source;
+    FView.Notice = e.what();
+  }
+  ShowView(FView.Source.Message);
+  if (FDataSet != nullptr && FDataSet->RecordCount() > 1) {
+    ButtonPrev->setEnabled(FDataSet->RecNo() > 1);
+    ButtonNext->setEnabled(FDataSet->RecNo() < FDataSet->RecordCount());
+  }
+}
+
+void TFormCodeFileViewer::SetFileData(const std::string& ProjectDirName, const std::string& FileName, int /*CharNr*/,
+                                      int LineNr, const std::string& ErrorMsg, const std::string& Code) {
+  FDataSet = nullptr;
+  FProjectDirName = ProjectDirName;
+  CheckBoxShowTokens->setChecked(false);
+  PanelValidationResult->hide();
+  FView = TCodeFileView{};
+  FView.Source.FileName = FileName;
+  FView.Source.LineNr = LineNr;
+  FView.Source.Message = ErrorMsg;
+  FView.Path = ProjectDirName + FileName;
+  FView.Code = Code;
+  FView.Lines = SplitCodeLines(Code);
+  FView.SelectedLine = LineNr;
+  FView.CanCopyLine = LineNr > 0;
+  FView.CanShowTokens = ErrorMsg.empty();
+  ShowView(ErrorMsg);
+  ButtonPrev->setEnabled(false);
+  ButtonNext->setEnabled(false);
+}
+
+void TFormCodeFileViewer::ShowView(const std::string& ErrorMsg) {
+  FFileName = FView.Source.FileName;
+  FCode = FView.Code;
+  FIsTokenized = false;
+  FTokenData.Clear();
+  DBGridTokens->Refresh();
+  CheckBoxShowTokens->setEnabled(FView.CanShowTokens);
+  ButtonCopyLine->setEnabled(FView.CanCopyLine);
+  ButtonOpenFile->setEnabled(!FFileName.empty());
+  setWindowTitle(QStr(" " + FFileName));
+  FillCode();
+  FillFindings();
+  std::string message = ErrorMsg;
+  if (!FView.Notice.empty()) message = message.empty() ? FView.Notice : message + "\n" + FView.Notice;
+  PanelErrorMsg->setText(QStr(message));
+  PanelErrorMsg->setVisible(!message.empty());
+  ButtonClose->setEnabled(true);
+}
+
+void TFormCodeFileViewer::FillCode() {
+  FDataSetCode.DisableControls();
+  FDataSetCode.EmptyDataSet();
+  int lineNr = 0;
+  for (const std::string& line : FView.Lines) {
+    FDataSetCode.Append();
+    FDataSetCode.FieldByName("line_nr").SetAsInteger(++lineNr);
+    FDataSetCode.FieldByName("content").SetAsString(line);
+    FDataSetCode.Post();
+  }
+  FDataSetCode.First();
+  if (FView.SelectedLine > 0) FDataSetCode.SetRecNo(FView.SelectedLine);
+  FDataSetCode.EnableControls();
+  DBGridCode->Refresh();
+}
+
+void TFormCodeFileViewer::FillFindings() {
+  FDataSetMsg.DisableControls();
+  FDataSetMsg.EmptyDataSet();
+  for (const TCodeFinding& finding : FView.Findings) {
+    FDataSetMsg.Append();
+    std::string text = "Line " + std::to_string(finding.LineNr) + ": " + finding.Text;
+    if (finding.IsIgnored) text += " (ignored)";
+    FDataSetMsg.FieldByName("msg").SetAsString(text);
+    FDataSetMsg.Post();
+  }
+  FDataSetMsg.First();
+  FDataSetMsg.EnableControls();
+  DBGridMsg->Refresh();
+  PanelValidationResult->setVisible(!FView.Findings.empty());
+}
+
+void TFormCodeFileViewer::OnPrev() {
+  if (FDataSet == nullptr || FDataSet->RecNo() <= 1) return;
+  FDataSet->Prior();
+  SetRecordData();
+}
+
+void TFormCodeFileViewer::OnNext() {
+  if (FDataSet == nullptr || FDataSet->RecNo() >= FDataSet->RecordCount()) return;
+  FDataSet->Next();
+  SetRecordData();
+}
+
+QString TFormCodeFileViewer::FilePath() const { return QStr(FProjectDirName + FFileName); }
+
+int TFormCodeFileViewer::SelectedLine() const { return FDataSetCode.IsEmpty() ? 0 : FDataSetCode.RecNo(); }
+
+void TFormCodeFileViewer::OnCopyFilename() { QApplication::clipboard()->setText(FilePath()); }
+
+void TFormCodeFileViewer::OnCopyLine() {
+  if (FDataSetCode.IsEmpty()) return;
+  QApplication::clipboard()->setText(QStr(FDataSetCode.FieldByName("content").AsString()));
+}
+
+void TFormCodeFileViewer::OnOpenFile() {
+  const QString path = FilePath();
+  if (!QFileInfo(path).isFile()) {
+    ShowMessage(QStr(FileNotFoundText(StdStr(path))));
+    return;
+  }
+  // The desktop opens the file with the program associated with it.
+  if (!FStartProgram("xdg-open", {path}, QStr(FProjectDirName)))
+    ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
+}
+
+void TFormCodeFileViewer::OnShowTokens(bool checked) {
+  if (checked && !FIsTokenized) {
+    TFormCodeTokenizer tokenizer(this);
+    tokenizer.TimerCloseForm->setInterval(FTokenizerCloseMs);
+    DBGridTokens->Model().SetSuspended(true);
+    tokenizer.ShowModal(FTokenData, FCode);
+    DBGridTokens->Model().SetSuspended(false);
+    FIsTokenized = true;
+    DBGridTokens->Refresh();
+    CodeGridClicked();
+  }
+  DBGridTokens->setVisible(checked);
+}
+
+void TFormCodeFileViewer::CodeGridClicked() {
+  if (!FIsTokenized || FDataSetCode.IsEmpty() || FTokenData.FDataSetToken.IsEmpty()) return;
+  const int recNo = TokenRecNoOfLine(FTokenData, SelectedLine());
+  if (recNo < 1) return;
+  FTokenData.FDataSetToken.SetRecNo(recNo);
+  DBGridTokens->SelectCurrentRecord();
+}
+
+void TFormCodeFileViewer::TokenGridClicked() {
+  if (FTokenData.FDataSetToken.IsEmpty() || FDataSetCode.IsEmpty()) return;
+  const int line = LineOfTokenRecNo(FTokenData, FTokenData.FDataSetToken.RecNo());
+  if (line < 1) return;
+  FDataSetCode.SetRecNo(line);
+  DBGridCode->SelectCurrentRecord();
+}
+
+}  // namespace vintrel::gui

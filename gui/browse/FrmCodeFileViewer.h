@@ -1,0 +1,103 @@
+#pragma once
+// The code file viewer ("Code"): the snapshot's text of one file line by line at a chosen line,
+// the findings of the last validation on its lines, the token list beside it on request (made
+// by TFormCodeTokenizer), copy file name, copy line, open the file in the desktop's editor, and
+// "Prev" / "Next" through the table it was opened on. What to show comes from CodeFileView.
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/TokenData.h"
+#include "browse/CodeFileView.h"
+#include "browse/DBGridList.h"
+#include "util/RecordTable.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSplitter;
+
+namespace vintrel {
+class TCodeDbData;
+}
+
+namespace vintrel::gui {
+
+class TDBGridView;
+
+/// Starts `program` with `arguments` in `workingDir`, detached; never through a shell.
+bool StartDesktopProgram(const QString& program, const QStringList& arguments, const QString& workingDir);
+
+class TFormCodeFileViewer : public QDialog {
+  Q_OBJECT
+ public:
+  TFormCodeFileViewer(QWidget* owner, TCodeDbData& CodeData);
+  ~TFormCodeFileViewer() override;
+
+  /// Opens the viewer on the current record of `DataSet` with "Prev", "Next" and the message;
+  /// the project's files are below `ProjectDirName`.
+  void SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName);
+  /// Shows a given text directly (no table: "Prev" and "Next" stay disabled).
+  void SetFileData(const std::string& ProjectDirName, const std::string& FileName, int CharNr, int LineNr,
+                   const std::string& ErrorMsg, const std::string& Code);
+
+  void OnPrev();
+  void OnNext();
+  void OnCopyFilename();
+  void OnCopyLine();
+  void OnOpenFile();
+  void OnShowTokens(bool checked);
+  /// The mouse was released over the code grid / the token grid: the other follows.
+  void CodeGridClicked();
+  void TokenGridClicked();
+
+  const TCodeFileView& View() const { return FView; }
+  TRecordTable& DataSetCode() { return FDataSetCode; }
+  TRecordTable& DataSetMsg() { return FDataSetMsg; }
+  TTokenData& TokenData() { return FTokenData; }
+  bool IsTokenized() const { return FIsTokenized; }
+
+  /// Starts the desktop's program for a file (replaceable for tests).
+  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram =
+      StartDesktopProgram;
+  /// Milliseconds the tokenizer window stays after its run (tests shorten it).
+  int FTokenizerCloseMs = 1000;
+
+  QCheckBox* CheckBoxShowTokens = nullptr;
+  QPushButton* ButtonCopyFilename = nullptr;
+  QPushButton* ButtonCopyLine = nullptr;
+  QPushButton* ButtonOpenFile = nullptr;
+  QLabel* PanelErrorMsg = nullptr;
+  QWidget* PanelValidationResult = nullptr;
+  QSplitter* PanelCode = nullptr;
+  TDBGridView* DBGridCode = nullptr;
+  TDBGridView* DBGridTokens = nullptr;
+  TDBGridView* DBGridMsg = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QPushButton* ButtonPrev = nullptr;
+  QPushButton* ButtonNext = nullptr;
+
+ private:
+  void SetRecordData();
+  void ShowView(const std::string& ErrorMsg);
+  void FillCode();
+  void FillFindings();
+  int SelectedLine() const;
+  QString FilePath() const;
+
+  TCodeDbData& FCodeData;
+  TRecordTable* FDataSet = nullptr;
+  std::string FProjectDirName;
+  std::string FFileName;
+  std::string FCode;
+  bool FIsTokenized = false;
+  TCodeFileView FView;
+  TRecordTable FDataSetCode{"DataSetCode"};
+  TRecordTable FDataSetMsg{"DataSetMsg"};
+  TTokenData FTokenData;
+  TDBGridList FGridList;
+};
+
+}  // namespace vintrel::gui

@@ -1,0 +1,74 @@
+#include "gui/browse/FrmCodeTokenizer.h"
+
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "analysis/TokenData.h"
+#include "browse/CodeFileView.h"
+
+namespace vintrel::gui {
+
+TFormCodeTokenizer::TFormCodeTokenizer(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+  setObjectName("FormCodeTokenizer");
+  setFixedSize(543, 72);
+  auto* layout = new QVBoxLayout(this);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  layout->addWidget(ProgressBar1);
+  TimerCloseForm = new QTimer(this);
+  TimerCloseForm->setObjectName("TimerCloseForm");
+  TimerCloseForm->setInterval(1000);
+  TimerCloseForm->setSingleShot(true);
+  connect(TimerCloseForm, &QTimer::timeout, this, [this] { accept(); });
+}
+
+TFormCodeTokenizer::~TFormCodeTokenizer() {
+  if (FWorker.joinable()) FWorker.join();
+}
+
+int TFormCodeTokenizer::ShowModal(TTokenData& DataSetToken, const std::string& Code) {
+  FDataSetToken = &DataSetToken;
+  FCode = Code;
+  FPercent = 0;
+  ProgressBar1->setValue(0);
+  if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());
+  QTimer::singleShot(0, this, &TFormCodeTokenizer::TokenizeCode);
+  return exec();
+}
+
+void TFormCodeTokenizer::reject() {
+  if (FWorker.joinable()) return;
+  QDialog::reject();
+}
+
+void TFormCodeTokenizer::TokenizeCode() {
+  FWorker = std::thread([this] {
+    try {
+      vintrel::TokenizeCode(FCode, *FDataSetToken, [this](int percent) {
+        FPercent = percent;
+        if (!FUpdatePending.exchange(true))
+          QMetaObject::invokeMethod(this, &TFormCodeTokenizer::ShowProgress, Qt::QueuedConnection);
+      });
+    } catch (const std::exception&) {
+      // A text the tokenizer cannot take leaves the token list empty.
+      FDataSetToken->Clear();
+    }
+    QMetaObject::invokeMethod(this, &TFormCodeTokenizer::Finished, Qt::QueuedConnection);
+  });
+}
+
+void TFormCodeTokenizer::ShowProgress() {
+  FUpdatePending = false;
+  ProgressBar1->setValue(FPercent);
+}
+
+void TFormCodeTokenizer::Finished() {
+  if (FWorker.joinable()) FWorker.join();
+  ProgressBar1->setValue(100);
+  TimerCloseForm->start();
+}
+
+}  // namespace vintrel::gui

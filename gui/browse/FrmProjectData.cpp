@@ -1,0 +1,254 @@
+#include "gui/browse/FrmProjectData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/AppData.h"
+#include "app/AppProjects.h"
+#include "browse/ProjectDataBrowser.h"
+#include "gui/app/AppDialogs.h"
+#include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmDetails.h"
+#include "gui/browse/FrmFilter.h"
+#include "gui/browse/RecordTableModel.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "snapshot/CodeDbData.h"
+
+namespace vintrel::gui {
+
+namespace {
+
+constexpr int kMinSideWidth = 340;
+
+char DecimalSeparator() {
+  const QString separator = QLocale().decimalPoint();
+  return separator.size() == 1 && separator[0].unicode() < 128 ? static_cast<char>(separator[0].unicode()) : '.';
+}
+
+}  // namespace
+
+TFormProjectData::TFormProjectData(QWidget* owner, TAppData& AppData, TCodeDbData& CodeData,
+                                   TFormCodeDataLoader& Loader)
+    : QWidget(owner),
+      FTempDir(QDir::tempPath()),
+      FAppData(AppData),
+      FCodeData(CodeData),
+      FLoader(Loader),
+      FBrowser(std::make_unique<TProjectDataBrowser>(CodeData, DecimalSeparator())) {
+  setObjectName("FormProjectData");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QHBoxLayout();
+  top->setContentsMargins(6, 4, 6, 2);
+  top->addStretch();
+  ButtonExportCsv = new QPushButton("Export as CSV", this);
+  ButtonExportCsv->setObjectName("ButtonExportCsv");
+  top->addWidget(ButtonExportCsv);
+  layout->addLayout(top);
+
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setChildrenCollapsible(false);
+  PageControl = new QTabWidget(Splitter);
+  PageControl->setObjectName("PageControl");
+  PageControl->setUsesScrollButtons(true);
+  for (const TProjectDataTab& tab : ProjectDataTabs()) {
+    auto* page = new QWidget(PageControl);
+    page->setObjectName(QStr(tab.TabName()));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TDBGridView(*FBrowser->GridOf(tab.Item), page);
+    grid->FOnRecordChanged = [this] { RefreshDetails(); };
+    connect(grid, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
+    pageLayout->addWidget(grid);
+    FGridViews[tab.Item] = grid;
+    PageControl->addTab(page, QStr(tab.Caption));
+  }
+  PageControlStats = new QTabWidget(Splitter);
+  PageControlStats->setObjectName("PageControlStats");
+  PageControlStats->setMinimumWidth(kMinSideWidth);
+  FFormDetails = new TFormDetails(PageControlStats, FBrowser->Details());
+  FFormFilter = new TFormFilter(PageControlStats, FBrowser->Filters());
+  PageControlStats->addTab(FFormDetails, "Details");
+  PageControlStats->addTab(FFormFilter, "Filters");
+  Splitter->addWidget(PageControl);
+  Splitter->addWidget(PageControlStats);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  layout->addWidget(Splitter, 1);
+
+  FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
+  FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  FStartProgram = StartDesktopProgram;
+
+  FFormDetails->FOnColumnsChanged = [this] {
+    if (TDBGridView* grid = GridView(ActiveItem())) grid->ApplyColumns();
+  };
+  FFormFilter->FOnFiltered = [this] {
+    RefreshGrids();
+    RefreshDetails();
+  };
+  connect(PageControl, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
+  connect(ButtonExportCsv, &QPushButton::clicked, this, &TFormProjectData::ExportCsv);
+}
+
+TFormProjectData::~TFormProjectData() = default;
+
+TDBGridView* TFormProjectData::GridView(const std::string& item) const {
+  auto found = FGridViews.find(item);
+  return found == FGridViews.end() ? nullptr : found->second;
+}
+
+std::string TFormProjectData::ActiveItem() const {
+  const QWidget* page = PageControl->currentWidget();
+  const std::string name = page != nullptr ? StdStr(page->objectName()) : std::string();
+  return name.rfind("TabSheet", 0) == 0 ? name.substr(8) : std::string();
+}
+
+void TFormProjectData::ResetControls() {
+  PageControlStats->setCurrentIndex(0);
+  FBrowser->Filters().Reset();
+  // The filtered tables in memory follow the cleared inputs.
+  for (const TFilterCard& card : FBrowser->Filters().Cards()) {
+    const TDataSetBase& dataSet = FCodeData.GetDataSet("DataSet" + card.Item);
+    if (dataSet.FIsLoaded && dataSet.Filtered()) ShowFilterError(FBrowser->Filters().HandleFilter(card.Item));
+  }
+  FFormFilter->LoadValues();
+  RefreshGrids();
+  {
+    const QSignalBlocker blocker(PageControl);
+    PageControl->setCurrentIndex(0);
+  }
+  TabChanged();
+}
+
+void TFormProjectData::ShowTab(const std::string& item) {
+  const QWidget* page = findChild<QWidget*>(QStr("TabSheet" + item));
+  if (page == nullptr) return;
+  const int index = PageControl->indexOf(const_cast<QWidget*>(page));
+  if (index == PageControl->currentIndex())
+    TabChanged();
+  else
+    PageControl->setCurrentIndex(index);
+}
+
+void TFormProjectData::TabChanged() {
+  const std::string item = ActiveItem();
+  if (item.empty()) return;
+  TBrowseStep step;
+  try {
+    step = FBrowser->ActivateTab(item);
+  } catch (const std::exception& e) {
+    ShowMessage("Can't show the table", QStr(e.what()));
+    return;
+  }
+  FFormFilter->ShowActiveCard();
+  if (!step.LoadDataSet.empty()) {
+    LoadTable(step.LoadDataSet);
+    step = FBrowser->TabLoaded();
+    ShowFilterError(step.Error);
+  }
+  if (TDBGridView* grid = GridView(item)) grid->Refresh();
+  FFormDetails->Refresh();
+}
+
+void TFormProjectData::LoadTable(const std::string& dataSetName) {
+  FLoadedTables << QStr(dataSetName);
+  // The worker fills the table: the grid shows no rows until it is done.
+  TDBGridView* grid = GridView(ActiveItem());
+  if (grid != nullptr) grid->Model().SetSuspended(true);
+  const std::string error = FLoader.ShowModal({dataSetName});
+  if (grid != nullptr) grid->Model().SetSuspended(false);
+  if (!error.empty()) ShowMessage("Can't load the table", QStr(error));
+}
+
+void TFormProjectData::RefreshGrids() {
+  for (const auto& [item, grid] : FGridViews) grid->Refresh();
+}
+
+void TFormProjectData::RefreshDetails() {
+  FBrowser->RefreshDetails();
+  FFormDetails->Refresh();
+}
+
+void TFormProjectData::ShowFilterError(const std::string& error) {
+  if (error.empty()) return;
+  FFormFilter->LabelFilterError->setText(QStr(error));
+  FFormFilter->LabelFilterError->show();
+}
+
+void TFormProjectData::DoubleClickGrid() {
+  const std::string item = ActiveItem();
+  TDBGridListItem* grid = FBrowser->GridOf(item);
+  if (grid == nullptr || grid->DataSet().IsEmpty()) return;
+  TRecordTable& table = grid->DataSet();
+  switch (DoubleClickActionOf(item)) {
+    case ddcFilterFilesOnNameSpace: {
+      if (!Confirm("Filter files using namespace?",
+                   "For showing files in a namespace: filter \"Files\" on field \"namespace\""))
+        return;
+      const std::string nameSpace = table.FieldByName("name").AsString();
+      TBrowseStep step = FBrowser->FilterFilesOnNameSpace(nameSpace);
+      {
+        const QSignalBlocker blocker(PageControl);
+        PageControl->setCurrentWidget(findChild<QWidget*>("TabSheetFile"));
+      }
+      FFormFilter->ShowActiveCard();
+      if (!step.LoadDataSet.empty()) {
+        LoadTable(step.LoadDataSet);
+        step = FBrowser->TabLoaded();
+      }
+      FFormFilter->LoadValues();
+      ShowFilterError(step.Error);
+      GridView("File")->Refresh();
+      FFormDetails->Refresh();
+      PageControlStats->setCurrentWidget(FFormFilter);
+      return;
+    }
+    case ddcObjectViewer:
+    case ddcCodeViewerFile:
+    case ddcCodeViewer:
+      // Types open their code until the object viewer exists.
+      FFormCodeFileViewer->SetDataSet(&table, FAppData.FProject->FDir);
+      FShowCodeViewer(*FFormCodeFileViewer);
+      // "Prev" and "Next" moved the table's cursor.
+      GridView(item)->SelectCurrentRecord();
+      RefreshDetails();
+      return;
+  }
+}
+
+void TFormProjectData::ExportCsv() {
+  const std::string item = ActiveItem();
+  if (item.empty()) return;
+  const QString path = QStr(TProjectDataBrowser::ExportFileName(StdStr(FTempDir), FAppData.FProject->GetName(), item));
+  if (QFile::exists(path) && !Confirm("Overwrite file?", "File \"" + path + "\" exists.")) return;
+  std::string text;
+  try {
+    text = FBrowser->ExportCsv();
+  } catch (const std::exception& e) {
+    ShowMessage("Can't export the table", QStr(e.what()));
+    return;
+  }
+  for (;;) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+      break;
+    // Another program holds the file (or it cannot be written): ask to close it and try again.
+    if (!Confirm("Save?", "Close file " + path)) return;
+  }
+  // The desktop opens the file with its default program for CSV.
+  if (!FStartProgram("xdg-open", {path}, FTempDir))
+    ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
+}
+
+}  // namespace vintrel::gui

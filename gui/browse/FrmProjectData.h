@@ -1,0 +1,89 @@
+#pragma once
+// The "Data" tab of the project workspace: one tab per snapshot table with a grid over its
+// record table, the detail pane and the filter panel at the right, "Export as CSV", and a
+// double click that opens the code of a record. A table is read from the database the first
+// time its tab is shown, through the table loader window. The browsing itself is
+// TProjectDataBrowser; this window calls it and redraws.
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+
+namespace vintrel {
+class TAppData;
+class TCodeDbData;
+class TProjectDataBrowser;
+}  // namespace vintrel
+
+namespace vintrel::gui {
+
+class TDBGridView;
+class TFormCodeDataLoader;
+class TFormCodeFileViewer;
+class TFormDetails;
+class TFormFilter;
+
+class TFormProjectData : public QWidget {
+  Q_OBJECT
+ public:
+  TFormProjectData(QWidget* owner, TAppData& AppData, TCodeDbData& CodeData, TFormCodeDataLoader& Loader);
+  ~TFormProjectData() override;
+
+  /// Back to the start after a project was set or validated: the "Details" side, the filter
+  /// inputs cleared, the "Files" tab shown.
+  void ResetControls();
+  /// The tab of `item` ("Method") becomes the active one (its table is loaded when it is not).
+  void ShowTab(const std::string& item);
+  /// A double click on the current row of the active grid.
+  void DoubleClickGrid();
+  /// "Export as CSV".
+  void ExportCsv();
+
+  TProjectDataBrowser& Browser() { return *FBrowser; }
+  /// The grid view of a tab's item, nullptr for unknown items.
+  TDBGridView* GridView(const std::string& item) const;
+  /// The item of the active tab.
+  std::string ActiveItem() const;
+  TFormDetails& FormDetails() { return *FFormDetails; }
+  TFormFilter& FormFilter() { return *FFormFilter; }
+  TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }
+  /// The tables the loader window was asked for, in order.
+  const QStringList& LoadedTables() const { return FLoadedTables; }
+
+  /// Shows the code viewer modally (replaceable for tests).
+  std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
+  /// Starts the desktop's program for the exported file (replaceable for tests).
+  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram;
+  /// The directory of the exported files (the system's temporary directory).
+  QString FTempDir;
+
+  QPushButton* ButtonExportCsv = nullptr;
+  QTabWidget* PageControl = nullptr;
+  QTabWidget* PageControlStats = nullptr;
+  QSplitter* Splitter = nullptr;
+
+ private:
+  void TabChanged();
+  void LoadTable(const std::string& dataSetName);
+  void RefreshGrids();
+  void RefreshDetails();
+  void ShowFilterError(const std::string& error);
+
+  TAppData& FAppData;
+  TCodeDbData& FCodeData;
+  TFormCodeDataLoader& FLoader;
+  std::unique_ptr<TProjectDataBrowser> FBrowser;
+  std::map<std::string, TDBGridView*> FGridViews;
+  TFormDetails* FFormDetails = nullptr;
+  TFormFilter* FFormFilter = nullptr;
+  TFormCodeFileViewer* FFormCodeFileViewer = nullptr;
+  QStringList FLoadedTables;
+};
+
+}  // namespace vintrel::gui

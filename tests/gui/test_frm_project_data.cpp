@@ -1,0 +1,482 @@
+// The "Data" tab of the workspace over a real snapshot on the private test server: tabs and
+// columns, loading on first show, sorting, renderers, the detail pane, the filter panel, the
+// code viewer with tokens and findings, and the CSV export.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "app/AppTestServer.h"
+#include "browse/DetailsPane.h"
+#include "browse/FieldInfo.h"
+#include "browse/ProjectDataBrowser.h"
+#include "browse/ProjectDataTabs.h"
+#include "gui/app/FrmProject.h"
+#include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmDetails.h"
+#include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmProjectData.h"
+#include "gui/browse/RecordTableModel.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/SnapshotImport.h"
+
+using namespace vintrel;
+using namespace vintrel::gui;
+using vintrel::gui::test::TDialogRecorder;
+using vintrel::gui::test::WriteFile;
+
+class TestFrmProjectData : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<vintrel::test::TTestConfigDir> FConfig;
+  std::unique_ptr<QTemporaryDir> FTemp;
+  std::unique_ptr<TAppData> FApp;
+  std::unique_ptr<TFormProject> FProject;
+  QString FDir;
+
+  TFormProjectData& Data() { return FProject->FormProjectData(); }
+  QAbstractItemModel* ModelOf(const std::string& item) { return Data().GridView(item)->model(); }
+  QString Cell(const std::string& item, int row, int column) {
+    return ModelOf(item)->index(row, column).data().toString();
+  }
+  int ColumnOf(const std::string& item, const QString& title) {
+    QAbstractItemModel* model = ModelOf(item);
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->headerData(c, Qt::Horizontal).toString() == title) return c;
+    return -1;
+  }
+  int RowOf(const std::string& item, int column, const QString& text) {
+    QAbstractItemModel* model = ModelOf(item);
+    for (int r = 0; r < model->rowCount(); ++r)
+      if (model->index(r, column).data().toString() == text) return r;
+    return -1;
+  }
+  QStringList ColumnTexts(const std::string& item, int column) {
+    QStringList texts;
+    for (int r = 0; r < ModelOf(item)->rowCount(); ++r) texts << Cell(item, r, column);
+    return texts;
+  }
+  // Selects a grid row as a click does.
+  void SelectRow(const std::string& item, int row) {
+    TDBGridView* view = Data().GridView(item);
+    view->setCurrentIndex(view->model()->index(row, 0));
+  }
+  int DetailRowOf(const QString& label) {
+    QAbstractItemModel* model = Data().FormDetails().DBGridDetails->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      if (model->index(r, 0).data().toString() == label) return r;
+    return -1;
+  }
+  QString DetailValue(const QString& label) {
+    const int row = DetailRowOf(label);
+    return row < 0 ? QString("(none)") : Data().FormDetails().DBGridDetails->model()->index(row, 1).data().toString();
+  }
+  void SetLineEdit(const std::string& name, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Data().FormFilter().Control(name));
+    QVERIFY2(edit != nullptr, name.c_str());
+    edit->setText(text);
+  }
+  void SetSource(const QString& value) {
+    QComboBox* box = Data().FormFilter().ComboBoxCodeSource;
+    box->setCurrentIndex(box->findData(value));
+  }
+
+ private slots:
+  void initTestCase() {
+    FConfig = std::make_unique<vintrel::test::TTestConfigDir>();
+    QVERIFY(FConfig->Valid());
+    FTemp = std::make_unique<QTemporaryDir>();
+    FDir = FTemp->filePath("shop");
+    QDir(FTemp->path()).mkpath("shop/lib");
+    QDir(FTemp->path()).mkpath("shop/vendor/acme");
+    WriteFile(FDir + "/index.php",
+              "<?php\nnamespace App;\n\nclass Shop {\n  public function run() { return \"a;b\"; }\n"
+              "  public function stop() { return 0; }\n}\n");
+    WriteFile(FDir + "/lib/Cart.php",
+              "<?php\nnamespace App\\Lib;\nclass Cart {\n  public function total() { return 1; }\n}\n");
+    WriteFile(FDir + "/vendor/acme/Carrier.php", "<?php\nclass Carrier {\n  public function load() { return 2; }\n}\n");
+    WriteFile(FDir + "/old.php", "<?php\nfunction old() {}\n");
+    FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
+    FApp->FConfig->Load();
+    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
+    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
+    {
+      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+      TSnapshotImportSettings settings;
+      settings.ProjectDir = StdStr(FDir);
+      settings.VendorDirs = "/vendor\r\n";
+      settings.UseVendorSubdir = true;
+      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
+      QVERIFY2(result.Success, result.Message.c_str());
+    }
+    // Gone since the snapshot.
+    QVERIFY(QFile::remove(FDir + "/old.php"));
+
+    FProject = std::make_unique<TFormProject>(nullptr, *FApp);
+    FProject->FormCodeDataLoader().FStartDelayMs = 5;
+    FProject->FormCodeDataLoader().FCloseDelayMs = 5;
+    FProject->resize(1300, 800);
+    FProject->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
+    QVERIFY(FProject->SetProject());
+    FProject->PageControl->setCurrentWidget(FProject->TabData);
+  }
+  void cleanupTestCase() {
+    FProject.reset();
+    FApp.reset();
+    FConfig.reset();
+  }
+  void init() {
+    Data().ResetControls();
+    QVERIFY(Data().FormFilter().LabelFilterError->isHidden());
+  }
+
+  void everyTabHasItsColumnsInOrder() {
+    TFormProjectData& d = Data();
+    QStringList captions;
+    for (int i = 0; i < d.PageControl->count(); ++i) captions << d.PageControl->tabText(i);
+    QCOMPARE(captions, QStringList({"Files",
+                                    "Namespaces",
+                                    "Constantes",
+                                    "Enums",
+                                    "Functions",
+                                    "Classes",
+                                    "Interfaces",
+                                    "Traits",
+                                    "Properties",
+                                    "Methods",
+                                    "Variables",
+                                    "Arguments",
+                                    "Strings",
+                                    "Object Create",
+                                    "Comments",
+                                    "DocComment Params",
+                                    "If Conditions",
+                                    "Loop conditions",
+                                    "Function Calls",
+                                    "Method Calls",
+                                    "Return Statements",
+                                    "Error Handling",
+                                    "Dependency data",
+                                    "Trait Use"}));
+    const TFieldInfo fieldInfo;
+    for (const TProjectDataTab& tab : ProjectDataTabs()) {
+      TDBGridView* view = d.GridView(tab.Item);
+      QVERIFY2(view != nullptr && view->objectName() == QStr(tab.GridName()), tab.Item.c_str());
+      QCOMPARE(view->parentWidget()->objectName(), QStr(tab.TabName()));
+      QCOMPARE(view->model()->columnCount(), int(tab.Columns.size()));
+      for (int c = 0; c < int(tab.Columns.size()); ++c) {
+        const std::string& field = tab.Columns[std::size_t(c)];
+        QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), QStr(fieldInfo.GetLabel(field)));
+        QCOMPARE(view->isColumnHidden(c), fieldInfo.Get(field)->ColumnShow == csFalse);
+      }
+    }
+    // Titles as the user reads them; repeated entries show twice.
+    QCOMPARE(d.GridView("Method")->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    QVERIFY(ColumnOf("Class", "Public methods") > 0);
+    QVERIFY(d.GridView("Class")->isColumnHidden(ColumnOf("Class", "Public methods")));
+    QCOMPARE(ModelOf("Dpc")->headerData(0, Qt::Horizontal).toString(), "Owner type");
+    QCOMPARE(ModelOf("Dpc")->headerData(3, Qt::Horizontal).toString(), "Owner type");
+    // The sort field's title is bold from the start: `name`, or `id` for a table without one.
+    QVERIFY(ModelOf("Class")->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!ModelOf("Class")->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    // The stretching column takes the rest of the grid; the variable grid has none.
+    TDBGridView* files = d.GridView("File");
+    int others = 0;
+    for (int c = 1; c < files->model()->columnCount(); ++c)
+      if (!files->isColumnHidden(c)) others += files->columnWidth(c) + 1;
+    QCOMPARE(files->columnWidth(0), std::max(100, files->viewport()->width() - others - 40));
+    QCOMPARE(d.PageControlStats->minimumWidth(), 340);
+  }
+
+  void aTableLoadsOnFirstShowOnly() {
+    TFormProjectData& d = Data();
+    // The file table came with the project; the others wait for their tab.
+    QCOMPARE(d.ActiveItem(), std::string("File"));
+    QVERIFY(!d.LoadedTables().contains("DataSetFile"));
+    QCOMPARE(ModelOf("File")->rowCount(), 4);
+    const qsizetype before = d.LoadedTables().size();
+    QVERIFY(!d.LoadedTables().contains("DataSetMethod"));
+    d.ShowTab("Method");
+    QCOMPARE(d.LoadedTables().mid(before), QStringList{"DataSetMethod"});
+    QCOMPARE(ModelOf("Method")->rowCount(), 4);
+    d.ShowTab("Class");
+    d.ShowTab("Method");
+    QCOMPARE(d.LoadedTables().count("DataSetMethod"), 1);
+    QCOMPARE(d.LoadedTables().count("DataSetClass"), 1);
+  }
+
+  void titleClickSortsDescendingThenAscending() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Method");
+    TDBGridView* view = d.GridView("Method");
+    view->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"total", "stop", "run", "load"}));
+    view->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"load", "run", "stop", "total"}));
+    // The clicked title is the bold one; the table's cursor is on the first grid row.
+    const int lines = ColumnOf("Method", "Lines");
+    view->horizontalHeader()->sectionClicked(lines);
+    QVERIFY(view->model()->headerData(lines, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!view->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(DetailValue("Name"), Cell("Method", 0, 0));
+  }
+
+  void renderersShowReadableTexts() {
+    TFormProjectData& d = Data();
+    const int vendor = ColumnOf("File", "Is vendor");
+    const int size = ColumnOf("File", "Size");
+    const int name = ColumnOf("File", "Name");
+    const int carrier = RowOf("File", name, "/vendor/acme/Carrier.php");
+    QVERIFY(carrier >= 0);
+    QCOMPARE(Cell("File", carrier, vendor), "Yes");
+    QCOMPARE(Cell("File", RowOf("File", name, "/index.php"), vendor), "No");
+    QVERIFY(QRegularExpression("^0[.,]1 kB$").match(Cell("File", carrier, size)).hasMatch());
+
+    d.ShowTab("NameSpace");
+    const int global = RowOf("NameSpace", 0, "global");
+    QVERIFY2(global >= 0, qPrintable(ColumnTexts("NameSpace", 0).join("|")));
+    QVERIFY(ModelOf("NameSpace")->index(global, 0).data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(!ModelOf("NameSpace")->index(RowOf("NameSpace", 0, "App"), 0).data(Qt::FontRole).value<QFont>().italic());
+
+    d.ShowTab("Method");
+    const int owner = ColumnOf("Method", "Owner type");
+    for (int r = 0; r < ModelOf("Method")->rowCount(); ++r) QCOMPARE(Cell("Method", r, owner), "class");
+  }
+
+  void detailPaneShowsTheRecordAndShowTogglesAColumn() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Class");
+    SelectRow("Class", RowOf("Class", 0, "Shop"));
+    QCOMPARE(DetailValue("Name"), "Shop");
+    QCOMPARE(DetailValue("Namespace"), "App");
+    QCOMPARE(DetailValue("Is vendor"), "No");
+    // The help text of the selected pane row, with the table's item for "@type".
+    TDBGridView* pane = d.FormDetails().DBGridDetails;
+    const int readonly = DetailRowOf("Is readonly");
+    pane->setCurrentIndex(pane->model()->index(readonly, 0));
+    QCOMPARE(d.FormDetails().MemoInfo->toPlainText(), "Is Class readonly.");
+    // csOn fields have no box; the others a box ticked as their column is shown.
+    QVERIFY(!pane->model()->index(DetailRowOf("Name"), 2).data(Qt::CheckStateRole).isValid());
+    QCOMPARE(pane->model()->index(DetailRowOf("Namespace"), 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    const int publicMethods = ColumnOf("Class", "Public methods");
+    QVERIFY(d.GridView("Class")->isColumnHidden(publicMethods));
+    const int row = DetailRowOf("Public methods");
+    QCOMPARE(pane->model()->index(row, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    pane->scrollTo(pane->model()->index(row, 2));
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->visualRect(pane->model()->index(row, 2)).center());
+    QVERIFY(!d.GridView("Class")->isColumnHidden(publicMethods));
+    QCOMPARE(pane->model()->index(row, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    d.FormDetails().ClickShow(row);
+    QVERIFY(d.GridView("Class")->isColumnHidden(publicMethods));
+    // A csOn row toggles nothing.
+    d.FormDetails().ClickShow(DetailRowOf("Name"));
+    QVERIFY(!d.GridView("Class")->isColumnHidden(0));
+  }
+
+  void filterPanelBuildsTheExpressionAndSourceChoice() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Class");
+    TFormFilter& filter = d.FormFilter();
+    QCOMPARE(filter.CardPanel->currentWidget()->objectName(), "CardClass");
+    SetLineEdit("EditClass__name", "CAR");
+    QCOMPARE(d.Browser().Filters().BuildFilter("Class"), std::string("name like '%CAR%'"));
+    QCOMPARE(ColumnTexts("Class", 0), QStringList({"Cart", "Carrier"}));
+    SetSource("NoVendor");
+    QCOMPARE(d.Browser().Filters().BuildFilter("Class"), std::string("is_vendor = '0' and name like '%CAR%'"));
+    QCOMPARE(ColumnTexts("Class", 0), QStringList({"Cart"}));
+    // "Source" holds for every table: the method table gets it when its tab is shown.
+    d.ShowTab("Method");
+    QCOMPARE(filter.CardPanel->currentWidget()->objectName(), "CardMethod");
+    QCOMPARE(ModelOf("Method")->rowCount(), 3);
+    SetSource("OnlyVendor");
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"load"}));
+    QCOMPARE(ColumnTexts("Class", 0), QStringList({"Carrier"}));
+    // Choice lists filter on the stored value, number inputs from their value up.
+    SetSource("All");
+    auto* access = qobject_cast<QComboBox*>(filter.Control("ComboBoxMethod__access"));
+    QVERIFY(access != nullptr);
+    QStringList shown;
+    for (int i = 0; i < access->count(); ++i) shown << access->itemText(i);
+    QCOMPARE(shown, QStringList({"---", "Private", "Protected", "Public"}));
+    access->setCurrentIndex(1);
+    QCOMPARE(ModelOf("Method")->rowCount(), 0);
+    access->setCurrentIndex(3);
+    QCOMPARE(ModelOf("Method")->rowCount(), 4);
+    access->setCurrentIndex(0);
+    // Reset clears the inputs; the Files tab is shown again.
+    d.ResetControls();
+    QCOMPARE(qobject_cast<QLineEdit*>(filter.Control("EditClass__name"))->text(), "");
+    QCOMPARE(filter.ComboBoxCodeSource->currentData().toString(), "All");
+    QCOMPARE(d.ActiveItem(), std::string("File"));
+  }
+
+  void namespaceDoubleClickFiltersTheFiles() {
+    TDialogRecorder dialogs;
+    TFormProjectData& d = Data();
+    d.ShowTab("NameSpace");
+    SelectRow("NameSpace", RowOf("NameSpace", 0, "App"));
+    dialogs.ConfirmAnswer = false;
+    d.DoubleClickGrid();
+    QCOMPARE(dialogs.Questions, QStringList{"Filter files using namespace?"});
+    QCOMPARE(dialogs.QuestionInfos,
+             QStringList{"For showing files in a namespace: filter \"Files\" on field \"namespace\""});
+    QCOMPARE(d.ActiveItem(), std::string("NameSpace"));
+    QCOMPARE(ModelOf("File")->rowCount(), 4);
+    dialogs.ConfirmAnswer = true;
+    d.DoubleClickGrid();
+    QCOMPARE(d.ActiveItem(), std::string("File"));
+    QCOMPARE(qobject_cast<QLineEdit*>(d.FormFilter().Control("EditFile__namespace"))->text(), "App");
+    QCOMPARE(d.PageControlStats->currentWidget(), static_cast<QWidget*>(&d.FormFilter()));
+    QStringList files = ColumnTexts("File", ColumnOf("File", "Name"));
+    files.sort();
+    QCOMPARE(files, QStringList({"/index.php", "/lib/Cart.php"}));
+  }
+
+  void codeViewerAtTheLineWithTokensFindingsAndPrevNext() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Method");
+    d.GridView("Method")->horizontalHeader()->sectionClicked(0);
+    d.GridView("Method")->horizontalHeader()->sectionClicked(0);  // ascending: load run stop total
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"load", "run", "stop", "total"}));
+    // A finding of the last validation on line 5 of index.php.
+    TRecordTable& results = FProject->CodeData().DataSetValidationResult();
+    results.Append();
+    results.FieldByName("file_name").SetAsString("/index.php");
+    results.FieldByName("group_name").SetAsString("no_group");
+    results.FieldByName("rule_name").SetAsString("no_rule");
+    results.FieldByName("msg").SetAsString("Returns a string");
+    results.FieldByName("line_nr").SetAsInteger(5);
+    results.Post();
+
+    struct TSeen {
+      QString Title, Line, Message, Finding;
+      bool Prev = true, Next = false, CopyLine = false, TokensVisible = false;
+      int TokenLine = 0, Tokens = 0;
+      QString NextTitle, NextLine;
+      bool NextPrev = false;
+    } seen;
+    QStringList started;
+    d.FShowCodeViewer = [&seen, &started](TFormCodeFileViewer& v) {
+      v.FTokenizerCloseMs = 5;
+      v.FStartProgram = [&started](const QString& program, const QStringList& arguments, const QString&) {
+        started << program << arguments;
+        return true;
+      };
+      seen.Title = v.windowTitle();
+      seen.Line = v.DBGridCode->currentIndex().data().toString();
+      seen.Message = v.PanelErrorMsg->isVisibleTo(&v) ? v.PanelErrorMsg->text() : QString();
+      seen.Finding = v.DataSetMsg().IsEmpty() ? QString() : QStr(v.DataSetMsg().FieldByName("msg").AsString());
+      seen.Prev = v.ButtonPrev->isEnabled();
+      seen.Next = v.ButtonNext->isEnabled();
+      seen.CopyLine = v.ButtonCopyLine->isEnabled();
+      v.CheckBoxShowTokens->setChecked(true);
+      seen.TokensVisible = v.DBGridTokens->isVisibleTo(&v);
+      seen.Tokens = v.TokenData().FDataSetToken.RecordCount();
+      seen.TokenLine = v.TokenData().FDataSetToken.FieldByName("line_nr").AsInteger();
+      v.ButtonOpenFile->click();
+      v.ButtonNext->click();
+      seen.NextTitle = v.windowTitle();
+      seen.NextLine = QString::number(v.DataSetCode().RecNo());
+      seen.NextPrev = v.ButtonPrev->isEnabled();
+      v.ButtonNext->click();
+      v.ButtonNext->click();
+    };
+    SelectRow("Method", 1);  // run, line 5 of /index.php
+    d.DoubleClickGrid();
+    QCOMPARE(seen.Title, " /index.php");
+    QCOMPARE(seen.Line, "5");
+    QCOMPARE(seen.Message, "");
+    QCOMPARE(seen.Finding, "Line 5: Returns a string");
+    QVERIFY(seen.Prev && seen.Next && seen.CopyLine);
+    QVERIFY(seen.TokensVisible);
+    QVERIFY(seen.Tokens > 10);
+    QCOMPARE(seen.TokenLine, 5);
+    QCOMPARE(started, QStringList({"xdg-open", FDir + "/index.php"}));
+    QCOMPARE(seen.NextTitle, " /index.php");
+    QCOMPARE(seen.NextLine, "6");
+    QVERIFY(seen.NextPrev);
+    // Next moved the table: the grid and the detail pane follow it to the last method.
+    QCOMPARE(d.GridView("Method")->currentIndex().row(), 3);
+    QCOMPARE(DetailValue("Name"), "total");
+    FProject->CodeData().DataSetValidationResult().EmptyDataSet();
+  }
+
+  void codeViewerTellsOfAFileGoneSinceTheSnapshot() {
+    TFormProjectData& d = Data();
+    QString message;
+    bool copyLine = true, next = true, prev = true;
+    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
+      message = v.PanelErrorMsg->text();
+      copyLine = v.ButtonCopyLine->isEnabled();
+      next = v.ButtonNext->isEnabled();
+      prev = v.ButtonPrev->isEnabled();
+    };
+    SelectRow("File", RowOf("File", ColumnOf("File", "Name"), "/old.php"));
+    d.DoubleClickGrid();
+    QVERIFY2(message.contains("File \"" + FDir + "/old.php\" not found."), qPrintable(message));
+    QVERIFY(!copyLine);  // no error line
+    QVERIFY(next || prev);
+    // On a table of one record "Prev" and "Next" stay disabled.
+    d.ShowTab("Function");
+    QCOMPARE(ModelOf("Function")->rowCount(), 1);
+    SelectRow("Function", 0);
+    d.DoubleClickGrid();
+    QVERIFY(!next && !prev);
+  }
+
+  void csvExportWritesTitlesAndQuotedValues() {
+    TDialogRecorder dialogs;
+    TFormProjectData& d = Data();
+    QTemporaryDir temp;
+    d.FTempDir = temp.path();
+    QStringList started;
+    d.FStartProgram = [&started](const QString& program, const QStringList& arguments, const QString& dir) {
+      started << program << arguments << dir;
+      return true;
+    };
+    d.ShowTab("NameSpace");
+    d.ExportCsv();
+    const QString path = temp.path() + "/shop_NameSpace.csv";
+    QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
+    const QStringList lines = vintrel::gui::test::ReadFile(path).split("\r\n");
+    QCOMPARE(lines.value(0), "Name;Is vendor;Segment count;Lines;Files;Classes;Enums;Interfaces;Traits");
+    QCOMPARE(lines.size(), 1 + ModelOf("NameSpace")->rowCount());
+    QVERIFY(lines.filter(QRegularExpression("^App\\\\Lib;")).size() == 1);
+    // Hidden columns go too; a value with ";" or a quote is quoted.
+    d.ShowTab("String");
+    d.ExportCsv();
+    const QString strings = vintrel::gui::test::ReadFile(temp.path() + "/shop_String.csv");
+    QVERIFY2(strings.startsWith("Value;Is vendor;Type;Is multi line;Length;Owner type;Owner;Function\r\n"),
+             qPrintable(strings));
+    QVERIFY2(QRegularExpression("\r\n\"[^\r\n]*a;b[^\r\n]*\";").match(strings).hasMatch(), qPrintable(strings));
+    // An existing file is kept unless the user says Yes.
+    dialogs.ConfirmAnswer = false;
+    QVERIFY(WriteFile(path, "mine"));
+    d.ShowTab("NameSpace");
+    d.ExportCsv();
+    QCOMPARE(dialogs.Questions, QStringList{"Overwrite file?"});
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"File \"" + path + "\" exists."});
+    QCOMPARE(vintrel::gui::test::ReadFile(path), "mine");
+  }
+};
+
+QTEST_MAIN(TestFrmProjectData)
+#include "test_frm_project_data.moc"
