@@ -442,6 +442,24 @@ class TestFrmProjectData : public QObject {
     QVERIFY(!next && !prev);
   }
 
+  void aFailedLoadShowsTheServersMessageAndTheWindowStaysUsable() {
+    TDialogRecorder dialogs;
+    TFormProjectData& d = Data();
+    // The server drops the session (as a restart or a network failure would).
+    FApp->FDataBase->ExecSql("KILL CONNECTION_ID()");
+    d.ShowTab("Trait");
+    QCOMPARE(dialogs.Messages, QStringList{"Can't load the table"});
+    QVERIFY(!dialogs.Infos.value(0).isEmpty());  // the client library's text ("Server has gone away")
+    QCOMPARE(ModelOf("Trait")->rowCount(), 0);
+    QCOMPARE(d.ActiveItem(), std::string("Trait"));
+    // Back on a working tab; the failed table loads the next time its tab is shown.
+    d.ShowTab("Method");
+    QCOMPARE(ModelOf("Method")->rowCount(), 4);
+    d.ShowTab("Trait");
+    QCOMPARE(dialogs.Messages.size(), 1);
+    QCOMPARE(d.LoadedTables().count("DataSetTrait"), 2);
+  }
+
   void csvExportWritesTitlesAndQuotedValues() {
     TDialogRecorder dialogs;
     TFormProjectData& d = Data();
