@@ -1,6 +1,10 @@
 #include "gui/app/ScreenshotRun.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,6 +20,10 @@
 #include "gui/app/FrmEditSetup.h"
 #include "gui/app/FrmMain.h"
 #include "gui/app/FrmProject.h"
+#include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmProjectData.h"
+#include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
 
 namespace vintrel::gui {
@@ -53,6 +61,7 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
 }
 
 void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
+void RunDataTab(TFormMain& Window, const QString& OutputDir);
 
 void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
   // Messages and questions answer themselves: the run is not interactive.
@@ -62,7 +71,7 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
   DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
   DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
 
-  Window.Timer1Timer();
+  Window.ConfigTimerTimeout();
   Later(&Window, [&Window, OutputDir, ProjectDir] {
     if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
     TFormEditSetup& setup = Window.FormEditSetup();
@@ -107,7 +116,52 @@ void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& P
   if (!*importShot) return Fail("no picture of the import window");
   Later(&Window, [&Window, OutputDir] {
     if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
-    QApplication::exit(0);
+    RunDataTab(Window, OutputDir);
+  });
+}
+
+// Selects the grid row whose first column shows `text` (the first row when none does).
+void SelectRow(TDBGridView* grid, const QString& text) {
+  int row = 0;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    if (grid->model()->index(r, 0).data().toString() == text) row = r;
+  grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+// The "Data" tab: the classes with the detail pane, the filter panel on the methods, and the
+// code viewer with its tokens at a method.
+void RunDataTab(TFormMain& Window, const QString& OutputDir) {
+  TFormProject& project = Window.FormProject();
+  TFormProjectData& data = project.FormProjectData();
+  project.PageControl->setCurrentWidget(project.TabData);
+  data.ShowTab("Class");
+  SelectRow(data.GridView("Class"), "Product");
+  Later(&Window, [&Window, &data, OutputDir] {
+    if (!Save(&Window, OutputDir, "gui-data.png")) return Fail("data tab");
+    data.ShowTab("Method");
+    data.PageControlStats->setCurrentWidget(&data.FormFilter());
+    if (auto* name = qobject_cast<QLineEdit*>(data.FormFilter().Control("EditMethod__name"))) name->setText("get");
+    data.FormFilter().ComboBoxCodeSource->setCurrentIndex(1);
+    Later(&Window, [&Window, &data, OutputDir] {
+      if (!Save(&Window, OutputDir, "gui-data-filter.png")) return Fail("filter panel");
+      SelectRow(data.GridView("Method"), "getPrice");
+      auto viewerShot = std::make_shared<bool>(false);
+      data.FShowCodeViewer = [OutputDir, viewerShot](TFormCodeFileViewer& viewer) {
+        viewer.resize(1100, 640);
+        WhenShown(&viewer, [&viewer, OutputDir, viewerShot] {
+          viewer.FTokenizerCloseMs = 50;
+          viewer.CheckBoxShowTokens->setChecked(true);
+          Later(&viewer, [&viewer, OutputDir, viewerShot] {
+            *viewerShot = Save(&viewer, OutputDir, "gui-code-viewer.png");
+            viewer.accept();
+          });
+        });
+        viewer.exec();
+      };
+      data.DoubleClickGrid();
+      if (!*viewerShot) return Fail("code viewer");
+      QApplication::exit(0);
+    });
   });
 }
 

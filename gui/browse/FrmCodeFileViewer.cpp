@@ -118,6 +118,12 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& CodeData) 
 
 TFormCodeFileViewer::~TFormCodeFileViewer() = default;
 
+void TFormCodeFileViewer::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Only now the grid knows its height: the chosen line goes to its middle.
+  DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
+}
+
 void TFormCodeFileViewer::SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName) {
   FDataSet = DataSet;
   FProjectDirName = ProjectDirName;
@@ -201,6 +207,8 @@ void TFormCodeFileViewer::FillCode() {
   if (FView.SelectedLine > 0) FDataSetCode.SetRecNo(FView.SelectedLine);
   FDataSetCode.EnableControls();
   DBGridCode->Refresh();
+  // The chosen line in the middle of the grid, with the lines around it.
+  DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
 }
 
 void TFormCodeFileViewer::FillFindings() {
@@ -272,7 +280,7 @@ void TFormCodeFileViewer::CodeGridClicked() {
   const int recNo = TokenRecNoOfLine(FTokenData, SelectedLine());
   if (recNo < 1) return;
   FTokenData.FDataSetToken.SetRecNo(recNo);
-  DBGridTokens->SelectCurrentRecord();
+  DBGridTokens->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
 }
 
 void TFormCodeFileViewer::TokenGridClicked() {

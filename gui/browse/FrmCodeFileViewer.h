@@ -79,6 +79,9 @@ class TFormCodeFileViewer : public QDialog {
   QPushButton* ButtonPrev = nullptr;
   QPushButton* ButtonNext = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void SetRecordData();
   void ShowView(const std::string& ErrorMsg);

@@ -155,7 +155,7 @@ void TDBGridView::Refresh() {
   SelectCurrentRecord();
 }
 
-void TDBGridView::SelectCurrentRecord() {
+void TDBGridView::SelectCurrentRecord(QAbstractItemView::ScrollHint hint) {
   const TRecordTable& table = Grid().DataSet();
   if (FModel->Suspended() || table.RecNo() < 1) return;
   const int row = Grid().GridRowOfRecNo(table.RecNo());
@@ -166,7 +166,7 @@ void TDBGridView::SelectCurrentRecord() {
   selectionModel()->setCurrentIndex(FModel->index(row, column),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   FSyncing = false;
-  scrollTo(FModel->index(row, column));
+  scrollTo(FModel->index(row, column), hint);
 }
 
 void TDBGridView::TitleClick(int column) {

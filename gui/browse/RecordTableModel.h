@@ -63,7 +63,7 @@ class TDBGridView : public QTableView {
   /// The rows changed: the model refreshes and the view selects the table's current record.
   void Refresh();
   /// Selects the grid row of the table's current record (without moving the table).
-  void SelectCurrentRecord();
+  void SelectCurrentRecord(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
   /// A click on the title of a column: sorts by it when the grid allows (as the header does).
   void TitleClick(int column);
 
