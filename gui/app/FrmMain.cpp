@@ -65,10 +65,10 @@ TFormMain::TFormMain(const std::string& ConfigFileName, QWidget* parent) : QMain
   layout->addLayout(topBar);
 
   CardPanel = new QStackedWidget(central);
-  CardManuel = CreateStartCard();
+  StartCard = CreateStartCard();
   CardProject = new QWidget(CardPanel);
   CardProject->setObjectName("CardProject");
-  CardPanel->addWidget(CardManuel);
+  CardPanel->addWidget(StartCard);
   CardPanel->addWidget(CardProject);
   layout->addWidget(CardPanel, 1);
   setCentralWidget(central);
@@ -95,12 +95,13 @@ TFormMain::TFormMain(const std::string& ConfigFileName, QWidget* parent) : QMain
   projectLayout->addWidget(FFormProject);
 
   // 7. The start card.
-  CardPanel->setCurrentWidget(CardManuel);
+  CardPanel->setCurrentWidget(StartCard);
 
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+  ConfigTimer = new QTimer(this);
+  ConfigTimer->setObjectName("Timer1");
+  ConfigTimer->setSingleShot(true);
+  ConfigTimer->setInterval(100);
+  connect(ConfigTimer, &QTimer::timeout, this, &TFormMain::ConfigTimerTimeout);
 
   connect(ButtonSetup, &QPushButton::clicked, this, [this] { FFormEditSetup->ShowModal(); });
   connect(ButtonCreateProject, &QPushButton::clicked, this, &TFormMain::CreateProjectClick);
@@ -168,15 +169,15 @@ QWidget* TFormMain::CreateStartCard() {
   return card;
 }
 
-bool TFormMain::IsStartCardShown() const { return CardPanel->currentWidget() == CardManuel; }
+bool TFormMain::IsStartCardShown() const { return CardPanel->currentWidget() == StartCard; }
 
 bool TFormMain::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && IsStartCardShown()) Timer1->start();
+  if (e->type() == QEvent::WindowActivate && IsStartCardShown()) ConfigTimer->start();
   return QMainWindow::event(e);
 }
 
-void TFormMain::Timer1Timer() {
-  Timer1->stop();
+void TFormMain::ConfigTimerTimeout() {
+  ConfigTimer->stop();
   const std::string error = FAppData->FConfig->Load();
   // A config.ini that exists but cannot be read is told once; the defaults stay in use.
   if (!error.empty() && !FConfigErrorShown) {

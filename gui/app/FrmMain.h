@@ -43,7 +43,7 @@ class TFormMain : public QMainWindow {
 
   /// Reads the configuration and enables "Reopen last Project" when its directory exists
   /// (runs 100 ms after an activation while no project is open).
-  void Timer1Timer();
+  void ConfigTimerTimeout();
   /// "Create Project", "Open Project", "Reopen last Project".
   void CreateProjectClick();
   void OpenProjectClick();
@@ -59,14 +59,16 @@ class TFormMain : public QMainWindow {
   QLabel* LabelWebSite = nullptr;
   QPushButton* ButtonSetup = nullptr;
   QStackedWidget* CardPanel = nullptr;
-  QWidget* CardManuel = nullptr;
+  /// The start card (object name "CardManuel").
+  QWidget* StartCard = nullptr;
   QWidget* CardProject = nullptr;
   QPushButton* ButtonCreateProject = nullptr;
   QPushButton* ButtonOpenProject = nullptr;
   QPushButton* ButtonReopenLastProject = nullptr;
   QLabel* LabelDownload = nullptr;
   QLabel* StatusPanel = nullptr;
-  QTimer* Timer1 = nullptr;
+  /// Reads the configuration shortly after an activation (object name "Timer1").
+  QTimer* ConfigTimer = nullptr;
 
  protected:
   bool event(QEvent* e) override;

@@ -60,7 +60,7 @@ class TestFrmMain : public QObject {
     QVERIFY(w.windowTitle().startsWith("Vintrel - "));
     QVERIFY(w.IsStartCardShown());
     QVERIFY(!w.ButtonReopenLastProject->isEnabled());
-    w.Timer1Timer();
+    w.ConfigTimerTimeout();
     QVERIFY(!w.ButtonReopenLastProject->isEnabled());
     QCOMPARE(w.AppData().FConfig->FDatabase.Host, std::string());
     QCOMPARE(w.AppData().FConfig->FDatabase.Port, 3306);
@@ -95,8 +95,8 @@ class TestFrmMain : public QObject {
     QDir(tmp.path()).mkdir("config.ini");  // a directory where the file should be
     TFormMain w(StdStr(tmp.filePath("config.ini")));
     TDialogRecorder dialogs;
-    w.Timer1Timer();
-    w.Timer1Timer();
+    w.ConfigTimerTimeout();
+    w.ConfigTimerTimeout();
     QCOMPARE(dialogs.Messages, QStringList{"Can't read the configuration"});
     QVERIFY(!dialogs.Infos.value(0).isEmpty());
     QVERIFY(w.IsStartCardShown());
@@ -107,13 +107,13 @@ class TestFrmMain : public QObject {
     QTemporaryDir tmp;
     TFormMain w(StdStr(tmp.filePath("config.ini")));
     QStringList groups;
-    for (QGroupBox* g : w.CardManuel->findChildren<QGroupBox*>()) groups << g->title();
+    for (QGroupBox* g : w.StartCard->findChildren<QGroupBox*>()) groups << g->title();
     QCOMPARE(groups, QStringList({" Project ", "Start "}));
     QCOMPARE(w.ButtonCreateProject->text(), "Create Project");
     QCOMPARE(w.ButtonOpenProject->text(), "Open Project");
     QCOMPARE(w.ButtonReopenLastProject->text(), "Reopen last Project");
     QCOMPARE(w.ButtonSetup->text(), "Setup");
-    const QStringList texts = LabelTexts(w.CardManuel);
+    const QStringList texts = LabelTexts(w.StartCard);
     for (const char* line : {"and install MySQL", "Click button [Setup] and set MySQL connection data",
                              "Create a Project - click buttom [Create Project] and select the root folder of the "
                              "project",
@@ -158,7 +158,7 @@ class TestFrmMain : public QObject {
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath("shop/.code");
     TFormMain w(StdStr(vintrel::gui::test::UnreachableConfig(tmp.path())));
-    w.Timer1Timer();
+    w.ConfigTimerTimeout();
     TDialogRecorder dialogs;
     QVERIFY(!w.OpenProject(StdStr(tmp.filePath("shop"))));
     QCOMPARE(dialogs.Messages, QStringList{"Can't connect to server"});
@@ -229,7 +229,7 @@ class TestFrmMain : public QObject {
     std::string dataBaseName;
     {
       TFormMain w(cfg.ConfigFile());
-      w.Timer1Timer();
+      w.ConfigTimerTimeout();
       TDialogRecorder dialogs;
       ChooseDirWhenShown(w, dir);
       w.CreateProjectClick();
@@ -243,7 +243,7 @@ class TestFrmMain : public QObject {
       QVERIFY(w.FormProject().SummaryHtml().contains("No data found, click on button \"Import\""));
     }
     TFormMain w(cfg.ConfigFile());
-    w.Timer1Timer();
+    w.ConfigTimerTimeout();
     QVERIFY(w.ButtonReopenLastProject->isEnabled());
     TDialogRecorder dialogs;
     w.ButtonReopenLastProject->click();
