@@ -5,8 +5,9 @@
 // On a terminal one line shows the progress (phase, entries done of all, elapsed time, current
 // file); on a pipe only the outcome is printed: "Import ready" and "Time N seconds", or (on
 // stderr) "Import stopped" and the reason, then the number of files with import errors.
-// Entries that no row can hold (unreadable directories, over-long paths) are told on stderr. Ctrl+C asks
-// the import to stop at its next progress event (a second one ends the program).
+// Entries that no row can hold (unreadable directories, over-long paths) are told on stderr.
+// Ctrl+C asks the import to stop (its Stop()), which it reads at its next progress event; a
+// second one ends the program.
 // --stats adds the figures of the run (rows written, time spent in the database);
 // --no-batch writes one statement per row (for comparisons).
 #include <signal.h>
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <iostream>
 #include <ostream>
 #include <sstream>
@@ -29,9 +29,11 @@
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
+#include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel::cli {
 
@@ -39,16 +41,20 @@ namespace {
 
 constexpr const char* kCommand = "vintrel snapshot";
 
-std::atomic<bool> gInterrupted{false};
+/// The operation Ctrl+C stops, while one runs.
+std::atomic<TLongOperation*> gRunning{nullptr};
+static_assert(std::atomic<TLongOperation*>::is_always_lock_free, "read in a signal handler");
 
-extern "C" void OnInterrupt(int) { gInterrupted = true; }
+extern "C" void OnInterrupt(int) {
+  if (TLongOperation* operation = gRunning.load()) operation->Stop();
+}
 
 /// SIGINT asks the import to stop while the object lives; the handler resets itself, so a
 /// second Ctrl+C ends the program as usual.
 class TInterruptScope {
  public:
-  TInterruptScope() {
-    gInterrupted = false;
+  explicit TInterruptScope(TLongOperation& Operation) {
+    gRunning = &Operation;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -57,6 +63,7 @@ class TInterruptScope {
   }
   ~TInterruptScope() {
     if (FInstalled) sigaction(SIGINT, &FPrevious, nullptr);
+    gRunning = nullptr;
   }
   TInterruptScope(const TInterruptScope&) = delete;
   TInterruptScope& operator=(const TInterruptScope&) = delete;
@@ -66,31 +73,13 @@ class TInterruptScope {
   bool FInstalled = false;
 };
 
-const char* PhaseName(TSnapshotImportPhase Phase) {
-  switch (Phase) {
-    case ipPrepare:
-      return "Preparing";
-    case ipFindFiles:
-      return "Finding files";
-    case ipReadFiles:
-      return "Reading files";
-    case ipDependencies:
-      return "Dependencies";
-    case ipCounts:
-      return "Dependency counts";
-    case ipSummary:
-      return "Summary";
-  }
-  return "";
-}
-
 /// The one updating progress line of a terminal.
 class TProgressLine {
  public:
   explicit TProgressLine(std::ostream& Out) : FOut(Out), FStart(std::chrono::steady_clock::now()) {}
 
-  void Phase(TSnapshotImportPhase Phase) {
-    FPhase = PhaseName(Phase);
+  void Phase(const std::string& Name) {
+    FPhase = Name;
     FDone = FTotal = 0;
     FName.clear();
     Show(true);
@@ -138,6 +127,50 @@ class TProgressLine {
   int FDone = 0;
   int FTotal = 0;
   bool FShown = false;
+};
+
+/// What the command shows of the run: the progress line on a terminal, entries that no row
+/// holds on stderr at once (nothing in the snapshot shows them), and the seconds of each phase
+/// for --stats.
+class TSnapshotEvents : public TOperationEvents {
+ public:
+  TSnapshotEvents(std::ostream& Out, std::ostream& Err, bool Terminal) : FLine(Out), FErr(Err), FTerminal(Terminal) {}
+
+  void OnPhase(int phase, const std::string& name, int) override {
+    EndPhase();
+    FPhase = phase;
+    FPhaseSeconds.emplace_back(name, 0.0);
+    if (FTerminal) FLine.Phase(name);
+  }
+  void OnProgress(const TOperationProgress& progress) override {
+    if (FTerminal && (FPhase == ipReadFiles || FPhase == ipDependencies))
+      FLine.Progress(progress.Position, progress.Total, progress.Item);
+  }
+  void OnMessage(const TOperationMessage& message) override {
+    if (message.Code != imEntryError) return;
+    if (FTerminal) FLine.Clear();
+    FErr << kCommand << ": " << message.Subject << ": " << message.Text << '\n';
+  }
+  void OnComplete(const TOperationOutcome&) override {
+    EndPhase();
+    FLine.Clear();
+  }
+
+  const std::vector<std::pair<std::string, double>>& PhaseSeconds() const { return FPhaseSeconds; }
+
+ private:
+  void EndPhase() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!FPhaseSeconds.empty()) FPhaseSeconds.back().second = std::chrono::duration<double>(now - FPhaseStart).count();
+    FPhaseStart = now;
+  }
+
+  TProgressLine FLine;
+  std::ostream& FErr;
+  bool FTerminal;
+  int FPhase = ipPrepare;
+  std::vector<std::pair<std::string, double>> FPhaseSeconds;
+  std::chrono::steady_clock::time_point FPhaseStart = std::chrono::steady_clock::now();
 };
 
 bool IsDirectory(const std::string& Dir) {
@@ -195,103 +228,48 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   TAppProject& project = *appData.FProject;
   TDataBase& db = *appData.FDataBase;
   TCodeDbData codeDbData(TCodeDbContext{db, project.GetDataBaseName(), appData.FVersion});
-  TSnapshotImportSettings settings;
-  settings.ProjectDir = dir;
-  settings.VendorDirs = project.VendorDirs;
-  settings.UseVendorSubdir = project.UseVendorSubdir;
+  TSnapshotImportSettings settings = ProjectSnapshotImportSettings(appData);
   settings.Batch = batch;
-  settings.MaxFileChars = static_cast<std::size_t>(appData.FConfig->FMaxFileChars);
   TSnapshotImport import(codeDbData, settings);
+  TSnapshotEvents events(out, err, &out == &std::cout && isatty(STDOUT_FILENO));
+  import.SetEvents(&events);
 
-  const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
-  TProgressLine line(out);
-  int dependencyMax = 0;
-  auto interrupted = [](bool& Stop) {
-    if (gInterrupted) Stop = true;
-  };
-  // Seconds of each phase, for --stats.
-  std::vector<std::pair<std::string, double>> phaseSeconds;
-  auto phaseStart = std::chrono::steady_clock::now();
-  auto endPhase = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (!phaseSeconds.empty()) phaseSeconds.back().second = std::chrono::duration<double>(now - phaseStart).count();
-    phaseStart = now;
-  };
-  import.OnPhase = [&](TSnapshotImportPhase Phase) { endPhase();
-  phaseSeconds.emplace_back(PhaseName(Phase), 0.0);
-  if (terminal) line.Phase(Phase);
-};
-if (terminal) {
-  import.OnFileProgress = [&](int Index, int Total, const std::string& Name, bool& Stop) {
-    line.Progress(Index, Total, Name);
-  interrupted(Stop);
-};
-import.OnDependencyStart = [&](int Max) { dependencyMax = Max;
-line.Progress(0, Max, "");
-};  // namespace vintrel::cli
-import.OnDependencyProgress = [&](int Index, bool& Stop) { line.Progress(Index, dependencyMax, "");
-interrupted(Stop);
-}
-;
-}
-else {
-  import.OnFileProgress = [&](int, int, const std::string&, bool& Stop) { interrupted(Stop);
-};
-import.OnDependencyProgress = [&](int, bool& Stop) { interrupted(Stop);
-}
-;
-}
-import.OnFileFound = [&](const std::string&, bool& Stop) { interrupted(Stop);
-}
-;
-import.OnCountProgress = [&](int, bool& Stop) { interrupted(Stop);
-}
-;
-// Entries that no row holds are told at once: nothing in the snapshot shows them.
-import.OnEntryError = [&](const std::string& Name, const std::string& Message) { if (terminal) line.Clear();
-err << kCommand << ": " << Name << ": " << Message << '\n';
-}
-;
+  db.ResetStats();
+  TSnapshotImportResult result;
+  {
+    TInterruptScope interruptScope(import);
+    result = import.Execute();
+  }
 
-db.ResetStats();
-TSnapshotImportResult result;
-{
-  TInterruptScope interruptScope;
-  result = import.Execute();
-}
-endPhase();
-line.Clear();
-
-if (result.Success) {
-  out << "Import ready\n"
-      << "Time " << static_cast<long long>(std::nearbyint(result.ElapsedMs / 1000.0)) << " seconds\n";
-  out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
-} else {
-  // A failure is no output of the command: it goes where failures go.
-  err << "Import stopped\n";
-  if (!result.Message.empty()) err << result.Message << '\n';
-  err << "Number of files with import errors: " << result.ErrorFileCount << '\n';
-}
-if (stats) {
-  const TDataBase::TStats& s = db.Stats();
-  const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;
-  const double dbSeconds = static_cast<double>(s.Nanoseconds) / 1e9;
-  std::ostringstream text;
-  text.setf(std::ios::fixed);
-  text.precision(3);
-  text << "Entries: " << result.EntryCount << '\n'
-       << "PHP files: " << result.PhpFileCount << '\n'
-       << "Rows written: " << s.RowsInserted << '\n'
-       << "Rows updated: " << s.RowsUpdated << '\n'
-       << "Statements: " << s.Statements << '\n'
-       << "Elapsed seconds: " << elapsed << '\n'
-       << "Database seconds: " << dbSeconds << '\n';
-  for (const auto& [phase, seconds] : phaseSeconds) text << "Phase " << phase << ": " << seconds << " s\n";
-  text.precision(1);
-  text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
-  out << text.str();
-}
-return result.Success ? 0 : 1;
+  if (result.Success) {
+    out << "Import ready\n" << ElapsedTimeText(result.ElapsedMs) << '\n';
+    out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
+  } else {
+    // A failure is no output of the command: it goes where failures go.
+    err << "Import stopped\n";
+    if (!result.Message.empty()) err << result.Message << '\n';
+    err << "Number of files with import errors: " << result.ErrorFileCount << '\n';
+  }
+  if (stats) {
+    const TDataBase::TStats& s = db.Stats();
+    const double elapsed = static_cast<double>(result.ElapsedMs) / 1000.0;
+    const double dbSeconds = static_cast<double>(s.Nanoseconds) / 1e9;
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(3);
+    text << "Entries: " << result.EntryCount << '\n'
+         << "PHP files: " << result.PhpFileCount << '\n'
+         << "Rows written: " << s.RowsInserted << '\n'
+         << "Rows updated: " << s.RowsUpdated << '\n'
+         << "Statements: " << s.Statements << '\n'
+         << "Elapsed seconds: " << elapsed << '\n'
+         << "Database seconds: " << dbSeconds << '\n';
+    for (const auto& [phase, seconds] : events.PhaseSeconds()) text << "Phase " << phase << ": " << seconds << " s\n";
+    text.precision(1);
+    text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
+    out << text.str();
+  }
+  return result.Success ? 0 : 1;
 }
 
 }  // namespace vintrel::cli

@@ -33,6 +33,7 @@
 #include "structure/FileStructureValidator.h"
 #include "structure/StructureXml.h"
 #include "util/RecordFilter.h"
+#include "util/OperationEvents.h"
 #include "util/TavikFileHelper.h"
 
 namespace vintrel::cli {
@@ -67,6 +68,40 @@ class TValidateProgress {
   bool FShown;
   bool FDirty = false;
   std::chrono::steady_clock::time_point FLast{};
+};
+
+/// The run's progress on the progress line: the tables loaded, each rule with the rows it
+/// scanned, the result files compared.
+class TValidateEvents : public TOperationEvents {
+ public:
+  explicit TValidateEvents(TValidateProgress& progress) : FProgress(progress) {}
+
+  void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
+  void OnProgress(const TOperationProgress& progress) override {
+    const std::string step = std::to_string(progress.Position) + "/" + std::to_string(progress.Total);
+    switch (FPhase) {
+      case vpLoadTables:
+        FProgress.Show("Loading " + progress.Item + " (" + step + ")", true);
+        break;
+      case vpCodeChecks:
+        if (progress.ItemPosition == 0)
+          FProgress.Show(step + " " + progress.Item, true);
+        else
+          FProgress.Show(step + " " + progress.Item + "  " + std::to_string(progress.ItemPosition) + "/" +
+                             std::to_string(progress.ItemTotal),
+                         false);
+        break;
+      case vpCompare:
+        FProgress.Show("Comparing result files " + step, false);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  TValidateProgress& FProgress;
+  int FPhase = vpLoadTables;
 };
 
 }  // namespace
@@ -184,7 +219,6 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     }
     const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
     TValidateProgress progress(err, terminal);
-    TCodeRuleSpec spec;
     TValidationRun run(codeData, *project.FDataSetValidationRule, results, dir);
     run.ValidateCode = validateCode;
     run.Ignore = project.FDataSetIgnore.get();
@@ -202,30 +236,8 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
         templateErrors = structure.TemplateErrors();
       };
     }
-    int ruleCount = 0;
-    std::string stepText;
-    int stepRecords = 0;
-    run.OnLoadProgress = [&](int number, const std::string& label) {
-      progress.Show("Loading " + label + " (" + std::to_string(number) + "/" +
-                        std::to_string(TValidationRun::CodeCheckDataSetNames().size()) + ")",
-                    true);
-    };
-    run.OnStart = [&](int count) { ruleCount = count; };
-    run.OnStartValidation = [&](const std::string& group, const std::string& rule, int records, int number) {
-      const TCodeRuleSet* set = spec.GetRuleSet(group);
-      const TCodeRule* catalogueRule = spec.GetRule(group, rule);
-      stepText = std::to_string(number) + "/" + std::to_string(ruleCount) + " " +
-                 (set && catalogueRule ? set->Text + ": " + catalogueRule->Text : std::string("?"));
-      stepRecords = records;
-      progress.Show(stepText, true);
-    };
-    run.OnProgressValidation = [&](int recNo) {
-      progress.Show(stepText + "  " + std::to_string(recNo) + "/" + std::to_string(stepRecords), false);
-    };
-    run.OnCompareProgress = [&](int index) {
-      progress.Show("Comparing result files " + std::to_string(index) + "/" + std::to_string(results.RecordCount()),
-                    false);
-    };
+    TValidateEvents events(progress);
+    run.SetEvents(&events);
     run.LoadTables();
     projectLock.reset();
     outcome = run.Execute();

@@ -5,14 +5,46 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
 
 #include "app/AppData.h"
 #include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel::gui {
+
+/// The load's events, on the worker: each goes to the window as a queued call.
+class TLoaderEvents : public TOperationEvents {
+ public:
+  explicit TLoaderEvents(TFormCodeDataLoader& Form) : FForm(Form) {}
+
+  void OnStart(const std::string&, int total) override {
+    Post([this, total] {
+      FForm.ProgressBar->setMaximum(total);
+      FForm.ProgressBar->setValue(0);
+    });
+  }
+  void OnProgress(const TOperationProgress& progress) override {
+    const int number = progress.Position;
+    const std::string text = "loading dataset " + progress.Item;
+    Post([this, number, text] {
+      FForm.ProgressBar->setValue(number);
+      FForm.FShownTexts.push_back(text);
+      FForm.LabelText->setText(QStr(text));
+    });
+  }
+  void OnComplete(const TOperationOutcome&) override {
+    Post([this] { FForm.ProgressBar->setValue(FForm.ProgressBar->maximum()); });
+  }
+
+ private:
+  void Post(std::function<void()> call) { QMetaObject::invokeMethod(&FForm, std::move(call), Qt::QueuedConnection); }
+
+  TFormCodeDataLoader& FForm;
+};
 
 TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, TAppData& AppData)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), FCodeData(CodeData), FAppData(AppData) {
@@ -27,34 +59,13 @@ TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, 
 
   FLoader = std::make_unique<TCodeDataLoader>(FCodeData, TAppProject::GetAllFileExtensions(),
                                               TAppProject::GetPHPFileExtensions());
-  // The loader's events come from the worker; the window takes them as queued calls.
-  FLoader->OnStart = [this](int count) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, count] {
-          ProgressBar->setMaximum(count);
-          ProgressBar->setValue(0);
-        },
-        Qt::QueuedConnection);
-  };
-  FLoader->OnProgress = [this](int number, const std::string& label) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, number, label] {
-          ProgressBar->setValue(number);
-          const std::string text = "loading dataset " + label;
-          FShownTexts.push_back(text);
-          LabelText->setText(QStr(text));
-        },
-        Qt::QueuedConnection);
-  };
-  FLoader->OnComplete = [this](bool) {
-    QMetaObject::invokeMethod(
-        this, [this] { ProgressBar->setValue(ProgressBar->maximum()); }, Qt::QueuedConnection);
-  };
+  FLoaderEvents = std::make_unique<TLoaderEvents>(*this);
+  FLoader->SetEvents(FLoaderEvents.get());
 }
 
 TFormCodeDataLoader::~TFormCodeDataLoader() {
+  // A window destroyed during a load (the program ends) stops it and waits for the worker.
+  if (FWorker.joinable()) FLoader->Stop();
   if (FWorker.joinable()) FWorker.join();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A small window that shows the loading of snapshot tables: a progress bar and a text line.
-// The tables load on a worker thread; its progress reaches the window as queued calls.
+// The tables load on a worker thread; its events reach the window as queued calls.
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -47,9 +47,12 @@ class TFormCodeDataLoader : public QDialog {
   /// The end of the load, on the window's thread: joins the worker, closes after the delay.
   void LoadFinished(const std::string& Error);
 
+  friend class TLoaderEvents;
+
   TCodeDbData& FCodeData;
   TAppData& FAppData;
   std::unique_ptr<TCodeDataLoader> FLoader;
+  std::unique_ptr<class TLoaderEvents> FLoaderEvents;
   std::thread FWorker;
   std::vector<std::string> FNames;
   std::string FError;

@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
-#include <cmath>
 #include <exception>
 
-#include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
+#include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel::gui {
 
@@ -31,6 +31,86 @@ struct TImportProgress {
   int Index = -1, Total = 0;
   std::string Name;
   int Dependency = -1, Count = -1;
+};
+
+/// The run's events, on the worker: what the window shows goes to it as a queued call (with
+/// copies of the texts); progress is noted as state. The stop goes through the run's Stop().
+class TImportEvents : public TOperationEvents {
+ public:
+  explicit TImportEvents(TFormPHPCodeImportMain& Form) : FForm(Form) {}
+
+  void OnPhase(int phase, const std::string&, int) override {
+    FPhase = phase;
+    FForm.OnWindowThread([this, phase] { FForm.ShowPhase(phase); });
+  }
+
+  void OnProgress(const TOperationProgress& progress) override {
+    switch (FPhase) {
+      case ipFindFiles:
+        FForm.NoteProgress([&progress](TImportProgress& p) {
+          p.Found = progress.Item;
+          p.HasFound = true;
+        });
+        break;
+      case ipReadFiles:
+        ReadFilesProgress(progress);
+        break;
+      case ipDependencies:
+      case ipCounts:
+        BarProgress(progress, FPhase == ipDependencies);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnMessage(const TOperationMessage& message) override {
+    if (message.Code != imStatus) {
+      FForm.OnWindowThread([this] { FForm.AddErrorFile(); });
+      return;
+    }
+    if (message.Kind == omkError) return;  // reported as the run's message
+    const std::string text = message.Text;
+    FForm.OnWindowThread([this, text] { FForm.PanelFind->setText(QStr(text)); });
+  }
+
+ private:
+  void ReadFilesProgress(const TOperationProgress& progress) {
+    const int index = progress.Position;
+    const int total = progress.Total;
+    FForm.NoteProgress([&](TImportProgress& p) {
+      p.Index = index;
+      p.Total = total;
+      p.Name = progress.Item;
+    });
+    if (FForm.FOnFileProgressHook) {
+      // The window shows this very step before the hook acts; the worker waits for both.
+      FForm.OnWindowThread(
+          [this, index, total] {
+            FForm.ShowProgress();
+            FForm.FOnFileProgressHook(index, total);
+          },
+          true);
+    }
+  }
+
+  /// The dependency and count bars: a progress at 0 starts the bar with its end.
+  void BarProgress(const TOperationProgress& progress, bool dependency) {
+    if (progress.Position == 0) {
+      const int max = progress.Total;
+      FForm.OnWindowThread([this, max, dependency] {
+        QProgressBar* bar = dependency ? FForm.ProgressBarDpc : FForm.ProgressBarDpcCount;
+        bar->setRange(0, std::max(max, 1));
+        bar->setValue(0);
+      });
+      return;
+    }
+    const int index = progress.Position;
+    FForm.NoteProgress([index, dependency](TImportProgress& p) { (dependency ? p.Dependency : p.Count) = index; });
+  }
+
+  TFormPHPCodeImportMain& FForm;
+  int FPhase = ipPrepare;
 };
 
 namespace {
@@ -203,84 +283,25 @@ void TFormPHPCodeImportMain::AddErrorFile() {
   LabelErrors->setText(" Number of files with import errors: " + QString::number(FErrorFileCount));
 }
 
-void TFormPHPCodeImportMain::ConnectEvents(TSnapshotImport& Import) {
-  // The handlers run on the worker: each hands the window what it shows as a queued call
-  // (with copies of the texts), and reads the stop flag, which the window sets.
-  Import.OnPhase = [this](TSnapshotImportPhase phase) {
-    OnWindowThread([this, phase] {
-      switch (phase) {
-        case ipPrepare:
-          break;
-        case ipFindFiles:
-          SetBoldGroup(GroupFind);
-          break;
-        case ipReadFiles:
-          FErrorFileCount = 0;
-          SetBoldGroup(GroupRead);
-          break;
-        case ipDependencies:
-          ProgressBarFiles->setValue(ProgressBarFiles->maximum());
-          SetBoldGroup(GroupDependencies);
-          break;
-        case ipCounts:
-          break;
-        case ipSummary:
-          PanelFileName->clear();
-          break;
-      }
-    });
-  };
-  Import.OnMessage = [this](const std::string& text) {
-    if (text == "Project directory not found") return;  // reported as the run's message
-    OnWindowThread([this, text] { PanelFind->setText(QStr(text)); });
-  };
-  Import.OnFileFound = [this](const std::string& path, bool& stop) {
-    NoteProgress([&path](TImportProgress& p) {
-      p.Found = path;
-      p.HasFound = true;
-    });
-    stop = FStop;
-  };
-  Import.OnFileProgress = [this](int index, int total, const std::string& name, bool& stop) {
-    NoteProgress([&](TImportProgress& p) {
-      p.Index = index;
-      p.Total = total;
-      p.Name = name;
-    });
-    if (FOnFileProgressHook) {
-      // The window shows this very step before the hook acts; the worker waits for both.
-      OnWindowThread(
-          [this, index, total] {
-            ShowProgress();
-            FOnFileProgressHook(index, total);
-          },
-          true);
-    }
-    stop = FStop;
-  };
-  Import.OnSkipFile = [this](const std::string&, const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
-  Import.OnFileNotFound = [this](const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
-  Import.OnEntryError = [this](const std::string&, const std::string&) { OnWindowThread([this] { AddErrorFile(); }); };
-  Import.OnDependencyStart = [this](int max) {
-    OnWindowThread([this, max] {
-      ProgressBarDpc->setRange(0, std::max(max, 1));
-      ProgressBarDpc->setValue(0);
-    });
-  };
-  Import.OnDependencyProgress = [this](int index, bool& stop) {
-    NoteProgress([index](TImportProgress& p) { p.Dependency = index; });
-    stop = FStop;
-  };
-  Import.OnCountStart = [this](int max) {
-    OnWindowThread([this, max] {
-      ProgressBarDpcCount->setRange(0, std::max(max, 1));
-      ProgressBarDpcCount->setValue(0);
-    });
-  };
-  Import.OnCountProgress = [this](int index, bool& stop) {
-    NoteProgress([index](TImportProgress& p) { p.Count = index; });
-    stop = FStop;
-  };
+void TFormPHPCodeImportMain::ShowPhase(int Phase) {
+  switch (Phase) {
+    case ipFindFiles:
+      SetBoldGroup(GroupFind);
+      break;
+    case ipReadFiles:
+      FErrorFileCount = 0;
+      SetBoldGroup(GroupRead);
+      break;
+    case ipDependencies:
+      ProgressBarFiles->setValue(ProgressBarFiles->maximum());
+      SetBoldGroup(GroupDependencies);
+      break;
+    case ipSummary:
+      PanelFileName->clear();
+      break;
+    default:
+      break;
+  }
 }
 
 void TFormPHPCodeImportMain::Start() {
@@ -307,14 +328,12 @@ void TFormPHPCodeImportMain::Start() {
   ButtonStop->setEnabled(true);
   ButtonClose->setVisible(false);
 
-  TSnapshotImportSettings settings;
+  TSnapshotImportSettings settings = ProjectSnapshotImportSettings(FAppData);
   settings.ProjectDir = FProjectDir;
-  settings.VendorDirs = project.VendorDirs;
-  settings.UseVendorSubdir = project.UseVendorSubdir;
-  settings.MaxFileChars = static_cast<std::size_t>(FAppData.FConfig->FMaxFileChars);
   FProgress = std::make_unique<TImportProgress>();
   FImport = std::make_unique<TSnapshotImport>(*FCodeData, settings);
-  ConnectEvents(*FImport);
+  FImportEvents = std::make_unique<TImportEvents>(*this);
+  FImport->SetEvents(FImportEvents.get());
   // The run on a worker; its end comes back as a queued call. The window's thread does not
   // touch the run's registry or connection meanwhile.
   FWorker = std::thread([this] {
@@ -327,14 +346,13 @@ void TFormPHPCodeImportMain::Start() {
 void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result) {
   if (FWorker.joinable()) FWorker.join();
   FImport.reset();
+  FImportEvents.reset();
   FImportReady = result.Success;
   FErrorMessage = result.Message;
   Reset();
 
   if (result.Success) {
-    // Seconds rounded to the nearest integer, ties to even.
-    const double seconds = std::nearbyint(static_cast<double>(result.ElapsedMs) / 1000.0);
-    QString info = "Time " + QString::number(static_cast<long long>(seconds)) + " seconds";
+    QString info = QStr(ElapsedTimeText(result.ElapsedMs));
     // Entries no row holds are told here: the snapshot does not show them.
     for (const TSnapshotEntryError& entry : result.EntryErrors)
       info += "\n" + QStr(entry.Name) + ": " + QStr(entry.Message);

@@ -1,6 +1,7 @@
 #pragma once
 // The import window of "Create Snapshot": runs the snapshot import of the open project on a
-// worker thread and shows its phases and progress, which reach the window as queued calls;
+// worker thread and shows its phases and progress, which reach the window as queued calls
+// through the window's receiver of the operation events;
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
 // same) asks the run to end.
 #include <QDialog>
@@ -75,8 +76,12 @@ class TFormPHPCodeImportMain : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  /// The receiver of the run's events: runs on the worker and hands the window what it shows.
+  friend class TImportEvents;
+
   void SetBoldGroup(QGroupBox* Group);
-  void ConnectEvents(TSnapshotImport& Import);
+  /// What a phase changes in the window, on the window's thread.
+  void ShowPhase(int Phase);
   void AddErrorFile();
   /// Runs `Call` on the window's thread (queued); with `Wait` the calling worker waits for it.
   void OnWindowThread(std::function<void()> Call, bool Wait = false);
@@ -91,6 +96,7 @@ class TFormPHPCodeImportMain : public QDialog {
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
   std::unique_ptr<TSnapshotImport> FImport;
+  std::unique_ptr<class TImportEvents> FImportEvents;
   std::unique_ptr<struct TImportProgress> FProgress;
   std::thread FWorker;
   std::atomic<bool> FStop{false};

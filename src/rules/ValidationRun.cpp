@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
 #include "rules/IgnoreList.h"
+#include "rules/PHPCodeRuleData.h"
 #include "rules/PHPCodeValidator.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
@@ -34,35 +36,135 @@ const std::vector<std::string>& TValidationRun::CodeCheckDataSetNames() {
   return names;
 }
 
-void TValidationRun::LoadTables() {
-  TCodeDataLoader loader(FCodeData);
-  if (OnLoadStart) loader.OnStart = OnLoadStart;
-  if (OnLoadProgress) loader.OnProgress = OnLoadProgress;
+std::string ValidationRunPhaseName(TValidationRunPhase phase) {
+  switch (phase) {
+    case vpLoadTables:
+      return "Loading tables";
+    case vpStructure:
+      return "Structure";
+    case vpCodeChecks:
+      return "Code checks";
+    case vpCompare:
+      return "Comparing result files";
+  }
+  return {};
+}
+
+namespace {
+
+/// Ends the code checks from inside one of their events when a stop was asked for.
+struct TCodeChecksStopped {};
+
+/// Hands the load's progress on as the run's own, and the run's stop request to the load.
+class TLoadEvents : public TOperationEvents {
+ public:
+  TLoadEvents(TOperationEvents& runEvents, TLongOperation& run, TLongOperation& load)
+      : FRunEvents(runEvents), FRun(run), FLoad(load) {}
+  void OnProgress(const TOperationProgress& progress) override {
+    FRunEvents.OnProgress(progress);
+    if (FRun.StopRequested()) FLoad.Stop();
+  }
+
+ private:
+  TOperationEvents& FRunEvents;
+  TLongOperation& FRun;
+  TLongOperation& FLoad;
+};
+
+}  // namespace
+
+void TValidationRun::Begin() {
+  if (FStarted) return;
+  FStarted = true;
+  FStartTime = std::chrono::steady_clock::now();
+  Events().OnStart("Validation", vpCompare + 1);
+}
+
+bool TValidationRun::Phase(TValidationRunPhase phase, int steps) {
+  Events().OnPhase(phase, ValidationRunPhaseName(phase), steps);
+  return StopRequested();
+}
+
+void TValidationRun::Finish(bool success, const std::string& message) {
+  const auto elapsed = std::chrono::steady_clock::now() - FStartTime;
+  Events().OnComplete(
+      TOperationOutcome{success, message, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()});
+  FStarted = false;
+}
+
+bool TValidationRun::LoadTables() {
+  Begin();
   std::vector<std::string> names = ValidateCode ? CodeCheckDataSetNames() : std::vector<std::string>{"DataSetFile"};
   for (const std::string& name : ExtraDataSetNames)
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  loader.Execute(names);
+  if (Phase(vpLoadTables, static_cast<int>(names.size()))) {
+    Finish(false, {});
+    return false;
+  }
+  TCodeDataLoader loader(FCodeData);
+  TLoadEvents loadEvents(Events(), *this, loader);
+  loader.SetEvents(&loadEvents);
+  try {
+    if (loader.Execute(names)) return true;
+  } catch (const std::exception& e) {
+    Finish(false, e.what());
+    throw;
+  }
+  Finish(false, {});
+  return false;
+}
+
+void TValidationRun::RunCodeChecks(TRecordTable& results) {
+  TPHPCodeValidator validator(FCodeData, results, FDataSetValidationRule);
+  TOperationProgress progress;
+  validator.FOnStartEvent = [&](int ruleCount) { progress.Total = ruleCount; };
+  validator.FOnStartValidationEvent = [&](const std::string& groupName, const std::string& ruleName, int recordCount,
+                                          int ruleNumber) {
+    const TCodeRuleSet* set = validator.CodeRuleSpec().GetRuleSet(groupName);
+    const TCodeRule* rule = validator.CodeRuleSpec().GetRule(groupName, ruleName);
+    progress.Position = ruleNumber;
+    progress.Item = set != nullptr && rule != nullptr ? set->Text + ": " + rule->Text : std::string("?");
+    progress.ItemPosition = 0;
+    progress.ItemTotal = recordCount;
+    Events().OnProgress(progress);
+    if (StopRequested()) throw TCodeChecksStopped();
+  };
+  validator.FOnProgressValidationEvent = [&](int recNo) {
+    progress.ItemPosition = recNo;
+    Events().OnProgress(progress);
+    if (StopRequested()) throw TCodeChecksStopped();
+  };
+  validator.Execute();
 }
 
 TValidationRunResult TValidationRun::Execute() {
+  Begin();
   TRecordTable& results = FDataSetValidationResult;
   results.SetFiltered(false);
   results.EmptyDataSet();
-
-  if (StructurePart) StructurePart(results);
-  if (ValidateCode) {
-    TPHPCodeValidator validator(FCodeData, results, FDataSetValidationRule);
-    validator.FOnStartEvent = OnStart;
-    validator.FOnStartValidationEvent = OnStartValidation;
-    validator.FOnProgressValidationEvent = OnProgressValidation;
-    validator.Execute();
-  }
-  if (Ignore) MarkIgnoredResults(results, *Ignore);
-
   TValidationRunResult outcome;
-  results.SetFiltered(false);
-  outcome.ResultCount = results.RecordCount();
-  if (OnCompareStart) OnCompareStart(outcome.ResultCount);
+  try {
+    if (StructurePart && !Phase(vpStructure, 0)) StructurePart(results);
+    if (ValidateCode && !StopRequested() && !Phase(vpCodeChecks, 0)) {
+      try {
+        RunCodeChecks(results);
+      } catch (const TCodeChecksStopped&) {
+        // the stop is read below
+      }
+    }
+    if (!StopRequested() && Ignore) MarkIgnoredResults(results, *Ignore);
+    results.SetFiltered(false);
+    outcome.ResultCount = results.RecordCount();
+    outcome.Success = !StopRequested() && !Phase(vpCompare, outcome.ResultCount) && CompareFiles(results, outcome);
+  } catch (const std::exception& e) {
+    Finish(false, e.what());
+    throw;
+  }
+  Finish(outcome.Success, {});
+  return outcome;
+}
+
+bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& outcome) {
   // Each file is read and hashed once, however many results it has.
   std::map<std::pair<std::string, std::int64_t>, std::string> statusOf;
   std::set<std::string> files;
@@ -70,10 +172,13 @@ TValidationRunResult TValidationRun::Execute() {
   TField& fileId = results.FieldByName("file_id");
   TField& fileStatus = results.FieldByName("file_status");
   TField& isIgnored = results.FieldByName("is_ignored");
-  int index = 0;
+  TOperationProgress progress;
+  progress.Total = outcome.ResultCount;
   results.DisableControls();
   for (results.First(); !results.Eof(); results.Next()) {
-    if (OnCompareProgress) OnCompareProgress(++index);
+    ++progress.Position;
+    Events().OnProgress(progress);
+    if (StopRequested()) break;
     const std::string name = fileName.AsString();
     const std::int64_t id = fileId.AsInteger();
     files.insert(name);
@@ -125,7 +230,7 @@ TValidationRunResult TValidationRun::Execute() {
   results.EnableControls();
   results.First();
   outcome.FileCount = static_cast<int>(files.size());
-  return outcome;
+  return !StopRequested();
 }
 
 }  // namespace vintrel

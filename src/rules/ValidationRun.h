@@ -2,9 +2,12 @@
 // A whole validation run without a window, shared by the desktop dialog and the command line:
 // the snapshot tables the checks read are loaded, the code checks fill the result table, then
 // every result's file is compared with the project's file as it is now ("changed", "not found").
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 
@@ -19,25 +22,32 @@ struct TValidationRunResult {
   int FileCount = 0;     ///< different files among the results
   /// True when a result lies in a file that was changed or removed since the snapshot.
   bool IsSnapshotOutOfSync = false;
+  /// False when a stop ended the run before the comparison was done (the counts then cover
+  /// what was done).
+  bool Success = false;
 };
 
-class TValidationRun {
+/// The phases of a run, in order.
+enum TValidationRunPhase { vpLoadTables, vpStructure, vpCodeChecks, vpCompare };
+
+/// The name of a phase as the run reports it ("Code checks").
+std::string ValidationRunPhaseName(TValidationRunPhase phase);
+
+/// Reports through TOperationEvents. OnStart ("Validation", number of phases) comes with the
+/// first of LoadTables and Execute, OnComplete once at the end of Execute (or of a load that
+/// failed or was stopped). Phases (TValidationRunPhase) and their progress:
+///  - vpLoadTables: Position of Total tables, Item = the table's label ("File");
+///  - vpStructure: raised before the caller's structure part, which reports on its own;
+///  - vpCodeChecks: Position of Total steps (rules), Item = "<rule set>: <rule>" as the rule
+///    catalogue names them, ItemPosition of ItemTotal = rows of the step's table scanned;
+///  - vpCompare: Position of Total results compared.
+/// Stop() is read at each progress event and phase end; a stopped Execute returns what it has
+/// with Success false.
+class TValidationRun : public TLongOperation {
  public:
   /// The snapshot store, the project's rule table, the result table and the project root.
   TValidationRun(TCodeDbData& codeData, TRecordTable& dataSetValidationRule, TRecordTable& dataSetValidationResult,
                  std::string projectDir);
-
-  /// Loading the snapshot tables: their number, then each table by number and label.
-  std::function<void(int count)> OnLoadStart;
-  std::function<void(int number, const std::string& label)> OnLoadProgress;
-  /// The code checks (see TPHPCodeValidatorBase).
-  std::function<void(int ruleCount)> OnStart;
-  std::function<void(const std::string& groupName, const std::string& ruleName, int recordCount, int ruleNumber)>
-      OnStartValidation;
-  std::function<void(int recNo)> OnProgressValidation;
-  /// The comparison with the project files: the number of results, then each result done.
-  std::function<void(int max)> OnCompareStart;
-  std::function<void(int index)> OnCompareProgress;
 
   /// The parts of a run, in their order: the structure part (a caller's step that fills the
   /// emptied result table first, for the node structure validation, which lives above this
@@ -52,9 +62,9 @@ class TValidationRun {
   /// The snapshot tables the code checks read.
   static const std::vector<std::string>& CodeCheckDataSetNames();
 
-  /// Loads the snapshot tables the checks read that are not loaded yet. Database failures
-  /// raise EDataBaseError.
-  void LoadTables();
+  /// Loads the snapshot tables the checks read that are not loaded yet; false after a stop.
+  /// Database failures raise EDataBaseError.
+  bool LoadTables();
   /// Empties the result table, runs the parts, then compares the result files with the
   /// project. The tables must be loaded (LoadTables).
   TValidationRunResult Execute();
@@ -64,6 +74,18 @@ class TValidationRun {
   TRecordTable& FDataSetValidationRule;
   TRecordTable& FDataSetValidationResult;
   std::string FProjectDir;
+  bool FStarted = false;
+  std::chrono::steady_clock::time_point FStartTime{};
+
+  /// Raises OnStart unless the run has started.
+  void Begin();
+  /// Raises OnPhase; true when a stop was asked for.
+  bool Phase(TValidationRunPhase phase, int steps);
+  /// Raises OnComplete.
+  void Finish(bool success, const std::string& message);
+  void RunCodeChecks(TRecordTable& results);
+  /// Compares each result's file with the project's; false when stopped.
+  bool CompareFiles(TRecordTable& results, TValidationRunResult& outcome);
 };
 
 }  // namespace vintrel

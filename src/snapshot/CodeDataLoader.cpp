@@ -1,6 +1,8 @@
 #include "snapshot/CodeDataLoader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,18 +43,32 @@ TCodeDataLoader::TCodeDataLoader(TCodeDbData& codeDbData, std::vector<std::strin
       FAllFileExtensions(std::move(allFileExtensions)),
       FPHPFileExtensions(std::move(phpFileExtensions)) {}
 
-void TCodeDataLoader::Execute(const std::vector<std::string>& dataSetNames) {
-  if (OnStart) OnStart(static_cast<int>(dataSetNames.size()));
+bool TCodeDataLoader::Execute(const std::vector<std::string>& dataSetNames) {
+  const auto started = std::chrono::steady_clock::now();
+  auto complete = [&](bool success, const std::string& message) {
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    Events().OnComplete(
+        TOperationOutcome{success, message, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()});
+  };
+  const int count = static_cast<int>(dataSetNames.size());
+  Events().OnStart("Table load", count);
+  Events().OnPhase(lpLoadTables, "Loading tables", count);
   TDataBase& db = FCodeDbData.Context().DataBase;
   try {
     std::vector<std::string> tableNames = db.GetTableNames();
     if (tableNames.empty() && !db.LastError().empty()) throw EDataBaseError(db.LastError());
     std::unordered_set<std::string> tables(tableNames.begin(), tableNames.end());
-    int number = 0;
+    TOperationProgress progress;
+    progress.Total = count;
     for (const std::string& name : dataSetNames) {
-      ++number;
       TDataSetBase& dataSet = FCodeDbData.GetDataSet(name, false);
-      if (OnProgress) OnProgress(number, name.size() > 7 ? name.substr(7) : std::string());
+      ++progress.Position;
+      progress.Item = name.size() > 7 ? name.substr(7) : std::string();
+      Events().OnProgress(progress);
+      if (StopRequested()) {
+        complete(false, {});
+        return false;
+      }
       if (name == "DataSetFileContent" || dataSet.FIsLoaded) continue;
       if (!tables.count(dataSet.TableName())) continue;
       if (name == "DataSetNode") {
@@ -67,11 +83,12 @@ void TCodeDataLoader::Execute(const std::vector<std::string>& dataSetNames) {
       }
       db.LoadDataSet(dataSet, "", "*");
     }
-  } catch (...) {
-    if (OnComplete) OnComplete(false);
+  } catch (const std::exception& e) {
+    complete(false, e.what());
     throw;
   }
-  if (OnComplete) OnComplete(true);
+  complete(true, {});
+  return true;
 }
 
 void TCodeDataLoader::LoadNodeDataSet(TDataSetBase& nodeTable) {

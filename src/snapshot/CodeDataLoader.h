@@ -1,35 +1,37 @@
 #pragma once
-// Fills named tables of a registry from the project's database, with start, progress and
-// completion events. The `node` table gets a load of its own that drops hidden directories
+// Fills named tables of a registry from the project's database, reporting through the
+// operation events. The `node` table gets a load of its own that drops hidden directories
 // and files of other kinds and prepares the rows for the node views and the node validation.
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 
 class TCodeDbData;
 class TDataSetBase;
 
-class TCodeDataLoader {
+/// The one phase of a load.
+enum TCodeDataLoaderPhase { lpLoadTables };
+
+/// Reports through TOperationEvents: OnStart ("Table load", number of names), OnPhase
+/// (lpLoadTables), OnProgress for each name, counting from 1 (Position of Total, Item = its
+/// label: "DataSetFile" -> "File"), and OnComplete: success after a complete load, failure
+/// after a stop or when a database error ended it (the error then reaches the caller as
+/// well). Stop() is read after each progress event.
+class TCodeDataLoader : public TLongOperation {
  public:
   /// `allFileExtensions`: the file kinds the node table keeps ("php", "md", "txt");
   /// `phpFileExtensions`: those of them that are PHP files ("php"); others become "doc".
   explicit TCodeDataLoader(TCodeDbData& codeDbData, std::vector<std::string> allFileExtensions = {"php", "md", "txt"},
                            std::vector<std::string> phpFileExtensions = {"php"});
 
-  /// Raised first with the number of names.
-  std::function<void(int count)> OnStart;
-  /// Raised for each name, counting from 1, with its label ("DataSetFile" -> "File").
-  std::function<void(int number, const std::string& label)> OnProgress;
-  /// Raised at the end: true after a complete load, false when a database error ended it
-  /// (the error then reaches the caller).
-  std::function<void(bool success)> OnComplete;
-
-  /// Loads the tables of the names in the given order. Skipped: "DataSetFileContent", tables
-  /// already loaded and tables the database does not have. Raises EDataBaseError when the
-  /// database fails and ECodeDbDataError for an unknown name.
-  void Execute(const std::vector<std::string>& dataSetNames);
+  /// Loads the tables of the names in the given order; false when a stop ended the load.
+  /// Skipped: "DataSetFileContent", tables already loaded and tables the database does not
+  /// have. Raises EDataBaseError when the database fails and ECodeDbDataError for an unknown
+  /// name.
+  bool Execute(const std::vector<std::string>& dataSetNames);
 
   /// Reads the `node` table into `nodeTable`: directories whose name starts with "." and files
   /// of other kinds are left out, non-PHP files get node type "doc", the validation fields

@@ -143,9 +143,8 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
   std::string previous;
   for (std::size_t i = 0; i < Files.size(); ++i) {
     const TTavikFile& entry = Files[i];
-    bool stop = false;
-    if (FOnProgress) FOnProgress(static_cast<int>(i), previous, stop);
-    if (stop) return false;
+    if (FOnProgress) FOnProgress(static_cast<int>(i), previous);
+    if (FStopToken != nullptr && FStopToken->StopRequested()) return false;
     const std::string name = RelativeName(entry.Path);
     previous = name;
     if (Utf8Length(ToValidUtf8(name)) > MaxPathChars) {

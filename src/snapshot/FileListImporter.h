@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
 
 namespace vintrel {
@@ -30,8 +31,11 @@ class TFileListImporter {
   TFileListImporter& operator=(const TFileListImporter&) = delete;
 
   /// Before each entry: its index (from 0) and the relative name of the entry handled before
-  /// it (empty for the first). Setting `Stop` ends the walk before that entry.
-  std::function<void(int Index, const std::string& Name, bool& Stop)> FOnProgress;
+  /// it (empty for the first).
+  std::function<void(int Index, const std::string& Name)> FOnProgress;
+  /// The stop request of the operation the walk belongs to (not owned; may be null): read
+  /// after each progress event, a stop ends the walk before that entry.
+  const TStopToken* FStopToken = nullptr;
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
   std::function<void(const std::string& Name, const std::string& ErrorMsg)> FOnSkipFile;
@@ -51,7 +55,7 @@ class TFileListImporter {
   /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
   static constexpr std::size_t MaxPathChars = 255;
 
-  /// Handles the entries in order; false when a progress handler asked to stop. Errors of the
+  /// Handles the entries in order; false when a stop was asked for. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
   /// file's rows are written is reported for that file (skip file) and the walk goes on.
   bool Execute(const TTavikFiles& Files);

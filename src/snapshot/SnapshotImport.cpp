@@ -90,20 +90,41 @@ TSnapshotImport::TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSetting
   while (FSettings.ProjectDir.size() > 1 && FSettings.ProjectDir.back() == '/') FSettings.ProjectDir.pop_back();
 }
 
-bool TSnapshotImport::Phase(TSnapshotImportPhase Phase) {
-  if (OnPhase) OnPhase(Phase);
-  return FStop;
+std::string SnapshotImportPhaseName(TSnapshotImportPhase Phase) {
+  switch (Phase) {
+    case ipPrepare:
+      return "Preparing";
+    case ipFindFiles:
+      return "Finding files";
+    case ipReadFiles:
+      return "Reading files";
+    case ipDependencies:
+      return "Dependencies";
+    case ipCounts:
+      return "Dependency counts";
+    case ipSummary:
+      return "Summary";
+  }
+  return {};
 }
 
-void TSnapshotImport::Message(const std::string& Text) {
-  if (OnMessage) OnMessage(Text);
+bool TSnapshotImport::Phase(TSnapshotImportPhase Phase, int steps) {
+  Events().OnPhase(Phase, SnapshotImportPhaseName(Phase), steps);
+  return StopRequested();
 }
 
-bool TSnapshotImport::AskStop(const std::function<void(bool&)>& Handler) {
-  bool stop = FStop;
-  Handler(stop);
-  if (stop) FStop = true;
-  return FStop;
+bool TSnapshotImport::Progress(int position, int total, const std::string& item) {
+  TOperationProgress progress;
+  progress.Position = position;
+  progress.Total = total;
+  progress.Item = item;
+  Events().OnProgress(progress);
+  return StopRequested();
+}
+
+void TSnapshotImport::Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
+                              const std::string& text) {
+  Events().OnMessage(TOperationMessage{kind, code, subject, text});
 }
 
 std::string TSnapshotImport::StagingDatabaseName(const std::string& DataBaseName) { return DataBaseName + "-new"; }
@@ -115,6 +136,7 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   const auto started = std::chrono::steady_clock::now();
   TDataBase& db = FCodeDbData.Context().DataBase;
   const std::string target = FCodeDbData.Context().DataBaseName;
+  Events().OnStart("Snapshot import", ipSummary + 1);
   TProjectLock lock(FSettings.ProjectDir);
   if (!lock.Held()) {
     result.Message = lock.Error();
@@ -122,7 +144,7 @@ TSnapshotImportResult TSnapshotImport::Execute() {
     try {
       Run(result);
     } catch (const std::exception& e) {
-      FStop = true;
+      Stop();
       result.Success = false;
       result.Message = e.what();
     }
@@ -136,6 +158,7 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   }
   result.ElapsedMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  Events().OnComplete(TOperationOutcome{result.Success, result.Message, result.ElapsedMs});
   return result;
 }
 
@@ -205,8 +228,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
   };
-  FStop = false;
-  Phase(ipPrepare);
+  if (Phase(ipPrepare)) return;
 
   // 1. Connection and the project's database.
   if (!db.Connect()) throw EDataBaseError(db.LastError());
@@ -218,7 +240,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
 
   // 4. Nothing is touched for a project directory that is not there.
   if (!IsDirectory(FSettings.ProjectDir)) {
-    Message("Project directory not found");
+    Message(omkError, imStatus, {}, "Project directory not found");
     Result.Message = "Project directory not found";
     return;
   }
@@ -247,28 +269,28 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   const std::int64_t projectId = project.FieldByName("id").AsInteger();
 
   // 6. The entries of the project.
-  Phase(ipFindFiles);
+  if (Phase(ipFindFiles)) return;
   TTavikDirectory scan;
+  int found = 0;
   scan.SetOnFileFound([&](const std::string& Path, bool, bool& Stop, bool) {
-    if (OnFileFound && AskStop([&](bool& stop) { OnFileFound(Path, stop); })) Stop = true;
-    if (FStop) Stop = true;
+    if (Progress(++found, 0, Path)) Stop = true;
   });
   const TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
   Result.EntryCount = static_cast<int>(entries.size());
-  if (FStop) return;
+  if (StopRequested()) return;
 
   // 7. An empty project gets an empty snapshot, which stays incomplete.
   if (entries.empty()) {
-    Message(" No files found");
+    Message(omkInfo, imStatus, {}, " No files found");
     SwapIn();
     Result.Success = true;
     return;
   }
 
   // 8. The file phase, with writers and a node tree of its own.
-  Message(" File count: " + std::to_string(entries.size() - 1));
-  if (Phase(ipReadFiles)) return;
+  Message(omkInfo, imStatus, {}, " File count: " + std::to_string(entries.size() - 1));
   const int total = static_cast<int>(entries.size());
+  if (Phase(ipReadFiles, total)) return;
   {
     TActiveRecordRepository fileRecords(db);
     TFileNodeStorage nodes(db);
@@ -278,35 +300,32 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
                                FSettings.UseVendorSubdir);
     importer.FMaxFileChars = FSettings.MaxFileChars;
     importer.FMaxStoredChars = maxStoredChars;
-    importer.FOnProgress = [&](int Index, const std::string& Name, bool& Stop) {
-      if (OnFileProgress) AskStop([&](bool& stop) { OnFileProgress(Index, total, Name, stop); });
-      Stop = FStop;
-    };
+    importer.FStopToken = &StopToken();
+    importer.FOnProgress = [&](int Index, const std::string& Name) { Progress(Index, total, Name); };
     importer.FOnSkipFile = [&](const std::string& Name, const std::string& ErrorMsg) {
       ++Result.ErrorFileCount;
-      if (OnSkipFile) OnSkipFile(Name, ErrorMsg);
+      Message(omkWarning, imSkipFile, Name, ErrorMsg);
     };
     importer.FOnFileNotFound = [&](const std::string& Name) {
       ++Result.ErrorFileCount;
-      if (OnFileNotFound) OnFileNotFound(Name);
+      Message(omkWarning, imFileNotFound, Name, "File not found");
     };
     importer.FOnEntryError = [&](const std::string& Name, const std::string& Text) {
       ++Result.ErrorFileCount;
       Result.EntryErrors.push_back({Name, Text});
-      if (OnEntryError) OnEntryError(Name, Text);
+      Message(omkError, imEntryError, Name, Text);
     };
     importer.Execute(entries);
     Result.PhpFileCount = importer.PhpFileCount();
   }
 
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
-  if (FStop) return;
+  if (StopRequested()) return;
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);
   loader.Execute(TDpcDataSetBuilder::SourceDataSetNames());
-  if (OnFileProgress) AskStop([&](bool& stop) { OnFileProgress(total, total, "", stop); });
-  if (Phase(ipDependencies)) return;
+  if (Progress(total, total, "") || Phase(ipDependencies)) return;
 
   // 11.
   for (const char* sql : kLookupIndexes) check(db.ExecSql(sql));
@@ -314,27 +333,26 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   // 12. Dependency records.
   {
     TDpcDataSetBuilder builder(FCodeDbData);
+    int dependencyMax = 0;
     builder.OnStart = [&](int Max) {
-      if (OnDependencyStart) OnDependencyStart(Max);
+      dependencyMax = Max;
+      Progress(0, Max, "");
     };
-    builder.OnProgress = [&](int Index) {
-      if (OnDependencyProgress) AskStop([&](bool& stop) { OnDependencyProgress(Index, stop); });
-    };
+    builder.OnProgress = [&](int Index) { Progress(Index, dependencyMax, ""); };
     builder.Execute();
   }
-  if (FStop || Phase(ipCounts)) return;
+  if (StopRequested() || Phase(ipCounts)) return;
 
   // 13. Dependency counts.
   TDpcCountCalculator counts;
+  int countMax = 0;
   counts.OnStart = [&](int Max) {
-    if (OnCountStart) OnCountStart(Max);
+    countMax = Max;
+    Progress(0, Max, "");
   };
-  counts.OnProgress = [&](int Index, bool& Stop) {
-    if (OnCountProgress) AskStop([&](bool& stop) { OnCountProgress(Index, stop); });
-    Stop = FStop;
-  };
+  counts.OnProgress = [&](int Index, bool& Stop) { Stop = Progress(Index, countMax, ""); };
   if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
-  if (FStop || Phase(ipSummary)) return;
+  if (StopRequested() || Phase(ipSummary)) return;
 
   // 14. The summary and the completion in one transaction, then the new snapshot moves in.
   Complete(projectId);

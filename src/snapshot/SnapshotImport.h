@@ -2,9 +2,9 @@
 // The snapshot import as one operation, without a window: recreates the project's snapshot
 // tables, scans the project, analyses every PHP file and writes its rows, loads what the
 // dependency step needs, builds the dependency records and counts, and writes the summary.
-// The caller receives the progress through events and may ask for a stop, which is read at
-// the next progress event or phase end. Asking whether an existing valid snapshot may be
-// replaced is the caller's business.
+// The caller receives the progress through the operation events (TOperationEvents) and may
+// ask for a stop (Stop()), which is read at the next progress event or phase end. Asking
+// whether an existing valid snapshot may be replaced is the caller's business.
 //
 // Rows are written in batches (TDataBase::BeginBatch) for the whole run and flushed before
 // anything reads them back.
@@ -18,11 +18,11 @@
 //
 // One run per project at a time: the run holds the project lock (TProjectLock) and ends at
 // once with "Another snapshot of this project is running (pid N)" when another holds it.
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 
@@ -61,35 +61,39 @@ struct TSnapshotImportResult {
   std::vector<TSnapshotEntryError> EntryErrors;
 };
 
-class TSnapshotImport {
+/// The codes of the run's messages (TOperationMessage::Code).
+enum TSnapshotImportMessage {
+  /// A status text of the run: " File count: " + n, " No files found", "Project directory not
+  /// found".
+  imStatus,
+  /// A PHP file that could not be analysed (stored with its error) or written (warning).
+  imSkipFile,
+  /// A file listed by the scan that no longer exists (warning).
+  imFileNotFound,
+  /// An entry that could not be taken in at all, see TSnapshotEntryError (error).
+  imEntryError,
+};
+
+/// The name of a phase as the run reports it ("Reading files").
+std::string SnapshotImportPhaseName(TSnapshotImportPhase Phase);
+
+/// The run reports through TOperationEvents:
+///  - OnStart ("Snapshot import", number of phases), then OnPhase for each phase reached, in
+///    the order of TSnapshotImportPhase, with its steps when known (the entries for the file
+///    phase);
+///  - OnProgress per phase: finding files: Position = entries found so far, Item = the path just
+///    found (found or not); reading files: before each entry Position = entries done, Total =
+///    entries in all, Item = the name of the entry handled before (empty for the first), once
+///    more with Position = Total at the end; dependencies and counts: Position of Total, first
+///    with Position 0;
+///  - OnMessage with the codes of TSnapshotImportMessage (Subject = the entry's relative name);
+///  - OnComplete with the outcome of the result.
+/// Stop() is read at the next progress event or phase end.
+class TSnapshotImport : public TLongOperation {
  public:
   /// The registry of the run; its context names the database object, the project's database
   /// and the program version written into the `project` row.
   TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSettings Settings);
-
-  std::function<void(TSnapshotImportPhase Phase)> OnPhase;
-  /// Texts of the run for its status line: " File count: " + n, " No files found",
-  /// "Project directory not found".
-  std::function<void(const std::string& Text)> OnMessage;
-  /// Every directory and file the scan meets (found or not).
-  std::function<void(const std::string& Path, bool& Stop)> OnFileFound;
-  /// Before each entry of the file phase: entries done, entries in all, name of the entry
-  /// handled before (empty for the first); once more with Index = Total at the end.
-  std::function<void(int Index, int Total, const std::string& Name, bool& Stop)> OnFileProgress;
-  /// A PHP file that could not be analysed (stored with its error) or written.
-  std::function<void(const std::string& Name, const std::string& ErrorMsg)> OnSkipFile;
-  /// A file listed by the scan that no longer exists.
-  std::function<void(const std::string& Name)> OnFileNotFound;
-  /// An entry that could not be taken in at all (see TSnapshotEntryError).
-  std::function<void(const std::string& Name, const std::string& Message)> OnEntryError;
-  std::function<void(int Max)> OnDependencyStart;
-  std::function<void(int Index, bool& Stop)> OnDependencyProgress;
-  std::function<void(int Max)> OnCountStart;
-  std::function<void(int Index, bool& Stop)> OnCountProgress;
-
-  /// Asks a running import to stop; safe from a signal handler or another thread.
-  void Stop() { FStop = true; }
-  bool StopRequested() const { return FStop; }
 
   /// Runs the import. Never throws: a failure ends the run with its message.
   TSnapshotImportResult Execute();
@@ -102,10 +106,11 @@ class TSnapshotImport {
 
  private:
   /// Raises OnPhase; true when a stop was asked for.
-  bool Phase(TSnapshotImportPhase Phase);
-  void Message(const std::string& Text);
-  /// Hands the stop flag to a handler and keeps what it says; true when stopping.
-  bool AskStop(const std::function<void(bool&)>& Handler);
+  bool Phase(TSnapshotImportPhase Phase, int steps = 0);
+  /// Raises OnProgress; true when a stop was asked for.
+  bool Progress(int position, int total, const std::string& item);
+  void Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
+               const std::string& text);
   void Run(TSnapshotImportResult& Result);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t ProjectId);
@@ -114,7 +119,6 @@ class TSnapshotImport {
 
   TCodeDbData& FCodeDbData;
   TSnapshotImportSettings FSettings;
-  std::atomic<bool> FStop{false};
 };
 
 /// "yyyy-mm-dd hh:nn:ss" of a time in local time.

@@ -36,10 +36,12 @@
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
+#include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/PrivateServer.h"
 #include "snapshot/ServerProcess.h"
 #include "snapshot/SnapshotImport.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 namespace {
@@ -226,10 +228,7 @@ class FaultInjectionTest : public ::testing::Test {
     if (!OpenProject(app, FProject).Ok()) return 2;
     if (!cli::UseProjectDataBase(app).empty()) return 2;
     TCodeDbData data(TCodeDbContext{*app.FDataBase, app.FProject->GetDataBaseName(), app.FVersion});
-    TSnapshotImportSettings settings;
-    settings.ProjectDir = FProject;
-    settings.MaxFileChars = static_cast<std::size_t>(app.FConfig->FMaxFileChars);
-    TSnapshotImport import(data, settings);
+    TSnapshotImport import(data, ProjectSnapshotImportSettings(app));
     auto strike = [&] {
       switch (fault) {
         case ftNone:
@@ -248,60 +247,73 @@ class FaultInjectionTest : public ::testing::Test {
         }
       }
     };
-    import.OnPhase = [&](TSnapshotImportPhase phase) {
-      if ((point == ptPreparing && phase == ipFindFiles) || (point == ptSummary && phase == ipSummary)) strike();
-  };
-  import.OnFileProgress = [&](int index, int total, const std::string&, bool&) {
-    if (point == ptReadingFiles && index == total / 2) strike();
-};
-import.OnDependencyStart = [&](int) { if (point == ptDependencies) strike();
-};  // namespace
-import.OnCountProgress = [&](int index, bool&) { if (point == ptCounts && index == 1) strike();
-};  // namespace vintrel
-const TSnapshotImportResult result = import.Execute();
-if (!entryErrorFile.empty()) {
-  std::ofstream out(entryErrorFile);
-  for (const TSnapshotEntryError& e : result.EntryErrors) out << e.Name << ": " << e.Message << '\n';
-  out << "errors " << result.ErrorFileCount << '\n';
-}
-if (!result.Success) std::fprintf(stderr, "child run: Import stopped: %s\n", result.Message.c_str());
-return result.Success ? 0 : 1;
-}
+    // The fault strikes at its point of the run: a phase begins, half the files are read, the
+    // dependency records start, the first count is done.
+    class TStrikeAt : public TOperationEvents {
+     public:
+      TStrikeAt(TPoint at, const std::function<void()>& strike) : FAt(at), FStrike(strike) {}
+      void OnPhase(int phase, const std::string&, int) override {
+        FPhase = phase;
+        if ((FAt == ptPreparing && phase == ipFindFiles) || (FAt == ptSummary && phase == ipSummary)) FStrike();
+      }
+      void OnProgress(const TOperationProgress& progress) override {
+        if ((FAt == ptReadingFiles && FPhase == ipReadFiles && progress.Position == progress.Total / 2) ||
+            (FAt == ptDependencies && FPhase == ipDependencies && progress.Position == 0) ||
+            (FAt == ptCounts && FPhase == ipCounts && progress.Position == 1))
+          FStrike();
+      }
 
-void KillServer() {
-  TPrivateServer server(FConfig->ServerDir());
-  const long pid = server.Pid();
-  if (pid <= 0) return;
-  kill(static_cast<pid_t>(pid), SIGKILL);
-  while (ProcessAlive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-/// The summary and the file count of the stored snapshot, as the commands show them.
-struct TState {
-  int SummaryExit = -1;
-  std::string Summary;
-  std::string Files;
-  std::string Completed;
-};
-TState Stored() {
-  TState state;
-  const TRun summary = Vintrel({"summary", FProject});
-  state.SummaryExit = summary.ExitCode;
-  state.Summary = summary.ExitCode == 0 ? summary.Out : summary.Err;
-  if (summary.ExitCode == 0) {
-    state.Files = One("SELECT COUNT(*) AS n FROM file");
-    state.Completed = One("SELECT COUNT(*) AS n FROM project WHERE is_completed = '1'");
+     private:
+      TPoint FAt;
+      const std::function<void()>& FStrike;
+      int FPhase = ipPrepare;
+    };
+    const std::function<void()> strikeNow = strike;
+    TStrikeAt strikeAt(point, strikeNow);
+    import.SetEvents(&strikeAt);
+    const TSnapshotImportResult result = import.Execute();
+    if (!entryErrorFile.empty()) {
+      std::ofstream out(entryErrorFile);
+      for (const TSnapshotEntryError& e : result.EntryErrors) out << e.Name << ": " << e.Message << '\n';
+      out << "errors " << result.ErrorFileCount << '\n';
+    }
+    if (!result.Success) std::fprintf(stderr, "child run: Import stopped: %s\n", result.Message.c_str());
+    return result.Success ? 0 : 1;
   }
-  return state;
-}
 
-std::unique_ptr<test::TTestConfigDir> FConfig;
-std::string FProject;
-std::vector<pid_t> FChildren;
-std::vector<std::string> FLocked;
-int FRelease = -1;
-}
-;
+  void KillServer() {
+    TPrivateServer server(FConfig->ServerDir());
+    const long pid = server.Pid();
+    if (pid <= 0) return;
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    while (ProcessAlive(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  /// The summary and the file count of the stored snapshot, as the commands show them.
+  struct TState {
+    int SummaryExit = -1;
+    std::string Summary;
+    std::string Files;
+    std::string Completed;
+  };
+  TState Stored() {
+    TState state;
+    const TRun summary = Vintrel({"summary", FProject});
+    state.SummaryExit = summary.ExitCode;
+    state.Summary = summary.ExitCode == 0 ? summary.Out : summary.Err;
+    if (summary.ExitCode == 0) {
+      state.Files = One("SELECT COUNT(*) AS n FROM file");
+      state.Completed = One("SELECT COUNT(*) AS n FROM project WHERE is_completed = '1'");
+    }
+    return state;
+  }
+
+  std::unique_ptr<test::TTestConfigDir> FConfig;
+  std::string FProject;
+  std::vector<pid_t> FChildren;
+  std::vector<std::string> FLocked;
+  int FRelease = -1;
+};
 
 TEST_F(FaultInjectionTest, KilledServerOrClientInEveryPhaseLeavesThePreviousSnapshot) {
   // Before any snapshot: a run killed at its very end leaves none.

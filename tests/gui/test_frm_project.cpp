@@ -15,6 +15,7 @@
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
+#include "app/AppSnapshotSettings.h"
 #include "app/AppTestServer.h"
 #include "gui/app/FrmEditProject.h"
 #include "gui/app/FrmProject.h"
@@ -248,8 +249,9 @@ class TestFrmProject : public QObject {
     WriteFile(FDir + "/lib/Extra.php", "<?php\nclass Extra {}\n");
     {
       TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
-      TSnapshotImportSettings settings;
-      settings.ProjectDir = StdStr(FDir);
+      // The settings the window and the command line take from the open project.
+      const TSnapshotImportSettings settings = ProjectSnapshotImportSettings(*FApp);
+      QCOMPARE(settings.ProjectDir, StdStr(FDir));
       QVERIFY(TSnapshotImport(data, settings).Execute().Success);
     }
     const std::string stored = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");

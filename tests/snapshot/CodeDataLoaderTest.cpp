@@ -10,9 +10,26 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataSets.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 namespace {
+
+/// The load's events as text: "start 3", "1 Node", "complete" or "failed".
+class TLoadLog : public TOperationEvents {
+ public:
+  explicit TLoadLog(std::vector<std::string>& events) : FEvents(events) {}
+  void OnStart(const std::string&, int total) override { FEvents.push_back("start " + std::to_string(total)); }
+  void OnProgress(const TOperationProgress& progress) override {
+    FEvents.push_back(std::to_string(progress.Position) + " " + progress.Item);
+  }
+  void OnComplete(const TOperationOutcome& outcome) override {
+    FEvents.push_back(outcome.Success ? "complete" : "failed");
+  }
+
+ private:
+  std::vector<std::string>& FEvents;
+};
 
 class CodeDataLoaderTest : public test::TConnectedDatabaseTest {
  protected:
@@ -23,11 +40,7 @@ class CodeDataLoaderTest : public test::TConnectedDatabaseTest {
     for (const char* name : {"DataSetFile", "DataSetFileContent", "DataSetSummary", "DataSetNode"})
       ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, *FData))) << FDb.LastError();
     FLoader = std::make_unique<TCodeDataLoader>(*FData);
-    FLoader->OnStart = [this](int count) { FEvents.push_back("start " + std::to_string(count)); };
-    FLoader->OnProgress = [this](int number, const std::string& label) {
-      FEvents.push_back(std::to_string(number) + " " + label);
-    };
-    FLoader->OnComplete = [this](bool ok) { FEvents.push_back(ok ? "complete" : "failed"); };
+    FLoader->SetEvents(&FLog);
   }
   void TearDown() override {
     FLoader.reset();
@@ -49,6 +62,7 @@ class CodeDataLoaderTest : public test::TConnectedDatabaseTest {
 
   std::unique_ptr<TCodeDataLoader> FLoader;
   std::vector<std::string> FEvents;
+  TLoadLog FLog{FEvents};
   TActiveRecord FNode{"node"};
 };
 

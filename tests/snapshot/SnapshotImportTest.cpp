@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "ProjectSnapshotFixture.h"
 #include "TestServer.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel {
 namespace {
@@ -25,41 +25,50 @@ namespace {
 using TRows = std::vector<std::vector<std::string>>;
 using testing::HasSubstr;
 
-/// A project directory of its own, removed afterwards.
-class TProjectDir {
+/// A directory of its own, removed afterwards.
+class TTempDir {
  public:
-  TProjectDir() : FDir(test::MakeTempDir("vnt-imp-")) {}
-  ~TProjectDir() {
+  TTempDir() : FDir(test::MakeTempDir("vnt-imp-")) {}
+  ~TTempDir() {
     if (!FDir.empty()) test::RemoveTree(FDir);
   }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
   const std::string& Path() const { return FDir; }
-  /// Writes a file below the root ("src/a.php"), creating its directories.
-  void Write(const std::string& relative, const std::string& text) const {
-    std::string path = FDir;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = relative.find('/', start)) != std::string::npos; start = slash + 1)
-      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
-  }
 
  private:
   std::string FDir;
 };
 
-class SnapshotImportTest : public test::TDatabaseTest {
- protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    ASSERT_FALSE(FProject.Path().empty());
+/// Keeps the run's status texts and skipped files, and hands each progress of the file phase
+/// to the test.
+class TImportRecorder : public TOperationEvents {
+ public:
+  using TFileProgress = std::function<void(int index, int total, TSnapshotImport& import)>;
+
+  TImportRecorder(TSnapshotImport& import, std::vector<std::string>& messages, std::vector<std::string>& skipped,
+                  const TFileProgress& onFileProgress)
+      : FImport(import), FMessages(messages), FSkipped(skipped), FOnFileProgress(onFileProgress) {}
+
+  void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
+  void OnProgress(const TOperationProgress& progress) override {
+    if (FPhase == ipReadFiles && FOnFileProgress) FOnFileProgress(progress.Position, progress.Total, FImport);
+  }
+  void OnMessage(const TOperationMessage& message) override {
+    if (message.Code == imStatus) FMessages.push_back(message.Text);
+    if (message.Code == imSkipFile) FSkipped.push_back(message.Subject);
   }
 
+ private:
+  TSnapshotImport& FImport;
+  std::vector<std::string>& FMessages;
+  std::vector<std::string>& FSkipped;
+  const TFileProgress& FOnFileProgress;
+  int FPhase = ipPrepare;
+};
+
+class SnapshotImportTest : public test::TProjectSnapshotTest {
+ protected:
   /// Runs the import over `dir`, collecting its messages and error reports.
   TSnapshotImportResult Import(const std::string& dir, bool batch = true, const std::string& vendorDirs = "") {
     TSnapshotImportSettings settings;
@@ -69,61 +78,55 @@ class SnapshotImportTest : public test::TDatabaseTest {
     settings.Batch = batch;
     settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
-    import.OnMessage = [this](const std::string& text) { FMessages.push_back(text);
-  };
-  import.OnSkipFile = [this](const std::string& name, const std::string&) { FSkipped.push_back(name);
-};
-if (FOnFileProgress) import.OnFileProgress = FOnFileProgress;
-return import.Execute();
-}  // namespace
-
-std::string One(const std::string& sql) {
-  TRows rows = Query(sql);
-  return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
-}
-
-/// Every row of every snapshot table in id order, without the times measured by the run.
-std::map<std::string, TRows> Dump() {
-  std::map<std::string, TRows> dump;
-  for (const std::vector<std::string>& table : Query("SHOW TABLES")) {
-    const std::string& name = table[0];
-    const std::string columns =
-        One("SELECT GROUP_CONCAT(CONCAT('`', column_name, '`') ORDER BY ordinal_position) FROM "
-            "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '" +
-            name + "' AND column_name NOT IN ('elapsed_milliseconds', 'start_date_time', 'end_date_time')");
-    dump[name] = Query("SELECT " + columns + " FROM `" + name + "` ORDER BY id");
+    TImportRecorder recorder(import, FMessages, FSkipped, FOnFileProgress);
+    import.SetEvents(&recorder);
+    return import.Execute();
   }
-  return dump;
-}
 
-/// A copy of the example project in a directory of the test's own (the checkout's copy may
-/// be in use by another run, which holds its project lock).
-std::string CopyOfShop() {
-  const std::string copy = FShop.Path() + "/shop";
-  std::filesystem::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", copy,
-                        std::filesystem::copy_options::recursive);
-  return copy;
-}
+  std::string One(const std::string& sql) {
+    TRows rows = Query(sql);
+    return rows.empty() || rows[0].empty() ? "<none>" : rows[0][0];
+  }
 
-/// `is_vendor` of every row of every table that has it, in id order.
-std::map<std::string, TRows> VendorMarks() {
-  std::map<std::string, TRows> marks;
-  for (const std::vector<std::string>& table :
-       Query("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE() "
-             "AND column_name = 'is_vendor'"))
-    marks[table[0]] = Query("SELECT id, is_vendor FROM `" + table[0] + "` ORDER BY id");
-  return marks;
-}
+  /// Every row of every snapshot table in id order, without the times measured by the run.
+  std::map<std::string, TRows> Dump() {
+    std::map<std::string, TRows> dump;
+    for (const std::vector<std::string>& table : Query("SHOW TABLES")) {
+      const std::string& name = table[0];
+      const std::string columns =
+          One("SELECT GROUP_CONCAT(CONCAT('`', column_name, '`') ORDER BY ordinal_position) FROM "
+              "information_schema.columns WHERE table_schema = DATABASE() AND table_name = '" +
+              name + "' AND column_name NOT IN ('elapsed_milliseconds', 'start_date_time', 'end_date_time')");
+      dump[name] = Query("SELECT " + columns + " FROM `" + name + "` ORDER BY id");
+    }
+    return dump;
+  }
 
-TDataBase FDb;
-std::unique_ptr<TCodeDbData> FData;
-TProjectDir FProject;
-TProjectDir FShop;
-std::vector<std::string> FMessages;
-std::vector<std::string> FSkipped;
-std::function<void(int, int, const std::string&, bool&)> FOnFileProgress;
-std::size_t FMaxFileChars = 150000;
-};  // namespace vintrel
+  /// A copy of the example project in a directory of the test's own (the checkout's copy may
+  /// be in use by another run, which holds its project lock).
+  std::string CopyOfShop() {
+    const std::string copy = FShop.Path() + "/shop";
+    std::filesystem::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", copy,
+                          std::filesystem::copy_options::recursive);
+    return copy;
+  }
+
+  /// `is_vendor` of every row of every table that has it, in id order.
+  std::map<std::string, TRows> VendorMarks() {
+    std::map<std::string, TRows> marks;
+    for (const std::vector<std::string>& table :
+         Query("SELECT table_name FROM information_schema.columns WHERE table_schema = DATABASE() "
+               "AND column_name = 'is_vendor'"))
+      marks[table[0]] = Query("SELECT id, is_vendor FROM `" + table[0] + "` ORDER BY id");
+    return marks;
+  }
+
+  TTempDir FShop;
+  std::vector<std::string> FMessages;
+  std::vector<std::string> FSkipped;
+  TImportRecorder::TFileProgress FOnFileProgress;
+  std::size_t FMaxFileChars = 150000;
+};
 
 const char* const kClassA =
     "<?php\nnamespace App;\n\nclass A\n{\n    public function run(int $x): ?B\n    {\n        return new B();\n    "
@@ -133,9 +136,9 @@ const char* const kClassB =
     "     return 0;\n    }\n}\n";
 
 TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
-  FProject.Write("src/a.php", kClassA);
-  FProject.Write("src/b.php", kClassB);
-  const TSnapshotImportResult result = Import(FProject.Path());
+  Write("src/a.php", kClassA);
+  Write("src/b.php", kClassB);
+  const TSnapshotImportResult result = Import(FDir);
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_THAT(FMessages, testing::Contains(" File count: 2"));
   EXPECT_EQ(result.EntryCount, 3);
@@ -144,7 +147,7 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
   EXPECT_EQ(Query("SELECT id, name, has_error FROM file ORDER BY name"),
             (TRows{{"1", "/src/a.php", "0"}, {"2", "/src/b.php", "0"}}))
       << "ids follow the order of writing";
-  EXPECT_EQ(Query("SELECT dir, version, is_completed FROM project"), (TRows{{FProject.Path(), "0.1", "1"}}));
+  EXPECT_EQ(Query("SELECT dir, version, is_completed FROM project"), (TRows{{FDir, "0.1", "1"}}));
   EXPECT_EQ(One("SELECT COUNT(*) FROM project WHERE end_date_time IS NOT NULL"), "1");
   // B extends A: a dependency whose class lies in a.php; A's method returns B.
   EXPECT_EQ(Query("SELECT object_name, dpc_type, dpc_object_name, dpc_file_id FROM dpc "
@@ -167,11 +170,11 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
 }
 
 TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
-  FProject.Write("broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
-  FProject.Write("readme.md", "# Readme\n");
-  FProject.Write("notes.txt", "notes\n");
-  FProject.Write("image.png", "PNG");
-  const TSnapshotImportResult result = Import(FProject.Path());
+  Write("broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
+  Write("readme.md", "# Readme\n");
+  Write("notes.txt", "notes\n");
+  Write("image.png", "PNG");
+  const TSnapshotImportResult result = Import(FDir);
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_EQ(result.ErrorFileCount, 1);
   EXPECT_EQ(FSkipped, std::vector<std::string>{"/broken.php"});
@@ -184,19 +187,19 @@ TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
 }
 
 TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
-  FProject.Write("src/a.php", kClassA);
-  ASSERT_TRUE(Import(FProject.Path()).Success);
+  Write("src/a.php", kClassA);
+  ASSERT_TRUE(Import(FDir).Success);
   const std::map<std::string, TRows> previous = Dump();
   ASSERT_EQ(previous.at("project").size(), 1u);
 
-  FProject.Write("src/b.php", kClassB);
+  Write("src/b.php", kClassB);
   std::vector<int> seen;
-  FOnFileProgress = [&](int index, int total, const std::string&, bool& stop) {
+  FOnFileProgress = [&](int index, int total, TSnapshotImport& import) {
     seen.push_back(index);
     EXPECT_EQ(total, 3);
-    if (index == 2) stop = true;
+    if (index == 2) import.Stop();
   };
-  const TSnapshotImportResult result = Import(FProject.Path());
+  const TSnapshotImportResult result = Import(FDir);
   EXPECT_FALSE(result.Success);
   EXPECT_EQ(result.Message, "");
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
@@ -210,12 +213,12 @@ TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
 }
 
 TEST_F(SnapshotImportTest, RunsWithoutEntriesOrWithoutDirectory) {
-  const TSnapshotImportResult empty = Import(FProject.Path());
+  const TSnapshotImportResult empty = Import(FDir);
   EXPECT_TRUE(empty.Success);
   EXPECT_THAT(FMessages, testing::Contains(" No files found"));
   EXPECT_EQ(One("SELECT is_completed FROM project"), "0");
 
-  const TSnapshotImportResult missing = Import(FProject.Path() + "/missing");
+  const TSnapshotImportResult missing = Import(FDir + "/missing");
   EXPECT_FALSE(missing.Success);
   EXPECT_EQ(missing.Message, "Project directory not found");
   EXPECT_EQ(One("SELECT COUNT(*) FROM project"), "1") << "the stored snapshot is untouched";
@@ -223,8 +226,8 @@ TEST_F(SnapshotImportTest, RunsWithoutEntriesOrWithoutDirectory) {
 
 TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
   const std::string longName = "L" + std::string(400, 'x');
-  FProject.Write("caf\xE9.php", "<?php\n// caf\xE9\nclass " + longName + " {}\n");
-  const TSnapshotImportResult result = Import(FProject.Path());
+  Write("caf\xE9.php", "<?php\n// caf\xE9\nclass " + longName + " {}\n");
+  const TSnapshotImportResult result = Import(FDir);
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_EQ(Query("SELECT name FROM file"), (TRows{{"/caf\xC3\xA9.php"}}));
   const std::string size =
@@ -260,27 +263,27 @@ TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
 }
 
 TEST_F(SnapshotImportTest, LostServerEndsTheRunWithItsMessage) {
-  FProject.Write("src/a.php", kClassA);
-  FProject.Write("src/b.php", kClassB);
+  Write("src/a.php", kClassA);
+  Write("src/b.php", kClassB);
   for (bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "batched" : "single writes");
-    FOnFileProgress = [&](int index, int, const std::string&, bool&) {
+    FOnFileProgress = [&](int index, int, TSnapshotImport&) {
       if (index != 2) return;
       const std::string id = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
       ASSERT_EQ(Exec("KILL " + id), "");
     };
-    const TSnapshotImportResult result = Import(FProject.Path(), batch);
+    const TSnapshotImportResult result = Import(FDir, batch);
     EXPECT_FALSE(result.Success);
     EXPECT_THAT(result.Message, testing::AnyOf(HasSubstr("gone away"), HasSubstr("Lost connection")));
   }
 }
 
 TEST_F(SnapshotImportTest, VendorDirectoryMatchesItselfAndBelowAndTheSizeLimitIsASetting) {
-  FProject.Write("vendor/lib/a.php", "<?php\nclass V {}\n");
-  FProject.Write("vendorX/f.php", "<?php\nclass X {}\n");
-  FProject.Write("src/long.php", "<?php\nclass L {}\n// " + std::string(100, 'x') + "\n");
+  Write("vendor/lib/a.php", "<?php\nclass V {}\n");
+  Write("vendorX/f.php", "<?php\nclass X {}\n");
+  Write("src/long.php", "<?php\nclass L {}\n// " + std::string(100, 'x') + "\n");
   FMaxFileChars = 60;
-  const TSnapshotImportResult result = Import(FProject.Path(), true, "/vendor/");
+  const TSnapshotImportResult result = Import(FDir, true, "/vendor/");
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_EQ(Query("SELECT name, is_vendor FROM dir ORDER BY name"),
             (TRows{{"/src", "0"}, {"/vendor", "1"}, {"/vendor/lib", "1"}, {"/vendorX", "0"}}));
@@ -295,14 +298,14 @@ TEST_F(SnapshotImportTest, VendorDirectoryMatchesItselfAndBelowAndTheSizeLimitIs
 TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
   // The example project (vendor code, shared variables, interfaces) and a project of its own
   // whose vendor code declares namespaces, variables and implementations of its own.
-  FProject.Write("src/App.php",
-                 "<?php\nnamespace App;\nclass Shop implements \\Lib\\Api { function f() { $a = 1; "
-                 "$shared = 2; } }\n");
-  FProject.Write("vendor/lib/Api.php",
-                 "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
-                 "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
-  FProject.Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
-  std::vector<std::pair<std::string, std::string>> projects = {{CopyOfShop(), "/vendor"}, {FProject.Path(), "/vendor"}};
+  Write("src/App.php",
+        "<?php\nnamespace App;\nclass Shop implements \\Lib\\Api { function f() { $a = 1; "
+        "$shared = 2; } }\n");
+  Write("vendor/lib/Api.php",
+        "<?php\nnamespace Lib;\ninterface Api {}\nclass Impl implements Api { function g() "
+        "{ $shared = 1; $only = 2; } }\nenum E: string implements Api { case A = 'a'; }\n");
+  Write("vendorX/Other.php", "<?php\nnamespace Other;\nclass O { function h() { $o = 1; } }\n");
+  std::vector<std::pair<std::string, std::string>> projects = {{CopyOfShop(), "/vendor"}, {FDir, "/vendor"}};
   // A corpus of real code when one is named, VINTREL_VENDOR_CORPUS=DIR: every other of its
   // top directories (in name order) is vendor code.
   if (const char* corpus = std::getenv("VINTREL_VENDOR_CORPUS"); corpus != nullptr && corpus[0] != '\0') {

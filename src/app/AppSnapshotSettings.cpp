@@ -1,0 +1,19 @@
+#include "app/AppSnapshotSettings.h"
+
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjects.h"
+
+namespace vintrel {
+
+TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& AppData) {
+  const TAppProject& project = *AppData.FProject;
+  TSnapshotImportSettings settings;
+  settings.ProjectDir = project.FDir;
+  settings.VendorDirs = project.VendorDirs;
+  settings.UseVendorSubdir = project.UseVendorSubdir;
+  settings.MaxFileChars = static_cast<std::size_t>(AppData.FConfig->FMaxFileChars);
+  return settings;
+}
+
+}  // namespace vintrel
