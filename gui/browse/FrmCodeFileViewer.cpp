@@ -124,8 +124,10 @@ void TFormCodeFileViewer::showEvent(QShowEvent* event) {
   DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
 }
 
-void TFormCodeFileViewer::SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName) {
+void TFormCodeFileViewer::SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName,
+                                     const TDBGridListItem* grid) {
   FDataSet = DataSet;
+  FGrid = grid != nullptr && &grid->DataSet() == DataSet ? grid : nullptr;
   FProjectDirName = ProjectDirName;
   SetRecordData();
 }
@@ -148,14 +150,15 @@ void TFormCodeFileViewer::SetRecordData() {
   }
   ShowView(FView.Source.Message);
   if (FDataSet != nullptr && FDataSet->RecordCount() > 1) {
-    ButtonPrev->setEnabled(FDataSet->RecNo() > 1);
-    ButtonNext->setEnabled(FDataSet->RecNo() < FDataSet->RecordCount());
+    ButtonPrev->setEnabled(GridRow() > 0);
+    ButtonNext->setEnabled(GridRow() < FDataSet->RecordCount() - 1);
   }
 }
 
 void TFormCodeFileViewer::SetFileData(const std::string& ProjectDirName, const std::string& FileName, int /*CharNr*/,
                                       int LineNr, const std::string& ErrorMsg, const std::string& Code) {
   FDataSet = nullptr;
+  FGrid = nullptr;
   FProjectDirName = ProjectDirName;
   CheckBoxShowTokens->setChecked(false);
   PanelValidationResult->hide();
@@ -228,15 +231,24 @@ void TFormCodeFileViewer::FillFindings() {
 }
 
 void TFormCodeFileViewer::OnPrev() {
-  if (FDataSet == nullptr || FDataSet->RecNo() <= 1) return;
-  FDataSet->Prior();
+  if (FDataSet == nullptr || GridRow() <= 0) return;
+  MoveToGridRow(GridRow() - 1);
   SetRecordData();
 }
 
 void TFormCodeFileViewer::OnNext() {
-  if (FDataSet == nullptr || FDataSet->RecNo() >= FDataSet->RecordCount()) return;
-  FDataSet->Next();
+  if (FDataSet == nullptr || GridRow() >= FDataSet->RecordCount() - 1) return;
+  MoveToGridRow(GridRow() + 1);
   SetRecordData();
+}
+
+int TFormCodeFileViewer::GridRow() const {
+  const int recNo = FDataSet->RecNo();
+  return FGrid != nullptr ? FGrid->GridRowOfRecNo(recNo) : recNo - 1;
+}
+
+void TFormCodeFileViewer::MoveToGridRow(int gridRow) {
+  FDataSet->SetRecNo(FGrid != nullptr ? FGrid->RecNoOfGridRow(gridRow) : gridRow + 1);
 }
 
 QString TFormCodeFileViewer::FilePath() const { return QStr(FProjectDirName + FFileName); }

@@ -37,8 +37,9 @@ class TFormCodeFileViewer : public QDialog {
   ~TFormCodeFileViewer() override;
 
   /// Opens the viewer on the current record of `DataSet` with "Prev", "Next" and the message;
-  /// the project's files are below `ProjectDirName`.
-  void SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName);
+  /// the project's files are below `ProjectDirName`. With `grid`, "Prev" and "Next" follow the
+  /// grid's order (a grid sorted descending shows the table from its end).
+  void SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName, const TDBGridListItem* grid = nullptr);
   /// Shows a given text directly (no table: "Prev" and "Next" stay disabled).
   void SetFileData(const std::string& ProjectDirName, const std::string& FileName, int CharNr, int LineNr,
                    const std::string& ErrorMsg, const std::string& Code);
@@ -88,10 +89,14 @@ class TFormCodeFileViewer : public QDialog {
   void FillCode();
   void FillFindings();
   int SelectedLine() const;
+  /// The grid row of the table's current record, and moving to a grid row.
+  int GridRow() const;
+  void MoveToGridRow(int gridRow);
   QString FilePath() const;
 
   TCodeDbData& FCodeData;
   TRecordTable* FDataSet = nullptr;
+  const TDBGridListItem* FGrid = nullptr;
   std::string FProjectDirName;
   std::string FFileName;
   std::string FCode;

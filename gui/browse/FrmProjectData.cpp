@@ -217,7 +217,7 @@ void TFormProjectData::DoubleClickGrid() {
     case ddcCodeViewerFile:
     case ddcCodeViewer:
       // Types open their code until the object viewer exists.
-      FFormCodeFileViewer->SetDataSet(&table, FAppData.FProject->FDir);
+      FFormCodeFileViewer->SetDataSet(&table, FAppData.FProject->FDir, grid);
       FShowCodeViewer(*FFormCodeFileViewer);
       // "Prev" and "Next" moved the table's cursor.
       GridView(item)->SelectCurrentRecord();

@@ -2,6 +2,7 @@
 // columns, loading on first show, sorting, renderers, the detail pane, the filter panel, the
 // code viewer with tokens and findings, and the CSV export.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -272,6 +273,11 @@ class TestFrmProjectData : public QObject {
     const int readonly = DetailRowOf("Is readonly");
     pane->setCurrentIndex(pane->model()->index(readonly, 0));
     QCOMPARE(d.FormDetails().MemoInfo->toPlainText(), "Is Class readonly.");
+    // The pane keeps its selected row per table.
+    d.ShowTab("Method");
+    QCOMPARE(pane->currentIndex().row(), 0);
+    d.ShowTab("Class");
+    QCOMPARE(pane->currentIndex().row(), readonly);
     // csOn fields have no box; the others a box ticked as their column is shown.
     QVERIFY(!pane->model()->index(DetailRowOf("Name"), 2).data(Qt::CheckStateRole).isValid());
     QCOMPARE(pane->model()->index(DetailRowOf("Namespace"), 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -417,6 +423,46 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(d.GridView("Method")->currentIndex().row(), 3);
     QCOMPARE(DetailValue("Name"), "total");
     FProject->CodeData().DataSetValidationResult().EmptyDataSet();
+  }
+
+  void codeViewerFollowsTheGridOrderAndCopies() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Method");
+    TDBGridView* view = d.GridView("Method");
+    view->horizontalHeader()->sectionClicked(0);
+    if (Cell("Method", 0, 0) != "total") view->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"total", "stop", "run", "load"}));
+    QStringList lines;
+    QString fileName, line;
+    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
+      lines << v.DBGridCode->currentIndex().data().toString();
+      v.ButtonNext->click();  // "run", the next row of the grid
+      lines << v.DBGridCode->currentIndex().data().toString();
+      v.ButtonCopyFilename->click();
+      fileName = QApplication::clipboard()->text();
+      v.ButtonCopyLine->click();
+      line = QApplication::clipboard()->text();
+      v.ButtonPrev->click();
+      v.ButtonPrev->click();  // "total", the first row
+      lines << v.windowTitle() << v.DBGridCode->currentIndex().data().toString();
+      lines << QString::number(v.ButtonPrev->isEnabled()) << QString::number(v.ButtonNext->isEnabled());
+    };
+    SelectRow("Method", 1);  // stop, line 6 of /index.php
+    d.DoubleClickGrid();
+    QCOMPARE(lines, QStringList({"6", "5", " /lib/Cart.php", "4", "0", "1"}));
+    QCOMPARE(fileName, FDir + "/index.php");
+    QCOMPARE(line, "  public function run() { return \"a;b\"; }");
+    QCOMPARE(view->currentIndex().row(), 0);
+
+    // A type opens its code until the object viewer exists.
+    lines.clear();
+    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
+      lines << v.windowTitle() << v.DBGridCode->currentIndex().data().toString();
+    };
+    d.ShowTab("Class");
+    SelectRow("Class", RowOf("Class", 0, "Cart"));
+    d.DoubleClickGrid();
+    QCOMPARE(lines, QStringList({" /lib/Cart.php", "3"}));
   }
 
   void codeViewerTellsOfAFileGoneSinceTheSnapshot() {
