@@ -5,15 +5,11 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/VendorDirs.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
 namespace {
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -190,8 +186,8 @@ std::string TCodeDbData::WriteSummaryData() {
         "t_value = (select count(*) from [table_name]),"
         "p_value = (select count(*) from [table_name] WHERE is_vendor=\"0\"),"
         "v_value = (select count(*) from [table_name] WHERE is_vendor=\"1\")";
-    ReplaceAll(sql, "[table_label]", name.substr(7));
-    ReplaceAll(sql, "[table_name]", table);
+    sql = tavik_replace_all(std::move(sql), "[table_label]", name.substr(7));
+    sql = tavik_replace_all(std::move(sql), "[table_name]", table);
     if (!db.ExecSql(sql)) return db.LastError();
   }
   return {};

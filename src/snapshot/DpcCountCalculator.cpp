@@ -8,23 +8,14 @@
 
 namespace vintrel {
 
-namespace {
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
-}  // namespace
-
 std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
   std::string sql =
       "update [item_name] c set dependency_count = (select count(*) from dpc d"
       " where d.object_type = '[item_code]' and d.object_namespace = c.namespace and "
       "d.object_name = c.name)";
   const std::string code = itemName.empty() ? std::string() : std::string(1, tavik_upper_char(itemName.front()));
-  ReplaceAll(sql, "[item_name]", itemName);
-  ReplaceAll(sql, "[item_code]", code);
+  sql = tavik_replace_all(std::move(sql), "[item_name]", itemName);
+  sql = tavik_replace_all(std::move(sql), "[item_code]", code);
   return sql;
 }
 

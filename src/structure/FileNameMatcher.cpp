@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include "structure/FileNameParser.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
@@ -12,13 +13,6 @@ namespace {
 // Bounds for one match: a template that would take exponential time stops here.
 constexpr uint32_t kMatchLimit = 1000000;
 constexpr uint32_t kDepthLimit = 10000;
-
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& by) {
-  if (what.empty()) return text;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
 
 std::string ErrorText(int code) {
   PCRE2_UCHAR buffer[256];
@@ -61,7 +55,7 @@ std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const 
   std::string pattern(nameTemplate);
   for (const std::string& p : parsed.Params) {
     if (p == "*") {
-      pattern = ReplaceAll(pattern, "[*]", "(\\w+)");
+      pattern = tavik_replace_all(pattern, "[*]", "(\\w+)");
       continue;
     }
     const TNodeParam* param = params.GetByName(p);
@@ -72,7 +66,7 @@ std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const 
       for (std::size_t i = 0; i < param->Values.size(); ++i) by += (i ? "|" : "") + param->Values[i];
       by += ")";
     }
-    pattern = ReplaceAll(pattern, "[" + p + "]", by);
+    pattern = tavik_replace_all(pattern, "[" + p + "]", by);
   }
   return pattern;
 }

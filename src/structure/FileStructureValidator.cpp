@@ -10,17 +10,11 @@
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileNameMatcher.h"
 #include "util/TavikDataSetHelper.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
 namespace {
-
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& by) {
-  if (what.empty()) return text;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
 
 struct TNode {
   std::int64_t Id = 0;
@@ -169,7 +163,7 @@ struct TNodeStructureValidator::TImpl {
       for (const TCaptured& c : it->second) rows.push_back(&c);
     }
     std::sort(rows.begin(), rows.end(), [](const TCaptured* a, const TCaptured* b) { return a->Seq < b->Seq; });
-    for (const TCaptured* c : rows) text = ReplaceAll(text, "{" + c->Param + "}", c->Value);
+    for (const TCaptured* c : rows) text = tavik_replace_all(text, "{" + c->Param + "}", c->Value);
     return text;
   }
 
@@ -305,8 +299,9 @@ struct TNodeStructureValidator::TImpl {
               EnclosingNames(x, encDir, encFile, encType);
               enclosingDone = true;
             }
-            nameTemplate =
-                ReplaceAll(ReplaceAll(ReplaceAll(nameTemplate, "{dir}", encDir), "{file}", encFile), "{type}", encType);
+            nameTemplate = tavik_replace_all(
+                tavik_replace_all(tavik_replace_all(nameTemplate, "{dir}", encDir), "{file}", encFile), "{type}",
+                encType);
           }
           if (Match(x.Name, nameTemplate, captured)) {
             matched = &d;

@@ -13,13 +13,6 @@ namespace vintrel {
 
 namespace {
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& by) {
-  if (what.empty()) return text;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-    text.replace(at, what.size(), by);
-  return text;
-}
-
 /// The values of a parameter row: split at CR, LF, space, ",", "|", ";" and ":", trimmed,
 /// empty pieces dropped.
 std::vector<std::string> SplitValues(const std::string& text) {
@@ -125,7 +118,7 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         }
         std::vector<TGenerated> expanded;
         for (const std::string& v : values)
-          for (const TGenerated& g : names) expanded.push_back({ReplaceAll(g.Name, "[" + p + "]", v), {{p, v}}});
+          for (const TGenerated& g : names) expanded.push_back({tavik_replace_all(g.Name, "[" + p + "]", v), {{p, v}}});
         names = std::move(expanded);
       }
       // Every example record of the parent definition gets one record per generated name.
@@ -141,7 +134,7 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
           for (std::int64_t ancestor : line)
             for (const TExampleNode& r : records)
               if (r.Id == ancestor)
-                for (const auto& [param, value] : r.Values) name = ReplaceAll(name, "{" + param + "}", value);
+                for (const auto& [param, value] : r.Values) name = tavik_replace_all(name, "{" + param + "}", value);
           TExampleNode n;
           n.Id = ++counter;
           n.ParentId = parent.Id;
@@ -182,7 +175,8 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         type = p.Name, haveType = true;
       }
     }
-    r.Name = ReplaceAll(ReplaceAll(ReplaceAll(r.Name, "{dir}", dir), "{file}", file), "{type}", type);
+    r.Name =
+        tavik_replace_all(tavik_replace_all(tavik_replace_all(r.Name, "{dir}", dir), "{file}", file), "{type}", type);
   }
 
   // Pre-order from the root; "doc" and "extends" records and their subtrees drop out.

@@ -98,6 +98,13 @@ std::string tavik_trim_right(std::string_view s) {
   return std::string(s.substr(0, e));
 }
 
+std::string tavik_replace_all(std::string text, std::string_view what, std::string_view by) {
+  if (what.empty()) return text;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
+    text.replace(at, what.size(), by);
+  return text;
+}
+
 std::string tavik_trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;

@@ -74,6 +74,9 @@ bool tavik_same_text(std::string_view a, std::string_view b);
 std::string tavik_trim(std::string_view s);
 std::string tavik_trim_left(std::string_view s);
 std::string tavik_trim_right(std::string_view s);
+/// `text` with every `what` replaced by `by`, left to right; a replacement is not searched
+/// again. Unchanged when `what` is empty.
+std::string tavik_replace_all(std::string text, std::string_view what, std::string_view by);
 
 /// 1-based position of the first `needle` in `haystack` ignoring case; 0 when absent or when
 /// `needle` is empty.

@@ -102,6 +102,29 @@ TEST(TavikFunctions, TrimRemovesControlCharactersAndSpaceOnly) {
   EXPECT_EQ(tavik_trim_right("  a  "), "  a");
 }
 
+TEST(TavikFunctions, ReplaceAllReplacesLeftToRightWithoutSearchingReplacements) {
+  struct TCase {
+    const char* Text;
+    const char* What;
+    const char* By;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"{dir}/{file}.{dir}", "{dir}", "src", "src/{file}.src"},
+      {"aaaa", "aa", "b", "bb"},              // matches do not overlap
+      {"aaa", "aa", "b", "ba"},               // the leftmost match wins
+      {"[x]", "[x]", "[x][x]", "[x][x]"},     // the replacement is not searched again
+      {"a.b.c", ".", "", "abc"},              // removal
+      {"abc", "", "-", "abc"},                // nothing to look for: unchanged
+      {"", "x", "y", ""},                     // empty text
+      {"No match", "no", "yes", "No match"},  // case counts
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " / " + c.What);
+    EXPECT_EQ(tavik_replace_all(c.Text, c.What, c.By), c.Expected);
+  }
+}
+
 TEST(TavikStringHelper, IsInteger) {
   struct TCase {
     const char* Text;
