@@ -53,62 +53,6 @@ bool ReadAll(const std::string& fileName, std::string& bytes, int& error) {
   return TTavikFileHelper::ReadFileBytes(fileName, bytes, &error).empty();
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes `text` as the file with mode 0600; returns empty text, or the system's reason. The text
-// goes into a new file beside it that then replaces it, so a failed write leaves the old file
-// whole; in place when the directory takes no new files.
-std::string WritePrivateFile(const std::string& fileName, std::string_view text) {
-  std::string target = fileName;
-  struct stat st {};
-  const bool exists = stat(fileName.c_str(), &st) == 0;
-  if (exists) {
-    if (!S_ISREG(st.st_mode)) return std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(fileName.c_str(), nullptr), &std::free);
-    if (real) target = real.get();  // a link keeps pointing at the file it names
-  }
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());  // mode 0600
-  if (fd < 0) {
-    const int createError = errno;
-    if (!exists) return std::strerror(createError);
-    fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::strerror(errno);
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text);
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-      ok = false;
-      error = errno;
-    }
-    return ok ? std::string() : std::string(std::strerror(error));
-  }
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return std::string(std::strerror(error));
-  }
-  return {};
-}
-
 }  // namespace
 
 TAppConfig::TAppConfig() : TAppConfig(std::string()) {}
@@ -188,7 +132,8 @@ std::string TAppConfig::Save() {
         result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
       else if (!MakeDirs(DirectoryOf(fileName)))
         result = SystemError("Error saving file " + fileName + ": cannot create its directory: ", errno);
-      else if (const std::string reason = WritePrivateFile(fileName, ini.GetText()); !reason.empty())
+      else if (const std::string reason = TTavikFileHelper::WriteFileBytes(fileName, ini.GetText(), true);
+               !reason.empty())
         result = "Error saving file " + fileName + ": " + reason;
     }
   }

@@ -43,6 +43,30 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Writes the bytes into the open file (first giving it mode 0600 when `privateFile`, then
+// syncing it to the disk when `sync`) and closes it; returns 0 or the errno of the first failure.
+int WriteAndClose(int fd, std::string_view bytes, bool privateFile, bool sync) {
+  int error = 0;
+  if (privateFile && fchmod(fd, 0600) != 0) error = errno;
+  if (error == 0 && !WriteAll(fd, bytes)) error = errno;
+  if (error == 0 && sync && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// Creates a new file beside `target` with `mode` (less the umask) and puts its name into
+// `temp`; -1 with errno set when none can be made.
+int CreateBeside(const std::string& target, mode_t mode, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = target + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
 bool IsRegularFile(const std::string& fileName) {
   struct stat st {};
   return stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -140,60 +164,43 @@ std::string TTavikFileHelper::FileToStr(const std::string& FileName) {
 std::string TTavikFileHelper::StrToFile(std::string_view Text, const std::string& FileName) {
   if (FileName.empty() || !IsDirectory(DirectoryOf(FileName))) return kDirNotFound;
   if (IsFileOpen(FileName)) return kFileInUse;
+  const std::string reason = WriteFileBytes(FileName, Text);
+  return reason.empty() ? reason : "Error saving file: " + reason;
+}
 
-  // Write a new file beside the target and move it over the target, so that a failed write
-  // (a full disk) leaves the old file as it was. A link is followed to the file it names.
-  std::string target = FileName;
+std::string TTavikFileHelper::WriteFileBytes(const std::string& fileName, std::string_view bytes, bool privateFile) {
+  std::string target = fileName;
   struct stat st {};
-  const bool exists = stat(FileName.c_str(), &st) == 0;
+  const bool exists = stat(fileName.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode)) return "Error saving file: " + std::string(std::strerror(EISDIR));
-    const std::string real = RealPath(FileName);
-    if (!real.empty()) target = real;
+    if (!S_ISREG(st.st_mode)) return std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const std::string real = RealPath(fileName);
+    if (!real.empty()) target = real;  // a link keeps naming the file it names
   }
-  static std::atomic<unsigned> counter{0};
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateBeside(target, privateFile ? 0600 : 0666, temp);
   if (fd < 0) {
     const int createError = errno;
-    if (!exists) return "Error saving file: " + std::string(std::strerror(createError));
+    if (!exists) return std::strerror(createError);
     // The directory takes no new files but the file itself may be writable: write in place.
     const int direct = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    if (direct < 0) return "Error saving file: " + std::string(std::strerror(errno));
-    bool written = WriteAll(direct, Text);
-    int writeError = written ? 0 : errno;
-    if (close(direct) != 0 && written) {
-      written = false;
-      writeError = errno;
-    }
-    return written ? std::string() : "Error saving file: " + std::string(std::strerror(writeError));
+    if (direct < 0) return std::strerror(errno);
+    const int error = WriteAndClose(direct, bytes, privateFile, false);
+    return error != 0 ? std::strerror(error) : std::string();
   }
-  bool ok = WriteAll(fd, Text);
-  int error = ok ? 0 : errno;
-  if (ok && exists) {
-    // Owner and mode of the replaced file are kept where the system allows it; the text is what
-    // matters, so a refusal is not an error.
+  if (exists && !privateFile) {
+    // Owner and mode of the replaced file are kept where the system allows it; the bytes are
+    // what matters, so a refusal is not an error.
     if (fchown(fd, st.st_uid, st.st_gid) != 0) {
     }
     if (fchmod(fd, st.st_mode & 07777) != 0) {
     }
   }
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  int error = WriteAndClose(fd, bytes, privateFile, true);
+  if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
     unlink(temp.c_str());
-    return "Error saving file: " + std::string(std::strerror(error));
+    return std::strerror(error);
   }
   return {};
 }

@@ -25,6 +25,12 @@ class TTavikFileHelper {
   /// "Error saving file: file is used by another application" when `IsFileOpen`, and
   /// "Error saving file: " + the system's reason when writing fails otherwise.
   static std::string StrToFile(std::string_view Text, const std::string& FileName);
+  /// Writes `bytes` as the whole file, created or replaced: into a new file beside it that then
+  /// takes its place, so that a failed write (a full disk) leaves the old file whole; in place
+  /// when the directory takes no new files. A link is followed to the file it names. With
+  /// `privateFile` the file gets mode 0600; otherwise a replaced file keeps its owner and mode
+  /// where the system allows it. Returns empty on success, else the system's reason.
+  static std::string WriteFileBytes(const std::string& fileName, std::string_view bytes, bool privateFile = false);
   /// False when no regular file of that name exists; true when it cannot be opened for reading
   /// and writing, or when another open file holds a lock on it (flock or POSIX record lock).
   static bool IsFileOpen(const std::string& FileName);
