@@ -122,39 +122,27 @@ TToken::TToken(int32_t lineNr, std::string_view content, TTokenType tokenType, u
     : Type(tokenType), Content(content), LineNr(lineNr), CharNr(charNr) {}
 
 bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
-  for (std::string_view c : Contents)
-    if (IsWord(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsWord(c); });
 }
 
 bool TToken::IsWord(const std::vector<std::string>& Contents) const {
-  for (const std::string& c : Contents)
-    if (IsWord(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsWord(c); });
 }
 
 bool TToken::IsKeyWord(std::initializer_list<std::string_view> Contents) const {
-  for (std::string_view c : Contents)
-    if (IsKeyWord(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsKeyWord(c); });
 }
 
 bool TToken::IsKeyWord(const std::vector<std::string>& Contents) const {
-  for (const std::string& c : Contents)
-    if (IsKeyWord(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsKeyWord(c); });
 }
 
 bool TToken::IsChar(std::initializer_list<std::string_view> Contents) const {
-  for (std::string_view c : Contents)
-    if (IsChar(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsChar(c); });
 }
 
 bool TToken::IsChar(const std::vector<std::string>& Contents) const {
-  for (const std::string& c : Contents)
-    if (IsChar(c)) return true;
-  return false;
+  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsChar(c); });
 }
 
 bool TToken::IsLogicalOperator() const { return Type.Kind() == tkLop || IsKeyWord("and") || IsKeyWord("or"); }

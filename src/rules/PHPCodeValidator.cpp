@@ -188,6 +188,16 @@ void TPHPCodeValidator::BooleanStep(const std::string& groupName, const std::str
   ScanStep(groupName, ruleName, dataSet, filter, [&] { AddResult(groupName, ruleName, dataSet, message(dataSet)); });
 }
 
+void TPHPCodeValidator::LimitStep(const std::string& groupName, const std::string& ruleName, TDataSetBase& dataSet,
+                                  std::string_view filter, const char* field, bool zeroIsOff,
+                                  const std::function<std::string(TDataSetBase&, const std::string&)>& message) {
+  const int limit = GetValueAsInteger(groupName, ruleName);
+  ScanTable(groupName, ruleName, dataSet, filter, [&] {
+    if ((limit > 0 || !zeroIsOff) && Int(dataSet, field) > limit)
+      AddResult(groupName, ruleName, dataSet, message(dataSet, std::to_string(limit)));
+  });
+}
+
 // --- file ---
 
 void TPHPCodeValidator::RequireDeclareStrictTypes() {
@@ -324,14 +334,10 @@ void TPHPCodeValidator::ValidateLoopCondition(const std::string& ruleName, const
 }
 
 void TPHPCodeValidator::MaxLoopComplexityCount() {
-  const std::string group = "loop_statement", rule = "max_loop_complexity";
-  const int limit = GetValueAsInteger(group, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetLoopCondition");
-  ScanTable(group, rule, ds, "complexity > 0", [&] {
-    if (limit > 0 && Int(ds, "complexity") > limit)
-      AddResult(group, rule, ds,
-                "Loop condition complexity " + Str(ds, "complexity") + " exceeded max of " + std::to_string(limit));
-  });
+  LimitStep("loop_statement", "max_loop_complexity", FCodeData.GetDataSet("DataSetLoopCondition"), "complexity > 0",
+            "complexity", true, [](TDataSetBase& ds, const std::string& limit) {
+              return "Loop condition complexity " + Str(ds, "complexity") + " exceeded max of " + limit;
+            });
 }
 
 // --- arguments and results ---
@@ -441,14 +447,10 @@ void TPHPCodeValidator::BlockAnonymousArgumentTypesForPublicMethod() {
 }
 
 void TPHPCodeValidator::CheckMaxArgumentCount() {
-  const std::string group = "function_argument", rule = "max_argument_count";
-  const int limit = GetValueAsInteger(group, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
-  ScanTable(group, rule, ds, "", [&] {
-    if (limit > 0 && Int(ds, "argument_count") > limit)
-      AddResult(group, rule, ds,
-                "Argument count " + Str(ds, "argument_count") + " exceeded max of " + std::to_string(limit));
-  });
+  LimitStep("function_argument", "max_argument_count", FCodeData.GetDataSet("DataSetMethod"), "", "argument_count",
+            true, [](TDataSetBase& ds, const std::string& limit) {
+              return "Argument count " + Str(ds, "argument_count") + " exceeded max of " + limit;
+            });
 }
 
 void TPHPCodeValidator::RequireResultType() {
@@ -625,43 +627,31 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
 }
 
 void TPHPCodeValidator::CheckMaxMethods(const std::string& groupName, bool isPublic) {
-  const std::string rule = isPublic ? "max_public_method_count" : "max_method_count";
   const char* field = isPublic ? "public_method_count" : "method_count";
   const std::string prefix = isPublic ? "Public method" : "Method";
-  const int limit = GetValueAsInteger(groupName, rule);
-  TDataSetBase& ds = *GetDataSet(groupName);
-  ScanTable(groupName, rule, ds, "", [&] {
-    if (Int(ds, field) > limit)
-      AddResult(groupName, rule, ds,
-                prefix + " of " + Str(ds, field) + " exceeds max of " + std::to_string(limit) + " in " + groupName +
-                    " " + Str(ds, "name"));
-  });
+  LimitStep(groupName, isPublic ? "max_public_method_count" : "max_method_count", *GetDataSet(groupName), "", field,
+            false, [&](TDataSetBase& ds, const std::string& limit) {
+              return prefix + " of " + Str(ds, field) + " exceeds max of " + limit + " in " + groupName + " " +
+                     Str(ds, "name");
+            });
 }
 
 void TPHPCodeValidator::CheckMaxProperties(const std::string& groupName, bool isPublic) {
-  const std::string rule = isPublic ? "max_public_property_count" : "max_property_count";
   const char* field = isPublic ? "public_property_count" : "property_count";
   const std::string prefix = isPublic ? "Public property" : "Property";
-  const int limit = GetValueAsInteger(groupName, rule);
-  TDataSetBase& ds = *GetDataSet(groupName);
-  ScanTable(groupName, rule, ds, "", [&] {
-    if (Int(ds, field) > limit)
-      AddResult(groupName, rule, ds,
-                prefix + " of " + Str(ds, field) + " exceeds max of " + std::to_string(limit) + " in " + groupName +
-                    " " + Str(ds, "name"));
-  });
+  LimitStep(groupName, isPublic ? "max_public_property_count" : "max_property_count", *GetDataSet(groupName), "", field,
+            false, [&](TDataSetBase& ds, const std::string& limit) {
+              return prefix + " of " + Str(ds, field) + " exceeds max of " + limit + " in " + groupName + " " +
+                     Str(ds, "name");
+            });
 }
 
 void TPHPCodeValidator::CheckMaxDependencyCount(const std::string& groupName) {
-  const std::string rule = "max_dependency_count";
-  const int limit = GetValueAsInteger(groupName, rule);
-  TDataSetBase& ds = *GetDataSet(groupName);
-  ScanTable(groupName, rule, ds, "", [&] {
-    if (Int(ds, "dependency_count") > limit)
-      AddResult(groupName, rule, ds,
-                "Dependency count " + Str(ds, "dependency_count") + " of " + groupName + " " + Str(ds, "name") +
-                    " exceeded max of " + std::to_string(limit));
-  });
+  LimitStep(groupName, "max_dependency_count", *GetDataSet(groupName), "", "dependency_count", false,
+            [&](TDataSetBase& ds, const std::string& limit) {
+              return "Dependency count " + Str(ds, "dependency_count") + " of " + groupName + " " + Str(ds, "name") +
+                     " exceeded max of " + limit;
+            });
 }
 
 // --- methods ---
@@ -715,51 +705,34 @@ void TPHPCodeValidator::RequireVisibilityDeclaration(const std::string& groupNam
 }
 
 void TPHPCodeValidator::CheckMaxVarCount() {
-  const std::string group = "method", rule = "max_var_count";
-  const int limit = GetValueAsInteger(group, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
-  ScanTable(group, rule, ds, "", [&] {
-    if (Int(ds, "var_count") > limit)
-      AddResult(
-          group, rule, ds,
-          "Var count " + Str(ds, "var_count") + " exceeds max of " + std::to_string(limit) + " in " + Str(ds, "name"));
-  });
+  LimitStep("method", "max_var_count", FCodeData.GetDataSet("DataSetMethod"), "", "var_count", false,
+            [](TDataSetBase& ds, const std::string& limit) {
+              return "Var count " + Str(ds, "var_count") + " exceeds max of " + limit + " in " + Str(ds, "name");
+            });
 }
 
 void TPHPCodeValidator::CheckMaxOpenBrackets() {
-  const std::string group = "method", rule = "max_open_brackets";
-  const int limit = GetValueAsInteger(group, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
-  ScanTable(group, rule, ds, "", [&] {
-    if (Int(ds, "max_open_brackets") > limit)
-      AddResult(group, rule, ds,
-                "Nesting depth " + Str(ds, "max_open_brackets") + " exceeded max of " + std::to_string(limit) +
-                    " in method " + Str(ds, "name"));
-  });
+  LimitStep("method", "max_open_brackets", FCodeData.GetDataSet("DataSetMethod"), "", "max_open_brackets", false,
+            [](TDataSetBase& ds, const std::string& limit) {
+              return "Nesting depth " + Str(ds, "max_open_brackets") + " exceeded max of " + limit + " in method " +
+                     Str(ds, "name");
+            });
 }
 
 void TPHPCodeValidator::CheckMaxTokenCount(const std::string& groupName) {
-  const std::string rule = "max_token_count";
-  const int limit = GetValueAsInteger(groupName, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
-  ScanTable(groupName, rule, ds, "", [&] {
-    if (Int(ds, "token_count") > limit)
-      AddResult(groupName, rule, ds,
-                "Token count " + Str(ds, "token_count") + " of " + groupName + " " + Str(ds, "name") +
-                    " exceeded max of " + std::to_string(limit));
-  });
+  LimitStep(groupName, "max_token_count", FCodeData.GetDataSet("DataSetMethod"), "", "token_count", false,
+            [&](TDataSetBase& ds, const std::string& limit) {
+              return "Token count " + Str(ds, "token_count") + " of " + groupName + " " + Str(ds, "name") +
+                     " exceeded max of " + limit;
+            });
 }
 
 void TPHPCodeValidator::CheckMaxLineCount(const std::string& groupName) {
-  const std::string rule = "max_line_count";
-  const int limit = GetValueAsInteger(groupName, rule);
-  TDataSetBase& ds = FCodeData.GetDataSet("DataSetMethod");
-  ScanTable(groupName, rule, ds, "", [&] {
-    if (Int(ds, "line_count") > limit)
-      AddResult(groupName, rule, ds,
-                "Line count " + Str(ds, "line_count") + " of " + groupName + " " + Str(ds, "name") +
-                    " exceeded max of " + std::to_string(limit));
-  });
+  LimitStep(groupName, "max_line_count", FCodeData.GetDataSet("DataSetMethod"), "", "line_count", false,
+            [&](TDataSetBase& ds, const std::string& limit) {
+              return "Line count " + Str(ds, "line_count") + " of " + groupName + " " + Str(ds, "name") +
+                     " exceeded max of " + limit;
+            });
 }
 
 // --- properties, variables, other ---

@@ -1,6 +1,7 @@
 #pragma once
 // The code checks of a validation run, one step each, in the order `Execute` runs them.
 #include <string>
+#include <string_view>
 
 #include "rules/PHPCodeValidatorBase.h"
 
@@ -106,6 +107,12 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   /// A boolean step over all matching rows with a message made from the current row.
   void BooleanStep(const std::string& groupName, const std::string& ruleName, const std::string& dataSetName,
                    const std::string& filter, const std::function<std::string(TDataSetBase&)>& message);
+  /// A limit step: every row passing `filter` whose `field` is above the rule's value, with the
+  /// message made from the current row and the limit (as text); with `zeroIsOff`, a value of 0
+  /// reports nothing.
+  void LimitStep(const std::string& groupName, const std::string& ruleName, TDataSetBase& dataSet,
+                 std::string_view filter, const char* field, bool zeroIsOff,
+                 const std::function<std::string(TDataSetBase&, const std::string&)>& message);
   /// The base filter of a group's naming steps.
   static std::string NameFilter(const std::string& groupName);
   /// Checks the types of one file for the file-type rule.

@@ -37,6 +37,26 @@ int SegmentCount(std::string_view text, char separator) {
 
 using namespace csfile_rows;
 
+// The size, logic and control-flow figures a class row and a trait row share: the type's own
+// lines and tokens and the totals of its methods.
+void SetTypeTotals(TActiveRecord& r, const TCSObject& type, const TCodeTotals& t) {
+  I(r, "line_count", type.LineCount);
+  I(r, "token_count", type.TokenCount);
+  I(r, "logic_token_count", t.LogicTokenCount);
+  F(r, "structure_logic_factor",
+    TCSFileToDatasetConverter::GetStructureLogicFactor(type.TokenCount, t.LogicTokenCount));
+  I(r, "control_flow_statement_condition_count", t.ControlFlowStatementConditionCount);
+  I(r, "total_open_brackets", t.TotalOpenBracketCount);
+  I(r, "max_nesting_depth", t.MaxNestingDepth);
+  I(r, "if_count", t.IfCount);
+  I(r, "foreach_count", t.ForeachCount);
+  I(r, "while_count", t.WhileCount);
+  I(r, "switch_count", t.SwitchCount);
+  I(r, "for_count", t.ForCount);
+  I(r, "method_count", t.MethodCount);
+  I(r, "public_method_count", t.PublicMethodCount);
+}
+
 }  // namespace
 
 TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir,
@@ -369,20 +389,7 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   FClassTotals.Clear();
   HandleFunctionList(FileId, FClassTotals, Class, Space, FunctionNr, "class");
   const TCodeTotals& t = FClassTotals;
-  I(r, "line_count", Class.LineCount);
-  I(r, "token_count", Class.TokenCount);
-  I(r, "logic_token_count", t.LogicTokenCount);
-  F(r, "structure_logic_factor", GetStructureLogicFactor(Class.TokenCount, t.LogicTokenCount));
-  I(r, "control_flow_statement_condition_count", t.ControlFlowStatementConditionCount);
-  I(r, "total_open_brackets", t.TotalOpenBracketCount);
-  I(r, "max_nesting_depth", t.MaxNestingDepth);
-  I(r, "if_count", t.IfCount);
-  I(r, "foreach_count", t.ForeachCount);
-  I(r, "while_count", t.WhileCount);
-  I(r, "switch_count", t.SwitchCount);
-  I(r, "for_count", t.ForCount);
-  I(r, "method_count", t.MethodCount);
-  I(r, "public_method_count", t.PublicMethodCount);
+  SetTypeTotals(r, Class, t);
   I(r, "protected_method_count", t.ProtectedMethodCount);
   I(r, "private_method_count", t.PrivateMethodCount);
   I(r, "static_method_count", t.StaticMethodCount);
@@ -421,20 +428,7 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTra
   FTraitTotals.Clear();
   HandleFunctionList(FileId, FTraitTotals, Trait, Space, FunctionNr, "trait");
   const TCodeTotals& t = FTraitTotals;
-  I(r, "line_count", Trait.LineCount);
-  I(r, "token_count", Trait.TokenCount);
-  I(r, "logic_token_count", t.LogicTokenCount);
-  F(r, "structure_logic_factor", GetStructureLogicFactor(Trait.TokenCount, t.LogicTokenCount));
-  I(r, "control_flow_statement_condition_count", t.ControlFlowStatementConditionCount);
-  I(r, "total_open_brackets", t.TotalOpenBracketCount);
-  I(r, "max_nesting_depth", t.MaxNestingDepth);
-  I(r, "if_count", t.IfCount);
-  I(r, "foreach_count", t.ForeachCount);
-  I(r, "while_count", t.WhileCount);
-  I(r, "switch_count", t.SwitchCount);
-  I(r, "for_count", t.ForCount);
-  I(r, "method_count", t.MethodCount);
-  I(r, "public_method_count", t.PublicMethodCount);
+  SetTypeTotals(r, Trait, t);
   I(r, "static_method_count", t.StaticMethodCount);
   I(r, "argument_count", t.ArgumentCount);
   I(r, "var_count", t.VarCount);

@@ -244,6 +244,10 @@ class TDataBase {
   bool RunQuery(const std::string& sql);
   bool ReadNameList(const char* sql, std::vector<std::string>& names);
   void ClearStatements();
+  /// The held prepared statement of `sql`, prepared now when it is not held yet (the held ones
+  /// are dropped first when there are too many). nullptr with LastError() set, the connection
+  /// dropped when it was lost.
+  TPrepared* Prepare(const std::string& sql);
   void SetError(const std::string& text) { FLastError = text; }
   void SetErrorFromConnection();
   [[noreturn]] void Raise();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "snapshot/DataBaseBatch.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::size_t kMaxStatementParams = 2000;
 /// Rows of one execution of an array-bound statement at most.
 constexpr std::size_t kMaxBulkRows = 1000;
-/// Prepared statements kept at most (shared with the single writes).
-constexpr std::size_t kMaxPreparedStatements = 256;
 /// Text of one statement at most, well below the server's default packet limit.
 constexpr std::size_t kMaxStatementBytesDefault = 8u << 20;
 
@@ -37,6 +36,17 @@ struct TBoundStatement {
   std::string Sql;
   std::vector<const TRecordStatementValue*> Values;
 };
+
+/// The updates of written rows of `table`, grouped by the columns they set (a flag per column).
+std::map<std::vector<bool>, std::vector<const TBatchRow*>> UpdatesByColumns(const TBatchTable& table) {
+  std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+  for (const auto& [id, row] : table.Updates) {
+    std::vector<bool> key = row.IsSet;
+    key.resize(table.Columns.size(), false);
+    groups[key].push_back(&row);
+  }
+  return groups;
+}
 
 }  // namespace
 
@@ -123,27 +133,10 @@ void TDataBase::FlushBatch(TBatch& batch) {
   // row does not set gets the column's default. False with LastError() set.
   auto runBulk = [&](const std::string& sql, const std::vector<std::size_t>& columns,
                      const std::vector<const TBatchRow*>& rows) -> bool {
-    auto it = FStatements.find(sql);
-    if (it == FStatements.end()) {
-      if (FStatements.size() >= kMaxPreparedStatements) ClearStatements();
-      auto prepared = std::make_unique<TPrepared>();
-      prepared->Stmt = mysql_stmt_init(FConnection);
-      if (!prepared->Stmt) {
-        SetErrorFromConnection();
-        return false;
-      }
-      ++FStats.Statements;
-      if (mysql_stmt_prepare(prepared->Stmt, sql.data(), sql.size()) != 0) {
-        SetError(mysql_stmt_error(prepared->Stmt));
-        const unsigned errorNo = mysql_stmt_errno(prepared->Stmt);
-        prepared.reset();
-        if (IsConnectionLost(errorNo)) Disconnect();
-        return false;
-      }
-      prepared->ParamCount = mysql_stmt_param_count(prepared->Stmt);
-      it = FStatements.emplace(sql, std::move(prepared)).first;
-    }
-    MYSQL_STMT* stmt = it->second->Stmt;
+    if (!FStatements.contains(sql)) ++FStats.Statements;  // the prepare goes to the server too
+    TPrepared* prepared = Prepare(sql);
+    if (!prepared) return false;
+    MYSQL_STMT* stmt = prepared->Stmt;
     const std::size_t n = rows.size();
     std::vector<std::string> numbers;  // texts of numbers, kept while the statement runs
     numbers.reserve(n * columns.size());
@@ -186,12 +179,12 @@ void TDataBase::FlushBatch(TBatch& batch) {
     }
     unsigned int arraySize = static_cast<unsigned int>(n);
     ++FStats.Statements;
-    if (it->second->ParamCount != columns.size() || mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
+    if (prepared->ParamCount != columns.size() || mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
         mysql_stmt_bind_param(stmt, binds.data()) || mysql_stmt_execute(stmt) != 0) {
       SetError(mysql_stmt_error(stmt));
       const unsigned errorNo = mysql_stmt_errno(stmt);
       if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
-      FStatements.erase(it);
+      FStatements.erase(sql);
       if (IsConnectionLost(errorNo)) Disconnect();
       return false;
     }
@@ -233,13 +226,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
         first += chunk.size();
       }
       // Updates of written rows, grouped by the columns they set.
-      std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
-      for (auto& [id, row] : table.Updates) {
-        std::vector<bool> key = row.IsSet;
-        key.resize(table.Columns.size(), false);
-        groups[key].push_back(&row);
-      }
-      for (auto& [key, rows] : groups) {
+      for (auto& [key, rows] : UpdatesByColumns(table)) {
         std::vector<std::size_t> updateColumns;
         std::string list, updateMarks, sets;
         for (std::size_t c = 0; c < key.size(); ++c) {
@@ -322,13 +309,7 @@ void TDataBase::FlushBatch(TBatch& batch) {
     }
 
     // Updates of written rows, grouped by the columns they set.
-    std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
-    for (auto& [id, row] : table.Updates) {
-      std::vector<bool> key = row.IsSet;
-      key.resize(table.Columns.size(), false);
-      groups[key].push_back(&row);
-    }
-    for (auto& [key, rows] : groups) {
+    for (auto& [key, rows] : UpdatesByColumns(table)) {
       std::vector<std::size_t> columns;
       for (std::size_t c = 0; c < key.size(); ++c)
         if (key[c]) columns.push_back(c);

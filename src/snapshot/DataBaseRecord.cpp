@@ -202,26 +202,9 @@ void TDataBase::Execute(const TRecordStatement& statement) {
   FlushPending();
   if (!EnsureDatabase()) Raise();
   ++FStats.Statements;
-  auto it = FStatements.find(statement.SendSql);
-  if (it == FStatements.end()) {
-    if (FStatements.size() >= kMaxPreparedStatements) ClearStatements();
-    auto prepared = std::make_unique<TPrepared>();
-    prepared->Stmt = mysql_stmt_init(FConnection);
-    if (!prepared->Stmt) {
-      SetErrorFromConnection();
-      Raise();
-    }
-    if (mysql_stmt_prepare(prepared->Stmt, statement.SendSql.data(), statement.SendSql.size()) != 0) {
-      SetError(mysql_stmt_error(prepared->Stmt));
-      unsigned errorNo = mysql_stmt_errno(prepared->Stmt);
-      prepared.reset();
-      if (IsConnectionLost(errorNo)) Disconnect();
-      Raise();
-    }
-    prepared->ParamCount = mysql_stmt_param_count(prepared->Stmt);
-    it = FStatements.emplace(statement.SendSql, std::move(prepared)).first;
-  }
-  TPrepared& prepared = *it->second;
+  TPrepared* held = Prepare(statement.SendSql);
+  if (!held) Raise();
+  TPrepared& prepared = *held;
   if (prepared.ParamCount != statement.SendValues.size()) {
     SetError("Wrong number of values for the statement");
     Raise();
@@ -237,10 +220,30 @@ void TDataBase::Execute(const TRecordStatement& statement) {
     SetError(mysql_stmt_error(prepared.Stmt));
     if (FLastError.empty()) SetError("MySQL error " + std::to_string(mysql_stmt_errno(prepared.Stmt)));
     unsigned errorNo = mysql_stmt_errno(prepared.Stmt);
-    FStatements.erase(it);
+    FStatements.erase(statement.SendSql);
     if (IsConnectionLost(errorNo)) Disconnect();
     Raise();
   }
+}
+
+TDataBase::TPrepared* TDataBase::Prepare(const std::string& sql) {
+  if (auto it = FStatements.find(sql); it != FStatements.end()) return it->second.get();
+  if (FStatements.size() >= kMaxPreparedStatements) ClearStatements();
+  auto prepared = std::make_unique<TPrepared>();
+  prepared->Stmt = mysql_stmt_init(FConnection);
+  if (!prepared->Stmt) {
+    SetErrorFromConnection();
+    return nullptr;
+  }
+  if (mysql_stmt_prepare(prepared->Stmt, sql.data(), sql.size()) != 0) {
+    SetError(mysql_stmt_error(prepared->Stmt));
+    const unsigned errorNo = mysql_stmt_errno(prepared->Stmt);
+    prepared.reset();
+    if (IsConnectionLost(errorNo)) Disconnect();
+    return nullptr;
+  }
+  prepared->ParamCount = mysql_stmt_param_count(prepared->Stmt);
+  return FStatements.emplace(sql, std::move(prepared)).first->second.get();
 }
 
 std::string TDataBase::GetFileContent(std::int64_t fileId) {

@@ -115,6 +115,22 @@ std::string ExecError(const std::string& program, int err) {
   return "Could not run " + program + ": " + std::strerror(err);
 }
 
+// Opens the pipe on which the child reports a failed start, then forks; -1 with `error` set
+// (and the pipe closed) when either fails.
+pid_t ForkWithReportPipe(const std::string& program, int fds[2], std::string& error) {
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = ExecError(program, errno);
+    return -1;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    error = ExecError(program, errno);
+    close(fds[0]);
+    close(fds[1]);
+  }
+  return pid;
+}
+
 }  // namespace
 
 std::vector<std::string> DefaultProgramSearchPath() {
@@ -150,17 +166,8 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
                std::string& error) {
   TChildPlan plan(argv, workDir, logFile);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = ExecError(argv[0], errno);
-    return -1;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    error = ExecError(argv[0], errno);
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
-  }
+  const pid_t pid = ForkWithReportPipe(argv[0], fds, error);
+  if (pid < 0) return -1;
   if (pid == 0) {
     PrepareChild(plan, fds[1]);
     ExecChild(plan);
@@ -188,17 +195,8 @@ long SpawnDetached(const std::vector<std::string>& argv, const std::string& work
                    std::string& error) {
   TChildPlan plan(argv, workDir, logFile);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = ExecError(argv[0], errno);
-    return -1;
-  }
-  pid_t child = fork();
-  if (child < 0) {
-    error = ExecError(argv[0], errno);
-    close(fds[0]);
-    close(fds[1]);
-    return -1;
-  }
+  const pid_t child = ForkWithReportPipe(argv[0], fds, error);
+  if (child < 0) return -1;
   if (child == 0) {
     // The intermediate child: a new session, then the daemon as its child, then leave, so the
     // daemon is adopted by init (or the nearest subreaper) and never becomes our zombie.

@@ -51,22 +51,19 @@ void TParamParser::Execute(std::string_view text, char open, TParamParserResult&
 void TFileNameParser::Execute(std::string_view text, TFileNameParserResult& result) {
   result = TFileNameParserResult{};
   TParamParser parser;
-  TParamParserResult params;
-  parser.Execute(text, '[', params, ']');
-  if (!params.ErrorMsg.empty()) {
-    result.ErrorCharNr = params.ErrorCharNr;
-    result.ErrorMsg = params.ErrorMsg;
-    return;
-  }
-  result.Params = std::move(params.Params);
-  TParamParserResult values;
-  parser.Execute(text, '{', values, '}');
-  if (!values.ErrorMsg.empty()) {
-    result.ErrorCharNr = values.ErrorCharNr;
-    result.ErrorMsg = values.ErrorMsg;
-    return;
-  }
-  result.Values = std::move(values.Params);
+  // The parts between `open` and `close` into `parts`; false with the error in the result.
+  auto parse = [&](char open, char close, auto& parts) {
+    TParamParserResult parsed;
+    parser.Execute(text, open, parsed, close);
+    if (!parsed.ErrorMsg.empty()) {
+      result.ErrorCharNr = parsed.ErrorCharNr;
+      result.ErrorMsg = parsed.ErrorMsg;
+      return false;
+    }
+    parts = std::move(parsed.Params);
+    return true;
+  };
+  if (parse('[', ']', result.Params)) parse('{', '}', result.Values);
 }
 
 }  // namespace vintrel

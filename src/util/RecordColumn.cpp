@@ -31,6 +31,22 @@ std::size_t VarIntSize(std::uint64_t n) {
   return s;
 }
 
+// The text of a cell that points into a chunk (chunk number in the high half, offset in the low
+// half): its length as a base-128 number, low bits first, then its bytes.
+std::string_view StoredText(const char* chunkData, std::uint64_t cell) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(chunkData) + (cell & 0xFFFFFFFFU);
+  std::uint64_t len = 0;
+  int shift = 0;
+  while (*p & 0x80) {
+    len |= static_cast<std::uint64_t>(*p & 0x7F) << shift;
+    shift += 7;
+    ++p;
+  }
+  len |= static_cast<std::uint64_t>(*p) << shift;
+  ++p;
+  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)};
+}
+
 }  // namespace
 
 TRecordColumn::TRecordColumn(TFieldType type) : FType(type) {
@@ -115,18 +131,7 @@ std::string_view TRecordColumn::GetString(std::uint32_t row) const {
   if (cell & kInlineFlag) {
     return {reinterpret_cast<const char*>(&cell), static_cast<std::size_t>((cell >> 56) & 7)};
   }
-  const TChunk& chunk = FChunks[cell >> 32];
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
-  std::uint64_t len = 0;
-  int shift = 0;
-  while (*p & 0x80) {
-    len |= static_cast<std::uint64_t>(*p & 0x7F) << shift;
-    shift += 7;
-    ++p;
-  }
-  len |= static_cast<std::uint64_t>(*p) << shift;
-  ++p;
-  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)};
+  return StoredText(FChunks[cell >> 32].Data.get(), cell);
 }
 
 void TRecordColumn::SetNull(std::uint32_t row) {
@@ -218,18 +223,7 @@ void TRecordColumn::CompactTexts() {
     const std::uint64_t cell = FTextCells[row];
     if (cell & kInlineFlag) continue;
     // Read the text from the old chunk, then store it in the new ones.
-    const TChunk& chunk = old[cell >> 32];
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(chunk.Data.get()) + (cell & 0xFFFFFFFFU);
-    std::uint64_t len = 0;
-    int shift = 0;
-    while (*p & 0x80) {
-      len |= static_cast<std::uint64_t>(*p & 0x7F) << shift;
-      shift += 7;
-      ++p;
-    }
-    len |= static_cast<std::uint64_t>(*p) << shift;
-    ++p;
-    FTextCells[row] = StoreText({reinterpret_cast<const char*>(p), static_cast<std::size_t>(len)});
+    FTextCells[row] = StoreText(StoredText(old[cell >> 32].Data.get(), cell));
   }
 }
 
