@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
-#include "CmdSnapshotSupport.h"
 #include "Commands.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
@@ -83,16 +83,7 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
   }
 
   TAppData appData(options.ConfigFile);
-  if (!LoadConfiguration(appData, kCommand, err)) return 2;
-  const TProjectOpResult opened = OpenProject(appData, dir);
-  if (!opened.Ok()) {
-    WriteProjectOpError(err, kCommand, opened);
-    return 1;
-  }
-  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
-    err << kCommand << ": " << error << '\n';
-    return 1;
-  }
+  if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;
   TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
   // The filter is checked against the table's fields before anything is read.
   const TFilterParseResult parsed = TRecordFilter::TryParse(filter, codeData.GetFieldDefs(tab->DataSetName()));

@@ -6,6 +6,7 @@
 // no such entry, 2 for bad usage or a failure.
 #include <ostream>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
 #include "Commands.h"
 #include "app/AppProjects.h"
@@ -28,10 +29,7 @@ int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>& args, std::
     return 2;
   }
   const std::string dir = ProjectDirArgument(args[0]);
-  if (!TAppProject::IsProjectDir(dir)) {
-    err << kCommand << ": " << dir << " is no project (it has no .code directory)\n";
-    return 2;
-  }
+  if (!CheckProjectDir(dir, kCommand, err)) return 2;
   TAppProject project;
   project.FDir = dir;
   std::string error;

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
-#include "CmdSnapshotSupport.h"
 #include "Commands.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
@@ -39,17 +39,7 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
     return 2;
   }
   TAppData appData(options.ConfigFile);
-  if (!LoadConfiguration(appData, kCommand, err)) return 2;
-
-  const TProjectOpResult opened = OpenProject(appData, dir);
-  if (!opened.Ok()) {
-    WriteProjectOpError(err, kCommand, opened);
-    return 1;
-  }
-  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
-    err << kCommand << ": " << error << '\n';
-    return 1;
-  }
+  if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;
 
   // Column names are made valid UTF-8 once, with the first row.
   std::vector<std::string> keys;

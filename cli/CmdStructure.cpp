@@ -4,6 +4,7 @@
 // the definitions have errors, 2 for bad usage or a file that cannot be read.
 #include <ostream>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
 #include "Commands.h"
 #include "app/AppProjects.h"
@@ -23,10 +24,7 @@ int CmdStructure(const TGlobalOptions&, const std::vector<std::string>& args, st
     return 2;
   }
   const std::string dir = ProjectDirArgument(args[0]);
-  if (!TAppProject::IsProjectDir(dir)) {
-    err << kCommand << ": " << dir << " is no project (it has no .code directory)\n";
-    return 2;
-  }
+  if (!CheckProjectDir(dir, kCommand, err)) return 2;
   TAppProject project;
   project.FDir = dir;
   if (std::string error = project.LoadStructure(); !error.empty()) {

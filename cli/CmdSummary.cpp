@@ -3,8 +3,8 @@
 #include <iomanip>
 #include <ostream>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
-#include "CmdSnapshotSupport.h"
 #include "Commands.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
@@ -33,16 +33,7 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
     return 2;
   }
   TAppData appData(options.ConfigFile);
-  if (!LoadConfiguration(appData, kCommand, err)) return 2;
-  const TProjectOpResult opened = OpenProject(appData, dir);
-  if (!opened.Ok()) {
-    WriteProjectOpError(err, kCommand, opened);
-    return 1;
-  }
-  if (std::string error = UseProjectDataBase(appData); !error.empty()) {
-    err << kCommand << ": " << error << '\n';
-    return 1;
-  }
+  if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;
   TCodeDbData codeDbData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
   if (!codeDbData.HasValidDatabase()) {
     err << kCommand << ": " << dir

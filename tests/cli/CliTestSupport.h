@@ -2,6 +2,7 @@
 // What the command-line suites share: running `vintrel` in-process with its output captured,
 // and a fixture with a configuration of its own (and so a private server of its own) for the
 // whole suite.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +29,13 @@ inline TRun RunVintrel(const std::vector<std::string>& args) {
   run.Out = out.str();
   run.Err = err.str();
   return run;
+}
+
+/// The run was refused: exit code 2, nothing on the output, `message` among the errors.
+inline void ExpectRefused(const TRun& run, const std::string& message) {
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_THAT(run.Err, ::testing::HasSubstr(message));
+  EXPECT_EQ(run.Out, "");
 }
 
 /// The lines of a text, without their line breaks.

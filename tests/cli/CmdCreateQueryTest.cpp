@@ -58,10 +58,7 @@ TEST(CmdCreateQuery, BadArguments) {
     SCOPED_TRACE(c.Name);
     std::vector<std::string> args = {"--config", dir / "config.ini"};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
-    const TRun run = RunVintrel(args);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_THAT(run.Err, HasSubstr(c.Err));
+    ExpectRefused(RunVintrel(args), c.Err);
   }
   EXPECT_FALSE(fs::exists(dir / "mariadb")) << "no server for arguments that are refused";
 }
@@ -81,10 +78,7 @@ TEST_F(CmdCreateQueryTest, CreateThenCreateAgain) {
   config.Load();
   EXPECT_EQ(config.FLastOpenedProjectDir, root);
 
-  run = Vintrel({"create", root});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_THAT(run.Err, HasSubstr("Selected dir is already a project root, remove '.code' to start again"));
+  ExpectRefused(Vintrel({"create", root}), "Selected dir is already a project root, remove '.code' to start again");
   EXPECT_EQ(StoredDataBaseName(root), name) << "the project stays as it was";
 }
 

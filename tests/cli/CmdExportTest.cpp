@@ -89,10 +89,7 @@ TEST(CmdExportArguments, Refusals) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TRun run = RunVintrel(c.Args);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_THAT(run.Err, HasSubstr(c.Err));
-    EXPECT_EQ(run.Out, "");
+    ExpectRefused(RunVintrel(c.Args), c.Err);
   }
 }
 

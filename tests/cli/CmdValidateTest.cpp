@@ -82,10 +82,7 @@ TEST(CmdValidateArguments, Refusals) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TRun run = RunVintrel(c.Args);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_THAT(run.Err, HasSubstr(c.Err));
-    EXPECT_EQ(run.Out, "");
+    ExpectRefused(RunVintrel(c.Args), c.Err);
   }
 }
 
@@ -94,10 +91,7 @@ TEST_F(CmdValidateTest, ProjectWithoutCompleteSnapshotIsRefused) {
   fs::create_directories(root);
   ASSERT_EQ(Vintrel({"create", root}).ExitCode, 0);
   const std::string message = "No complete snapshot in " + root + ": run vintrel snapshot " + root + " first";
-  TRun run = Vintrel({"validate", root});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_THAT(run.Err, HasSubstr(message));
-  EXPECT_EQ(run.Out, "");
+  ExpectRefused(Vintrel({"validate", root}), message);
 
   const std::string shop = SnapshotProject();
   // A stopped run and a snapshot of another program version are no complete snapshots.
@@ -105,10 +99,7 @@ TEST_F(CmdValidateTest, ProjectWithoutCompleteSnapshotIsRefused) {
        {"UPDATE project SET is_completed = 0", "UPDATE project SET is_completed = 1, version = '0.0'"}) {
     SCOPED_TRACE(sql);
     ASSERT_EQ(Vintrel({"query", shop, sql}).ExitCode, 0);
-    run = Vintrel({"validate", shop});
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_THAT(run.Err, HasSubstr("No complete snapshot in " + shop));
-    EXPECT_EQ(run.Out, "");
+    ExpectRefused(Vintrel({"validate", shop}), "No complete snapshot in " + shop);
   }
 }
 
@@ -137,10 +128,7 @@ TEST_F(CmdValidateTest, TextFindingsAndExitCodes) {
   test::WriteBytes(root + "/.code/coderules.xml",
                    "<config>\r\n  <group name=\"class\">\r\n    <rule name=\"max_method_count\">ten</rule>\r\n"
                    "  </group>\r\n</config>\r\n");
-  run = Vintrel({"validate", root});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_THAT(run.Err, HasSubstr(root + "/.code/coderules.xml: 'ten' is not a valid integer value"));
-  EXPECT_EQ(run.Out, "");
+  ExpectRefused(Vintrel({"validate", root}), root + "/.code/coderules.xml: 'ten' is not a valid integer value");
 }
 
 TEST_F(CmdValidateTest, JsonCsvAndSarif) {
