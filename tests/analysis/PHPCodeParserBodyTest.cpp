@@ -8,13 +8,9 @@
 namespace {
 
 using vintrel::test::DumpSpace;
+using vintrel::test::ExpectModels;
 using vintrel::test::ParsePhp;
-
-struct TModelCase {
-  const char* Label;
-  const char* Code;
-  const char* Expected;
-};
+using vintrel::test::TModelCase;
 
 TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   const TModelCase cases[] = {
@@ -303,12 +299,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $x @3:50 last@3:56
 )php"},
   };
-  for (const TModelCase& c : cases) {
-    SCOPED_TRACE(c.Label);
-    const vintrel::test::TParseResult r = ParsePhp(c.Code);
-    EXPECT_FALSE(r.Failed) << r.Error;
-    EXPECT_EQ(DumpSpace(*r.Space), c.Expected);
-  }
+  ExpectModels(cases);
 }
 
 TEST(PHPCodeParserBodies, HeredocAndNowdocBodiesAreStrings) {

@@ -8,13 +8,9 @@
 namespace {
 
 using vintrel::test::DumpSpace;
+using vintrel::test::ExpectModels;
 using vintrel::test::ParsePhp;
-
-struct TModelCase {
-  const char* Label;
-  const char* Code;
-  const char* Expected;
-};
+using vintrel::test::TModelCase;
 
 TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
   const TModelCase cases[] = {
@@ -314,12 +310,7 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     scope
 )php"},
   };
-  for (const TModelCase& c : cases) {
-    SCOPED_TRACE(c.Label);
-    const vintrel::test::TParseResult r = ParsePhp(c.Code);
-    EXPECT_FALSE(r.Failed) << r.Error;
-    EXPECT_EQ(DumpSpace(*r.Space), c.Expected);
-  }
+  ExpectModels(cases);
 }
 
 TEST(PHPCodeParserDeclarations, EnumCaseWithoutTerminatorStopsTheBlockButKeepsWhatWasParsed) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -13,6 +11,7 @@
 #include "analysis/PHPCodeParser.h"
 #include "analysis/PHPCodeStructure.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
+#include "support/TestFiles.h"
 
 namespace vintrel {
 namespace {
@@ -220,8 +219,7 @@ TEST(PHPCodeToCSFileConverterTest, ExecuteFileReadsBytesAndDigest) {
   const std::string path = std::string(VINTREL_TEST_DATA) + "/analysis/model_sample.php";
   EXPECT_EQ(converter.ExecuteFile(file, path, "/shop/model_sample.php"), "");
   EXPECT_EQ(file.Filename, "/shop/model_sample.php");
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = test::ReadBytes(path);
   EXPECT_EQ(file.Content, bytes);
   EXPECT_EQ(file.MD5, Md5Hex(bytes));
   EXPECT_EQ(file.ErrorMsg, "");

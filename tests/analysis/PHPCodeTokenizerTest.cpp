@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -16,11 +14,13 @@
 
 #include "analysis/TokenList.h"
 #include "util/Utf8.h"
+#include "support/TestFiles.h"
 
 using namespace std::string_literals;
 using vintrel::TPHPCodeTokenizer;
 using vintrel::TToken;
 using vintrel::TTokenList;
+using vintrel::test::ReadBytes;
 
 namespace {
 
@@ -66,11 +66,6 @@ void ExpectSaneList(const TTokenList& List) {
     prevLine = t->LineNr;
     prevChar = t->CharNr;
   }
-}
-
-std::string ReadBytes(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// The compact dump of the corpus files: "lines N", then "line:char type \"content\"" per token.

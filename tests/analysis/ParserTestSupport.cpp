@@ -1,5 +1,7 @@
 #include "ParserTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 #include "analysis/PHPCodeParser.h"
@@ -284,6 +286,15 @@ std::string DumpSpace(const TCSSpace& s) {
     DumpTypeCommon(out, 2, e);
   }
   return out.str();
+}
+
+void ExpectModels(std::span<const TModelCase> cases) {
+  for (const TModelCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    const TParseResult r = ParsePhp(c.Code);
+    EXPECT_FALSE(r.Failed) << r.Error;
+    EXPECT_EQ(DumpSpace(*r.Space), c.Expected);
+  }
 }
 
 }  // namespace vintrel::test

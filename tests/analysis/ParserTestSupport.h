@@ -4,6 +4,7 @@
 // one line per object with only the fields that differ from their defaults.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "analysis/PHPCodeStructure.h"
@@ -25,6 +26,15 @@ void MakeBlockList(const std::string& Code, TTokenList& Block);
 TParseResult ParsePhp(const std::string& Code);
 
 std::string DumpSpace(const TCSSpace& Space);
+
+/// A small file and the dump of its model.
+struct TModelCase {
+  const char* Label;
+  const char* Code;
+  const char* Expected;
+};
+/// Parses each case's file, which must parse without error, and compares the dump of its model.
+void ExpectModels(std::span<const TModelCase> cases);
 std::string DumpFunction(const TCSFunction& Function);
 std::string DumpScope(const TCSScope& Scope);
 

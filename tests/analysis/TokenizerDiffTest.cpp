@@ -20,6 +20,7 @@
 #include "analysis/PHPCodeTokenizer.h"
 #include "analysis/PHPTokenListValidator.h"
 #include "analysis/TokenList.h"
+#include "support/TestFiles.h"
 
 using namespace vintrel;
 
@@ -204,13 +205,6 @@ std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& Dir, 
   return files;
 }
 
-std::string ReadAll(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::filesystem::path> ProjectFiles() {
   std::vector<std::filesystem::path> all;
   const std::filesystem::path root = VINTREL_SOURCE_DIR;
@@ -347,7 +341,7 @@ TEST(TokenizerDiff, ProjectFilesAndMutations) {
   std::mt19937 rng(20261213);
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
-    const std::string code = ReadAll(path);
+    const std::string code = test::ReadBytes(path);
     ASSERT_EQ(Compare(code), "");
     for (int m = 0; m < 8; ++m) {
       const std::string mutated = Mutate(rng, code);
@@ -375,7 +369,7 @@ TEST(TokenizerDiff, DirectoriesFromEnvironment) {
   size_t bytes = 0;
   while (std::getline(list, dir, ':')) {
     for (const auto& path : FilesBelow(dir, true)) {
-      const std::string code = ReadAll(path);
+      const std::string code = test::ReadBytes(path);
       EXPECT_EQ(Compare(code), "") << path;
       ++compared;
       bytes += code.size();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "support/ScopedEnv.h"
 #include "AppTestDir.h"
 #include "app/AppConfig.h"
 #include "util/TavikEncryption.h"
@@ -16,6 +17,7 @@ namespace {
 
 using test::ReadBytes;
 using test::TAppTestDir;
+using test::TScopedEnv;
 using test::WriteBytes;
 
 mode_t ModeOf(const std::string& path) {
@@ -301,28 +303,6 @@ TEST(AppConfig, SaveThroughALinkWritesTheLinkedFile) {
   EXPECT_NE(ReadBytes(dir / "real.ini").find("host=h"), std::string::npos);
   EXPECT_NE(ReadBytes(dir / "real.ini").find("[keep]\na=1\n"), std::string::npos);
 }
-
-// Sets or unsets an environment variable for the life of the object, then puts it back.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~TScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
 
 TEST(AppConfig, DefaultPlaceIsUnderTheXdgConfigDirectory) {
   TAppTestDir dir;

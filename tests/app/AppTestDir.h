@@ -1,11 +1,12 @@
 #pragma once
-// A fresh temporary directory for one test, removed with everything in it afterwards.
+// A fresh temporary directory for one test, removed with everything in it afterwards; and the
+// whole-file reads and writes of the tests.
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/TestFiles.h"
 
 namespace vintrel::test {
 
@@ -28,17 +29,5 @@ class TAppTestDir {
  private:
   std::string FPath;
 };
-
-inline std::string ReadBytes(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteBytes(const std::string& fileName, const std::string& bytes) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 }  // namespace vintrel::test

@@ -4,12 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "../snapshot/TestServer.h"
+#include "snapshot/ProjectSnapshotFixture.h"
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
 
 namespace vintrel {
 namespace {
@@ -28,27 +27,10 @@ std::string Body(const std::string& page) {
   return page.substr(from + 6, to - from - 6);
 }
 
-class SummaryHtmlBuilderTest : public test::TDatabaseTest {
+class SummaryHtmlBuilderTest : public test::TConnectedDatabaseTest {
  protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-  }
-  void TearDown() override {
-    FData.reset();
-    FDb.Disconnect();
-    test::TDatabaseTest::TearDown();
-  }
-
   // Snapshot tables with one project row of this version.
   void MakeSnapshot(const std::string& dir, bool completed) {
-    FDb.SetDatabaseName(DatabaseName());
     TCodeDataToSQL(FDb).Execute(*FData);
     ASSERT_EQ(Exec("INSERT INTO project (dir, version, is_completed, start_date_time, "
                    "end_date_time) VALUES ('" +
@@ -56,9 +38,6 @@ class SummaryHtmlBuilderTest : public test::TDatabaseTest {
               "");
   }
   void LoadSummary() { FDb.LoadDataSet(FData->DataSetSummary(), "", "*"); }
-
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
 };
 
 TEST_F(SummaryHtmlBuilderTest, WithoutValidSnapshotOnlyTheNoDataLine) {

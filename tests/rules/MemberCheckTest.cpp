@@ -52,24 +52,9 @@ class V {
 }
 )";
 
-struct TCase {
-  const char* Group;
-  const char* Rule;
-  std::vector<TRuleValue> Values;
-  std::vector<std::tuple<std::string, int, int>> Expected;  // message, line, column
-};
-
 class TMemberCheckTest : public TRuleCheckTest {
  protected:
-  void Check(const std::vector<TCase>& cases) {
-    for (const TCase& c : cases) {
-      const std::vector<TFinding> all = Validate(c.Values);
-      std::vector<TFinding> expected;
-      for (const auto& [msg, line, column] : c.Expected)
-        expected.push_back({c.Group, c.Rule, msg, "/src/Shop/Order.php", line, column, "ok"});
-      EXPECT_EQ(Of(all, c.Group, c.Rule), expected) << c.Group << "/" << c.Rule;
-    }
-  }
+  void Check(const std::vector<TRuleCase>& cases) { ExpectFindings("/src/Shop/Order.php", cases); }
 };
 
 TEST_F(TMemberCheckTest, MethodChecks) {

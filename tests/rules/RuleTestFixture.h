@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -41,6 +42,14 @@ inline std::ostream& operator<<(std::ostream& out, const TFinding& f) {
 struct TRuleValue {
   std::string Group, Rule;
   int Value;
+};
+
+/// A case of one rule: the rule values changed for it and every finding of the rule expected.
+struct TRuleCase {
+  const char* Group;
+  const char* Rule;
+  std::vector<TRuleValue> Values;
+  std::vector<std::tuple<std::string, int, int>> Expected;  // message, line, column
 };
 
 class TRuleCheckTest : public TProjectSnapshotTest {
@@ -98,6 +107,18 @@ class TRuleCheckTest : public TProjectSnapshotTest {
     }
     FResults.SetIndexName("group_name__rule_name");
     return findings;
+  }
+
+  /// Validates with each case's rule values and compares all findings of the case's rule, in
+  /// order, with the expected ones, all of them in `file`.
+  void ExpectFindings(const std::string& file, const std::vector<TRuleCase>& cases) {
+    for (const TRuleCase& c : cases) {
+      const std::vector<TFinding> all = Validate(c.Values);
+      std::vector<TFinding> expected;
+      for (const auto& [msg, line, column] : c.Expected)
+        expected.push_back({c.Group, c.Rule, msg, file, line, column, "ok"});
+      EXPECT_EQ(Of(all, c.Group, c.Rule), expected) << c.Group << "/" << c.Rule;
+    }
   }
 
   /// The findings of one rule.

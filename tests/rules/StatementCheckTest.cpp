@@ -67,18 +67,11 @@ b";
 }
 )";
 
-struct TCase {
-  const char* Group;
-  const char* Rule;
-  std::vector<TRuleValue> Values;
-  std::vector<std::tuple<std::string, int, int>> Expected;  // message, line, column
-};
-
 TEST_F(TRuleCheckTest, StatementChecks) {
   Write("src/Shop/Stmt.php", kStatements);
   Write("vendor/lib/V.php", kVendorStatements);
   Snapshot();
-  const std::vector<TCase> cases = {
+  const std::vector<TRuleCase> cases = {
       {"method_call", "block_method_chaining", {}, {{"Method chaining found - $this->a()->b()", 26, 9}}},
       {"method_call", "block_method_chaining", {{"method_call", "block_method_chaining", 0}}, {}},
       {"method_call", "block_null_save_operator", {}, {}},
@@ -141,13 +134,7 @@ TEST_F(TRuleCheckTest, StatementChecks) {
       {"other", "block_command_execute_statements", {}, {{"exec statement found", 33, 9}}},
       {"other", "block_command_execute_statements", {{"other", "block_command_execute_statements", 0}}, {}},
   };
-  for (const TCase& c : cases) {
-    const std::vector<TFinding> all = Validate(c.Values);
-    std::vector<TFinding> expected;
-    for (const auto& [msg, line, column] : c.Expected)
-      expected.push_back({c.Group, c.Rule, msg, "/src/Shop/Stmt.php", line, column, "ok"});
-    EXPECT_EQ(Of(all, c.Group, c.Rule), expected) << c.Group << "/" << c.Rule;
-  }
+  ExpectFindings("/src/Shop/Stmt.php", cases);
 }
 
 TEST_F(TRuleCheckTest, ComplexityLimits) {

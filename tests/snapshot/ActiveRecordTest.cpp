@@ -10,7 +10,7 @@
 #include <functional>
 #include <locale>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/DataBase.h"
 #include "util/TavikEncryption.h"
@@ -237,21 +237,7 @@ TEST(ActiveRecordTest, Base64RoundTrip) {
 
 // --- through the repository into a database ---
 
-class ActiveRecordDbTest : public test::TDatabaseTest {
- protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-  }
-  TDataBase FDb;
-};
+using ActiveRecordDbTest = test::TConnectedDatabaseTest;
 
 TEST_F(ActiveRecordDbTest, AppendPostEditPostUpdatesTheSameRowOnly) {
   ASSERT_TRUE(

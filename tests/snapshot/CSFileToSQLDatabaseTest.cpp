@@ -3,43 +3,31 @@
 // per row, fields joined by "|", NULL for a field the conversion does not write).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "support/TestFiles.h"
 
 namespace vintrel {
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(VINTREL_TEST_DATA) + "/snapshot/convert/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test::ReadBytes(std::string(VINTREL_TEST_DATA) + "/snapshot/convert/" + name);
 }
 
-class CSFileToSQLDatabaseTest : public test::TDatabaseTest {
+class CSFileToSQLDatabaseTest : public test::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    TCodeDbData registry(TCodeDbContext{FDb, DatabaseName(), "0.1"});
-    TCodeDataToSQL(FDb).Execute(registry);
+    TCodeDataToSQL(FDb).Execute(*FData);
     ASSERT_EQ(Query("SHOW TABLES").size(), 35u);
     FRecords = std::make_unique<TActiveRecordRepository>(FDb);
     UseVendor("", false);
@@ -68,7 +56,6 @@ class CSFileToSQLDatabaseTest : public test::TDatabaseTest {
     return text;
   }
 
-  TDataBase FDb;
   std::unique_ptr<TActiveRecordRepository> FRecords;
   std::unique_ptr<TCSFileToDatasetConverter> FConverter;
 };

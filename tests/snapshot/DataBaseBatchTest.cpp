@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecord.h"
 #include "snapshot/DataBase.h"
 
@@ -16,17 +16,11 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class DataBaseBatchTest : public test::TDatabaseTest {
+class DataBaseBatchTest : public test::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
     for (const char* table : {"single_rows", "batch_rows"})
       ASSERT_TRUE(FDb.ExecSql(std::string("CREATE TABLE ") + table +
                               " (`id` int(11) unsigned NOT NULL auto_increment, `name` varchar(5), "
@@ -88,8 +82,6 @@ class DataBaseBatchTest : public test::TDatabaseTest {
   TRows Dump(const std::string& table) {
     return Query("SELECT id, name, size, flag, ratio, note FROM " + table + " ORDER BY id");
   }
-
-  TDataBase FDb;
 };
 
 TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {

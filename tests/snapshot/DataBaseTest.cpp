@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecord.h"
 #include "util/RecordTable.h"
 #include "util/Utf8.h"
@@ -26,26 +25,11 @@ using testing::HasSubstr;
 using testing::Not;
 using Rows = std::vector<std::vector<std::string>>;
 
-TDataBaseConfig PrivateServerConfig(const std::string& database) {
-  TDataBaseConfig config;
-  config.UserName = TPrivateServer::ConnectUserName();
-  config.Socket = test::TTestServer::Instance().SocketPath();
-  config.DataBaseName = database;
-  return config;
-}
-
-class DataBaseTest : public test::TDatabaseTest {
+class DataBaseTest : public test::TConnectedDatabaseTest {
  protected:
-  void SetUp() override {
-    test::TDatabaseTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    FDb.SetConfig(PrivateServerConfig(DatabaseName()));
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-  }
   void TearDown() override {
     for (const std::string& name : FDropLater) Exec("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(name));
-    test::TDatabaseTest::TearDown();
+    test::TConnectedDatabaseTest::TearDown();
   }
 
   // Writes one appended row of `table` with the fields set by `fill` (one writer per table).
@@ -60,7 +44,6 @@ class DataBaseTest : public test::TDatabaseTest {
     record->Post();
   }
 
-  TDataBase FDb;
   std::vector<std::string> FDropLater;
   std::map<std::string, std::unique_ptr<TActiveRecord>> FWriters;
 };
@@ -78,7 +61,7 @@ TEST(DataBaseConnectTest, FailureGivesFalseAndTheReason) {
   badPort.Host = "127.0.0.1";
   badPort.Port = 1;
   badPort.UserName = "nobody";
-  TDataBaseConfig badUser = PrivateServerConfig("");
+  TDataBaseConfig badUser = test::TTestServer::Instance().Config("");
   badUser.UserName = "no_such_user_x";
   ASSERT_EQ(test::TTestServer::Instance().EnsureRunning(), "");
   for (const TCase& c :
@@ -106,9 +89,9 @@ TEST_F(DataBaseTest, ConnectionSessionAndSettings) {
   ASSERT_EQ(rows.size(), 1U);
   EXPECT_EQ(rows[0].Values, session[0]);
   // Same settings: the connection stays; other settings close it.
-  FDb.SetConfig(PrivateServerConfig(DatabaseName()));
+  FDb.SetConfig(test::TTestServer::Instance().Config(DatabaseName()));
   EXPECT_TRUE(FDb.Connected());
-  TDataBaseConfig other = PrivateServerConfig(DatabaseName());
+  TDataBaseConfig other = test::TTestServer::Instance().Config(DatabaseName());
   other.Password = "x";
   FDb.SetConfig(other);
   EXPECT_FALSE(FDb.Connected());
@@ -359,21 +342,23 @@ TEST_F(DataBaseTest, LostConnectionIsReportedAndTheNextCallConnectsAgain) {
   EXPECT_EQ(Query("SELECT name FROM dir ORDER BY id"), (Rows{{"/"}, {"/b"}}));
 }
 
-// Speed of single-row writes; run on request with --gtest_also_run_disabled_tests.
-TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
+// Single-row writes, with a commit per row (as the import writes) and inside one transaction:
+// each row is one run of the one prepared insert, and the open transaction holds its rows back
+// from other connections until the commit.
+TEST_F(DataBaseTest, SingleRowWritesRunOneStatementPerRow) {
   ASSERT_TRUE(
       FDb.ExecSql("CREATE TABLE var (`id` int(11) unsigned NOT NULL auto_increment, "
                   "`name` varchar(255), `file_id` int(11), `line_nr` int(11), "
                   "`is_vendor` char(1), PRIMARY KEY (`id`))"));
   TActiveRecord record("var");
   record.SetPostHandler([this](TActiveRecord& r) { FDb.Save(r); });
-  const int count = 100000;
-  // Once with a commit per row (as the import writes), once inside one transaction.
+  const int count = 300;
   for (bool oneTransaction : {false, true}) {
+    SCOPED_TRACE(oneTransaction ? "one transaction" : "commit per row");
     if (oneTransaction) {
       ASSERT_TRUE(FDb.ExecSql("START TRANSACTION"));
     }
-    auto start = std::chrono::steady_clock::now();
+    FDb.ResetStats();
     for (int i = 0; i < count; ++i) {
       record.Append();
       record.FieldByName("name").SetAsString("$variable" + std::to_string(i));
@@ -382,14 +367,17 @@ TEST_F(DataBaseTest, DISABLED_MeasureSingleRowInserts) {
       record.FieldByName("is_vendor").SetAsBoolean(false);
       record.Post();
     }
+    EXPECT_EQ(FDb.Stats().RowsInserted, count);
+    EXPECT_EQ(FDb.Stats().Statements, count);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM var"), Rows{{std::to_string(count)}});
     if (oneTransaction) {
       ASSERT_TRUE(FDb.ExecSql("COMMIT"));
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %d rows in %.2f s: %.0f rows/s\n", oneTransaction ? "one transaction" : "commit per row", count,
-                seconds, count / seconds);
   }
+  EXPECT_EQ(FDb.PreparedStatementCount(), 1U);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM var"), Rows{{std::to_string(2 * count)}});
+  EXPECT_EQ(Query("SELECT name, file_id, line_nr FROM var WHERE id IN (1, 600) ORDER BY id"),
+            (Rows{{"$variable0", "0", "0"}, {"$variable299", "2", "299"}}));
 }
 
 }  // namespace

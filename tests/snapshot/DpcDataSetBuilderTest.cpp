@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
@@ -38,23 +38,19 @@ TEST(DpcDataSetBuilderIsType, KeywordsAndScalarsAreNoTypes) {
   }
 }
 
-class DpcDataSetBuilderTest : public test::TDatabaseTest {
+class DpcDataSetBuilderTest : public test::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
     ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL("DataSetDpc", *FData))) << FDb.LastError();
     FBuilder = std::make_unique<TDpcDataSetBuilder>(*FData);
     FBuilder->OnStart = [this](int max) { FEvents.push_back("start " + std::to_string(max)); };
     FBuilder->OnProgress = [this](int index) { FProgress.push_back(index); };
+  }
+  void TearDown() override {
+    FBuilder.reset();  // before the store it reads
+    test::TConnectedDatabaseTest::TearDown();
   }
 
   static void Add(TDataSetBase& table, const TValues& values) {
@@ -73,8 +69,6 @@ class DpcDataSetBuilderTest : public test::TDatabaseTest {
         "FROM dpc ORDER BY id");
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
   std::unique_ptr<TDpcDataSetBuilder> FBuilder;
   std::vector<std::string> FEvents;
   std::vector<int> FProgress;

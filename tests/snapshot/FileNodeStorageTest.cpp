@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestServer.h"
+#include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
@@ -18,23 +18,15 @@
 namespace vintrel {
 namespace {
 
-class FileNodeStorageTest : public test::TDatabaseTest {
+class FileNodeStorageTest : public test::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    test::TDatabaseTest::SetUp();
+    test::TConnectedDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = test::TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
-    TCodeDbData data(TCodeDbContext{FDb, DatabaseName(), "0.1"});
     for (const char* name :
          {"DataSetNode", "DataSetDir", "DataSetFile", "DataSetClass", "DataSetEnum", "DataSetInterface", "DataSetTrait",
           "DataSetProperty", "DataSetMethod", "DataSetArgument", "DataSetFunction"})
-      ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, data))) << FDb.LastError();
+      ASSERT_TRUE(FDb.ExecSql(TCodeDataToSQL::GetSQL(name, *FData))) << FDb.LastError();
     FRecords = std::make_unique<TActiveRecordRepository>(FDb);
     FStorage = std::make_unique<TFileNodeStorage>(FDb);
     FStorage->AddRoot();
@@ -54,7 +46,6 @@ class FileNodeStorageTest : public test::TDatabaseTest {
     return r.FieldByName("id").AsInteger();
   }
 
-  TDataBase FDb;
   std::unique_ptr<TActiveRecordRepository> FRecords;
   std::unique_ptr<TFileNodeStorage> FStorage;
 };

@@ -1,12 +1,9 @@
 #pragma once
 // Fixtures of the database tests of the snapshot store: a test database with the program's
-// connection and snapshot store on it; and, for a real snapshot of a small project, also a
-// project directory of its own (removed afterwards) that the test writes files into.
+// connection and a snapshot store on it, the connection open or left to the operation under
+// test; and, for a real snapshot of a small project, also a project directory of its own.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,26 +11,25 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "snapshot/TestServer.h"
+#include "support/TestFiles.h"
 
 namespace vintrel::test {
 
-/// A test database (utf8mb4) with the program's connection to it open and a snapshot store on it.
-class TConnectedDatabaseTest : public TDatabaseTest {
+/// A test database (utf8mb4) and a snapshot store on it, with the program's connection set up
+/// for the test server but not opened and without a database (the operation under test opens it,
+/// as the application's own runs do).
+class TSnapshotStoreTest : public TDatabaseTest {
  protected:
   void SetUp() override {
     TDatabaseTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = TTestServer::Instance().SocketPath();
-    config.DataBaseName = DatabaseName();
-    FDb.SetConfig(config);
-    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
+    FDb.SetConfig(TTestServer::Instance().Config(""));
     FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
   }
   void TearDown() override {
     FData.reset();
+    FDb.Disconnect();  // no open transaction of its holds up dropping the database
     TDatabaseTest::TearDown();
   }
 
@@ -41,32 +37,34 @@ class TConnectedDatabaseTest : public TDatabaseTest {
   std::unique_ptr<TCodeDbData> FData;
 };
 
-class TProjectSnapshotTest : public TDatabaseTest {
+/// The snapshot store with the program's connection open on the test database.
+class TConnectedDatabaseTest : public TSnapshotStoreTest {
  protected:
   void SetUp() override {
-    TDatabaseTest::SetUp();
+    TSnapshotStoreTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
-    TDataBaseConfig config;
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Socket = TTestServer::Instance().SocketPath();
-    FDb.SetConfig(config);
-    FData = std::make_unique<TCodeDbData>(TCodeDbContext{FDb, DatabaseName(), "0.1"});
+    FDb.SetConfig(TTestServer::Instance().Config(DatabaseName()));
+    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
+  }
+};
+
+/// The snapshot store and a project directory of its own (removed afterwards) that the test
+/// writes files into and takes snapshots of.
+class TProjectSnapshotTest : public TSnapshotStoreTest {
+ protected:
+  void SetUp() override {
+    TSnapshotStoreTest::SetUp();
+    if (HasFatalFailure()) return;
     FDir = MakeTempDir("vnt-proj-");
     ASSERT_FALSE(FDir.empty());
   }
   void TearDown() override {
-    FData.reset();
     if (!FDir.empty()) RemoveTree(FDir);
-    TDatabaseTest::TearDown();
+    TSnapshotStoreTest::TearDown();
   }
 
   /// Writes a file below the project root ("src/a.php"), creating its directories.
-  void Write(const std::string& relative, const std::string& text) const {
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-      mkdir((FDir + "/" + relative.substr(0, slash)).c_str(), 0777);
-    std::ofstream(FDir + "/" + relative, std::ios::binary) << text;
-  }
+  void Write(const std::string& relative, const std::string& text) const { WriteBytes(FDir + "/" + relative, text); }
 
   /// Takes a snapshot of the project with these vendor directories (one per line); the run
   /// must succeed.
@@ -80,8 +78,6 @@ class TProjectSnapshotTest : public TDatabaseTest {
     ASSERT_TRUE(result.Success) << result.Message;
   }
 
-  TDataBase FDb;
-  std::unique_ptr<TCodeDbData> FData;
   std::string FDir;
 };
 

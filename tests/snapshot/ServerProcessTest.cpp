@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "TestServer.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -28,12 +29,7 @@ class ServerProcess : public testing::Test {
   }
   void TearDown() override { vintrel::test::RemoveTree(FDir); }
 
-  std::string ReadLog() const {
-    std::ifstream in(FDir + "/log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string ReadLog() const { return vintrel::test::ReadBytes(FDir + "/log"); }
 
   std::string FDir;
 };

@@ -189,6 +189,14 @@ MYSQL* TTestServer::Connect(const std::string& database, std::string& error) con
   return m;
 }
 
+TDataBaseConfig TTestServer::Config(const std::string& database) const {
+  TDataBaseConfig config;
+  config.UserName = TPrivateServer::ConnectUserName();
+  config.Socket = FServer.SocketPath();
+  config.DataBaseName = database;
+  return config;
+}
+
 void TDatabaseTest::SetUp() {
   TTestServer& server = TTestServer::Instance();
   std::string error = server.EnsureRunning();

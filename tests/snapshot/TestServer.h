@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "snapshot/DataBase.h"
 #include "snapshot/PrivateServer.h"
 
 namespace vintrel::test {
@@ -28,6 +29,8 @@ class TTestServer {
 
   /// A new connection to the server, to `database` when not empty; nullptr with `error` set.
   MYSQL* Connect(const std::string& database, std::string& error) const;
+  /// The program's connection settings for the server, to `database` when not empty.
+  TDataBaseConfig Config(const std::string& database) const;
 
  private:
   TTestServer(std::string dir, bool temporary);

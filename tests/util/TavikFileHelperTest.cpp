@@ -15,9 +15,15 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ScopedEnv.h"
+#include "support/TestFiles.h"
+
 namespace {
 
 using namespace vintrel;
+using vintrel::test::ReadBytes;
+using vintrel::test::TScopedEnv;
+using vintrel::test::WriteBytes;
 namespace fs = std::filesystem;
 
 class TavikFileHelperTest : public ::testing::Test {
@@ -32,15 +38,8 @@ class TavikFileHelperTest : public ::testing::Test {
     fs::remove_all(FDir, ec);
   }
   std::string PathOf(const std::string& name) const { return FDir + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(PathOf(name), std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& name, const std::string& bytes) const { WriteBytes(PathOf(name), bytes); }
+  static std::string Read(const std::string& path) { return ReadBytes(path); }
   // Waits until a file written by a started program is complete (it ends with "END\n").
   static std::string WaitForOutput(const std::string& path) {
     for (int i = 0; i < 500; ++i) {
@@ -52,30 +51,6 @@ class TavikFileHelperTest : public ::testing::Test {
   }
 
   std::string FDir;
-};
-
-// Sets an environment variable for one test and restores it afterwards.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const std::string& value) : FName(name) {
-    if (const char* old = std::getenv(name)) {
-      FOld = old;
-      FHadOld = true;
-    }
-    setenv(name, value.c_str(), 1);
-  }
-  ~TScopedEnv() {
-    if (FHadOld) {
-      setenv(FName, FOld.c_str(), 1);
-    } else {
-      unsetenv(FName);
-    }
-  }
-
- private:
-  const char* FName;
-  std::string FOld;
-  bool FHadOld = false;
 };
 
 TEST_F(TavikFileHelperTest, FileToStrEndsEveryLineWithCrLf) {
@@ -245,11 +220,8 @@ TEST(TavikFileHelper, WorkDirIsTheDirectoryOfThisProgram) {
 }
 
 TEST(TavikFileHelper, ExeVersionOfThisProgramMatchesTheProjectVersion) {
-  std::ifstream in(std::string(VINTREL_SOURCE_DIR) + "/CMakeLists.txt");
-  std::stringstream s;
-  s << in.rdbuf();
   std::smatch m;
-  const std::string text = s.str();
+  const std::string text = ReadBytes(std::string(VINTREL_SOURCE_DIR) + "/CMakeLists.txt");
   ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(project\(\s*\w+\s+VERSION\s+(\d+)\.(\d+)\.(\d+))")));
   const std::string version = m[1].str() + "." + m[2].str() + "." + m[3].str();
 

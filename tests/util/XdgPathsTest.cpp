@@ -8,29 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "support/ScopedEnv.h"
+
 namespace {
 
-// Sets or unsets an environment variable for the life of the object, then puts it back.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~TScopedEnv() {
-    if (FOld)
-      setenv(FName, FOld->c_str(), 1);
-    else
-      unsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  std::optional<std::string> FOld;
-};
+using vintrel::test::TScopedEnv;
 
 std::string PasswdHome() {
   const passwd* p = getpwuid(geteuid());
