@@ -112,6 +112,7 @@ class TestFrmProjectData : public QObject {
               "<?php\nnamespace App\\Lib;\nclass Cart {\n  public function total() { return 1; }\n}\n");
     WriteFile(FDir + "/vendor/acme/Carrier.php", "<?php\nclass Carrier {\n  public function load() { return 2; }\n}\n");
     WriteFile(FDir + "/old.php", "<?php\nfunction old() {}\n");
+    WriteFile(FDir + "/lib/broken.php", "<?php\nclass Broken {\n    public function f( {\n}\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
     FApp->FConfig->Load();
     const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
@@ -210,7 +211,7 @@ class TestFrmProjectData : public QObject {
     // The file table came with the project; the others wait for their tab.
     QCOMPARE(d.ActiveItem(), std::string("File"));
     QVERIFY(!d.LoadedTables().contains("DataSetFile"));
-    QCOMPARE(ModelOf("File")->rowCount(), 4);
+    QCOMPARE(ModelOf("File")->rowCount(), 5);
     const qsizetype before = d.LoadedTables().size();
     QVERIFY(!d.LoadedTables().contains("DataSetMethod"));
     d.ShowTab("Method");
@@ -345,7 +346,7 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(dialogs.QuestionInfos,
              QStringList{"For showing files in a namespace: filter \"Files\" on field \"namespace\""});
     QCOMPARE(d.ActiveItem(), std::string("NameSpace"));
-    QCOMPARE(ModelOf("File")->rowCount(), 4);
+    QCOMPARE(ModelOf("File")->rowCount(), 5);
     dialogs.ConfirmAnswer = true;
     d.DoubleClickGrid();
     QCOMPARE(d.ActiveItem(), std::string("File"));
@@ -465,12 +466,14 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(lines, QStringList({" /lib/Cart.php", "3"}));
   }
 
-  void codeViewerTellsOfAFileGoneSinceTheSnapshot() {
+  void codeViewerTellsOfImportErrorsAndFilesGone() {
     TFormProjectData& d = Data();
-    QString message;
-    bool copyLine = true, next = true, prev = true;
+    QString message, line;
+    bool copyLine = true, next = true, prev = true, tokens = true;
     d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
       message = v.PanelErrorMsg->text();
+      line = v.DBGridCode->currentIndex().data().toString();
+      tokens = v.CheckBoxShowTokens->isEnabled();
       copyLine = v.ButtonCopyLine->isEnabled();
       next = v.ButtonNext->isEnabled();
       prev = v.ButtonPrev->isEnabled();
@@ -480,6 +483,19 @@ class TestFrmProjectData : public QObject {
     QVERIFY2(message.contains("File \"" + FDir + "/old.php\" not found."), qPrintable(message));
     QVERIFY(!copyLine);  // no error line
     QVERIFY(next || prev);
+    QVERIFY(tokens);
+    // A file with an import error opens at its error line with the message; no tokens then.
+    SelectRow("File", RowOf("File", ColumnOf("File", "Name"), "/lib/broken.php"));
+    const TRecordTable& files = d.Browser().GridOf("File")->DataSet();
+    const QString error = QStr(files.FieldByName("error_msg").AsString());
+    const int errorLine = int(files.FieldByName("error_line_nr").AsInteger());
+    QVERIFY(!error.isEmpty());
+    d.DoubleClickGrid();
+    QCOMPARE(message, error);
+    // This error has no line: the viewer starts at the first line, "Copy Line" disabled.
+    QCOMPARE(line, QString::number(std::max(errorLine, 1)));
+    QCOMPARE(copyLine, errorLine > 0);
+    QVERIFY(!tokens);
     // On a table of one record "Prev" and "Next" stay disabled.
     d.ShowTab("Function");
     QCOMPARE(ModelOf("Function")->rowCount(), 1);
