@@ -6,14 +6,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/app/DialogParts.h"
+
 namespace vintrel::gui {
 
 TFormConfirm::TFormConfirm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Confirm");
   setObjectName("FormConfirm");
   auto* layout = new QVBoxLayout(this);
-  LabelQuestion = new QLabel(this);
-  LabelQuestion->setObjectName("LabelQuestion");
+  LabelQuestion = NewPlainTextLabel(this, "LabelQuestion");
   QFont bold = font();
   bold.setBold(true);
   if (bold.pointSizeF() > 0)
@@ -21,19 +22,8 @@ TFormConfirm::TFormConfirm(QWidget* parent) : QDialog(parent) {
   else if (bold.pixelSize() > 0)
     bold.setPixelSize(bold.pixelSize() + 1);
   LabelQuestion->setFont(bold);
-  LabelQuestion->setWordWrap(true);
-  LabelQuestion->setTextFormat(Qt::PlainText);
   layout->addWidget(LabelQuestion);
-
-  GroupInfo = new QGroupBox(" Info ", this);
-  GroupInfo->setObjectName("GroupInfo");
-  auto* infoLayout = new QVBoxLayout(GroupInfo);
-  LabelInfo = new QLabel(GroupInfo);
-  LabelInfo->setObjectName("LabelInfo");
-  LabelInfo->setWordWrap(true);
-  LabelInfo->setTextFormat(Qt::PlainText);
-  infoLayout->addWidget(LabelInfo);
-  layout->addWidget(GroupInfo);
+  GroupInfo = AddInfoGroup(this, layout, LabelInfo);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();

@@ -6,31 +6,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/app/DialogParts.h"
+
 namespace vintrel::gui {
 
 TFormShowMessage::TFormShowMessage(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Message");
   setObjectName("FormShowMessage");
   auto* layout = new QVBoxLayout(this);
-  LabelMessage = new QLabel(this);
-  LabelMessage->setObjectName("LabelMessage");
+  LabelMessage = NewPlainTextLabel(this, "LabelMessage");
   QFont bold = LabelMessage->font();
   bold.setBold(true);
   LabelMessage->setFont(bold);
-  LabelMessage->setWordWrap(true);
-  LabelMessage->setTextFormat(Qt::PlainText);
   layout->addWidget(LabelMessage);
-
-  GroupInfo = new QGroupBox(" Info ", this);
-  GroupInfo->setObjectName("GroupInfo");
-  auto* infoLayout = new QVBoxLayout(GroupInfo);
-  LabelInfo = new QLabel(GroupInfo);
-  LabelInfo->setObjectName("LabelInfo");
-  LabelInfo->setWordWrap(true);
-  LabelInfo->setTextFormat(Qt::PlainText);
+  GroupInfo = AddInfoGroup(this, layout, LabelInfo);
   LabelInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  infoLayout->addWidget(LabelInfo);
-  layout->addWidget(GroupInfo);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
