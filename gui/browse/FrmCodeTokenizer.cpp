@@ -35,7 +35,9 @@ int TFormCodeTokenizer::ShowModal(TTokenData& DataSetToken, const std::string& C
   FPercent = 0;
   ProgressBar1->setValue(0);
   if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());
-  QTimer::singleShot(0, this, &TFormCodeTokenizer::TokenizeCode);
+  // The worker starts before the window's loop: its end arrives as a queued call inside it,
+  // and Escape is refused from the first moment on.
+  TokenizeCode();
   return exec();
 }
 
