@@ -13,17 +13,11 @@ namespace vintrel {
 
 namespace {
 
-std::string LowerText(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = tavik_lower_char(c);
-  return r;
-}
-
 /// True when the lower-cased text is a non-empty contiguous part of `Set`.
 bool OccursIn(std::string_view Content, std::string_view Set) {
   if (Content.empty()) return false;
   if (Content.size() == 1) return Set.find(tavik_lower_char(Content[0])) != std::string_view::npos;
-  return Set.find(LowerText(Content)) != std::string_view::npos;
+  return Set.find(tavik_lower(Content)) != std::string_view::npos;
 }
 
 const char* const kCrLf = "\r\n";

@@ -17,14 +17,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (tavik_lower_char(a[i]) != tavik_lower_char(b[i])) return false;
-  }
-  return true;
-}
-
 // A UTF-8 byte order mark at the start of the file belongs to no name.
 std::string_view WithoutBom(std::string_view line, bool first) {
   if (first && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
@@ -86,7 +78,8 @@ std::string TAppIniFile::GetText() const {
 long TAppIniFile::FindSection(std::string_view Section) const {
   for (size_t i = 0; i < FLines.size(); ++i) {
     std::string_view name;
-    if (SectionName(WithoutBom(FLines[i], i == 0), name) && SameName(name, Trim(Section))) return static_cast<long>(i);
+    if (SectionName(WithoutBom(FLines[i], i == 0), name) && tavik_same_text(name, Trim(Section)))
+      return static_cast<long>(i);
   }
   return -1;
 }
@@ -96,7 +89,7 @@ long TAppIniFile::FindKey(long sectionLine, std::string_view Key) const {
     std::string_view name;
     if (SectionName(FLines[i], name)) break;
     std::string_view key, value;
-    if (KeyLine(FLines[i], key, value) && SameName(key, Trim(Key))) return static_cast<long>(i);
+    if (KeyLine(FLines[i], key, value) && tavik_same_text(key, Trim(Key))) return static_cast<long>(i);
   }
   return -1;
 }

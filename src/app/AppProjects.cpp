@@ -234,10 +234,7 @@ std::string TAppProject::BooleanToString(bool Value) { return Value ? "1" : "0";
 
 bool TAppProject::StringToBoolean(std::string_view Value) {
   if (Value == "1") return true;
-  if (Value.size() != 4) return false;
-  std::string lower;
-  for (const char c : Value) lower += tavik_lower_char(c);
-  return lower == "true";
+  return tavik_same_text(Value, "true");
 }
 
 TStringArray TAppProject::GetAllFileExtensions() { return {"php", "md", "txt"}; }

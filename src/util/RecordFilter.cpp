@@ -12,12 +12,6 @@ namespace vintrel {
 
 namespace {
 
-std::string LowerText(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = tavik_lower_char(c);
-  return out;
-}
-
 bool IsIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -218,7 +212,7 @@ class TRecordFilterParser {
       if (FTok.Kind != tkString) Expected("a quoted pattern after \"like\"");
       TFilterValue v;
       v.Text = FTok.Text;
-      v.Lower = LowerText(v.Text);
+      v.Lower = tavik_lower(v.Text);
       SplitPattern(v.Text, node->LikeParts);
       SplitPattern(v.Lower, node->LikeLowerParts);
       node->Values.push_back(std::move(v));
@@ -279,7 +273,7 @@ class TRecordFilterParser {
       case ftMemo:
         if (isBool) Fail("Field \"" + def.Name + "\" is text; compare it with a quoted value", tok.Pos);
         v.Text = text;
-        v.Lower = LowerText(text);
+        v.Lower = tavik_lower(text);
         break;
       case ftBoolean:
         if (isBool) {

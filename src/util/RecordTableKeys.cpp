@@ -32,9 +32,7 @@ int CompareCells(const TRecordTable::TCellValue& a, const TRecordTable::TCellVal
 bool StartsWith(std::string_view s, std::string_view prefix, bool ignoreCase) {
   if (prefix.size() > s.size()) return false;
   if (!ignoreCase) return std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (tavik_lower_char(s[i]) != tavik_lower_char(prefix[i])) return false;
-  return true;
+  return tavik_same_text(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
