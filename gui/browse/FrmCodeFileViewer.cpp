@@ -25,7 +25,7 @@ bool StartDesktopProgram(const QString& program, const QStringList& arguments, c
   return QProcess::startDetached(program, arguments, workingDir);
 }
 
-TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& CodeData) : QDialog(owner), FCodeData(CodeData) {
+TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) : QDialog(owner), FCodeData(codeData) {
   setObjectName("FormCodeFileViewer");
   setWindowTitle("Code");
   resize(1000, 700);
@@ -124,11 +124,11 @@ void TFormCodeFileViewer::showEvent(QShowEvent* event) {
   DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
 }
 
-void TFormCodeFileViewer::SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName,
+void TFormCodeFileViewer::SetDataSet(TRecordTable* dataSet, const std::string& projectDirName,
                                      const TDBGridListItem* grid) {
-  FDataSet = DataSet;
-  FGrid = grid != nullptr && &grid->DataSet() == DataSet ? grid : nullptr;
-  FProjectDirName = ProjectDirName;
+  FDataSet = dataSet;
+  FGrid = grid != nullptr && &grid->DataSet() == dataSet ? grid : nullptr;
+  FProjectDirName = projectDirName;
   SetRecordData();
 }
 
@@ -155,29 +155,29 @@ void TFormCodeFileViewer::SetRecordData() {
   }
 }
 
-void TFormCodeFileViewer::SetFileData(const std::string& ProjectDirName, const std::string& FileName, int /*CharNr*/,
-                                      int LineNr, const std::string& ErrorMsg, const std::string& Code) {
+void TFormCodeFileViewer::SetFileData(const std::string& projectDirName, const std::string& fileName, int /*charNr*/,
+                                      int lineNr, const std::string& errorMsg, const std::string& code) {
   FDataSet = nullptr;
   FGrid = nullptr;
-  FProjectDirName = ProjectDirName;
+  FProjectDirName = projectDirName;
   CheckBoxShowTokens->setChecked(false);
   PanelValidationResult->hide();
   FView = TCodeFileView{};
-  FView.Source.FileName = FileName;
-  FView.Source.LineNr = LineNr;
-  FView.Source.Message = ErrorMsg;
-  FView.Path = ProjectDirName + FileName;
-  FView.Code = Code;
-  FView.Lines = SplitCodeLines(Code);
-  FView.SelectedLine = LineNr;
-  FView.CanCopyLine = LineNr > 0;
-  FView.CanShowTokens = ErrorMsg.empty();
-  ShowView(ErrorMsg);
+  FView.Source.FileName = fileName;
+  FView.Source.LineNr = lineNr;
+  FView.Source.Message = errorMsg;
+  FView.Path = projectDirName + fileName;
+  FView.Code = code;
+  FView.Lines = SplitCodeLines(code);
+  FView.SelectedLine = lineNr;
+  FView.CanCopyLine = lineNr > 0;
+  FView.CanShowTokens = errorMsg.empty();
+  ShowView(errorMsg);
   ButtonPrev->setEnabled(false);
   ButtonNext->setEnabled(false);
 }
 
-void TFormCodeFileViewer::ShowView(const std::string& ErrorMsg) {
+void TFormCodeFileViewer::ShowView(const std::string& errorMsg) {
   FFileName = FView.Source.FileName;
   FCode = FView.Code;
   FIsTokenized = false;
@@ -189,7 +189,7 @@ void TFormCodeFileViewer::ShowView(const std::string& ErrorMsg) {
   setWindowTitle(QStr(" " + FFileName));
   FillCode();
   FillFindings();
-  std::string message = ErrorMsg;
+  std::string message = errorMsg;
   if (!FView.Notice.empty()) message = message.empty() ? FView.Notice : message + "\n" + FView.Notice;
   PanelErrorMsg->setText(QStr(message));
   PanelErrorMsg->setVisible(!message.empty());

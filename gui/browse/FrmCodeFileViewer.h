@@ -33,16 +33,16 @@ bool StartDesktopProgram(const QString& program, const QStringList& arguments, c
 class TFormCodeFileViewer : public QDialog {
   Q_OBJECT
  public:
-  TFormCodeFileViewer(QWidget* owner, TCodeDbData& CodeData);
+  TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData);
   ~TFormCodeFileViewer() override;
 
-  /// Opens the viewer on the current record of `DataSet` with "Prev", "Next" and the message;
-  /// the project's files are below `ProjectDirName`. With `grid`, "Prev" and "Next" follow the
+  /// Opens the viewer on the current record of `dataSet` with "Prev", "Next" and the message;
+  /// the project's files are below `projectDirName`. With `grid`, "Prev" and "Next" follow the
   /// grid's order (a grid sorted descending shows the table from its end).
-  void SetDataSet(TRecordTable* DataSet, const std::string& ProjectDirName, const TDBGridListItem* grid = nullptr);
+  void SetDataSet(TRecordTable* dataSet, const std::string& projectDirName, const TDBGridListItem* grid = nullptr);
   /// Shows a given text directly (no table: "Prev" and "Next" stay disabled).
-  void SetFileData(const std::string& ProjectDirName, const std::string& FileName, int CharNr, int LineNr,
-                   const std::string& ErrorMsg, const std::string& Code);
+  void SetFileData(const std::string& projectDirName, const std::string& fileName, int charNr, int lineNr,
+                   const std::string& errorMsg, const std::string& code);
 
   void OnPrev();
   void OnNext();
@@ -85,7 +85,7 @@ class TFormCodeFileViewer : public QDialog {
 
  private:
   void SetRecordData();
-  void ShowView(const std::string& ErrorMsg);
+  void ShowView(const std::string& errorMsg);
   void FillCode();
   void FillFindings();
   int SelectedLine() const;

@@ -29,9 +29,9 @@ TFormCodeTokenizer::~TFormCodeTokenizer() {
   if (FWorker.joinable()) FWorker.join();
 }
 
-int TFormCodeTokenizer::ShowModal(TTokenData& DataSetToken, const std::string& Code) {
-  FDataSetToken = &DataSetToken;
-  FCode = Code;
+int TFormCodeTokenizer::ShowModal(TTokenData& dataSetToken, const std::string& code) {
+  FDataSetToken = &dataSetToken;
+  FCode = code;
   FPercent = 0;
   ProgressBar1->setValue(0);
   if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());

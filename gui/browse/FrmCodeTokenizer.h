@@ -23,9 +23,9 @@ class TFormCodeTokenizer : public QDialog {
   explicit TFormCodeTokenizer(QWidget* owner);
   ~TFormCodeTokenizer() override;
 
-  /// Tokenizes `Code` into `DataSetToken` (whitespace left out) while the window is shown
+  /// Tokenizes `code` into `dataSetToken` (whitespace left out) while the window is shown
   /// modally. The table is filled by the worker: nothing may read it until this returns.
-  int ShowModal(TTokenData& DataSetToken, const std::string& Code);
+  int ShowModal(TTokenData& dataSetToken, const std::string& code);
 
   /// Escape does not close the window while the worker runs.
   void reject() override;

@@ -38,7 +38,7 @@ class TDetailsModel : public TRecordTableModel {
 
 }  // namespace
 
-TFormDetails::TFormDetails(QWidget* owner, TDetailsPane& Details) : QWidget(owner), FDetails(Details) {
+TFormDetails::TFormDetails(QWidget* owner, TDetailsPane& details) : QWidget(owner), FDetails(details) {
   setObjectName("FormDetails");
   FGridItem = std::make_unique<TDBGridListItem>("DBGridDetails", FDetails.DataSetDetails, "value", "name", false);
   FGridItem->AddColumn("name", "Field", nullptr, 130);

@@ -21,7 +21,7 @@ class TDBGridView;
 class TFormDetails : public QWidget {
   Q_OBJECT
  public:
-  TFormDetails(QWidget* owner, TDetailsPane& Details);
+  TFormDetails(QWidget* owner, TDetailsPane& details);
   ~TFormDetails() override;
 
   /// Redraws the rows after the pane was filled (TDetailsPane::SetDetails).

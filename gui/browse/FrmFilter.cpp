@@ -28,7 +28,7 @@ void SelectStoredValue(QComboBox* box, const std::string& value) {
 
 }  // namespace
 
-TFormFilter::TFormFilter(QWidget* owner, TFilterPanel& Panel) : QWidget(owner), FPanel(Panel) {
+TFormFilter::TFormFilter(QWidget* owner, TFilterPanel& panel) : QWidget(owner), FPanel(panel) {
   setObjectName("FormFilter");
   setMinimumWidth(200);
   auto* layout = new QVBoxLayout(this);

@@ -22,7 +22,7 @@ namespace vintrel::gui {
 class TFormFilter : public QWidget {
   Q_OBJECT
  public:
-  TFormFilter(QWidget* owner, TFilterPanel& Panel);
+  TFormFilter(QWidget* owner, TFilterPanel& panel);
 
   /// Shows the card of the panel's active item (the empty first card when it has none).
   void ShowActiveCard();

@@ -35,14 +35,14 @@ char DecimalSeparator() {
 
 }  // namespace
 
-TFormProjectData::TFormProjectData(QWidget* owner, TAppData& AppData, TCodeDbData& CodeData,
-                                   TFormCodeDataLoader& Loader)
+TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbData& codeData,
+                                   TFormCodeDataLoader& loader)
     : QWidget(owner),
       FTempDir(QDir::tempPath()),
-      FAppData(AppData),
-      FCodeData(CodeData),
-      FLoader(Loader),
-      FBrowser(std::make_unique<TProjectDataBrowser>(CodeData, DecimalSeparator())) {
+      FAppData(appData),
+      FCodeData(codeData),
+      FLoader(loader),
+      FBrowser(std::make_unique<TProjectDataBrowser>(codeData, DecimalSeparator())) {
   setObjectName("FormProjectData");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -32,7 +32,7 @@ class TFormFilter;
 class TFormProjectData : public QWidget {
   Q_OBJECT
  public:
-  TFormProjectData(QWidget* owner, TAppData& AppData, TCodeDbData& CodeData, TFormCodeDataLoader& Loader);
+  TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbData& codeData, TFormCodeDataLoader& loader);
   ~TFormProjectData() override;
 
   /// Back to the start after a project was set or validated: the "Details" side, the filter

@@ -504,6 +504,26 @@ class TestFrmProjectData : public QObject {
     QVERIFY(!next && !prev);
   }
 
+  void codeViewerShowsAGivenText() {
+    TFormCodeFileViewer& v = Data().FormCodeFileViewer();
+    struct TCase {
+      int Line;
+      std::string Message;
+      QString Current;
+      bool CopyLine, Tokens;
+    };
+    for (const TCase& c : {TCase{2, "", "2", true, true}, TCase{0, "Unexpected end", "1", false, false}}) {
+      v.SetFileData(StdStr(FDir), "/lib/Cart.php", 1, c.Line, c.Message, "<?php\nclass Cart {}\n");
+      QCOMPARE(v.windowTitle(), " /lib/Cart.php");
+      QCOMPARE(v.DataSetCode().RecordCount(), 2);
+      QCOMPARE(v.DBGridCode->currentIndex().data().toString(), c.Current);
+      QCOMPARE(v.ButtonCopyLine->isEnabled(), c.CopyLine);
+      QCOMPARE(v.CheckBoxShowTokens->isEnabled(), c.Tokens);
+      QCOMPARE(v.PanelErrorMsg->text(), QStr(c.Message));
+      QVERIFY(!v.ButtonPrev->isEnabled() && !v.ButtonNext->isEnabled());
+    }
+  }
+
   void aFailedLoadShowsTheServersMessageAndTheWindowStaysUsable() {
     TDialogRecorder dialogs;
     TFormProjectData& d = Data();
