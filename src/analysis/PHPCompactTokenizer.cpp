@@ -301,6 +301,15 @@ void TPHPCompactTokenizer::FlushRun(TTok& Head, TRun& Run) {
   Run.Len = 0;
 }
 
+void TPHPCompactTokenizer::AppendOnLine(TTok& head, TRun& run, const TTok& part, int32_t& prevLine) {
+  if (part.LineNr != prevLine) {
+    FlushRun(head, run);
+    AppendCrLf(head);
+  }
+  AppendToRun(head, run, part);
+  prevLine = part.LineNr;
+}
+
 void TPHPCompactTokenizer::MergeDoc() {
   TTok& head = Head();
   const int32_t cnt = Count();
@@ -311,12 +320,7 @@ void TPHPCompactTokenizer::MergeDoc() {
   TRun run;
   while (p < cnt) {
     const TTok& t = At(p);
-    if (t.LineNr != prevLine) {
-      FlushRun(head, run);
-      AppendCrLf(head);
-    }
-    AppendToRun(head, run, t);
-    prevLine = t.LineNr;
+    AppendOnLine(head, run, t, prevLine);
     ++p;
     // p - 2 is the token directly before t; it is at the latest the head (complete by then).
     if (Is1(t, '/')) {
@@ -438,15 +442,7 @@ bool TPHPCompactTokenizer::MergeAttribute() {
   if (rest >= cnt || At(rest).LineNr != closeLine) end = rest;
   int32_t prevLine = head.LineNr;
   TRun run;
-  for (int32_t p = cursor + 1; p < end; ++p) {
-    const TTok& t = At(p);
-    if (t.LineNr != prevLine) {
-      FlushRun(head, run);
-      AppendCrLf(head);
-    }
-    AppendToRun(head, run, t);
-    prevLine = t.LineNr;
-  }
+  for (int32_t p = cursor + 1; p < end; ++p) AppendOnLine(head, run, At(p), prevLine);
   FlushRun(head, run);
   PackItems(end);
   return true;

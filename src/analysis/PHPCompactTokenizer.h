@@ -150,6 +150,9 @@ class TPHPCompactTokenizer {
   };
   void AppendToRun(TTok& Head, TRun& Run, const TTok& Part);
   void FlushRun(TTok& Head, TRun& Run);
+  /// Adds `part` to the run, after a line break when it starts a line other than `prevLine`
+  /// (which then becomes its line).
+  void AppendOnLine(TTok& head, TRun& run, const TTok& part, int32_t& prevLine);
 
   void PackItems(int32_t n);
   void MergeLine();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "../app/AppTestServer.h"
+#include "cli/CliTestSupport.h"
 #include "CliApp.h"
 #include "CmdSnapshotSupport.h"
 #include "app/AppConfig.h"
@@ -42,6 +43,7 @@
 #include "snapshot/ServerProcess.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
+#include "support/TestFiles.h"
 
 namespace vintrel {
 namespace {
@@ -63,11 +65,8 @@ void StartWatchdog(unsigned seconds) {
   alarm(seconds);
 }
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
+using test::RunVintrel;
+using test::TRun;
 
 /// Where a child run meets its fault.
 enum TPoint { ptPreparing, ptReadingFiles, ptDependencies, ptCounts, ptSummary };
@@ -119,12 +118,7 @@ class FaultInjectionTest : public ::testing::Test {
 
   TRun Vintrel(std::vector<std::string> args) {
     args.insert(args.begin(), {"--config", FConfig->ConfigFile()});
-    std::ostringstream out, err;
-    TRun run;
-    run.ExitCode = cli::RunCli(args, out, err);
-    run.Out = out.str();
-    run.Err = err.str();
-    return run;
+    return RunVintrel(args);
   }
   std::string One(const std::string& sql) {
     const TRun run = Vintrel({"query", FProject, sql});
@@ -133,9 +127,7 @@ class FaultInjectionTest : public ::testing::Test {
   }
 
   void Write(const std::string& relative, const std::string& text) {
-    const fs::path path = fs::path(FProject) / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    test::WriteBytes(FProject + "/" + relative, text);
   }
   /// `count` classes, each extending the one before and creating it: rows in every phase.
   void WriteProject(int count) {
