@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +26,24 @@ namespace vintrel::gui {
 
 bool StartDesktopProgram(const QString& program, const QStringList& arguments, const QString& workingDir) {
   return QProcess::startDetached(program, arguments, workingDir);
+}
+
+QString DesktopProgramOf(const QString& path) {
+  const QString mimeType = QMimeDatabase().mimeTypeForFile(path).name();
+  QProcess query;
+  query.start("xdg-mime", {"query", "default", mimeType});
+  // A short look-up of the desktop's settings; no answer in time means no program.
+  if (!query.waitForFinished(2000) || query.exitCode() != 0) return {};
+  const QString desktopId = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+  if (desktopId.isEmpty() || desktopId.contains('/')) return {};
+  QFile entry(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId));
+  if (!entry.open(QIODevice::ReadOnly)) return {};
+  for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+    if (!line.startsWith("Exec=")) continue;
+    const QStringList words = QProcess::splitCommand(line.mid(5));
+    return words.isEmpty() ? QString() : words.first();
+  }
+  return {};
 }
 
 TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) : QDialog(owner), FCodeData(codeData) {
@@ -268,7 +289,13 @@ void TFormCodeFileViewer::OnOpenFile() {
     ShowMessage(QStr(FileNotFoundText(StdStr(path))));
     return;
   }
-  // The desktop opens the file with the program associated with it.
+  // The desktop opens the file with the program associated with it; PhpStorm is told the line.
+  const QString program = FDesktopProgramOf(path);
+  if (program.toLower().contains("phpstorm")) {
+    if (!FStartProgram(program, {"--line", QString::number(SelectedLine()), path}, QStr(FProjectDirName)))
+      ShowMessage("Can't open the file", "\"" + program + "\" could not be started.");
+    return;
+  }
   if (!FStartProgram("xdg-open", {path}, QStr(FProjectDirName)))
     ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
 }

@@ -29,6 +29,9 @@ class TDBGridView;
 
 /// Starts `program` with `arguments` in `workingDir`, detached; never through a shell.
 bool StartDesktopProgram(const QString& program, const QStringList& arguments, const QString& workingDir);
+/// The program the desktop opens a file with: the first word of the command of the default
+/// application for the file's type (xdg-mime); empty when there is none.
+QString DesktopProgramOf(const QString& path);
 
 class TFormCodeFileViewer : public QDialog {
   Q_OBJECT
@@ -63,6 +66,8 @@ class TFormCodeFileViewer : public QDialog {
   /// Starts the desktop's program for a file (replaceable for tests).
   std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram =
       StartDesktopProgram;
+  /// The desktop's program for a file (replaceable for tests).
+  std::function<QString(const QString& path)> FDesktopProgramOf = DesktopProgramOf;
   /// Milliseconds the tokenizer window stays after its run (tests shorten it).
   int FTokenizerCloseMs = 1000;
 

@@ -398,7 +398,11 @@ class TestFrmProjectData : public QObject {
       seen.TokensVisible = v.DBGridTokens->isVisibleTo(&v);
       seen.Tokens = v.TokenData().FDataSetToken.RecordCount();
       seen.TokenLine = v.TokenData().FDataSetToken.FieldByName("line_nr").AsInteger();
-      v.ButtonOpenFile->click();
+      // The desktop's program opens the file; PhpStorm is told the line.
+      for (const char* program : {"/usr/bin/gedit", "/opt/PhpStorm/bin/phpstorm.sh", ""}) {
+        v.FDesktopProgramOf = [program](const QString&) { return QString(program); };
+        v.ButtonOpenFile->click();
+      }
       v.ButtonNext->click();
       seen.NextTitle = v.windowTitle();
       seen.NextLine = QString::number(v.DataSetCode().RecNo());
@@ -416,7 +420,9 @@ class TestFrmProjectData : public QObject {
     QVERIFY(seen.TokensVisible);
     QVERIFY(seen.Tokens > 10);
     QCOMPARE(seen.TokenLine, 5);
-    QCOMPARE(started, QStringList({"xdg-open", FDir + "/index.php"}));
+    const QString path = FDir + "/index.php";
+    QCOMPARE(started,
+             QStringList({"xdg-open", path, "/opt/PhpStorm/bin/phpstorm.sh", "--line", "5", path, "xdg-open", path}));
     QCOMPARE(seen.NextTitle, " /index.php");
     QCOMPARE(seen.NextLine, "6");
     QVERIFY(seen.NextPrev);
