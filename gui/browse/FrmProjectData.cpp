@@ -131,9 +131,9 @@ void TFormProjectData::ResetControls() {
 }
 
 void TFormProjectData::ShowTab(const std::string& item) {
-  const QWidget* page = findChild<QWidget*>(QStr("TabSheet" + item));
+  QWidget* page = findChild<QWidget*>(QStr("TabSheet" + item));
   if (page == nullptr) return;
-  const int index = PageControl->indexOf(const_cast<QWidget*>(page));
+  const int index = PageControl->indexOf(page);
   if (index == PageControl->currentIndex())
     TabChanged();
   else
