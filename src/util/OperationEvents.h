@@ -12,7 +12,8 @@
 // them to the window's thread itself (queued, progress kept as state, see CONTRIBUTING.md).
 // Stop() may be called from any thread, from a signal handler and from inside an event; the
 // operation reads the request at its next progress event or phase end and then completes with
-// success false and an empty message.
+// success false and an empty message. A request is never taken back: one asked before the run
+// begins ends it at its first check, and a stopped operation object stays stopped.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -82,8 +83,6 @@ class TStopToken {
   /// Safe from any thread and from a signal handler.
   void Stop() noexcept { FStop.store(true); }
   bool StopRequested() const noexcept { return FStop.load(); }
-  /// For the operation, when a run begins.
-  void Reset() noexcept { FStop.store(false); }
 
  private:
   static_assert(std::atomic<bool>::is_always_lock_free, "Stop() must be safe in a signal handler");
