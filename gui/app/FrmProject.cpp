@@ -49,7 +49,7 @@ QWidget* EmptyPage(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), FAppData(AppData) {
+TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), FAppData(appData) {
   setObjectName("FormProject");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -122,8 +122,8 @@ TFormProject::~TFormProject() {
   FCodeData.reset();
 }
 
-void TFormProject::SetTabVisible(QWidget* Tab, bool Visible) {
-  PageControl->setTabVisible(PageControl->indexOf(Tab), Visible);
+void TFormProject::SetTabVisible(QWidget* tab, bool visible) {
+  PageControl->setTabVisible(PageControl->indexOf(tab), visible);
 }
 
 void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAppData.FProject->GetName())); }
@@ -180,21 +180,21 @@ void TFormProject::SetSummaryHtml() {
   TTavikWebBrowserHelper::LoadHtml(BrowserSummary, FSummaryHtml);
 }
 
-void TFormProject::OnEditModeChanged(bool Editing) {
-  FEditing = Editing;
-  ButtonProjectOptions->setEnabled(!Editing);
-  ButtonCreateSnapshot->setEnabled(!Editing);
+void TFormProject::OnEditModeChanged(bool editing) {
+  FEditing = editing;
+  ButtonProjectOptions->setEnabled(!editing);
+  ButtonCreateSnapshot->setEnabled(!editing);
   // The validation is not available in this version.
   ButtonValidateSnapshot->setEnabled(false);
   bool valid = false;
-  if (!Editing) {
+  if (!editing) {
     try {
       valid = FCodeData->HasValidDatabase();
     } catch (const std::exception&) {
       valid = false;
     }
   }
-  ButtonUpdateSnapshot->setEnabled(!Editing && valid);
+  ButtonUpdateSnapshot->setEnabled(!editing && valid);
 }
 
 void TFormProject::OnProjectOptions() {

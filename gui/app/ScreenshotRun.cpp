@@ -60,10 +60,10 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
   });
 }
 
-void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
-void RunDataTab(TFormMain& Window, const QString& OutputDir);
+void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir);
+void RunDataTab(TFormMain& window, const QString& outputDir);
 
-void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
+void Run(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
   // Messages and questions answer themselves: the run is not interactive.
   DialogHooks().OnMessage = [](const QString& m, const QString& i) {
     std::fprintf(stderr, "message: %s %s\n", qPrintable(m), qPrintable(i));
@@ -71,52 +71,52 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
   DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
   DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
 
-  Window.ConfigTimerTimeout();
-  Later(&Window, [&Window, OutputDir, ProjectDir] {
-    if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
-    TFormEditSetup& setup = Window.FormEditSetup();
+  window.ConfigTimerTimeout();
+  Later(&window, [&window, outputDir, projectDir] {
+    if (!Save(&window, outputDir, "gui-start-card.png")) return Fail("start card");
+    TFormEditSetup& setup = window.FormEditSetup();
     setup.LoadFields();
     setup.show();
     setup.adjustSize();
-    Later(&setup, [&Window, &setup, OutputDir, ProjectDir] {
-      const bool setupSaved = Save(&setup, OutputDir, "gui-setup.png");
+    Later(&setup, [&window, &setup, outputDir, projectDir] {
+      const bool setupSaved = Save(&setup, outputDir, "gui-setup.png");
       setup.hide();
       if (!setupSaved) return Fail("setup dialog");
-      RunImport(Window, OutputDir, ProjectDir);
+      RunImport(window, outputDir, projectDir);
     });
   });
 }
 
-void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
-  if (!TAppProject::IsProjectDir(ProjectDir)) {
-    const TProjectOpResult created = CreateProject(Window.AppData(), ProjectDir);
+void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
+  if (!TAppProject::IsProjectDir(projectDir)) {
+    const TProjectOpResult created = CreateProject(window.AppData(), projectDir);
     if (!created.Ok()) return Fail(QStr(created.Error + ": " + created.Info));
     // The example keeps third-party code under vendor/: the summary then has vendor figures.
-    TAppProject& options = *Window.AppData().FProject;
-    if (QDir(QStr(ProjectDir) + "/vendor").exists()) {
+    TAppProject& options = *window.AppData().FProject;
+    if (QDir(QStr(projectDir) + "/vendor").exists()) {
       options.VendorDirs = "/vendor\r\n";
       options.UseVendorSubdir = true;
       if (const std::string error = options.SaveProject(); !error.empty()) return Fail(QStr(error));
     }
   }
-  if (!Window.OpenProject(ProjectDir)) return Fail("cannot open the project");
+  if (!window.OpenProject(projectDir)) return Fail("cannot open the project");
 
   auto importShot = std::make_shared<bool>(false);
-  TFormProject& project = Window.FormProject();
-  project.RunImport = [&Window, importShot, OutputDir] {
-    TFormPHPCodeImportMain form(&Window.FormProject(), Window.AppData());
+  TFormProject& project = window.FormProject();
+  project.RunImport = [&window, importShot, outputDir] {
+    TFormPHPCodeImportMain form(&window.FormProject(), window.AppData());
     // Progress reaches the window through queued signals: the form has been painted by then.
-    form.OnFileProgressHook = [&form, importShot, OutputDir](int Index, int Total) {
-      if (!*importShot && Index >= Total / 2) *importShot = Save(&form, OutputDir, "gui-import.png");
+    form.OnFileProgressHook = [&form, importShot, outputDir](int index, int total) {
+      if (!*importShot && index >= total / 2) *importShot = Save(&form, outputDir, "gui-import.png");
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });
     return form.ShowModal() == QDialog::Accepted;
   };
   project.ButtonCreateSnapshot->click();
   if (!*importShot) return Fail("no picture of the import window");
-  Later(&Window, [&Window, OutputDir] {
-    if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
-    RunDataTab(Window, OutputDir);
+  Later(&window, [&window, outputDir] {
+    if (!Save(&window, outputDir, "gui-summary.png")) return Fail("summary page");
+    RunDataTab(window, outputDir);
   });
 }
 
@@ -130,29 +130,29 @@ void SelectRow(TDBGridView* grid, const QString& text) {
 
 // The "Data" tab: the classes with the detail pane, the filter panel on the methods, and the
 // code viewer with its tokens at a method.
-void RunDataTab(TFormMain& Window, const QString& OutputDir) {
-  TFormProject& project = Window.FormProject();
+void RunDataTab(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
   TFormProjectData& data = project.FormProjectData();
   project.PageControl->setCurrentWidget(project.TabData);
   data.ShowTab("Class");
   SelectRow(data.GridView("Class"), "Product");
-  Later(&Window, [&Window, &data, OutputDir] {
-    if (!Save(&Window, OutputDir, "gui-data.png")) return Fail("data tab");
+  Later(&window, [&window, &data, outputDir] {
+    if (!Save(&window, outputDir, "gui-data.png")) return Fail("data tab");
     data.ShowTab("Method");
     data.PageControlStats->setCurrentWidget(&data.FormFilter());
     if (auto* name = qobject_cast<QLineEdit*>(data.FormFilter().Control("EditMethod__name"))) name->setText("get");
     data.FormFilter().ComboBoxCodeSource->setCurrentIndex(1);
-    Later(&Window, [&Window, &data, OutputDir] {
-      if (!Save(&Window, OutputDir, "gui-data-filter.png")) return Fail("filter panel");
+    Later(&window, [&window, &data, outputDir] {
+      if (!Save(&window, outputDir, "gui-data-filter.png")) return Fail("filter panel");
       SelectRow(data.GridView("Method"), "getPrice");
       auto viewerShot = std::make_shared<bool>(false);
-      data.FShowCodeViewer = [OutputDir, viewerShot](TFormCodeFileViewer& viewer) {
+      data.FShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
         viewer.resize(1100, 640);
-        WhenShown(&viewer, [&viewer, OutputDir, viewerShot] {
+        WhenShown(&viewer, [&viewer, outputDir, viewerShot] {
           viewer.FTokenizerCloseMs = 50;
           viewer.CheckBoxShowTokens->setChecked(true);
-          Later(&viewer, [&viewer, OutputDir, viewerShot] {
-            *viewerShot = Save(&viewer, OutputDir, "gui-code-viewer.png");
+          Later(&viewer, [&viewer, outputDir, viewerShot] {
+            *viewerShot = Save(&viewer, outputDir, "gui-code-viewer.png");
             viewer.accept();
           });
         });
@@ -167,9 +167,9 @@ void RunDataTab(TFormMain& Window, const QString& OutputDir) {
 
 }  // namespace
 
-void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir, const std::string& ProjectDir) {
-  const QString dir = QStr(OutputDir);
-  QTimer::singleShot(800, &Window, [&Window, dir, ProjectDir] { Run(Window, dir, ProjectDir); });
+void StartScreenshotRun(TFormMain& window, const std::string& outputDir, const std::string& projectDir) {
+  const QString dir = QStr(outputDir);
+  QTimer::singleShot(800, &window, [&window, dir, projectDir] { Run(window, dir, projectDir); });
 }
 
 }  // namespace vintrel::gui
