@@ -20,7 +20,11 @@
 #include "gui/browse/FrmProjectData.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
+#include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateResult.h"
 #include "gui/util/TavikWebBrowserHelper.h"
+#include "structure/DataSetNodeDef.h"
+#include "structure/FileDefStructureValidator.h"
 
 namespace vintrel::gui {
 
@@ -74,7 +78,6 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   ButtonCreateSnapshot = addButton("Create Snapshot", "ButtonCreateSnapshot");
   ButtonUpdateSnapshot = addButton("Update Snapshot", "ButtonUpdateSnapshot");
   ButtonValidateSnapshot = addButton("Validate Snapshot", "ButtonValidateSnapshot");
-  // The validation is not part of this version; its button stays disabled.
   ButtonValidateSnapshot->setEnabled(false);
   layout->addLayout(top);
 
@@ -108,14 +111,24 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   auto* dataLayout = new QVBoxLayout(TabData);
   dataLayout->setContentsMargins(0, 0, 0, 0);
   dataLayout->addWidget(FFormProjectData);
+  FDataSetNodeValue = std::make_unique<TDataSetNodeValue>();
+  FFormValidateResult =
+      new TFormValidateResult(TabValidationResult, FAppData, *FCodeData, FCodeData->DataSetValidationResult());
+  auto* resultLayout = new QVBoxLayout(TabValidationResult);
+  resultLayout->setContentsMargins(0, 0, 0, 0);
+  resultLayout->addWidget(FFormValidateResult);
+  FFormValidate = new TFormValidate(this, FAppData);
 
   connect(ButtonProjectOptions, &QPushButton::clicked, this, &TFormProject::OnProjectOptions);
   connect(ButtonCreateSnapshot, &QPushButton::clicked, this, &TFormProject::OnCreateSnapshot);
   connect(ButtonUpdateSnapshot, &QPushButton::clicked, this, &TFormProject::OnUpdateSnapshot);
+  connect(ButtonValidateSnapshot, &QPushButton::clicked, this, &TFormProject::OnValidateSnapshot);
 }
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormValidate;
+  delete FFormValidateResult;
   delete FFormProjectData;
   delete FFormCodeDataLoader;
   delete FFormEditProject;
@@ -162,6 +175,7 @@ bool TFormProject::SetProject() {
     SetTabVisible(TabData, true);
     FFormProjectData->ResetControls();
   }
+  ButtonValidateSnapshot->setEnabled(!FEditing && valid);
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 
   SetSummaryHtml();
@@ -184,17 +198,9 @@ void TFormProject::OnEditModeChanged(bool Editing) {
   FEditing = Editing;
   ButtonProjectOptions->setEnabled(!Editing);
   ButtonCreateSnapshot->setEnabled(!Editing);
-  // The validation is not available in this version.
-  ButtonValidateSnapshot->setEnabled(false);
-  bool valid = false;
-  if (!Editing) {
-    try {
-      valid = FCodeData->HasValidDatabase();
-    } catch (const std::exception&) {
-      valid = false;
-    }
-  }
-  ButtonUpdateSnapshot->setEnabled(!Editing && valid);
+  const bool valid = !Editing && HasValidSnapshot();
+  ButtonValidateSnapshot->setEnabled(valid);
+  ButtonUpdateSnapshot->setEnabled(valid);
 }
 
 void TFormProject::OnProjectOptions() {
@@ -225,6 +231,42 @@ void TFormProject::OnCreateSnapshot() {
 }
 
 void TFormProject::OnUpdateSnapshot() { ShowMessage("Work in progress.."); }
+
+bool TFormProject::HasValidSnapshot() {
+  try {
+    return FCodeData->HasValidDatabase();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TFormProject::OnValidateSnapshot() {
+  TAppProject& project = *FAppData.FProject;
+  TNodeDefStructureValidator definitionCheck(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
+  if (!definitionCheck.Execute()) {
+    MessageBox(this, "Can't execute validation: the node config contains errors");
+    return;
+  }
+  SetTabVisible(TabValidationResult, false);
+  FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), &FCodeData->DataSetValidationResult(),
+                         &FCodeData->DataSetDpc(), FDataSetNodeValue.get(), project.FDataSetNodeParam.get(),
+                         project.FDataSetNodeDef.get());
+  if (FFormValidate->ShowModal() != QDialog::Accepted) return;
+
+  if (HasValidSnapshot()) {
+    LoadSnapshotTables();
+    ButtonValidateSnapshot->setEnabled(true);
+  }
+  FFormProjectData->ResetControls();
+  SetSummaryHtml();
+  PageControl->setCurrentWidget(TabSummary);
+  PageControl->show();
+
+  FFormValidateResult->Init(FFormValidate->FIsSnapshotOutOfSync);
+  // Init went to the first result.
+  SetTabVisible(TabValidationResult, true);
+  PageControl->setCurrentWidget(TabValidationResult);
+}
 
 }  // namespace vintrel::gui
 

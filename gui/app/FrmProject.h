@@ -13,6 +13,7 @@ class QTextBrowser;
 namespace vintrel {
 class TAppData;
 class TCodeDbData;
+class TDataSetNodeValue;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -20,6 +21,8 @@ namespace vintrel::gui {
 class TFormEditProject;
 class TFormCodeDataLoader;
 class TFormProjectData;
+class TFormValidate;
+class TFormValidateResult;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -40,6 +43,11 @@ class TFormProject : public QWidget {
   TFormEditProject& FormEditProject() { return *FFormEditProject; }
   TFormCodeDataLoader& FormCodeDataLoader() { return *FFormCodeDataLoader; }
   TFormProjectData& FormProjectData() { return *FFormProjectData; }
+  TFormValidate& FormValidate() { return *FFormValidate; }
+  TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
+  /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
+  /// its results on the "Validation Result" tab.
+  void OnValidateSnapshot();
   /// The HTML last put into the summary view.
   const QString& SummaryHtml() const { return FSummaryHtml; }
 
@@ -68,12 +76,16 @@ class TFormProject : public QWidget {
   void OnCreateSnapshot();
   void OnUpdateSnapshot();
   bool ShowImportWindow();
+  bool HasValidSnapshot();
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
   TFormEditProject* FFormEditProject = nullptr;
   TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
   TFormProjectData* FFormProjectData = nullptr;
+  std::unique_ptr<TDataSetNodeValue> FDataSetNodeValue;
+  TFormValidate* FFormValidate = nullptr;
+  TFormValidateResult* FFormValidateResult = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };
