@@ -17,12 +17,14 @@
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
 #include "gui/rules/FrmValidate.h"
 #include "gui/rules/FrmValidateResult.h"
 #include "gui/util/TavikWebBrowserHelper.h"
+#include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
 
@@ -112,8 +114,10 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   dataLayout->setContentsMargins(0, 0, 0, 0);
   dataLayout->addWidget(FFormProjectData);
   FDataSetNodeValue = std::make_unique<TDataSetNodeValue>();
-  FFormValidateResult =
-      new TFormValidateResult(TabValidationResult, FAppData, *FCodeData, FCodeData->DataSetValidationResult());
+  FDataSetValidationResult = std::make_unique<TDataSetValidationResult>();
+  // The code viewers show the findings of the last run on their lines.
+  FFormProjectData->FormCodeFileViewer().SetValidationResult(FDataSetValidationResult.get());
+  FFormValidateResult = new TFormValidateResult(TabValidationResult, FAppData, *FCodeData, *FDataSetValidationResult);
   auto* resultLayout = new QVBoxLayout(TabValidationResult);
   resultLayout->setContentsMargins(0, 0, 0, 0);
   resultLayout->addWidget(FFormValidateResult);
@@ -248,7 +252,7 @@ void TFormProject::OnValidateSnapshot() {
     return;
   }
   SetTabVisible(TabValidationResult, false);
-  FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), &FCodeData->DataSetValidationResult(),
+  FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), FDataSetValidationResult.get(),
                          &FCodeData->DataSetDpc(), FDataSetNodeValue.get(), project.FDataSetNodeParam.get(),
                          project.FDataSetNodeDef.get());
   if (FFormValidate->ShowModal() != QDialog::Accepted) return;

@@ -14,6 +14,7 @@ namespace vintrel {
 class TAppData;
 class TCodeDbData;
 class TDataSetNodeValue;
+class TDataSetValidationResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -45,6 +46,8 @@ class TFormProject : public QWidget {
   TFormProjectData& FormProjectData() { return *FFormProjectData; }
   TFormValidate& FormValidate() { return *FFormValidate; }
   TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
+  /// The results of the last validation (the result view's table).
+  TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
   /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
   /// its results on the "Validation Result" tab.
   void OnValidateSnapshot();
@@ -84,6 +87,7 @@ class TFormProject : public QWidget {
   TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
   TFormProjectData* FFormProjectData = nullptr;
   std::unique_ptr<TDataSetNodeValue> FDataSetNodeValue;
+  std::unique_ptr<TDataSetValidationResult> FDataSetValidationResult;
   TFormValidate* FFormValidate = nullptr;
   TFormValidateResult* FFormValidateResult = nullptr;
   QString FSummaryHtml;

@@ -145,6 +145,7 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   layout->addLayout(body, 1);
 
   FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
+  FFormCodeFileViewer->SetValidationResult(&FDataSetValidationResult);
   FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
   FStartProgram = StartDesktopProgram;
 

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "GuiTestSupport.h"
+#include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
@@ -26,9 +27,11 @@
 #include "gui/rules/FrmValidateResult.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "rules/IgnoreList.h"
+#include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
 #include "structure/DataSetNodeDef.h"
+#include "util/TavikDataSetHelper.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;
@@ -58,7 +61,7 @@ class TestFrmValidate : public QObject {
   std::unique_ptr<TFormProject> FProject;
   QString FDir;
 
-  TRecordTable& Results() { return FProject->CodeData().DataSetValidationResult(); }
+  TRecordTable& Results() { return FProject->DataSetValidationResult(); }
   TFormValidateResult& View() { return FProject->FormValidateResult(); }
   QString IgnoreXml() { return ReadFile(FDir + "/.code/ignore.xml"); }
   bool TabShown(QWidget* tab) { return FProject->PageControl->isTabVisible(FProject->PageControl->indexOf(tab)); }
@@ -90,10 +93,10 @@ class TestFrmValidate : public QObject {
   }
   /// The sample findings of the result view's tests.
   void SetSampleResults() {
-    SetResults({{"index.php", "method", "block_magic__get", "Magic __get", 3},
-                {"index.php", "method", "block_magic__get", "Magic __get", 9},
-                {"lib/Cart.php", "method", "block_magic__get", "Magic __get", 4},
-                {"lib/Cart.php", "structure", "node_definition_not_found", "No definition", 0, "dir", "extra", 1}});
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 3},
+                {"/index.php", "method", "block_magic__get", "Magic __get", 9},
+                {"/lib/Cart.php", "method", "block_magic__get", "Magic __get", 4},
+                {"/lib/Cart.php", "structure", "node_definition_not_found", "No definition", 0, "dir", "extra", 1}});
   }
   QCheckBox* RuleBox(const QString& name) { return View().ScrollBoxRules->widget()->findChild<QCheckBox*>(name); }
   /// Makes the first visible row with these values current; false when there is none.
@@ -108,15 +111,19 @@ class TestFrmValidate : public QObject {
       }
     return false;
   }
-  /// The `is_ignored` flags of all results, in table order, filter off and back.
-  QList<bool> IgnoredFlags() {
+  /// The ignored results as "file:line" (sorted); the table's view and current row are kept.
+  QStringList IgnoredRows() {
     TRecordTable& table = Results();
-    const bool filtered = table.Filtered();
+    TTavikDataSetState state = TTavikDataSetHelper::GetState(table);
     table.SetFiltered(false);
-    QList<bool> flags;
-    for (table.First(); !table.Eof(); table.Next()) flags << table.FieldByName("is_ignored").AsBoolean();
-    table.SetFiltered(filtered);
-    return flags;
+    QStringList rows;
+    for (table.First(); !table.Eof(); table.Next())
+      if (table.FieldByName("is_ignored").AsBoolean())
+        rows << QStr(table.FieldByName("file_name").AsString()) + ":" +
+                    QString::number(table.FieldByName("line_nr").AsInteger());
+    TTavikDataSetHelper::SetState(table, state);
+    rows.sort();
+    return rows;
   }
 
  private slots:
@@ -167,7 +174,9 @@ class TestFrmValidate : public QObject {
     TDataSetNodeDef& defs = *FApp->FProject->FDataSetNodeDef;
     const std::int64_t bad = defs.AddNodeDef("file", 1, "[nope].php");
     bool dialogShown = false;
-    WhenShown(&FProject->FormValidate(), [&] {
+    // Fires inside the dialog's modal loop if it opens, else after the click has returned.
+    QTimer::singleShot(0, &FProject->FormValidate(), [&] {
+      if (!FProject->FormValidate().isVisible()) return;
       dialogShown = true;
       FProject->FormValidate().reject();
     });
@@ -251,14 +260,47 @@ class TestFrmValidate : public QObject {
     // The removed file's findings are "not found"; the others are unchanged.
     bool removedHasResults = false;
     for (Results().First(); !Results().Eof(); Results().Next()) {
-      const bool removed = Results().FieldByName("file_name").AsString() == "lib/old.php";
+      const bool removed = Results().FieldByName("file_name").AsString() == "/lib/old.php";
       removedHasResults = removedHasResults || removed;
-      QCOMPARE(QStr(Results().FieldByName("file_status").AsString()), removed ? QString("not found") : QString());
+      QCOMPARE(QStr(Results().FieldByName("file_status").AsString()), removed ? QString("not found") : QString("ok"));
     }
     QCOMPARE(dialog.FIsSnapshotOutOfSync, removedHasResults);
     QCOMPARE(View().PanelMsg->isVisible(), removedHasResults);
     QVERIFY(!dialog.IsActive());
+  }
+
+  void closingDuringARunAsksFirst() {
+    TDialogRecorder dialogs;
+    TFormValidate& dialog = FProject->FormValidate();
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 3}});
+    FProject->PageControl->setCurrentWidget(FProject->TabSummary);
+    QList<bool> activeAtStep;
+    // Step 2: the user closes the window and says "No"; step 3: closes again and says "Yes".
+    dialog.FOnRuleStepHook = [&](int number) {
+      activeAtStep << dialog.IsActive();
+      if (number == 2 || number == 3) {
+        dialogs.ConfirmAnswer = number == 3;
+        dialog.reject();
+      }
+    };
+    WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+    dialog.FOnRuleStepHook = nullptr;
+
+    QCOMPARE(dialogs.Questions, QStringList({"Stop validation?", "Stop validation?"}));
+    QCOMPARE(activeAtStep.size(), 3);  // the run went on after the "No" and ended after the "Yes"
+    QVERIFY(!dialog.IsActive());
+    QVERIFY(!dialog.isVisible());
+    // A stopped run shows no results: the tab stays hidden and the workspace where it was.
+    QVERIFY(!TabShown(FProject->TabValidationResult));
+    QCOMPARE(FProject->PageControl->currentWidget(), FProject->TabSummary);
+    // The next run starts from a reset dialog.
+    TAppProject& project = *FApp->FProject;
+    dialog.SetData(&FProject->CodeData(), project.FDataSetValidationRule.get(), &Results(),
+                   &FProject->CodeData().DataSetDpc(), nullptr, project.FDataSetNodeParam.get(),
+                   project.FDataSetNodeDef.get());
     QVERIFY(dialog.ButtonStart->isEnabled());
+    QCOMPARE(dialog.ProgressBarRule->value(), 0);
   }
 
   void rulePanelListsRulesWithResults() {
@@ -324,7 +366,7 @@ class TestFrmValidate : public QObject {
     SetSampleResults();
     QFile::remove(FDir + "/.code/ignore.xml");
     FApp->FProject->FDataSetIgnore->EmptyDataSet();
-    QVERIFY(GoToResult("index.php", "block_magic__get", 9));
+    QVERIFY(GoToResult("/index.php", "block_magic__get", 9));
     QVERIFY(View().ButtonAddIgnore->isEnabled());
     QVERIFY(!View().ButtonRemoveIgnore->isEnabled());
     QVERIFY(!View().ButtonAddToNodeDefConfig->isEnabled());
@@ -333,16 +375,16 @@ class TestFrmValidate : public QObject {
     dialogs.ConfirmAnswer = false;
     View().ButtonAddIgnore->click();
     QCOMPARE(dialogs.Questions, QStringList{"Ignore rule for file"});
-    QCOMPARE(dialogs.QuestionInfos, QStringList{"File: index.php\r\n\r\nRule: Block magic __get"});
-    QCOMPARE(IgnoredFlags(), QList<bool>({false, false, false, false}));
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"File: /index.php\r\n\r\nRule: Block magic __get"});
+    QCOMPARE(IgnoredRows(), QStringList{});
     QVERIFY(!QFile::exists(FDir + "/.code/ignore.xml"));
 
     // Both lines of the file are ignored, the other file's finding of the rule is not.
     dialogs.ConfirmAnswer = true;
     View().ButtonAddIgnore->click();
-    QCOMPARE(IgnoredFlags(), QList<bool>({true, true, false, false}));
+    QCOMPARE(IgnoredRows(), QStringList({"/index.php:3", "/index.php:9"}));
     QCOMPARE(Results().RecordCount(), 2);
-    QVERIFY(IgnoreXml().contains("file_name=\"index.php\" group_name=\"method\" rule_name=\"block_magic__get\""));
+    QVERIFY(IgnoreXml().contains("file_name=\"/index.php\" group_name=\"method\" rule_name=\"block_magic__get\""));
     QCOMPARE(FApp->FProject->FDataSetIgnore->RecordCount(), 1);
 
     // Listed under "Show ignored", where "Remove Ignore" is the button that works.
@@ -353,7 +395,7 @@ class TestFrmValidate : public QObject {
     QVERIFY(View().ButtonRemoveIgnore->isEnabled());
     View().ButtonRemoveIgnore->click();
     QCOMPARE(dialogs.Questions.last(), QString("Remove the ignored rule"));
-    QCOMPARE(IgnoredFlags(), QList<bool>({false, false, false, false}));
+    QCOMPARE(IgnoredRows(), QStringList{});
     QCOMPARE(Results().RecordCount(), 0);
     QCOMPARE(FApp->FProject->FDataSetIgnore->RecordCount(), 0);
     QVERIFY(!IgnoreXml().contains("<item"));
@@ -365,7 +407,7 @@ class TestFrmValidate : public QObject {
     SetSampleResults();
     TDataSetNodeDef& defs = *FApp->FProject->FDataSetNodeDef;
     const int before = defs.RecordCount();
-    QVERIFY(GoToResult("lib/Cart.php", "node_definition_not_found", 0));
+    QVERIFY(GoToResult("/lib/Cart.php", "node_definition_not_found", 0));
     QVERIFY(View().ButtonAddToNodeDefConfig->isEnabled());
     View().ButtonAddToNodeDefConfig->click();
     QVERIFY(dialogs.Messages.isEmpty());
@@ -396,7 +438,7 @@ class TestFrmValidate : public QObject {
     View().ButtonExport->click();
     const QString path = temp.path() + "/validate_result.csv";
     QCOMPARE(ReadFile(path), QString("Group;Rule;Info;Filename;Status;Line;Char\r\n"
-                                     "structure;node_definition_not_found;No definition;lib/Cart.php;;0;1"));
+                                     "structure;node_definition_not_found;No definition;/lib/Cart.php;;0;1"));
     QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
     QVERIFY(dialogs.Questions.isEmpty());
 
@@ -406,7 +448,7 @@ class TestFrmValidate : public QObject {
     View().ButtonExport->click();
     QCOMPARE(dialogs.Questions, QStringList{"Overwrite file?"});
     QCOMPARE(dialogs.QuestionInfos, QStringList{"File \"" + path + "\" exists."});
-    QVERIFY(ReadFile(path).endsWith("lib/Cart.php;;0;1"));
+    QVERIFY(ReadFile(path).endsWith("/lib/Cart.php;;0;1"));
     dialogs.ConfirmAnswer = true;
     View().ButtonExport->click();
     QCOMPARE(ReadFile(path).count("\r\n"), 4);
@@ -414,16 +456,18 @@ class TestFrmValidate : public QObject {
   }
 
   void doubleClickOpensTheCodeViewer() {
-    SetResults({{"index.php", "method", "block_magic__get", "Magic __get", 5}});
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 5}});
     int shown = 0;
     View().FShowCodeViewer = [&](TFormCodeFileViewer& viewer) {
       ++shown;
-      QCOMPARE(QStr(viewer.View().Source.FileName), QString("index.php"));
+      QCOMPARE(QStr(viewer.View().Source.FileName), QString("/index.php"));
       QCOMPARE(viewer.View().Source.LineNr, 5);
     };
     QTableView* grid = View().DBGridValidationResult;
     const QModelIndex cell = grid->model()->index(0, 2);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    const QPoint point = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(shown, 1);
   }
 };
