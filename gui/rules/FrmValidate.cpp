@@ -95,12 +95,12 @@ class TValidateEvents : public TOperationEvents {
       if (progress.ItemTotal > 0) p.RowMax = progress.ItemTotal;
       p.RowPosition = progress.ItemPosition;
     });
-    if (newRule && FForm.FOnRuleStepHook) {
+    if (newRule && FForm.OnRuleStepHook) {
       const int number = progress.Position;
       FForm.OnWindowThread(
           [this, number] {
             FForm.ShowProgress();
-            FForm.FOnRuleStepHook(number);
+            FForm.OnRuleStepHook(number);
           },
           true);
     }

@@ -54,7 +54,7 @@ class TFormValidate : public QDialog {
 
   /// Called on the dialog's thread at every step of the code checks (step number), after the
   /// dialog shows it; the worker waits meanwhile, so tests and pictures can act at a known point.
-  std::function<void(int ruleNumber)> FOnRuleStepHook;
+  std::function<void(int ruleNumber)> OnRuleStepHook;
 
   QGroupBox* GroupBoxValidateStructure = nullptr;
   QCheckBox* CheckBoxValidateStructure = nullptr;

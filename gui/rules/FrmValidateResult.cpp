@@ -82,7 +82,7 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
       FAppData(appData),
       FCodeData(codeData),
       FDataSetValidationResult(dataSetValidationResult) {
-  FTempDir = QDir::tempPath();
+  TempDir = QDir::tempPath();
   setObjectName("FormValidateResult");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -146,8 +146,8 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
 
   FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
   FFormCodeFileViewer->SetValidationResult(&FDataSetValidationResult);
-  FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
-  FStartProgram = StartDesktopProgram;
+  RunCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  StartProgram = StartDesktopProgram;
 
   connect(ButtonAddToNodeDefConfig, &QPushButton::clicked, this, &TFormValidateResult::AddToNodeDefConfig);
   connect(ButtonAddIgnore, &QPushButton::clicked, this, &TFormValidateResult::AddIgnore);
@@ -327,7 +327,7 @@ void TFormValidateResult::AddToNodeDefConfig() {
 
 void TFormValidateResult::ExportCsv() {
   if (!FDataSetValidationResult.Active()) return;
-  const QString path = FTempDir + "/validate_result.csv";
+  const QString path = TempDir + "/validate_result.csv";
   if (QFile::exists(path) && !Confirm("Overwrite file?", "File \"" + path + "\" exists.")) return;
   TTavikDataSetExportConfig config;
   for (const auto& [field, title] : {std::pair{"group_name", "Group"},
@@ -354,7 +354,7 @@ void TFormValidateResult::ExportCsv() {
     if (!Confirm("Save?", "Close file " + path)) return;
   }
   // The desktop opens the file with its default program for CSV.
-  if (!FStartProgram("xdg-open", {path}, FTempDir))
+  if (!StartProgram("xdg-open", {path}, TempDir))
     ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
 }
 
@@ -362,7 +362,7 @@ void TFormValidateResult::ShowCodeViewer() {
   if (!FDataSetValidationResult.Active() || FDataSetValidationResult.IsEmpty()) return;
   FFormCodeFileViewer->SetDataSet(&FDataSetValidationResult, FAppData.FProject->FDir,
                                   &DBGridValidationResult->Grid());
-  FShowCodeViewer(*FFormCodeFileViewer);
+  RunCodeViewer(*FFormCodeFileViewer);
 }
 
 }  // namespace vintrel::gui

@@ -63,11 +63,11 @@ class TFormValidateResult : public QWidget {
 
   TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }
   /// Starts the desktop's program for the exported file (replaceable for tests).
-  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram;
+  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> StartProgram;
   /// Shows the code viewer (replaceable for tests).
-  std::function<void(TFormCodeFileViewer& viewer)> FShowCodeViewer;
+  std::function<void(TFormCodeFileViewer& viewer)> RunCodeViewer;
   /// Where the CSV file goes: the system's temporary directory unless a test says otherwise.
-  QString FTempDir;
+  QString TempDir;
 
  private:
   void ClearRulePanel();

@@ -154,8 +154,8 @@ class TestFrmValidate : public QObject {
     QVERIFY(QFile::remove(FDir + "/lib/old.php"));
 
     FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().FStartDelayMs = 5;
-    FProject->FormCodeDataLoader().FCloseDelayMs = 5;
+    FProject->FormCodeDataLoader().StartDelayMs = 5;
+    FProject->FormCodeDataLoader().CloseDelayMs = 5;
     FProject->resize(1300, 800);
     FProject->show();
     QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
@@ -222,7 +222,7 @@ class TestFrmValidate : public QObject {
     };
     QList<TStep> steps;
     // Each step of the code checks, as the dialog shows it while the worker waits.
-    dialog.FOnRuleStepHook = [&](int number) {
+    dialog.OnRuleStepHook = [&](int number) {
       steps << TStep{number,
                      dialog.ProgressBarRule->value(),
                      dialog.ProgressBarRule->maximum(),
@@ -234,7 +234,7 @@ class TestFrmValidate : public QObject {
     };
     WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
     FProject->ButtonValidateSnapshot->click();
-    dialog.FOnRuleStepHook = nullptr;
+    dialog.OnRuleStepHook = nullptr;
 
     QVERIFY(dialogs.Messages.isEmpty());
     QVERIFY(!steps.isEmpty());
@@ -276,7 +276,7 @@ class TestFrmValidate : public QObject {
     FProject->PageControl->setCurrentWidget(FProject->TabSummary);
     QList<bool> activeAtStep;
     // Step 2: the user closes the window and says "No"; step 3: closes again and says "Yes".
-    dialog.FOnRuleStepHook = [&](int number) {
+    dialog.OnRuleStepHook = [&](int number) {
       activeAtStep << dialog.IsActive();
       if (number == 2 || number == 3) {
         dialogs.ConfirmAnswer = number == 3;
@@ -285,7 +285,7 @@ class TestFrmValidate : public QObject {
     };
     WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
     FProject->ButtonValidateSnapshot->click();
-    dialog.FOnRuleStepHook = nullptr;
+    dialog.OnRuleStepHook = nullptr;
 
     QCOMPARE(dialogs.Questions, QStringList({"Stop validation?", "Stop validation?"}));
     QCOMPARE(activeAtStep.size(), 3);  // the run went on after the "No" and ended after the "Yes"
@@ -428,9 +428,9 @@ class TestFrmValidate : public QObject {
     TDialogRecorder dialogs;
     SetSampleResults();
     QTemporaryDir temp;
-    View().FTempDir = temp.path();
+    View().TempDir = temp.path();
     QStringList started;
-    View().FStartProgram = [&](const QString& program, const QStringList& arguments, const QString& dir) {
+    View().StartProgram = [&](const QString& program, const QStringList& arguments, const QString& dir) {
       started << program << arguments << dir;
       return true;
     };
@@ -452,13 +452,13 @@ class TestFrmValidate : public QObject {
     dialogs.ConfirmAnswer = true;
     View().ButtonExport->click();
     QCOMPARE(ReadFile(path).count("\r\n"), 4);
-    View().FStartProgram = StartDesktopProgram;
+    View().StartProgram = StartDesktopProgram;
   }
 
   void doubleClickOpensTheCodeViewer() {
     SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 5}});
     int shown = 0;
-    View().FShowCodeViewer = [&](TFormCodeFileViewer& viewer) {
+    View().RunCodeViewer = [&](TFormCodeFileViewer& viewer) {
       ++shown;
       QCOMPARE(QStr(viewer.View().Source.FileName), QString("/index.php"));
       QCOMPARE(viewer.View().Source.LineNr, 5);
