@@ -55,7 +55,7 @@ QWidget* EmptyPage(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), FAppData(AppData) {
+TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), FAppData(appData) {
   setObjectName("FormProject");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +139,8 @@ TFormProject::~TFormProject() {
   FCodeData.reset();
 }
 
-void TFormProject::SetTabVisible(QWidget* Tab, bool Visible) {
-  PageControl->setTabVisible(PageControl->indexOf(Tab), Visible);
+void TFormProject::SetTabVisible(QWidget* tab, bool visible) {
+  PageControl->setTabVisible(PageControl->indexOf(tab), visible);
 }
 
 void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAppData.FProject->GetName())); }
@@ -198,11 +198,11 @@ void TFormProject::SetSummaryHtml() {
   TTavikWebBrowserHelper::LoadHtml(BrowserSummary, FSummaryHtml);
 }
 
-void TFormProject::OnEditModeChanged(bool Editing) {
-  FEditing = Editing;
-  ButtonProjectOptions->setEnabled(!Editing);
-  ButtonCreateSnapshot->setEnabled(!Editing);
-  const bool valid = !Editing && HasValidSnapshot();
+void TFormProject::OnEditModeChanged(bool editing) {
+  FEditing = editing;
+  ButtonProjectOptions->setEnabled(!editing);
+  ButtonCreateSnapshot->setEnabled(!editing);
+  const bool valid = !editing && HasValidSnapshot();
   ButtonValidateSnapshot->setEnabled(valid);
   ButtonUpdateSnapshot->setEnabled(valid);
 }

@@ -28,7 +28,7 @@ class TFormValidateResult;
 class TFormProject : public QWidget {
   Q_OBJECT
  public:
-  TFormProject(QWidget* owner, TAppData& AppData);
+  TFormProject(QWidget* owner, TAppData& appData);
   ~TFormProject() override;
 
   /// Prepares the workspace for the open project: loads its settings (an error text is shown
@@ -38,7 +38,7 @@ class TFormProject : public QWidget {
   /// Builds the summary page with the application's font and shows it.
   void SetSummaryHtml();
   /// The edit-mode event of the rule configuration view.
-  void OnEditModeChanged(bool Editing);
+  void OnEditModeChanged(bool editing);
 
   TCodeDbData& CodeData() { return *FCodeData; }
   TFormEditProject& FormEditProject() { return *FFormEditProject; }
@@ -72,7 +72,7 @@ class TFormProject : public QWidget {
   QWidget* TabValidationResult = nullptr;
 
  private:
-  void SetTabVisible(QWidget* Tab, bool Visible);
+  void SetTabVisible(QWidget* tab, bool visible);
   void RefreshLabel();
   bool LoadSnapshotTables();
   void OnProjectOptions();
