@@ -22,6 +22,7 @@
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
 #include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateConfig.h"
 #include "gui/rules/FrmValidateResult.h"
 #include "gui/util/TavikWebBrowserHelper.h"
 #include "rules/ValidationDataSets.h"
@@ -122,6 +123,11 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   resultLayout->setContentsMargins(0, 0, 0, 0);
   resultLayout->addWidget(FFormValidateResult);
   FFormValidate = new TFormValidate(this, FAppData);
+  FFormValidateConfig = new TFormValidateConfig(TabCodeRules, *FCodeData, FAppData);
+  FFormValidateConfig->FOnChangeEditModeEvent = [this](bool editing) { OnEditModeChanged(editing); };
+  auto* rulesLayout = new QVBoxLayout(TabCodeRules);
+  rulesLayout->setContentsMargins(0, 0, 0, 0);
+  rulesLayout->addWidget(FFormValidateConfig);
 
   connect(ButtonProjectOptions, &QPushButton::clicked, this, &TFormProject::OnProjectOptions);
   connect(ButtonCreateSnapshot, &QPushButton::clicked, this, &TFormProject::OnCreateSnapshot);
@@ -131,6 +137,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormValidateConfig;
   delete FFormValidate;
   delete FFormValidateResult;
   delete FFormProjectData;
@@ -182,6 +189,7 @@ bool TFormProject::SetProject() {
   ButtonValidateSnapshot->setEnabled(!FEditing && valid);
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 
+  FFormValidateConfig->Clear();
   SetSummaryHtml();
   PageControl->setCurrentWidget(TabSummary);
   PageControl->show();
@@ -262,6 +270,7 @@ void TFormProject::OnValidateSnapshot() {
     ButtonValidateSnapshot->setEnabled(true);
   }
   FFormProjectData->ResetControls();
+  FFormValidateConfig->Clear();
   SetSummaryHtml();
   PageControl->setCurrentWidget(TabSummary);
   PageControl->show();

@@ -24,6 +24,7 @@ class TFormCodeDataLoader;
 class TFormProjectData;
 class TFormValidate;
 class TFormValidateResult;
+class TFormValidateConfig;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -46,6 +47,7 @@ class TFormProject : public QWidget {
   TFormProjectData& FormProjectData() { return *FFormProjectData; }
   TFormValidate& FormValidate() { return *FFormValidate; }
   TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
+  TFormValidateConfig& FormValidateConfig() { return *FFormValidateConfig; }
   /// The results of the last validation (the result view's table).
   TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
   /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
@@ -90,6 +92,7 @@ class TFormProject : public QWidget {
   std::unique_ptr<TDataSetValidationResult> FDataSetValidationResult;
   TFormValidate* FFormValidate = nullptr;
   TFormValidateResult* FFormValidateResult = nullptr;
+  TFormValidateConfig* FFormValidateConfig = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };

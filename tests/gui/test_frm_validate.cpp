@@ -24,6 +24,7 @@
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateConfig.h"
 #include "gui/rules/FrmValidateResult.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "rules/IgnoreList.h"
@@ -187,6 +188,18 @@ class TestFrmValidate : public QObject {
     QVERIFY(!TabShown(FProject->TabValidationResult));
     QVERIFY(defs.GotoId(bad));
     defs.DeleteNode();
+  }
+
+  void editingTheRulesLocksTheWorkspace() {
+    TFormValidateConfig& rules = FProject->FormValidateConfig();
+    rules.ButtonEdit->click();
+    for (QPushButton* button : {FProject->ButtonProjectOptions, FProject->ButtonCreateSnapshot,
+                                FProject->ButtonUpdateSnapshot, FProject->ButtonValidateSnapshot})
+      QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    rules.ButtonCancel->click();
+    for (QPushButton* button : {FProject->ButtonProjectOptions, FProject->ButtonCreateSnapshot,
+                                FProject->ButtonUpdateSnapshot, FProject->ButtonValidateSnapshot})
+      QVERIFY2(button->isEnabled(), qPrintable(button->text()));
   }
 
   void noOptionRunsNothing() {
