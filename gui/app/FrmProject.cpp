@@ -24,6 +24,7 @@
 #include "gui/rules/FrmValidate.h"
 #include "gui/rules/FrmValidateConfig.h"
 #include "gui/rules/FrmValidateResult.h"
+#include "gui/structure/FrmProjectStructure.h"
 #include "gui/util/TavikWebBrowserHelper.h"
 #include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
@@ -123,6 +124,11 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   resultLayout->setContentsMargins(0, 0, 0, 0);
   resultLayout->addWidget(FFormValidateResult);
   FFormValidate = new TFormValidate(this, FAppData);
+  FFormProjectStructure = new TFormProjectStructure(TabProjectStructure, *FDataSetNodeValue, *FDataSetValidationResult,
+                                                    FCodeData->DataSetNode(), *FCodeData, FAppData);
+  auto* structureLayout = new QVBoxLayout(TabProjectStructure);
+  structureLayout->setContentsMargins(0, 0, 0, 0);
+  structureLayout->addWidget(FFormProjectStructure);
   FFormValidateConfig = new TFormValidateConfig(TabCodeRules, *FCodeData, FAppData);
   FFormValidateConfig->FOnChangeEditModeEvent = [this](bool editing) { OnEditModeChanged(editing); };
   auto* rulesLayout = new QVBoxLayout(TabCodeRules);
@@ -137,6 +143,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormProjectStructure;
   delete FFormValidateConfig;
   delete FFormValidate;
   delete FFormValidateResult;
@@ -155,6 +162,7 @@ void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAp
 bool TFormProject::LoadSnapshotTables() {
   const std::string error = FFormCodeDataLoader->ShowModal({"DataSetNode", "DataSetFile", "DataSetSummary"});
   if (!error.empty()) ShowMessage("Can't load the snapshot", QStr(error));
+  FFormProjectStructure->Refresh();
   return error.empty();
 }
 

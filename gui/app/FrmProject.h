@@ -25,6 +25,7 @@ class TFormProjectData;
 class TFormValidate;
 class TFormValidateResult;
 class TFormValidateConfig;
+class TFormProjectStructure;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -48,6 +49,7 @@ class TFormProject : public QWidget {
   TFormValidate& FormValidate() { return *FFormValidate; }
   TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
   TFormValidateConfig& FormValidateConfig() { return *FFormValidateConfig; }
+  TFormProjectStructure& FormProjectStructure() { return *FFormProjectStructure; }
   /// The results of the last validation (the result view's table).
   TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
   /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
@@ -93,6 +95,7 @@ class TFormProject : public QWidget {
   TFormValidate* FFormValidate = nullptr;
   TFormValidateResult* FFormValidateResult = nullptr;
   TFormValidateConfig* FFormValidateConfig = nullptr;
+  TFormProjectStructure* FFormProjectStructure = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };
