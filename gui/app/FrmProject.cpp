@@ -25,6 +25,7 @@
 #include "gui/rules/FrmValidateConfig.h"
 #include "gui/rules/FrmValidateResult.h"
 #include "gui/structure/FrmProjectStructure.h"
+#include "gui/structure/FrmProjectStructureConfig.h"
 #include "gui/util/TavikWebBrowserHelper.h"
 #include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
@@ -129,6 +130,11 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   auto* structureLayout = new QVBoxLayout(TabProjectStructure);
   structureLayout->setContentsMargins(0, 0, 0, 0);
   structureLayout->addWidget(FFormProjectStructure);
+  FFormProjectStructureConfig = new TFormProjectStructureConfig(TabStructureConfig, *FAppData.FProject->FDataSetNodeParam,
+                                                                *FAppData.FProject->FDataSetNodeDef, FAppData);
+  auto* configLayout = new QVBoxLayout(TabStructureConfig);
+  configLayout->setContentsMargins(0, 0, 0, 0);
+  configLayout->addWidget(FFormProjectStructureConfig);
   FFormValidateConfig = new TFormValidateConfig(TabCodeRules, *FCodeData, FAppData);
   FFormValidateConfig->FOnChangeEditModeEvent = [this](bool editing) { OnEditModeChanged(editing); };
   auto* rulesLayout = new QVBoxLayout(TabCodeRules);
@@ -143,6 +149,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormProjectStructureConfig;
   delete FFormProjectStructure;
   delete FFormValidateConfig;
   delete FFormValidate;
@@ -198,6 +205,7 @@ bool TFormProject::SetProject() {
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 
   FFormValidateConfig->Clear();
+  FFormProjectStructureConfig->Refresh();
   SetSummaryHtml();
   PageControl->setCurrentWidget(TabSummary);
   PageControl->show();

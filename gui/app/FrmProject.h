@@ -26,6 +26,7 @@ class TFormValidate;
 class TFormValidateResult;
 class TFormValidateConfig;
 class TFormProjectStructure;
+class TFormProjectStructureConfig;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -50,6 +51,7 @@ class TFormProject : public QWidget {
   TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
   TFormValidateConfig& FormValidateConfig() { return *FFormValidateConfig; }
   TFormProjectStructure& FormProjectStructure() { return *FFormProjectStructure; }
+  TFormProjectStructureConfig& FormProjectStructureConfig() { return *FFormProjectStructureConfig; }
   /// The results of the last validation (the result view's table).
   TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
   /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
@@ -96,6 +98,7 @@ class TFormProject : public QWidget {
   TFormValidateResult* FFormValidateResult = nullptr;
   TFormValidateConfig* FFormValidateConfig = nullptr;
   TFormProjectStructure* FFormProjectStructure = nullptr;
+  TFormProjectStructureConfig* FFormProjectStructureConfig = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };

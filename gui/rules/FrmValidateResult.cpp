@@ -158,7 +158,9 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   UpdateButtons();
 }
 
-TFormValidateResult::~TFormValidateResult() = default;
+TFormValidateResult::~TFormValidateResult() {
+  delete DBGridValidationResult;  // it uses the grid list, a member
+}
 
 std::string TFormValidateResult::RuleLabel(const std::string& groupName, const std::string& ruleName) const {
   const TCodeRule* rule = FCodeRuleSpec.GetRule(groupName, ruleName);

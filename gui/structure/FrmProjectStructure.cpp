@@ -36,6 +36,10 @@ TFormProjectStructure::TFormProjectStructure(QWidget* owner, TRecordTable& dataS
           [this] { NodeDoubleClicked((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0); });
 }
 
+TFormProjectStructure::~TFormProjectStructure() {
+  delete DBGridNode;  // it uses the grid list, a member
+}
+
 void TFormProjectStructure::Refresh() {
   if (FDataSetNode.Active()) FDataSetNode.First();
   DBGridNode->Refresh();

@@ -24,6 +24,7 @@ class TFormProjectStructure : public QWidget {
  public:
   TFormProjectStructure(QWidget* owner, TRecordTable& dataSetNodeValue, TRecordTable& dataSetValidationResult,
                         TDataSetNode& dataSetNode, TCodeDbData& codeData, TAppData& appData);
+  ~TFormProjectStructure() override;
 
   /// The node table was (re)loaded: the grid shows its visible nodes from the top.
   void Refresh();

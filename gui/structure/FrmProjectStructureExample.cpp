@@ -90,6 +90,12 @@ TFormProjectStructureExample::TFormProjectStructureExample(QWidget* owner) : QDi
   connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+TFormProjectStructureExample::~TFormProjectStructureExample() {
+  // The views use the grid list, a member: they go first.
+  delete DBGridExample;
+  delete DBGridValues;
+}
+
 void TFormProjectStructureExample::GenerateExample(TDataSetNodeDef& defs, TRecordTable& params) {
   FDataSetNodeExample.SetFiltered(false);
   FDataSetNodeExample.EmptyDataSet();

@@ -23,6 +23,7 @@ class TFormProjectStructureExample : public QDialog {
   Q_OBJECT
  public:
   explicit TFormProjectStructureExample(QWidget* owner);
+  ~TFormProjectStructureExample() override;
 
   /// Builds the example and the value table from the definitions and parameters and goes to
   /// the first record; an error of the expansion is shown above the (then empty) grid.
