@@ -27,6 +27,7 @@
 #include "gui/structure/FrmProjectStructure.h"
 #include "gui/structure/FrmProjectStructureConfig.h"
 #include "gui/util/TavikWebBrowserHelper.h"
+#include "rules/CodeRuleStoreXML.h"
 #include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
@@ -185,6 +186,13 @@ bool TFormProject::SetProject() {
   if (!error.empty()) {
     MessageBox(this, QStr(error));
     return false;
+  }
+  if (FAppData.FProject->FDataSetValidationRule->RecordCount() == 0) {
+    // A project without coderules.xml is shown and checked with the defaults, as on the
+    // command line.
+    std::string ignored;
+    TCodeRuleStoreXML().Load(*FAppData.FProject->FDataSetValidationRule,
+                             FAppData.FProject->GetValidationConfigFileName(), ignored);
   }
   FCodeData->Context().DataBaseName = FAppData.FProject->GetDataBaseName();
   FCodeData->Clear();

@@ -23,7 +23,7 @@ TFormProjectStructure::TFormProjectStructure(QWidget* owner, TRecordTable& dataS
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   TDBGridListItem& grid = FGridList.Add("DBGridNode", FDataSetNode, "", "", false);
-  grid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 150);
+  grid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 320);
   DBGridNode = new TDBGridView(grid, this);
   DBGridNode->setItemDelegate(new TNodeNameDelegate(DBGridNode, 0));
   DBGridNode->verticalHeader()->setDefaultSectionSize(20);

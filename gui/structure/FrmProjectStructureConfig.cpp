@@ -117,7 +117,7 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   auto* structureLayout = new QVBoxLayout(structurePage);
 
   TDBGridListItem& defGrid = FGridList.Add("DBGridFileDef", FDataSetNodeDef, "", "", false);
-  defGrid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 150);
+  defGrid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 320);
   defGrid.AddColumn("is_required", "Required", std::make_shared<TColumnRendererBoolean>("yes", ""), 55);
   defGrid.AddColumn("is_unit", "Unit", std::make_shared<TColumnRendererBoolean>("yes", ""), 40);
   defGrid.AddColumn("description", "Description / Error", std::make_shared<TColumnRendererNodeDescription>(), 250);
@@ -166,6 +166,7 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   paramGrid.AddColumn("name", "Name", nullptr, 150);
   paramGrid.AddColumn("description", "Description", nullptr, 100);
   DBGridParams = new TDBGridView(paramGrid, paramsPage);
+  DBGridParams->verticalHeader()->setDefaultSectionSize(20);
   connect(DBGridParams, &QTableView::doubleClicked, this, &TFormProjectStructureConfig::OnEditParam);
   paramsLayout->addWidget(DBGridParams, 1);
   auto* paramButtons = new QHBoxLayout();
@@ -181,6 +182,7 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   TDBGridListItem& valueGrid = FGridList.Add("DBGridValues", FDataSetValues, "", "", false);
   valueGrid.AddColumn("name", "Name", nullptr, 150);
   DBGridValues = new TDBGridView(valueGrid, PageControlParams);
+  DBGridValues->verticalHeader()->setDefaultSectionSize(20);
   PageControlParams->addTab(DBGridValues, "Values");
   layout->addWidget(PageControlParams, 1);
 

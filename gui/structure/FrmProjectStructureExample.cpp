@@ -67,7 +67,7 @@ TFormProjectStructureExample::TFormProjectStructureExample(QWidget* owner) : QDi
   layout->addWidget(LabelError);
   auto* grids = new QHBoxLayout();
   TDBGridListItem& exampleGrid = FGridList.Add("DBGridExample", FDataSetNodeExample, "", "", false);
-  exampleGrid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 150);
+  exampleGrid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 320);
   DBGridExample = new TDBGridView(exampleGrid, this);
   DBGridExample->setItemDelegate(new TNodeNameDelegate(DBGridExample, 0));
   DBGridExample->verticalHeader()->setDefaultSectionSize(20);
