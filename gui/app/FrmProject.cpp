@@ -146,6 +146,11 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   connect(ButtonCreateSnapshot, &QPushButton::clicked, this, &TFormProject::OnCreateSnapshot);
   connect(ButtonUpdateSnapshot, &QPushButton::clicked, this, &TFormProject::OnUpdateSnapshot);
   connect(ButtonValidateSnapshot, &QPushButton::clicked, this, &TFormProject::OnValidateSnapshot);
+  // "Add To Config" of the result view changes the definitions: the editor shows them afresh.
+  connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl->currentWidget() == TabStructureConfig && !FFormProjectStructureConfig->Editing())
+      FFormProjectStructureConfig->Refresh();
+  });
 }
 
 TFormProject::~TFormProject() {

@@ -71,12 +71,12 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
   });
 }
 
-void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
-void RunDataTab(TFormMain& Window, const QString& OutputDir);
-void RunValidation(TFormMain& Window, const QString& OutputDir);
-void RunRulesAndStructure(TFormMain& Window, const QString& OutputDir);
+void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir);
+void RunDataTab(TFormMain& window, const QString& outputDir);
+void RunValidation(TFormMain& window, const QString& outputDir);
+void RunRulesAndStructure(TFormMain& window, const QString& outputDir);
 
-void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
+void Run(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
   // Messages and questions answer themselves: the run is not interactive.
   DialogHooks().OnMessage = [](const QString& m, const QString& i) {
     std::fprintf(stderr, "message: %s %s\n", qPrintable(m), qPrintable(i));
@@ -84,52 +84,52 @@ void Run(TFormMain& Window, const QString& OutputDir, const std::string& Project
   DialogHooks().OnConfirm = [](const QString&, const QString&) { return true; };
   DialogHooks().OnMessageBox = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
 
-  Window.ConfigTimerTimeout();
-  Later(&Window, [&Window, OutputDir, ProjectDir] {
-    if (!Save(&Window, OutputDir, "gui-start-card.png")) return Fail("start card");
-    TFormEditSetup& setup = Window.FormEditSetup();
+  window.ConfigTimerTimeout();
+  Later(&window, [&window, outputDir, projectDir] {
+    if (!Save(&window, outputDir, "gui-start-card.png")) return Fail("start card");
+    TFormEditSetup& setup = window.FormEditSetup();
     setup.LoadFields();
     setup.show();
     setup.adjustSize();
-    Later(&setup, [&Window, &setup, OutputDir, ProjectDir] {
-      const bool setupSaved = Save(&setup, OutputDir, "gui-setup.png");
+    Later(&setup, [&window, &setup, outputDir, projectDir] {
+      const bool setupSaved = Save(&setup, outputDir, "gui-setup.png");
       setup.hide();
       if (!setupSaved) return Fail("setup dialog");
-      RunImport(Window, OutputDir, ProjectDir);
+      RunImport(window, outputDir, projectDir);
     });
   });
 }
 
-void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
-  if (!TAppProject::IsProjectDir(ProjectDir)) {
-    const TProjectOpResult created = CreateProject(Window.AppData(), ProjectDir);
+void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
+  if (!TAppProject::IsProjectDir(projectDir)) {
+    const TProjectOpResult created = CreateProject(window.AppData(), projectDir);
     if (!created.Ok()) return Fail(QStr(created.Error + ": " + created.Info));
     // The example keeps third-party code under vendor/: the summary then has vendor figures.
-    TAppProject& options = *Window.AppData().FProject;
-    if (QDir(QStr(ProjectDir) + "/vendor").exists()) {
+    TAppProject& options = *window.AppData().FProject;
+    if (QDir(QStr(projectDir) + "/vendor").exists()) {
       options.VendorDirs = "/vendor\r\n";
       options.UseVendorSubdir = true;
       if (const std::string error = options.SaveProject(); !error.empty()) return Fail(QStr(error));
     }
   }
-  if (!Window.OpenProject(ProjectDir)) return Fail("cannot open the project");
+  if (!window.OpenProject(projectDir)) return Fail("cannot open the project");
 
   auto importShot = std::make_shared<bool>(false);
-  TFormProject& project = Window.FormProject();
-  project.RunImport = [&Window, importShot, OutputDir] {
-    TFormPHPCodeImportMain form(&Window.FormProject(), Window.AppData());
+  TFormProject& project = window.FormProject();
+  project.RunImport = [&window, importShot, outputDir] {
+    TFormPHPCodeImportMain form(&window.FormProject(), window.AppData());
     // Progress reaches the window through queued signals: the form has been painted by then.
-    form.OnFileProgressHook = [&form, importShot, OutputDir](int Index, int Total) {
-      if (!*importShot && Index >= Total / 2) *importShot = Save(&form, OutputDir, "gui-import.png");
+    form.OnFileProgressHook = [&form, importShot, outputDir](int index, int total) {
+      if (!*importShot && index >= total / 2) *importShot = Save(&form, outputDir, "gui-import.png");
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });
     return form.ShowModal() == QDialog::Accepted;
   };
   project.ButtonCreateSnapshot->click();
   if (!*importShot) return Fail("no picture of the import window");
-  Later(&Window, [&Window, OutputDir] {
-    if (!Save(&Window, OutputDir, "gui-summary.png")) return Fail("summary page");
-    RunDataTab(Window, OutputDir);
+  Later(&window, [&window, outputDir] {
+    if (!Save(&window, outputDir, "gui-summary.png")) return Fail("summary page");
+    RunDataTab(window, outputDir);
   });
 }
 
@@ -143,29 +143,29 @@ void SelectRow(TDBGridView* grid, const QString& text) {
 
 // The "Data" tab: the classes with the detail pane, the filter panel on the methods, and the
 // code viewer with its tokens at a method.
-void RunDataTab(TFormMain& Window, const QString& OutputDir) {
-  TFormProject& project = Window.FormProject();
+void RunDataTab(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
   TFormProjectData& data = project.FormProjectData();
   project.PageControl->setCurrentWidget(project.TabData);
   data.ShowTab("Class");
   SelectRow(data.GridView("Class"), "Product");
-  Later(&Window, [&Window, &data, OutputDir] {
-    if (!Save(&Window, OutputDir, "gui-data.png")) return Fail("data tab");
+  Later(&window, [&window, &data, outputDir] {
+    if (!Save(&window, outputDir, "gui-data.png")) return Fail("data tab");
     data.ShowTab("Method");
     data.PageControlStats->setCurrentWidget(&data.FormFilter());
     if (auto* name = qobject_cast<QLineEdit*>(data.FormFilter().Control("EditMethod__name"))) name->setText("get");
     data.FormFilter().ComboBoxCodeSource->setCurrentIndex(1);
-    Later(&Window, [&Window, &data, OutputDir] {
-      if (!Save(&Window, OutputDir, "gui-data-filter.png")) return Fail("filter panel");
+    Later(&window, [&window, &data, outputDir] {
+      if (!Save(&window, outputDir, "gui-data-filter.png")) return Fail("filter panel");
       SelectRow(data.GridView("Method"), "getPrice");
       auto viewerShot = std::make_shared<bool>(false);
-      data.FShowCodeViewer = [OutputDir, viewerShot](TFormCodeFileViewer& viewer) {
+      data.FShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
         viewer.resize(1100, 640);
-        WhenShown(&viewer, [&viewer, OutputDir, viewerShot] {
+        WhenShown(&viewer, [&viewer, outputDir, viewerShot] {
           viewer.FTokenizerCloseMs = 50;
           viewer.CheckBoxShowTokens->setChecked(true);
-          Later(&viewer, [&viewer, OutputDir, viewerShot] {
-            *viewerShot = Save(&viewer, OutputDir, "gui-code-viewer.png");
+          Later(&viewer, [&viewer, outputDir, viewerShot] {
+            *viewerShot = Save(&viewer, outputDir, "gui-code-viewer.png");
             viewer.accept();
           });
         });
@@ -173,20 +173,20 @@ void RunDataTab(TFormMain& Window, const QString& OutputDir) {
       };
       data.DoubleClickGrid();
       if (!*viewerShot) return Fail("code viewer");
-      Later(&Window, [&Window, OutputDir] { RunValidation(Window, OutputDir); });
+      Later(&window, [&window, outputDir] { RunValidation(window, outputDir); });
     });
   });
 }
 
 // "Validate Snapshot": the run dialog halfway through the code checks, then the result view
 // with one rule checked in its filter panel.
-void RunValidation(TFormMain& Window, const QString& OutputDir) {
-  TFormProject& project = Window.FormProject();
+void RunValidation(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
   TFormValidate& dialog = project.FormValidate();
   auto dialogShot = std::make_shared<bool>(false);
-  dialog.OnRuleStepHook = [&dialog, dialogShot, OutputDir](int ruleNumber) {
+  dialog.OnRuleStepHook = [&dialog, dialogShot, outputDir](int ruleNumber) {
     if (!*dialogShot && ruleNumber >= dialog.ProgressBarRule->maximum() / 2)
-      *dialogShot = Save(&dialog, OutputDir, "gui-validate.png");
+      *dialogShot = Save(&dialog, outputDir, "gui-validate.png");
   };
   WhenShown(&dialog, [&dialog] { dialog.ButtonStart->click(); });
   project.ButtonValidateSnapshot->click();
@@ -200,40 +200,40 @@ void RunValidation(TFormMain& Window, const QString& OutputDir) {
       box->setChecked(true);
       break;
     }
-  Later(&Window, [&Window, OutputDir] {
-    if (!Save(&Window, OutputDir, "gui-validation-result.png")) return Fail("result view");
-    RunRulesAndStructure(Window, OutputDir);
+  Later(&window, [&window, outputDir] {
+    if (!Save(&window, outputDir, "gui-validation-result.png")) return Fail("result view");
+    RunRulesAndStructure(window, outputDir);
   });
 }
 
 // The rule editor in edit mode with a help page, the structure editor, its example window and
 // the node view with a directory opened.
-void RunRulesAndStructure(TFormMain& Window, const QString& OutputDir) {
-  TFormProject& project = Window.FormProject();
+void RunRulesAndStructure(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
   project.PageControl->setCurrentWidget(project.TabCodeRules);
   TFormValidateConfig& rules = project.FormValidateConfig();
   rules.ButtonEdit->click();
   const TCodeRule* rule = rules.FormEditValidateConfig().CodeRuleSpec().GetRule("method", "block_magic__get");
   if (rule != nullptr) rules.FormEditValidateConfig().ShowHelp(rule->Name, rule->Text);
-  Later(&Window, [&Window, &project, &rules, OutputDir] {
-    const bool rulesSaved = Save(&Window, OutputDir, "gui-code-rules.png");
+  Later(&window, [&window, &project, &rules, outputDir] {
+    const bool rulesSaved = Save(&window, outputDir, "gui-code-rules.png");
     rules.ButtonCancel->click();
     if (!rulesSaved) return Fail("rule editor");
     project.PageControl->setCurrentWidget(project.TabStructureConfig);
     TFormProjectStructureConfig& structure = project.FormProjectStructureConfig();
-    TDataSetNodeDef& defs = *Window.AppData().FProject->FDataSetNodeDef;
+    TDataSetNodeDef& defs = *window.AppData().FProject->FDataSetNodeDef;
     if (defs.Locate("name", {TFieldValue(std::string("[module]"))})) {
       structure.DBGridFileDef->SelectCurrentRecord();
       structure.ShowDefinition();
     }
-    Later(&Window, [&Window, &project, &structure, OutputDir] {
-      if (!Save(&Window, OutputDir, "gui-structure-config.png")) return Fail("structure editor");
+    Later(&window, [&window, &project, &structure, outputDir] {
+      if (!Save(&window, outputDir, "gui-structure-config.png")) return Fail("structure editor");
       auto exampleShot = std::make_shared<bool>(false);
-      structure.RunExample = [exampleShot, OutputDir](TFormProjectStructureExample& example) {
+      structure.RunExample = [exampleShot, outputDir](TFormProjectStructureExample& example) {
         example.resize(700, 560);
-        WhenShown(&example, [&example, exampleShot, OutputDir] {
-          Later(&example, [&example, exampleShot, OutputDir] {
-            *exampleShot = Save(&example, OutputDir, "gui-structure-example.png");
+        WhenShown(&example, [&example, exampleShot, outputDir] {
+          Later(&example, [&example, exampleShot, outputDir] {
+            *exampleShot = Save(&example, outputDir, "gui-structure-example.png");
             example.accept();
           });
         });
@@ -249,8 +249,8 @@ void RunRulesAndStructure(TFormMain& Window, const QString& OutputDir) {
         if (!spans.empty() && spans.back().Text == "src") nodes.DBGridNode->setCurrentIndex(model->index(r, 0));
       }
       nodes.NodeDoubleClicked(false);
-      Later(&Window, [&Window, OutputDir] {
-        if (!Save(&Window, OutputDir, "gui-node-view.png")) return Fail("node view");
+      Later(&window, [&window, outputDir] {
+        if (!Save(&window, outputDir, "gui-node-view.png")) return Fail("node view");
         QApplication::exit(0);
       });
     });
@@ -259,9 +259,9 @@ void RunRulesAndStructure(TFormMain& Window, const QString& OutputDir) {
 
 }  // namespace
 
-void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir, const std::string& ProjectDir) {
-  const QString dir = QStr(OutputDir);
-  QTimer::singleShot(800, &Window, [&Window, dir, ProjectDir] { Run(Window, dir, ProjectDir); });
+void StartScreenshotRun(TFormMain& window, const std::string& outputDir, const std::string& projectDir) {
+  const QString dir = QStr(outputDir);
+  QTimer::singleShot(800, &window, [&window, dir, projectDir] { Run(window, dir, projectDir); });
 }
 
 }  // namespace vintrel::gui
