@@ -483,6 +483,16 @@ class TestFrmValidate : public QObject {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(shown, 1);
   }
+
+  void projectWithoutRuleFileUsesTheDefaults() {
+    QVERIFY(QFile::remove(FDir + "/.code/coderules.xml"));
+    FApp->FProject->FDataSetValidationRule->EmptyDataSet();
+    QVERIFY(FProject->SetProject());
+    QCOMPARE(FApp->FProject->FDataSetValidationRule->RecordCount(), 108);
+    QLabel* value = FProject->FormValidateConfig().findChild<QLabel*>("code_rule_class_max_method_count_value");
+    QVERIFY(value != nullptr);
+    QCOMPARE(value->text(), QString("100"));
+  }
 };
 
 QTEST_MAIN(TestFrmValidate)
