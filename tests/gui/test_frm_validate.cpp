@@ -263,6 +263,9 @@ class TestFrmValidate : public QObject {
       QVERIFY(!s.StartEnabled);
     }
     QCOMPARE(steps.last().RuleMax, steps.size());
+    // The comparison went through every result.
+    QCOMPARE(dialog.ProgressBarCheckInSync->maximum(), Results().RecordCount());
+    QCOMPARE(dialog.ProgressBarCheckInSync->value(), Results().RecordCount());
 
     // The tab is shown and active with the results; the view hides none of them yet.
     QVERIFY(TabShown(FProject->TabValidationResult));
