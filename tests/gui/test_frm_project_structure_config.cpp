@@ -129,6 +129,18 @@ class TestFrmProjectStructureConfig : public QObject {
     QCOMPARE(Editor().MenuEntries(), QStringList({"Cut", "Copy", "Move one directory up", "Delete"}));
   }
 
+  void saveErrorKeepsEditing() {
+    TDialogRecorder dialogs;
+    Editor().AddNode("dir");
+    QVERIFY(QDir(FTemp->path() + "/.code").removeRecursively());
+    Editor().EditFileName->setText("app");
+    Editor().ButtonOk->click();
+    QCOMPARE(dialogs.Messages, QStringList{"Error saving file: directory not found."});
+    QVERIFY(Editor().Editing());
+    // The change stays in memory.
+    QVERIFY(Defs().Locate("name", {TFieldValue(std::string("app"))}));
+  }
+
   void templateWithAnUnknownParameterIsRefusedUntilItIsAdded() {
     TDialogRecorder dialogs;
     Editor().AddNode("file");
