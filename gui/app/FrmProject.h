@@ -13,6 +13,8 @@ class QTextBrowser;
 namespace vintrel {
 class TAppData;
 class TCodeDbData;
+class TDataSetNodeValue;
+class TDataSetValidationResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -20,6 +22,11 @@ namespace vintrel::gui {
 class TFormEditProject;
 class TFormCodeDataLoader;
 class TFormProjectData;
+class TFormValidate;
+class TFormValidateResult;
+class TFormValidateConfig;
+class TFormProjectStructure;
+class TFormProjectStructureConfig;
 
 class TFormProject : public QWidget {
   Q_OBJECT
@@ -40,6 +47,16 @@ class TFormProject : public QWidget {
   TFormEditProject& FormEditProject() { return *FFormEditProject; }
   TFormCodeDataLoader& FormCodeDataLoader() { return *FFormCodeDataLoader; }
   TFormProjectData& FormProjectData() { return *FFormProjectData; }
+  TFormValidate& FormValidate() { return *FFormValidate; }
+  TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
+  TFormValidateConfig& FormValidateConfig() { return *FFormValidateConfig; }
+  TFormProjectStructure& FormProjectStructure() { return *FFormProjectStructure; }
+  TFormProjectStructureConfig& FormProjectStructureConfig() { return *FFormProjectStructureConfig; }
+  /// The results of the last validation (the result view's table).
+  TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
+  /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
+  /// its results on the "Validation Result" tab.
+  void OnValidateSnapshot();
   /// The HTML last put into the summary view.
   const QString& SummaryHtml() const { return FSummaryHtml; }
 
@@ -68,12 +85,20 @@ class TFormProject : public QWidget {
   void OnCreateSnapshot();
   void OnUpdateSnapshot();
   bool ShowImportWindow();
+  bool HasValidSnapshot();
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
   TFormEditProject* FFormEditProject = nullptr;
   TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
   TFormProjectData* FFormProjectData = nullptr;
+  std::unique_ptr<TDataSetNodeValue> FDataSetNodeValue;
+  std::unique_ptr<TDataSetValidationResult> FDataSetValidationResult;
+  TFormValidate* FFormValidate = nullptr;
+  TFormValidateResult* FFormValidateResult = nullptr;
+  TFormValidateConfig* FFormValidateConfig = nullptr;
+  TFormProjectStructure* FFormProjectStructure = nullptr;
+  TFormProjectStructureConfig* FFormProjectStructureConfig = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };

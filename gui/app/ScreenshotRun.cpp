@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QProgressBar>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -24,7 +26,16 @@
 #include "gui/browse/FrmFilter.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
+#include "gui/rules/FrmEditValidateConfig.h"
+#include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateConfig.h"
+#include "gui/rules/FrmValidateResult.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
+#include "gui/structure/FrmProjectStructure.h"
+#include "gui/structure/FrmProjectStructureConfig.h"
+#include "gui/structure/FrmProjectStructureExample.h"
+#include "rules/PHPCodeRuleData.h"
+#include "structure/DataSetNodeDef.h"
 
 namespace vintrel::gui {
 
@@ -62,6 +73,8 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
 
 void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir);
 void RunDataTab(TFormMain& window, const QString& outputDir);
+void RunValidation(TFormMain& window, const QString& outputDir);
+void RunRulesAndStructure(TFormMain& window, const QString& outputDir);
 
 void Run(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
   // Messages and questions answer themselves: the run is not interactive.
@@ -160,7 +173,86 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
       };
       data.DoubleClickGrid();
       if (!*viewerShot) return Fail("code viewer");
-      QApplication::exit(0);
+      Later(&window, [&window, outputDir] { RunValidation(window, outputDir); });
+    });
+  });
+}
+
+// "Validate Snapshot": the run dialog halfway through the code checks, then the result view
+// with one rule checked in its filter panel.
+void RunValidation(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
+  TFormValidate& dialog = project.FormValidate();
+  auto dialogShot = std::make_shared<bool>(false);
+  dialog.OnRuleStepHook = [&dialog, dialogShot, outputDir](int ruleNumber) {
+    if (!*dialogShot && ruleNumber >= dialog.ProgressBarRule->maximum() / 2)
+      *dialogShot = Save(&dialog, outputDir, "gui-validate.png");
+  };
+  WhenShown(&dialog, [&dialog] { dialog.ButtonStart->click(); });
+  project.ButtonValidateSnapshot->click();
+  dialog.OnRuleStepHook = nullptr;
+  if (!*dialogShot) return Fail("no picture of the run dialog");
+  if (project.PageControl->currentWidget() != project.TabValidationResult) return Fail("no validation result");
+  TFormValidateResult& result = project.FormValidateResult();
+  const QList<QCheckBox*> boxes = result.ScrollBoxRules->widget()->findChildren<QCheckBox*>();
+  for (QCheckBox* box : boxes)
+    if (box->objectName().contains("method__")) {
+      box->setChecked(true);
+      break;
+    }
+  Later(&window, [&window, outputDir] {
+    if (!Save(&window, outputDir, "gui-validation-result.png")) return Fail("result view");
+    RunRulesAndStructure(window, outputDir);
+  });
+}
+
+// The rule editor in edit mode with a help page, the structure editor, its example window and
+// the node view with a directory opened.
+void RunRulesAndStructure(TFormMain& window, const QString& outputDir) {
+  TFormProject& project = window.FormProject();
+  project.PageControl->setCurrentWidget(project.TabCodeRules);
+  TFormValidateConfig& rules = project.FormValidateConfig();
+  rules.ButtonEdit->click();
+  const TCodeRule* rule = rules.FormEditValidateConfig().CodeRuleSpec().GetRule("method", "block_magic__get");
+  if (rule != nullptr) rules.FormEditValidateConfig().ShowHelp(rule->Name, rule->Text);
+  Later(&window, [&window, &project, &rules, outputDir] {
+    const bool rulesSaved = Save(&window, outputDir, "gui-code-rules.png");
+    rules.ButtonCancel->click();
+    if (!rulesSaved) return Fail("rule editor");
+    project.PageControl->setCurrentWidget(project.TabStructureConfig);
+    TFormProjectStructureConfig& structure = project.FormProjectStructureConfig();
+    TDataSetNodeDef& defs = *window.AppData().FProject->FDataSetNodeDef;
+    if (defs.Locate("name", {TFieldValue(std::string("[module]"))})) {
+      structure.DBGridFileDef->SelectCurrentRecord();
+      structure.ShowDefinition();
+    }
+    Later(&window, [&window, &project, &structure, outputDir] {
+      if (!Save(&window, outputDir, "gui-structure-config.png")) return Fail("structure editor");
+      auto exampleShot = std::make_shared<bool>(false);
+      structure.RunExample = [exampleShot, outputDir](TFormProjectStructureExample& example) {
+        example.resize(700, 560);
+        WhenShown(&example, [&example, exampleShot, outputDir] {
+          Later(&example, [&example, exampleShot, outputDir] {
+            *exampleShot = Save(&example, outputDir, "gui-structure-example.png");
+            example.accept();
+          });
+        });
+        example.exec();
+      };
+      structure.ButtonShowExample->click();
+      if (!*exampleShot) return Fail("example window");
+      project.PageControl->setCurrentWidget(project.TabProjectStructure);
+      TFormProjectStructure& nodes = project.FormProjectStructure();
+      for (int r = 0; r < nodes.DBGridNode->model()->rowCount(); ++r) {
+        const auto* model = &nodes.DBGridNode->Model();
+        const TCellSpans spans = model->Spans(model->index(r, 0));
+        if (!spans.empty() && spans.back().Text == "src") nodes.DBGridNode->setCurrentIndex(model->index(r, 0));
+      }
+      nodes.NodeDoubleClicked(false);
+      Later(&window, [&window, outputDir] {
+        if (!Save(&window, outputDir, "gui-node-view.png")) return Fail("node view");
+        QApplication::exit(0);
+      });
     });
   });
 }

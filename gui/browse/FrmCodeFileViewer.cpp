@@ -162,7 +162,8 @@ void TFormCodeFileViewer::SetRecordData() {
   TCodeFileSource source;
   try {
     if (FDataSet != nullptr) source = CodeFileSourceOf(FCodeData, *FDataSet);
-    TRecordTable& results = FCodeData.DataSetValidationResult();
+    TRecordTable& results =
+        FDataSetValidationResult != nullptr ? *FDataSetValidationResult : FCodeData.DataSetValidationResult();
     FView = BuildCodeFileView(FCodeData, FProjectDirName, source, results.Active() ? &results : nullptr);
   } catch (const std::exception& e) {
     FView = TCodeFileView{};

@@ -43,6 +43,8 @@ class TFormCodeFileViewer : public QDialog {
   /// the project's files are below `projectDirName`. With `grid`, "Prev" and "Next" follow the
   /// grid's order (a grid sorted descending shows the table from its end).
   void SetDataSet(TRecordTable* dataSet, const std::string& projectDirName, const TDBGridListItem* grid = nullptr);
+  /// The table whose findings the viewer shows on the lines; nullptr: the registry's.
+  void SetValidationResult(TRecordTable* results) { FDataSetValidationResult = results; }
   /// Shows a given text directly (no table: "Prev" and "Next" stay disabled).
   void SetFileData(const std::string& projectDirName, const std::string& fileName, int charNr, int lineNr,
                    const std::string& errorMsg, const std::string& code);
@@ -101,6 +103,7 @@ class TFormCodeFileViewer : public QDialog {
 
   TCodeDbData& FCodeData;
   TRecordTable* FDataSet = nullptr;
+  TRecordTable* FDataSetValidationResult = nullptr;
   const TDBGridListItem* FGrid = nullptr;
   std::string FProjectDirName;
   std::string FFileName;

@@ -33,6 +33,7 @@
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
+#include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
 
@@ -364,7 +365,7 @@ class TestFrmProjectData : public QObject {
     d.GridView("Method")->horizontalHeader()->sectionClicked(0);  // ascending: load run stop total
     QCOMPARE(ColumnTexts("Method", 0), QStringList({"load", "run", "stop", "total"}));
     // A finding of the last validation on line 5 of index.php.
-    TRecordTable& results = FProject->CodeData().DataSetValidationResult();
+    TRecordTable& results = FProject->DataSetValidationResult();
     results.Append();
     results.FieldByName("file_name").SetAsString("/index.php");
     results.FieldByName("group_name").SetAsString("no_group");
@@ -429,7 +430,7 @@ class TestFrmProjectData : public QObject {
     // Next moved the table: the grid and the detail pane follow it to the last method.
     QCOMPARE(d.GridView("Method")->currentIndex().row(), 3);
     QCOMPARE(DetailValue("Name"), "total");
-    FProject->CodeData().DataSetValidationResult().EmptyDataSet();
+    FProject->DataSetValidationResult().EmptyDataSet();
   }
 
   void codeViewerFollowsTheGridOrderAndCopies() {
