@@ -125,7 +125,7 @@ bool IsOperatorStart(char first) {
 
 namespace {
 
-uint16_t ReturnRule4FlagsOf(ETokenKind Kind, std::string_view c) {
+uint16_t ReturnTokenFlagsOf(ETokenKind Kind, std::string_view c) {
   using I = TPHPCodeParserIndex;
   if ((Kind == tkWord || Kind == tkKeyword) && EqualsLower(c, "new")) return I::rfObjectCreate;
   if (Kind == tkKeyword && EqualsLower(c, "function")) return I::rfAnonymousFunction | I::rfExpression;
@@ -143,12 +143,12 @@ uint16_t ReturnRule4FlagsOf(ETokenKind Kind, std::string_view c) {
 
 }  // namespace
 
-uint16_t ReturnRule4Flags(const TToken* t) { return ReturnRule4FlagsOf(t->Type.Kind(), t->Content); }
+uint16_t ReturnTokenFlags(const TToken* t) { return ReturnTokenFlagsOf(t->Type.Kind(), t->Content); }
 
 namespace {
 
 /// The condition step and return flags of each one-character "char" or "cop" token, worked
-/// out once by the general rules (ConditionStep and ReturnRule4Flags); the "(" after a word
+/// out once by the general rules (ConditionStep and ReturnTokenFlags); the "(" after a word
 /// is left to the caller.
 struct TCharRule {
   TConditionStep Step;
@@ -161,7 +161,7 @@ struct TCharRules {
       const char text[1] = {static_cast<char>(c)};
       if (!IsOperatorStart(text[0])) continue;
       Of[c].Step = ConditionStep(false, tkChar, std::string_view(text, 1));
-      Of[c].Return = ReturnRule4FlagsOf(tkChar, std::string_view(text, 1));
+      Of[c].Return = ReturnTokenFlagsOf(tkChar, std::string_view(text, 1));
     }
   }
 };
@@ -197,11 +197,11 @@ void TPHPCodeParserIndex::Begin() {
   FLastStatementStop = None;
   for (auto* v :
        {&FOpenBraces, &FSemicolons, &FCreateStops, &FArgumentStops, &FDoOrWhile, &FBraceOrSemicolon, &FVars, &FStrings,
-        &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos, &FRule4Pos, &FFunctionWords})
+        &FCloseParens, &FOpenParens, &FComments, &FCommentsAndDocs, &FCondPos, &FReturnTokenPos, &FFunctionWords})
     v->clear();
   FLineStarts.clear();
   FCondPrefix.assign(1, TCondSums{});
-  FRule4Prefix.assign(1, TRule4Counts{});
+  FReturnTokenPrefix.assign(1, TReturnTokenCounts{});
   FReturnStop.clear();
   FReturnFlags.clear();
   // The dense tables keep their size: Add writes every entry it gets to.
@@ -241,11 +241,10 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   BuildCallScans();
 }
 
-void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t LineNr) {
+void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view Content, int32_t LineNr) {
   const int32_t i = FCount++;
   if (i == 0 || LineNr != FPrevLine) FLineStarts.push_back(i);  // a run of tokens of one line starts
   FPrevLine = LineNr;
-  const ETokenKind kind = Kind;
   const bool prevIsWord = FPrevKind == tkWord;
   FPrevKind = kind;
   std::vector<int32_t>& parens = FOpenStack[0];
@@ -260,7 +259,7 @@ void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t
     FMark.resize(room);
     FPrevStatementStop.resize(room);
     FMatch.resize(room);
-    FRule4.resize(room);
+    FReturnTokenFlags.resize(room);
   }
   FChar[i] = ch;
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : IsWhitespaceText(Content))) FHasWhitespace = true;
@@ -400,7 +399,7 @@ void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t
         // An operator of more than one character ("==", "!==", "<=" ...).
         if (!c.empty() && IsOperatorStart(c[0])) {
           step = ConditionStep(prevIsWord, kind, c);
-          r4 = ReturnRule4FlagsOf(kind, c);
+          r4 = ReturnTokenFlagsOf(kind, c);
         }
         break;
       default:
@@ -420,12 +419,12 @@ void TPHPCodeParserIndex::Add(ETokenKind Kind, std::string_view Content, int32_t
   // The last ";", "{", "}" or open tag at or before this token.
   FLastStatementStop = (IsStopChar(ch) || (FMark[i] & kMarkOpenTag)) ? i : FLastStatementStop;
   FPrevStatementStop[i] = FLastStatementStop;
-  FRule4[i] = static_cast<uint8_t>(r4);
+  FReturnTokenFlags[i] = static_cast<uint8_t>(r4);
   if (r4 != 0) {
-    TRule4Counts counts = FRule4Prefix.back();
+    TReturnTokenCounts counts = FReturnTokenPrefix.back();
     for (int bit = 0; bit < 8; ++bit) counts.Bit[bit] += (r4 >> bit) & 1;
-    FRule4Pos.push_back(i);
-    FRule4Prefix.push_back(counts);
+    FReturnTokenPos.push_back(i);
+    FReturnTokenPrefix.push_back(counts);
   }
 }
 
@@ -528,12 +527,12 @@ void TPHPCodeParserIndex::BuildCallScans() {
   }
 }
 
-uint16_t TPHPCodeParserIndex::Rule4Range(int32_t First, int32_t Last) const {
+uint16_t TPHPCodeParserIndex::ReturnTokenRange(int32_t First, int32_t Last) const {
   if (First > Last) return 0;
-  const std::size_t from = BoundAt<false>(FRule4Pos, 0, First);
-  const std::size_t to = BoundAt<true>(FRule4Pos, from, Last);
-  const TRule4Counts& a = FRule4Prefix[from];
-  const TRule4Counts& b = FRule4Prefix[to];
+  const std::size_t from = BoundAt<false>(FReturnTokenPos, 0, First);
+  const std::size_t to = BoundAt<true>(FReturnTokenPos, from, Last);
+  const TReturnTokenCounts& a = FReturnTokenPrefix[from];
+  const TReturnTokenCounts& b = FReturnTokenPrefix[to];
   uint16_t flags = 0;
   for (int bit = 0; bit < 8; ++bit)
     if (b.Bit[bit] - a.Bit[bit] > 0) flags |= static_cast<uint16_t>(1u << bit);
@@ -577,18 +576,18 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
       const int32_t open = NextBrace(q + 1);
       const int32_t end = open == None ? None : FMatch[open];
       if (end != None) {
-        flags = rfExpression | rfAnonymousFunction | Rule4Range(q + 1, end - 1);
+        flags = rfExpression | rfAnonymousFunction | ReturnTokenRange(q + 1, end - 1);
         resume = end + 1;
       }
     } else if (FChar[q] == '(' && q > 0 && FTokens[q - 1]->IsWord()) {
       const int32_t end = FMatch[q];
       if (end != None) {
         const bool method = q > 1 && (FTokens[q - 2]->IsType(tkArrow) || FTokens[q - 2]->IsType(tkQArrow));
-        flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | Rule4Range(q + 1, end - 1);
+        flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | ReturnTokenRange(q + 1, end - 1);
         resume = end + 1;
       }
     } else {
-      flags = FRule4[static_cast<size_t>(q)];
+      flags = FReturnTokenFlags[static_cast<size_t>(q)];
       resume = q + 1;
     }
     if (resume == None) {  // a jump found no closing token

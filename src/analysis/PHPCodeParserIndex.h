@@ -181,15 +181,15 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FCondPos;
   std::vector<TCondSums> FCondPrefix;
   /// Tokens with return-statement flags, and per flag bit the running counts.
-  struct TRule4Counts {
+  struct TReturnTokenCounts {
     int32_t Bit[8] = {};
   };
-  std::vector<uint8_t> FRule4;  ///< the rf* flags of each token by itself
+  std::vector<uint8_t> FReturnTokenFlags;  ///< the rf* flags of each token by itself
   /// Answers of NextStop and PrevStatementStop for every position (asked once per variable
   /// and per call).
   std::vector<int32_t> FNextStop, FPrevStatementStop;
-  std::vector<int32_t> FRule4Pos;
-  std::vector<TRule4Counts> FRule4Prefix;
+  std::vector<int32_t> FReturnTokenPos;
+  std::vector<TReturnTokenCounts> FReturnTokenPrefix;
   /// Results of return walks, worked out on demand (kUnknown: not yet).
   static constexpr int32_t kUnknown = -2;
   mutable std::vector<int32_t> FReturnStop;
@@ -214,13 +214,13 @@ class TPHPCodeParserIndex {
   int32_t PrevIn(const std::vector<int32_t>& list, int32_t i) const;
   /// Listed positions in [First, Last].
   static int32_t CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last);
-  uint16_t Rule4Range(int32_t First, int32_t Last) const;
+  uint16_t ReturnTokenRange(int32_t First, int32_t Last) const;
   void BuildCallScans();
   /// Works out the return walk from p (and from every position it passes through).
   void WalkReturn(int32_t p) const;
 };
 
 /// The flags that one token sets in a return statement (rf* bits).
-uint16_t ReturnRule4Flags(const TToken* Token);
+uint16_t ReturnTokenFlags(const TToken* Token);
 
 }  // namespace vintrel

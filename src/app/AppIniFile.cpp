@@ -88,23 +88,23 @@ long TAppIniFile::FindKey(long sectionLine, std::string_view Key) const {
   for (size_t i = static_cast<size_t>(sectionLine) + 1; i < FLines.size(); ++i) {
     std::string_view name;
     if (SectionName(FLines[i], name)) break;
-    std::string_view key, value;
-    if (KeyLine(FLines[i], key, value) && tavik_same_text(key, Trim(Key))) return static_cast<long>(i);
+    std::string_view lineKey, value;
+    if (KeyLine(FLines[i], lineKey, value) && tavik_same_text(lineKey, Trim(Key))) return static_cast<long>(i);
   }
   return -1;
 }
 
 bool TAppIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
-  const long section = FindSection(Section);
-  return section >= 0 && FindKey(section, Key) >= 0;
+  const long sectionLine = FindSection(Section);
+  return sectionLine >= 0 && FindKey(sectionLine, Key) >= 0;
 }
 
 std::string TAppIniFile::ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const {
-  const long section = FindSection(Section);
-  const long line = section < 0 ? -1 : FindKey(section, Key);
+  const long sectionLine = FindSection(Section);
+  const long line = sectionLine < 0 ? -1 : FindKey(sectionLine, Key);
   if (line < 0) return std::string(Default);
-  std::string_view key, value;
-  KeyLine(FLines[static_cast<size_t>(line)], key, value);
+  std::string_view lineKey, value;
+  KeyLine(FLines[static_cast<size_t>(line)], lineKey, value);
   return UnquoteValue(value);
 }
 
@@ -139,20 +139,20 @@ std::string TAppIniFile::UnquoteValue(std::string_view Written) {
 bool TAppIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
   if (Value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
   const std::string line = std::string(Trim(Key)) + "=" + QuoteValue(Value);
-  long section = FindSection(Section);
-  if (section < 0) {
+  long sectionLine = FindSection(Section);
+  if (sectionLine < 0) {
     if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
     FLines.push_back("[" + std::string(Trim(Section)) + "]");
     FLines.push_back(line);
     return true;
   }
-  const long existing = FindKey(section, Key);
+  const long existing = FindKey(sectionLine, Key);
   if (existing >= 0) {
     FLines[static_cast<size_t>(existing)] = line;
     return true;
   }
   // After the section's last line that is not blank, so blank lines before the next section stay.
-  size_t insertAt = static_cast<size_t>(section) + 1;
+  size_t insertAt = static_cast<size_t>(sectionLine) + 1;
   for (size_t i = insertAt; i < FLines.size(); ++i) {
     std::string_view name;
     if (SectionName(FLines[i], name)) break;

@@ -67,10 +67,10 @@ const std::map<std::string, TSizes, std::less<>>& AllSizes() {
 
 std::size_t ColumnTextSize(std::string_view Table, std::string_view Column) {
   const auto& all = AllSizes();
-  const auto table = all.find(Table);
-  if (table == all.end()) return 0;
-  const auto column = table->second.find(Column);
-  return column == table->second.end() ? 0 : column->second;
+  const auto tableSizes = all.find(Table);
+  if (tableSizes == all.end()) return 0;
+  const auto columnSize = tableSizes->second.find(Column);
+  return columnSize == tableSizes->second.end() ? 0 : columnSize->second;
 }
 
 std::string CutToChars(std::string Utf8, std::size_t Chars) {

@@ -33,10 +33,6 @@ class TDataSetNodeDef : public TDataSetBase {
  public:
   TDataSetNodeDef();
 
-  /// "move" after a cut, "copy" after a copy, empty when nothing is pending.
-  std::string FItemAction;
-  TDataSetNodeDefItem FItem;
-
   /// Appends a definition under `parentId`; returns its id (the greatest id, at least 1, + 1).
   std::int64_t AddNodeDef(const std::string& nodeType, std::int64_t parentId, const std::string& name);
   /// Goes to the definition with that id (filter off); false when there is none.
@@ -88,6 +84,10 @@ class TDataSetNodeDef : public TDataSetBase {
   void AfterTreeChange(std::int64_t currentId);
   std::int64_t CurrentId() const;
   std::int64_t MaxId();
+
+  /// "move" after a cut, "copy" after a copy, empty when nothing is pending.
+  std::string FItemAction;
+  TDataSetNodeDefItem FItem;
 };
 
 /// Name parameters ("DataSetParam"): `id`, `name`, `description`, `min_char_count`,

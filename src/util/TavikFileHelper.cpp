@@ -253,9 +253,9 @@ std::string TTavikFileHelper::Md5File(const std::string& FileName) {
   return hex;
 }
 
-std::string TTavikFileHelper::GetParentDir(std::string_view Path) {
-  std::string path(Path);
-  for (char& c : path) {
+std::string TTavikFileHelper::GetParentDir(std::string_view path) {
+  std::string dir(path);
+  for (char& c : dir) {
     if (c == '\\') c = '/';
   }
   auto trimSlashes = [](const std::string& s) {
@@ -263,12 +263,12 @@ std::string TTavikFileHelper::GetParentDir(std::string_view Path) {
     if (b == std::string::npos) return std::string();
     return s.substr(b, s.find_last_not_of('/') - b + 1);
   };
-  path = trimSlashes(path);
+  dir = trimSlashes(dir);
   std::string parent = "/";
-  if (!path.empty()) {
+  if (!dir.empty()) {
     size_t from = 0;
-    for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', from)) {
-      parent += path.substr(from, at - from) + "/";
+    for (size_t at = dir.find('/'); at != std::string::npos; at = dir.find('/', from)) {
+      parent += dir.substr(from, at - from) + "/";
       from = at + 1;
     }
   }

@@ -115,12 +115,12 @@ TReturnWalk SlowReturnWalk(const TTokenList& l, int32_t p) {
       r.Flags |= I::rfExpression | (method ? I::rfMethodCall : I::rfFunctionCall);
       end = SlowClosingParen(l, j);
     } else {
-      r.Flags |= vintrel::ReturnRule4Flags(t);
+      r.Flags |= vintrel::ReturnTokenFlags(t);
       ++j;
       continue;
     }
     if (end == None) return TReturnWalk{None, 0};
-    for (int32_t m = j + 1; m < end; ++m) r.Flags |= vintrel::ReturnRule4Flags(l._GetToken(m));
+    for (int32_t m = j + 1; m < end; ++m) r.Flags |= vintrel::ReturnTokenFlags(l._GetToken(m));
     j = end + 1;
   }
   r.Stop = j;
