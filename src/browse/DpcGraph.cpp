@@ -322,15 +322,49 @@ std::string DpcGraphToDot(const TDpcGraph& graph) {
   return dot + "}\n";
 }
 
+namespace {
+
+std::string* graphvizMessages = nullptr;  // where Graphviz's messages go during a call
+
+int CollectGraphvizMessage(char* message) {
+  if (graphvizMessages != nullptr && message != nullptr) *graphvizMessages += message;
+  return 0;
+}
+
+/// Graphviz's messages of a call, without its "Error: " prefix and line breaks.
+std::string GraphvizMessage(const std::string& messages) {
+  std::string text = messages;
+  for (const std::string prefix : {"Error: ", "Warning: "})
+    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
 std::string RenderDpcGraph(const std::string& dotText, const std::string& format, std::string& error) {
-  static std::mutex graphvizMutex;  // Graphviz keeps global state
+  // One Graphviz context for the whole run, used one call at a time: its text layout plugin
+  // keeps a pointer to the last font it measured, which a freed context would leave dangling.
+  static std::mutex graphvizMutex;
   const std::lock_guard<std::mutex> lock(graphvizMutex);
+  static GVC_t* const context = gvContext();
   error.clear();
-  GVC_t* context = gvContext();
+  if (context == nullptr) {
+    error = "Graphviz could not be started";
+    return {};
+  }
+  // Graphviz's messages come back in the error text instead of going to stderr.
+  std::string messages;
+  graphvizMessages = &messages;
+  agseterrf(CollectGraphvizMessage);
+  agreseterrors();
   Agraph_t* graph = agmemread(dotText.c_str());
   if (graph == nullptr) {
-    gvFreeContext(context);
     error = "The graph text could not be read";
+    if (!messages.empty()) error += ": " + GraphvizMessage(messages);
+    graphvizMessages = nullptr;
     return {};
   }
   std::string drawing;
@@ -347,7 +381,7 @@ std::string RenderDpcGraph(const std::string& dotText, const std::string& format
     gvFreeLayout(context, graph);
   }
   agclose(graph);
-  gvFreeContext(context);
+  graphvizMessages = nullptr;
   return drawing;
 }
 

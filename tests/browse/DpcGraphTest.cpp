@@ -144,7 +144,7 @@ TEST_F(DpcGraphTest, LargeGraphsCollapseTheBiggestNamespacesAndSaySo) {
   }
   const TDpcGraph collapsed = TDpcGraphBuilder(FCodeData).Execute("C", "App", "A", 2, 7);
   ASSERT_EQ(collapsed.Edges.size(), 4U);  // A->X, A->D0, A->D1, D0->X
-  EXPECT_NE(DpcGraphToDot(collapsed).find("label=\"Lib\\\\X\\\\*\\n5 types\", shape=folder"), std::string::npos);
+  EXPECT_NE(DpcGraphToDot(collapsed).find("label=\"Lib\\\\X\\\\*\\n5 types\", style=\"rounded,dashed\", shape=folder"), std::string::npos);
 }
 
 TEST_F(DpcGraphTest, GraphvizDrawsSvgAndPngAndRefusesBrokenText) {
@@ -159,7 +159,7 @@ TEST_F(DpcGraphTest, GraphvizDrawsSvgAndPngAndRefusesBrokenText) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(png.substr(0, 4), "\x89PNG");
   EXPECT_EQ(RenderDpcGraph("digraph { a -> ", "svg", error), "");
-  EXPECT_EQ(error, "The graph text could not be read");
+  EXPECT_EQ(error, "The graph text could not be read: syntax error in line 2");
 }
 
 }  // namespace
