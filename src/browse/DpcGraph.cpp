@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
 
@@ -57,7 +58,7 @@ TDpcIndex ReadDpcIndex(TDataSetBase& dpc) {
     if (dpc.RowDeleted(row)) continue;
     TDpcGraphNode from{CellText(dpc, row, objectType), CellText(dpc, row, objectNameSpace),
                        CellText(dpc, row, objectName)};
-    TDpcGraphNode to{CellText(dpc, row, dpcObjectType), CellText(dpc, row, dpcObjectNameSpace),
+    TDpcGraphNode to{CellText(dpc, row, dpcObjectType), DeclaredNameSpace(CellText(dpc, row, dpcObjectNameSpace)),
                      CellText(dpc, row, dpcObjectName)};
     const std::string fromKey = NodeKey(from.ObjectType, from.NameSpace, from.Name);
     const std::string toKey = NodeKey(to.ObjectType, to.NameSpace, to.Name);
@@ -156,6 +157,8 @@ void MarkCycles(TDpcGraph& graph) {
   for (TDpcGraphEdge& edge : graph.Edges) edge.InCycle = part[edge.From] == part[edge.To];
 }
 
+bool IsGlobalNameSpace(const std::string& nameSpace) { return nameSpace.empty() || nameSpace == "-global-"; }
+
 /// Collapses the namespaces with most nodes (never the chosen type) until the graph has at
 /// most `nodeLimit` nodes or no namespace holds two nodes.
 void CollapseNameSpaces(TDpcGraph& graph, std::size_t nodeLimit) {
@@ -207,7 +210,7 @@ void CollapseNameSpaces(TDpcGraph& graph, std::size_t nodeLimit) {
                   " collapsed into one node each (more than " + std::to_string(nodeLimit) + " types): ";
   bool first = true;
   for (const auto& [nameSpace, unused] : collapsed) {
-    merged.Notice += (first ? "" : ", ") + (nameSpace.empty() ? std::string("(global)") : nameSpace);
+    merged.Notice += (first ? "" : ", ") + (IsGlobalNameSpace(nameSpace) ? std::string("(global)") : nameSpace);
     first = false;
   }
   graph = std::move(merged);
@@ -228,10 +231,10 @@ std::string DotQuoted(std::string_view text) {
 
 std::string NodeLabel(const TDpcGraphNode& node) {
   if (node.Members > 0)
-    return (node.NameSpace.empty() ? std::string("(global)") : node.NameSpace) + "\\*\n" +
+    return (IsGlobalNameSpace(node.NameSpace) ? std::string("(global)") : node.NameSpace) + "\\*\n" +
            std::to_string(node.Members) + " types";
   std::string label = node.Name;
-  if (!node.NameSpace.empty()) label += "\n" + node.NameSpace;
+  if (!IsGlobalNameSpace(node.NameSpace)) label += "\n" + node.NameSpace;
   return label;
 }
 

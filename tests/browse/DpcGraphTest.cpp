@@ -144,7 +144,8 @@ TEST_F(DpcGraphTest, LargeGraphsCollapseTheBiggestNamespacesAndSaySo) {
   }
   const TDpcGraph collapsed = TDpcGraphBuilder(FCodeData).Execute("C", "App", "A", 2, 7);
   ASSERT_EQ(collapsed.Edges.size(), 4U);  // A->X, A->D0, A->D1, D0->X
-  EXPECT_NE(DpcGraphToDot(collapsed).find("label=\"Lib\\\\X\\\\*\\n5 types\", style=\"rounded,dashed\", shape=folder"), std::string::npos);
+  EXPECT_NE(DpcGraphToDot(collapsed).find("label=\"Lib\\\\X\\\\*\\n5 types\", style=\"rounded,dashed\", shape=folder"),
+            std::string::npos);
 }
 
 TEST_F(DpcGraphTest, GraphvizDrawsSvgAndPngAndRefusesBrokenText) {
