@@ -69,7 +69,7 @@ TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(ow
   ScrollBoxGraph->setWidget(SvgGraph);
   layout->addWidget(ScrollBoxGraph, 1);
 
-  FAskFileName = [this](const QString& suggested, const QString& filter) {
+  AskFileName = [this](const QString& suggested, const QString& filter) {
     return QFileDialog::getSaveFileName(this, "Export graph", suggested, filter);
   };
   connect(SpinEditDepth, &QSpinBox::valueChanged, this, [this] {
@@ -113,7 +113,7 @@ void TFormDpcGraph::Render() {
     // The graph is read from the snapshot's tables here, on their thread; only Graphviz's
     // layout, which may take long for a large graph, goes to the worker.
     const TDpcGraph graph =
-        TDpcGraphBuilder(FCodeData).Execute(FTypeCode, FNameSpace, FName, SpinEditDepth->value(), FNodeLimit);
+        TDpcGraphBuilder(FCodeData).Execute(FTypeCode, FNameSpace, FName, SpinEditDepth->value(), NodeLimit);
     FNotice = graph.Notice;
     job->Dot = DpcGraphToDot(graph);
   } catch (const std::exception& e) {
@@ -147,7 +147,7 @@ void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {
   SvgGraph->resize(size);
   ButtonExportSvg->setEnabled(!FSvg.isEmpty());
   ButtonExportPng->setEnabled(!FSvg.isEmpty());
-  if (FOnRendered) FOnRendered();
+  if (OnRendered) OnRendered();
 }
 
 std::string TFormDpcGraph::ExportTo(const QString& path, const std::string& format) const {
@@ -174,7 +174,7 @@ std::string TFormDpcGraph::ExportTo(const QString& path, const std::string& form
 void TFormDpcGraph::OnExport(const std::string& format) {
   const QString suffix = QStr(format);
   const QString suggested = QStr(FName.empty() ? std::string("graph") : FName) + "." + suffix;
-  const QString path = FAskFileName(suggested, suffix.toUpper() + " (*." + suffix + ")");
+  const QString path = AskFileName(suggested, suffix.toUpper() + " (*." + suffix + ")");
   if (path.isEmpty()) return;
   if (const std::string error = ExportTo(path, format); !error.empty())
     ShowMessage("Can't export the graph", QStr(error));

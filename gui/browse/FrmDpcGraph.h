@@ -44,11 +44,11 @@ class TFormDpcGraph : public QWidget {
   const std::string& Dot() const { return FDot; }
   const QByteArray& Svg() const { return FSvg; }
   /// Called after a drawing (or its error) is shown (tests wait for it).
-  std::function<void()> FOnRendered;
+  std::function<void()> OnRendered;
   /// Asks for the file to export to (replaceable for tests); empty: cancelled.
-  std::function<QString(const QString& suggested, const QString& filter)> FAskFileName;
+  std::function<QString(const QString& suggested, const QString& filter)> AskFileName;
   /// Types drawn before namespaces are collapsed into one node each.
-  std::size_t FNodeLimit = 60;
+  std::size_t NodeLimit = 60;
 
   QSpinBox* SpinEditDepth = nullptr;
   QPushButton* ButtonExportSvg = nullptr;

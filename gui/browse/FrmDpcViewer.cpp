@@ -39,7 +39,7 @@ TFormDpcViewer::TFormDpcViewer(QWidget* owner, TCodeDbData& codeData)
   connect(DBGridDpc, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
-  FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
 }
 
 TFormDpcViewer::~TFormDpcViewer() = default;
@@ -64,7 +64,7 @@ void TFormDpcViewer::SetObject(const std::string& objectType, const std::string&
 void TFormDpcViewer::DoubleClickGrid() {
   if (FDataSet.IsEmpty()) return;
   FCodeViewer->SetDataSet(&FDataSet, FProjectDirName, &DBGridDpc->Grid());
-  FShowCodeViewer(*FCodeViewer);
+  ShowCodeViewer(*FCodeViewer);
   // "Prev" and "Next" moved the table's cursor.
   DBGridDpc->SelectCurrentRecord();
 }

@@ -37,7 +37,7 @@ class TFormDpcViewer : public QWidget {
   TRecordTable& DataSet() { return FDataSet; }
   TFormCodeFileViewer& CodeViewer() { return *FCodeViewer; }
   /// Shows the code viewer modally (replaceable for tests).
-  std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
+  std::function<void(TFormCodeFileViewer&)> ShowCodeViewer;
 
   TDBGridView* DBGridDpc = nullptr;
 

@@ -90,7 +90,7 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
   FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
   FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
   FFormObjectViewer = new TFormObjectViewer(this, FAppData, FCodeData);
-  FShowObjectViewer = [](TFormObjectViewer& viewer) { viewer.exec(); };
+  ShowObjectViewer = [](TFormObjectViewer& viewer) { viewer.exec(); };
   FStartProgram = StartDesktopProgram;
 
   FFormDetails->FOnColumnsChanged = [this] {
@@ -244,7 +244,7 @@ void TFormProjectData::OpenObjectViewer(const std::string& item, TRecordTable& t
     ShowMessage("Can't show the type", QStr(e.what()));
     return;
   }
-  FShowObjectViewer(*FFormObjectViewer);
+  ShowObjectViewer(*FFormObjectViewer);
 }
 
 void TFormProjectData::ExportCsv() {

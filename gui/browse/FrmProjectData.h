@@ -62,7 +62,7 @@ class TFormProjectData : public QWidget {
   /// Shows the code viewer modally (replaceable for tests).
   std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
   /// Shows the object viewer modally (replaceable for tests).
-  std::function<void(TFormObjectViewer&)> FShowObjectViewer;
+  std::function<void(TFormObjectViewer&)> ShowObjectViewer;
   /// Starts the desktop's program for the exported file (replaceable for tests).
   std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram;
   /// The directory of the exported files (the system's temporary directory).

@@ -34,7 +34,7 @@ TFormWhereUsed::TFormWhereUsed(QWidget* owner, TCodeDbData& codeData)
   connect(DBGridWhereUsed, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
-  FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
 }
 
 TFormWhereUsed::~TFormWhereUsed() = default;
@@ -57,7 +57,7 @@ void TFormWhereUsed::SetObject(const std::string& objectType, const std::string&
 void TFormWhereUsed::DoubleClickGrid() {
   if (FDataSet.IsEmpty()) return;
   FCodeViewer->SetDataSet(&FDataSet, FProjectDirName, &DBGridWhereUsed->Grid());
-  FShowCodeViewer(*FCodeViewer);
+  ShowCodeViewer(*FCodeViewer);
   DBGridWhereUsed->SelectCurrentRecord();
 }
 

@@ -35,7 +35,7 @@ class TFormWhereUsed : public QWidget {
   TRecordTable& DataSet() { return FDataSet; }
   TFormCodeFileViewer& CodeViewer() { return *FCodeViewer; }
   /// Shows the code viewer modally (replaceable for tests).
-  std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
+  std::function<void(TFormCodeFileViewer&)> ShowCodeViewer;
 
   TDBGridView* DBGridWhereUsed = nullptr;  // "DBGrid1"
 

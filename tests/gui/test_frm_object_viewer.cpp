@@ -78,7 +78,7 @@ class TestFrmObjectViewer : public QObject {
     QVERIFY2(row >= 0, qPrintable(name));
     grid->setCurrentIndex(grid->model()->index(row, 0));
     bool shown = false;
-    Data().FShowObjectViewer = [&](TFormObjectViewer& viewer) {
+    Data().ShowObjectViewer = [&](TFormObjectViewer& viewer) {
       shown = true;
       whileShown(viewer);
     };
@@ -120,8 +120,8 @@ class TestFrmObjectViewer : public QObject {
       QVERIFY2(result.Success, result.Message.c_str());
     }
     FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().FStartDelayMs = 5;
-    FProject->FormCodeDataLoader().FCloseDelayMs = 5;
+    FProject->FormCodeDataLoader().StartDelayMs = 5;
+    FProject->FormCodeDataLoader().CloseDelayMs = 5;
     FProject->resize(1300, 800);
     FProject->show();
     QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
@@ -188,13 +188,13 @@ class TestFrmObjectViewer : public QObject {
     };
     TSeen fromDpc, fromUsed;
     OpenType("Class", "Part", [&](TFormObjectViewer& v) {
-      v.DpcViewer().FShowCodeViewer = [&](TFormCodeFileViewer& code) {
+      v.DpcViewer().ShowCodeViewer = [&](TFormCodeFileViewer& code) {
         fromDpc = {code.View().Source.FileName.c_str(), QString::number(code.View().SelectedLine)};
       };
       TDBGridView* dpc = v.DpcViewer().DBGridDpc;
       dpc->setCurrentIndex(dpc->model()->index(0, 0));  // Part extends Model: /src/Part.php line 4
       emit dpc->doubleClicked(dpc->currentIndex());
-      v.WhereUsed().FShowCodeViewer = [&](TFormCodeFileViewer& code) {
+      v.WhereUsed().ShowCodeViewer = [&](TFormCodeFileViewer& code) {
         fromUsed = {code.View().Source.FileName.c_str(), QString::number(code.View().SelectedLine)};
       };
       TDBGridView* used = v.WhereUsed().DBGridWhereUsed;
@@ -228,7 +228,7 @@ class TestFrmObjectViewer : public QObject {
       QVERIFY(WaitForGraph(graph));
       dotDepth1 = QString::fromStdString(graph.Dot());
       QStringList asked;
-      graph.FAskFileName = [&](const QString& suggested, const QString&) {
+      graph.AskFileName = [&](const QString& suggested, const QString&) {
         asked << suggested;
         return suggested.endsWith(".svg") ? svgFile : pngFile;
       };
@@ -254,7 +254,7 @@ class TestFrmObjectViewer : public QObject {
       v.show();
       v.PageControl->setCurrentWidget(v.TabSheetGraph);
       QVERIFY(WaitForGraph(v.DpcGraph()));
-      v.DpcGraph().FAskFileName = [&](const QString&, const QString&) { return FTemp->filePath("no/such/dir/x.svg"); };
+      v.DpcGraph().AskFileName = [&](const QString&, const QString&) { return FTemp->filePath("no/such/dir/x.svg"); };
       v.DpcGraph().ButtonExportSvg->click();
       v.hide();
     });

@@ -465,7 +465,7 @@ class TestFrmProjectData : public QObject {
     // A type opens the object viewer on its code.
     lines.clear();
     d.FShowCodeViewer = [&](TFormCodeFileViewer&) { lines << "code viewer"; };
-    d.FShowObjectViewer = [&](TFormObjectViewer& v) {
+    d.ShowObjectViewer = [&](TFormObjectViewer& v) {
       lines << v.windowTitle() << v.CodeViewer().windowTitle()
             << v.CodeViewer().DBGridCode->currentIndex().data().toString();
     };
