@@ -3,6 +3,7 @@
 # server on a copy of the example project (examples/shop) and writes into docs/:
 #   gui-start-card.png  gui-setup.png  gui-import.png  gui-summary.png
 #   gui-data.png  gui-data-filter.png  gui-code-viewer.png
+#   gui-object-code.png  gui-object-dependency.png  gui-object-where-used.png  gui-object-graph.png
 # The run uses a config.ini of its own in a temporary directory, so the program's private
 # MariaDB server lives there and is stopped at the end; nothing of the user's settings is used.
 set -euo pipefail

@@ -21,6 +21,8 @@
 #include "gui/app/FrmMain.h"
 #include "gui/app/FrmProject.h"
 #include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmDpcGraph.h"
+#include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/FrmFilter.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
@@ -62,6 +64,7 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
 
 void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
 void RunDataTab(TFormMain& Window, const QString& OutputDir);
+void RunObjectViewer(TFormMain& Window, const QString& OutputDir);
 
 void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
   // Messages and questions answer themselves: the run is not interactive.
@@ -160,9 +163,54 @@ void RunDataTab(TFormMain& Window, const QString& OutputDir) {
       };
       data.DoubleClickGrid();
       if (!*viewerShot) return Fail("code viewer");
-      QApplication::exit(0);
+      RunObjectViewer(Window, OutputDir);
     });
   });
+}
+
+// Runs `action` once the graph page has its drawing (made on a worker thread).
+void WhenDrawn(TFormDpcGraph& graph, std::function<void()> action) {
+  QTimer::singleShot(50, &graph, [&graph, action] {
+    if (!graph.Busy() && !graph.Svg().isEmpty())
+      action();
+    else
+      WhenDrawn(graph, action);
+  });
+}
+
+// The object viewer of a class: its four pages, one picture each.
+void RunObjectViewer(TFormMain& Window, const QString& OutputDir) {
+  TFormProjectData& data = Window.FormProject().FormProjectData();
+  data.ShowTab("Class");
+  SelectRow(data.GridView("Class"), "Product");
+  auto shots = std::make_shared<int>(0);
+  data.ShowObjectViewer = [OutputDir, shots](TFormObjectViewer& viewer) {
+    viewer.resize(1100, 640);
+    WhenShown(&viewer, [&viewer, OutputDir, shots] {
+      Later(&viewer, [&viewer, OutputDir, shots] {
+        *shots += Save(&viewer, OutputDir, "gui-object-code.png") ? 1 : 0;
+        viewer.PageControl->setCurrentWidget(viewer.TabSheetDpc);
+        Later(&viewer, [&viewer, OutputDir, shots] {
+          *shots += Save(&viewer, OutputDir, "gui-object-dependency.png") ? 1 : 0;
+          viewer.PageControl->setCurrentWidget(viewer.TabSheetWhereUsed);
+          Later(&viewer, [&viewer, OutputDir, shots] {
+            *shots += Save(&viewer, OutputDir, "gui-object-where-used.png") ? 1 : 0;
+            viewer.PageControl->setCurrentWidget(viewer.TabSheetGraph);
+            WhenDrawn(viewer.DpcGraph(), [&viewer, OutputDir, shots] {
+              Later(&viewer, [&viewer, OutputDir, shots] {
+                *shots += Save(&viewer, OutputDir, "gui-object-graph.png") ? 1 : 0;
+                viewer.accept();
+              });
+            });
+          });
+        });
+      });
+    });
+    viewer.exec();
+  };
+  data.DoubleClickGrid();
+  if (*shots != 4) return Fail("object viewer");
+  QApplication::exit(0);
 }
 
 }  // namespace
