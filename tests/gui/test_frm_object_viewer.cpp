@@ -210,7 +210,7 @@ class TestFrmObjectViewer : public QObject {
 
   void graphIsDrawnOffTheGuiThreadAndExported() {
     TDialogRecorder dialogs;
-    QString dot, dotDepth1, svgTitle, notice;
+    QString dot, dotDepth1, svgTitle, notice, collapsedNotice, collapsedDot;
     bool busyAtOnce = false, svgValid = false;
     QSize pngSize;
     QString svgFile = FTemp->filePath("model.svg"), pngFile = FTemp->filePath("model.png");
@@ -227,6 +227,15 @@ class TestFrmObjectViewer : public QObject {
       graph.SpinEditDepth->setValue(1);
       QVERIFY(WaitForGraph(graph));
       dotDepth1 = QString::fromStdString(graph.Dot());
+      // Beyond the node limit namespaces become one node each, and the page says so.
+      graph.NodeLimit = 3;
+      graph.SpinEditDepth->setValue(2);
+      QVERIFY(WaitForGraph(graph));
+      collapsedNotice = graph.LabelNotice->isVisibleTo(&graph) ? graph.LabelNotice->text() : QString();
+      collapsedDot = QString::fromStdString(graph.Dot());
+      graph.NodeLimit = 60;
+      graph.Render();
+      QVERIFY(WaitForGraph(graph));
       QStringList asked;
       graph.AskFileName = [&](const QString& suggested, const QString&) {
         asked << suggested;
@@ -245,6 +254,8 @@ class TestFrmObjectViewer : public QObject {
     QVERIFY(dot.contains("color=\"#c00000\""));                             // the cycle with Part
     QVERIFY(dot.contains("Tool"));
     QVERIFY(!dotDepth1.contains("Tool"));
+    QCOMPARE(collapsedNotice, "2 namespaces collapsed into one node each (more than 3 types): App, Lib");
+    QVERIFY(collapsedDot.contains("shape=folder"));
     QVERIFY(vintrel::gui::test::ReadFile(svgFile).contains("<svg"));
     QVERIFY(QImage(pngFile).width() > 50);
     QCOMPARE(dialogs.Messages, QStringList());
