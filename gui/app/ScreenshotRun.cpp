@@ -64,7 +64,7 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
 
 void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir);
 void RunDataTab(TFormMain& Window, const QString& OutputDir);
-void RunObjectViewer(TFormMain& Window, const QString& OutputDir);
+void RunObjectViewer(TFormMain& window, const QString& outputDir);
 
 void Run(TFormMain& Window, const QString& OutputDir, const std::string& ProjectDir) {
   // Messages and questions answer themselves: the run is not interactive.
@@ -179,26 +179,26 @@ void WhenDrawn(TFormDpcGraph& graph, std::function<void()> action) {
 }
 
 // The object viewer of a class: its four pages, one picture each.
-void RunObjectViewer(TFormMain& Window, const QString& OutputDir) {
-  TFormProjectData& data = Window.FormProject().FormProjectData();
+void RunObjectViewer(TFormMain& window, const QString& outputDir) {
+  TFormProjectData& data = window.FormProject().FormProjectData();
   data.ShowTab("Class");
   SelectRow(data.GridView("Class"), "Product");
   auto shots = std::make_shared<int>(0);
-  data.ShowObjectViewer = [OutputDir, shots](TFormObjectViewer& viewer) {
+  data.ShowObjectViewer = [outputDir, shots](TFormObjectViewer& viewer) {
     viewer.resize(1100, 640);
-    WhenShown(&viewer, [&viewer, OutputDir, shots] {
-      Later(&viewer, [&viewer, OutputDir, shots] {
-        *shots += Save(&viewer, OutputDir, "gui-object-code.png") ? 1 : 0;
+    WhenShown(&viewer, [&viewer, outputDir, shots] {
+      Later(&viewer, [&viewer, outputDir, shots] {
+        *shots += Save(&viewer, outputDir, "gui-object-code.png") ? 1 : 0;
         viewer.PageControl->setCurrentWidget(viewer.TabSheetDpc);
-        Later(&viewer, [&viewer, OutputDir, shots] {
-          *shots += Save(&viewer, OutputDir, "gui-object-dependency.png") ? 1 : 0;
+        Later(&viewer, [&viewer, outputDir, shots] {
+          *shots += Save(&viewer, outputDir, "gui-object-dependency.png") ? 1 : 0;
           viewer.PageControl->setCurrentWidget(viewer.TabSheetWhereUsed);
-          Later(&viewer, [&viewer, OutputDir, shots] {
-            *shots += Save(&viewer, OutputDir, "gui-object-where-used.png") ? 1 : 0;
+          Later(&viewer, [&viewer, outputDir, shots] {
+            *shots += Save(&viewer, outputDir, "gui-object-where-used.png") ? 1 : 0;
             viewer.PageControl->setCurrentWidget(viewer.TabSheetGraph);
-            WhenDrawn(viewer.DpcGraph(), [&viewer, OutputDir, shots] {
-              Later(&viewer, [&viewer, OutputDir, shots] {
-                *shots += Save(&viewer, OutputDir, "gui-object-graph.png") ? 1 : 0;
+            WhenDrawn(viewer.DpcGraph(), [&viewer, outputDir, shots] {
+              Later(&viewer, [&viewer, outputDir, shots] {
+                *shots += Save(&viewer, outputDir, "gui-object-graph.png") ? 1 : 0;
                 viewer.accept();
               });
             });
