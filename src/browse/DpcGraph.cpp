@@ -45,7 +45,46 @@ std::string CellText(const TRecordTable& table, std::uint32_t row, int field) {
   return std::string(table.CellOfRow(row, field).Text);
 }
 
-TDpcIndex ReadDpcIndex(TDataSetBase& dpc) {
+/// A type declared in the snapshot: its kind and whether it is vendor code.
+struct TDeclaredType {
+  std::string Code;
+  bool IsVendor = false;
+};
+
+/// The class, enum, interface and trait tables (loaded when they are not) by namespace and name.
+std::map<std::string, TDeclaredType> ReadDeclaredTypes(TCodeDbData& codeData) {
+  const struct {
+    const char* Code;
+    const char* DataSetName;
+  } tables[] = {{"C", "DataSetClass"}, {"E", "DataSetEnum"}, {"I", "DataSetInterface"}, {"T", "DataSetTrait"}};
+  std::map<std::string, TDeclaredType> declared;
+  for (const auto& t : tables) {
+    TDataSetBase& table = codeData.GetDataSet(t.DataSetName, true);
+    const int nameSpace = table.FieldByName("namespace").Index();
+    const int name = table.FieldByName("name").Index();
+    const int isVendor = table.FieldByName("is_vendor").Index();
+    for (std::uint32_t row = 0; row < table.PhysicalRowCount(); ++row) {
+      if (table.RowDeleted(row)) continue;
+      const TRecordTable::TCellValue vendor = table.CellOfRow(row, isVendor);
+      declared.emplace(NodeKey("", table.CellOfRow(row, nameSpace).Text, table.CellOfRow(row, name).Text),
+                       TDeclaredType{t.Code, vendor.Bool || vendor.Int != 0});
+    }
+  }
+  return declared;
+}
+
+/// A type a dependency row depends on, as declared: a name written with a leading "\\" or
+/// nullable ("?Foo") stands for the declared type, whose kind then counts (a return type is
+/// recorded as a class even when it is an enum).
+TDpcGraphNode DependedOnType(std::string objectType, const std::string& nameSpace, const std::string& name,
+                             const std::map<std::string, TDeclaredType>& declared) {
+  TDpcGraphNode node{std::move(objectType), DeclaredNameSpace(nameSpace), DeclaredTypeName(name)};
+  if (const auto found = declared.find(NodeKey("", node.NameSpace, node.Name)); found != declared.end())
+    node.ObjectType = found->second.Code;
+  return node;
+}
+
+TDpcIndex ReadDpcIndex(TDataSetBase& dpc, const std::map<std::string, TDeclaredType>& declared) {
   TDpcIndex index;
   const int objectType = dpc.FieldByName("object_type").Index();
   const int objectNameSpace = dpc.FieldByName("object_namespace").Index();
@@ -58,8 +97,8 @@ TDpcIndex ReadDpcIndex(TDataSetBase& dpc) {
     if (dpc.RowDeleted(row)) continue;
     TDpcGraphNode from{CellText(dpc, row, objectType), CellText(dpc, row, objectNameSpace),
                        CellText(dpc, row, objectName)};
-    TDpcGraphNode to{CellText(dpc, row, dpcObjectType), DeclaredNameSpace(CellText(dpc, row, dpcObjectNameSpace)),
-                     CellText(dpc, row, dpcObjectName)};
+    TDpcGraphNode to = DependedOnType(CellText(dpc, row, dpcObjectType), CellText(dpc, row, dpcObjectNameSpace),
+                                      CellText(dpc, row, dpcObjectName), declared);
     const std::string fromKey = NodeKey(from.ObjectType, from.NameSpace, from.Name);
     const std::string toKey = NodeKey(to.ObjectType, to.NameSpace, to.Name);
     const std::string kind = CellText(dpc, row, dpcType);
@@ -72,26 +111,11 @@ TDpcIndex ReadDpcIndex(TDataSetBase& dpc) {
 }
 
 /// Marks the nodes declared in the snapshot and those of them that are vendor code.
-void MarkDeclared(TCodeDbData& codeData, std::vector<TDpcGraphNode>& nodes) {
-  const struct {
-    const char* Code;
-    const char* DataSetName;
-  } tables[] = {{"C", "DataSetClass"}, {"E", "DataSetEnum"}, {"I", "DataSetInterface"}, {"T", "DataSetTrait"}};
-  std::map<std::string, bool> vendorOf;
-  for (const auto& t : tables) {
-    TDataSetBase& table = codeData.GetDataSet(t.DataSetName, true);
-    const int nameSpace = table.FieldByName("namespace").Index();
-    const int name = table.FieldByName("name").Index();
-    const int isVendor = table.FieldByName("is_vendor").Index();
-    for (std::uint32_t row = 0; row < table.PhysicalRowCount(); ++row)
-      if (!table.RowDeleted(row))
-        vendorOf[NodeKey(t.Code, table.CellOfRow(row, nameSpace).Text, table.CellOfRow(row, name).Text)] =
-            table.CellOfRow(row, isVendor).Bool || table.CellOfRow(row, isVendor).Int != 0;
-  }
+void MarkDeclared(const std::map<std::string, TDeclaredType>& declared, std::vector<TDpcGraphNode>& nodes) {
   for (TDpcGraphNode& node : nodes) {
-    const auto found = vendorOf.find(NodeKey(node.ObjectType, node.NameSpace, node.Name));
-    node.IsKnown = found != vendorOf.end();
-    node.IsVendor = node.IsKnown && found->second;
+    const auto found = declared.find(NodeKey("", node.NameSpace, node.Name));
+    node.IsKnown = found != declared.end() && found->second.Code == node.ObjectType;
+    node.IsVendor = node.IsKnown && found->second.IsVendor;
   }
 }
 
@@ -270,7 +294,8 @@ TDpcGraphBuilder::TDpcGraphBuilder(TCodeDbData& codeData) : FCodeData(codeData) 
 
 TDpcGraph TDpcGraphBuilder::Execute(const std::string& objectType, const std::string& objectNameSpace,
                                     const std::string& objectName, int depth, std::size_t nodeLimit) {
-  const TDpcIndex index = ReadDpcIndex(FCodeData.GetDataSet("DataSetDpc", true));
+  const std::map<std::string, TDeclaredType> declared = ReadDeclaredTypes(FCodeData);
+  const TDpcIndex index = ReadDpcIndex(FCodeData.GetDataSet("DataSetDpc", true), declared);
   TGraphAssembly assembly;
   const std::string rootKey = NodeKey(objectType, objectNameSpace, objectName);
   assembly.AddNode(rootKey, TDpcGraphNode{objectType, objectNameSpace, objectName}, 0);
@@ -297,7 +322,7 @@ TDpcGraph TDpcGraphBuilder::Execute(const std::string& objectType, const std::st
       assembly.AddEdge(assembly.AddNode(link.To, index.Types.at(link.To), -1), 0, link.DpcType);
 
   TDpcGraph graph = assembly.Take();
-  MarkDeclared(FCodeData, graph.Nodes);
+  MarkDeclared(declared, graph.Nodes);
   CollapseNameSpaces(graph, nodeLimit);
   MarkCycles(graph);
   return graph;

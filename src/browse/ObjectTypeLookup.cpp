@@ -66,6 +66,10 @@ std::string DeclaredNameSpace(const std::string& storedNameSpace) {
   return storedNameSpace.rfind(prefix, 0) == 0 ? storedNameSpace.substr(prefix.size()) : storedNameSpace;
 }
 
+std::string DeclaredTypeName(const std::string& storedName) {
+  return !storedName.empty() && storedName[0] == '?' ? storedName.substr(1) : storedName;
+}
+
 std::string FullyQualifiedNameSpace(const std::string& nameSpace) {
   if (nameSpace == kGlobalNameSpace) return nameSpace;
   return std::string(kGlobalNameSpace) + "\\" + nameSpace;

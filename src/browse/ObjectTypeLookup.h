@@ -31,6 +31,10 @@ void SplitQualifiedTypeName(const std::string& qualified, std::string& nameSpace
 /// while the type itself is declared under "App": this gives "App" for both.
 std::string DeclaredNameSpace(const std::string& storedNameSpace);
 
+/// The name a type reference of the snapshot names: a nullable type is stored with its "?"
+/// ("?Foo"), the type is "Foo".
+std::string DeclaredTypeName(const std::string& storedName);
+
 /// The namespace a fully qualified reference to a type of `nameSpace` is stored under
 /// ("-global-\App" for "App"; "-global-" stays itself).
 std::string FullyQualifiedNameSpace(const std::string& nameSpace);

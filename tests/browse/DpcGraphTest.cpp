@@ -38,8 +38,9 @@ class DpcGraphTest : public ::testing::Test {
     dpc.FieldByName("dpc_type").SetAsString(dpcType);
     dpc.Post();
   }
-  void Declare(const std::string& nameSpace, const std::string& name, bool isVendor) {
-    TDataSetBase& classes = FCodeData.DataSetClass();
+  void Declare(const std::string& nameSpace, const std::string& name, bool isVendor,
+               const char* dataSetName = "DataSetClass") {
+    TDataSetBase& classes = FCodeData.GetDataSet(dataSetName);
     classes.Append();
     classes.FieldByName("namespace").SetAsString(nameSpace);
     classes.FieldByName("name").SetAsString(name);
@@ -116,6 +117,24 @@ TEST_F(DpcGraphTest, NamesWithBackslashesAndQuotesStayLiteralInDot) {
   const std::string svg = RenderDpcGraph(dot, "svg", error);
   EXPECT_EQ(error, "");
   EXPECT_NE(svg.find("App\\Node"), std::string::npos);
+}
+
+TEST_F(DpcGraphTest, NullableAndFullyQualifiedNamesAreTheDeclaredType) {
+  Declare("App", "Kind", false, "DataSetEnum");
+  Declare("App", "B", false);
+  Link("App\\A", "R", "App\\?Kind");        // a return type: recorded as a class
+  Link("App\\A", "A", "App\\Kind", "E");    // an argument type: recorded as the enum
+  Link("App\\A", "P", "-global-\\App\\B");  // written as \App\B
+  Link("App\\A", "O", "App\\B");
+  const TDpcGraph graph = TDpcGraphBuilder(FCodeData).Execute("C", "App", "A");
+  ASSERT_EQ(NodeNames(graph), (std::vector<std::string>{"A", "Kind", "B"}));
+  EXPECT_EQ(graph.Nodes[1].ObjectType, "E");
+  EXPECT_TRUE(graph.Nodes[1].IsKnown);
+  EXPECT_EQ(graph.Nodes[2].NameSpace, "App");
+  EXPECT_TRUE(graph.Nodes[2].IsKnown);
+  ASSERT_EQ(graph.Edges.size(), 2U);
+  EXPECT_EQ(graph.Edges[0].DpcTypes, (std::vector<std::string>{"R", "A"}));
+  EXPECT_EQ(graph.Edges[1].DpcTypes, (std::vector<std::string>{"P", "O"}));
 }
 
 TEST_F(DpcGraphTest, LargeGraphsCollapseTheBiggestNamespacesAndSaySo) {
