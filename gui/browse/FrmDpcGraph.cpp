@@ -41,11 +41,23 @@ TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(ow
   SpinEditDepth->setRange(1, 9);
   SpinEditDepth->setValue(2);
   top->addWidget(SpinEditDepth);
+  top->addWidget(new QLabel("Zoom", this));
+  SpinEditZoom = new QSpinBox(this);
+  SpinEditZoom->setObjectName("SpinEditZoom");
+  SpinEditZoom->setRange(10, 400);
+  SpinEditZoom->setSingleStep(10);
+  SpinEditZoom->setSuffix(" %");
+  SpinEditZoom->setValue(100);
+  top->addWidget(SpinEditZoom);
+  ButtonFit = new QPushButton("Fit", this);
+  ButtonFit->setObjectName("ButtonFit");
+  top->addWidget(ButtonFit);
   LabelLegend = new QLabel(
       "Yellow: this type. Grey: vendor code. Dashed: not in the snapshot. Blue arrows: its users. Red arrows: "
       "a cycle.",
       this);
   LabelLegend->setObjectName("LabelLegend");
+  LabelLegend->setWordWrap(true);
   top->addWidget(LabelLegend, 1);
   ButtonExportSvg = new QPushButton("Export SVG", this);
   ButtonExportSvg->setObjectName("ButtonExportSvg");
@@ -76,6 +88,8 @@ TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(ow
     FStale = true;
     if (isVisible()) Render();
   });
+  connect(SpinEditZoom, &QSpinBox::valueChanged, this, [this] { ApplyZoom(); });
+  connect(ButtonFit, &QPushButton::clicked, this, &TFormDpcGraph::OnFit);
   connect(ButtonExportSvg, &QPushButton::clicked, this, [this] { OnExport("svg"); });
   connect(ButtonExportPng, &QPushButton::clicked, this, [this] { OnExport("png"); });
 }
@@ -143,11 +157,25 @@ void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {
   LabelNotice->setText(QStr(notice));
   LabelNotice->setVisible(!notice.empty());
   SvgGraph->load(FSvg);
-  const QSize size = SvgGraph->renderer()->isValid() ? SvgGraph->renderer()->defaultSize() : QSize(0, 0);
-  SvgGraph->resize(size);
+  ApplyZoom();
   ButtonExportSvg->setEnabled(!FSvg.isEmpty());
   ButtonExportPng->setEnabled(!FSvg.isEmpty());
   if (OnRendered) OnRendered();
+}
+
+void TFormDpcGraph::ApplyZoom() {
+  const QSize size = SvgGraph->renderer()->isValid() ? SvgGraph->renderer()->defaultSize() : QSize(0, 0);
+  SvgGraph->resize(size * SpinEditZoom->value() / 100);
+}
+
+void TFormDpcGraph::OnFit() {
+  if (!SvgGraph->renderer()->isValid()) return;
+  const QSize size = SvgGraph->renderer()->defaultSize();
+  const QSize view = ScrollBoxGraph->viewport()->size();
+  if (size.isEmpty() || view.isEmpty()) return;
+  const int percent = std::min({100, view.width() * 100 / size.width(), view.height() * 100 / size.height()});
+  SpinEditZoom->setValue(std::max(SpinEditZoom->minimum(), percent));
+  ApplyZoom();
 }
 
 std::string TFormDpcGraph::ExportTo(const QString& path, const std::string& format) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The "Graph" page of the object viewer: the dependency graph of one type (TDpcGraphBuilder)
-// to a chosen depth, laid out and drawn by Graphviz on a worker thread and shown as SVG;
-// "Export SVG" and "Export PNG" write the drawing to a file. Dpc (dependency): a type that
+// to a chosen depth, laid out and drawn by Graphviz on a worker thread and shown as SVG at a
+// chosen zoom ("Fit": the whole drawing in view); "Export SVG" and "Export PNG" write the
+// drawing to a file. Dpc (dependency): a type that
 // another type uses.
 #include <QByteArray>
 #include <QWidget>
@@ -38,6 +39,8 @@ class TFormDpcGraph : public QWidget {
   /// Writes the drawing as "svg" or "png"; answers the error text, empty on success.
   std::string ExportTo(const QString& path, const std::string& format) const;
   void OnExport(const std::string& format);
+  /// The zoom at which the whole drawing fits the view (at most 100 %).
+  void OnFit();
 
   bool Busy() const { return !FWorkers.empty(); }
   bool Stale() const { return FStale; }
@@ -51,6 +54,8 @@ class TFormDpcGraph : public QWidget {
   std::size_t NodeLimit = 60;
 
   QSpinBox* SpinEditDepth = nullptr;
+  QSpinBox* SpinEditZoom = nullptr;  ///< percent of the drawing's own size
+  QPushButton* ButtonFit = nullptr;
   QPushButton* ButtonExportSvg = nullptr;
   QPushButton* ButtonExportPng = nullptr;
   QLabel* LabelNotice = nullptr;
@@ -64,6 +69,7 @@ class TFormDpcGraph : public QWidget {
  private:
   struct TRenderJob;
   void ShowDrawing(const TRenderJob& job);
+  void ApplyZoom();
 
   TCodeDbData& FCodeData;
   std::string FTypeCode;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QSvgWidget>
@@ -211,7 +212,7 @@ class TestFrmObjectViewer : public QObject {
   void graphIsDrawnOffTheGuiThreadAndExported() {
     TDialogRecorder dialogs;
     QString dot, dotDepth1, svgTitle, notice, collapsedNotice, collapsedDot;
-    bool busyAtOnce = false, svgValid = false;
+    bool busyAtOnce = false, svgValid = false, zoomed = false, fits = false;
     QSize pngSize;
     QString svgFile = FTemp->filePath("model.svg"), pngFile = FTemp->filePath("model.png");
     OpenType("Class", "Model", [&](TFormObjectViewer& v) {
@@ -224,6 +225,16 @@ class TestFrmObjectViewer : public QObject {
       dot = QString::fromStdString(graph.Dot());
       svgValid = graph.SvgGraph->renderer()->isValid();
       notice = graph.LabelNotice->isVisibleTo(&graph) ? graph.LabelNotice->text() : QString();
+      // Zoom: a percent of the drawing's own size; "Fit" puts the whole drawing in view.
+      const QSize own = graph.SvgGraph->size();
+      graph.SpinEditZoom->setValue(200);
+      zoomed = graph.SvgGraph->size() == own * 2;
+      graph.ScrollBoxGraph->resize(200, 150);
+      graph.ButtonFit->click();
+      fits = graph.SvgGraph->width() <= graph.ScrollBoxGraph->viewport()->width() &&
+             graph.SvgGraph->height() <= graph.ScrollBoxGraph->viewport()->height() &&
+             graph.SpinEditZoom->value() < 100;
+      graph.SpinEditZoom->setValue(100);
       graph.SpinEditDepth->setValue(1);
       QVERIFY(WaitForGraph(graph));
       dotDepth1 = QString::fromStdString(graph.Dot());
@@ -248,6 +259,8 @@ class TestFrmObjectViewer : public QObject {
     });
     QVERIFY(busyAtOnce);
     QVERIFY(svgValid);
+    QVERIFY(zoomed);
+    QVERIFY(fits);
     QCOMPARE(notice, "");
     QVERIFY(dot.contains("n0 [label=\"Model\\nApp\", fillcolor=\"#ffd966\", penwidth=2];"));
     QVERIFY(dot.contains("[label=\"Base\\nLib\", fillcolor=\"#e6e6e6\""));  // vendor
