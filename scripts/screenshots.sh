@@ -5,6 +5,7 @@
 #   gui-data.png  gui-data-filter.png  gui-code-viewer.png  gui-validate.png
 #   gui-validation-result.png  gui-code-rules.png  gui-structure-config.png
 #   gui-structure-example.png  gui-node-view.png
+#   gui-object-code.png  gui-object-dependency.png  gui-object-where-used.png  gui-object-graph.png
 # The run uses a config.ini of its own in a temporary directory, so the program's private
 # MariaDB server lives there and is stopped at the end; nothing of the user's settings is used.
 set -euo pipefail

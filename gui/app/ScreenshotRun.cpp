@@ -23,6 +23,8 @@
 #include "gui/app/FrmMain.h"
 #include "gui/app/FrmProject.h"
 #include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmDpcGraph.h"
+#include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/FrmFilter.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
@@ -75,6 +77,7 @@ void RunImport(TFormMain& window, const QString& outputDir, const std::string& p
 void RunDataTab(TFormMain& window, const QString& outputDir);
 void RunValidation(TFormMain& window, const QString& outputDir);
 void RunRulesAndStructure(TFormMain& window, const QString& outputDir);
+void RunObjectViewer(TFormMain& window, const QString& outputDir);
 
 void Run(TFormMain& window, const QString& outputDir, const std::string& projectDir) {
   // Messages and questions answer themselves: the run is not interactive.
@@ -251,10 +254,55 @@ void RunRulesAndStructure(TFormMain& window, const QString& outputDir) {
       nodes.NodeDoubleClicked(false);
       Later(&window, [&window, outputDir] {
         if (!Save(&window, outputDir, "gui-node-view.png")) return Fail("node view");
-        QApplication::exit(0);
+        RunObjectViewer(window, outputDir);
       });
     });
   });
+}
+
+// Runs `action` once the graph page has its drawing (made on a worker thread).
+void WhenDrawn(TFormDpcGraph& graph, std::function<void()> action) {
+  QTimer::singleShot(50, &graph, [&graph, action] {
+    if (!graph.Busy() && !graph.Svg().isEmpty())
+      action();
+    else
+      WhenDrawn(graph, action);
+  });
+}
+
+// The object viewer of a class: its four pages, one picture each.
+void RunObjectViewer(TFormMain& window, const QString& outputDir) {
+  TFormProjectData& data = window.FormProject().FormProjectData();
+  data.ShowTab("Class");
+  SelectRow(data.GridView("Class"), "Product");
+  auto shots = std::make_shared<int>(0);
+  data.ShowObjectViewer = [outputDir, shots](TFormObjectViewer& viewer) {
+    viewer.resize(1100, 640);
+    WhenShown(&viewer, [&viewer, outputDir, shots] {
+      Later(&viewer, [&viewer, outputDir, shots] {
+        *shots += Save(&viewer, outputDir, "gui-object-code.png") ? 1 : 0;
+        viewer.PageControl->setCurrentWidget(viewer.TabSheetDpc);
+        Later(&viewer, [&viewer, outputDir, shots] {
+          *shots += Save(&viewer, outputDir, "gui-object-dependency.png") ? 1 : 0;
+          viewer.PageControl->setCurrentWidget(viewer.TabSheetWhereUsed);
+          Later(&viewer, [&viewer, outputDir, shots] {
+            *shots += Save(&viewer, outputDir, "gui-object-where-used.png") ? 1 : 0;
+            viewer.PageControl->setCurrentWidget(viewer.TabSheetGraph);
+            WhenDrawn(viewer.DpcGraph(), [&viewer, outputDir, shots] {
+              Later(&viewer, [&viewer, outputDir, shots] {
+                *shots += Save(&viewer, outputDir, "gui-object-graph.png") ? 1 : 0;
+                viewer.accept();
+              });
+            });
+          });
+        });
+      });
+    });
+    viewer.exec();
+  };
+  data.DoubleClickGrid();
+  if (*shots != 4) return Fail("object viewer");
+  QApplication::exit(0);
 }
 
 }  // namespace

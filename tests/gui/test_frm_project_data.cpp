@@ -30,6 +30,7 @@
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmDetails.h"
 #include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
@@ -462,15 +463,17 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(line, "  public function run() { return \"a;b\"; }");
     QCOMPARE(view->currentIndex().row(), 0);
 
-    // A type opens its code until the object viewer exists.
+    // A type opens the object viewer on its code.
     lines.clear();
-    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
-      lines << v.windowTitle() << v.DBGridCode->currentIndex().data().toString();
+    d.FShowCodeViewer = [&](TFormCodeFileViewer&) { lines << "code viewer"; };
+    d.ShowObjectViewer = [&](TFormObjectViewer& v) {
+      lines << v.windowTitle() << v.CodeViewer().windowTitle()
+            << v.CodeViewer().DBGridCode->currentIndex().data().toString();
     };
     d.ShowTab("Class");
     SelectRow("Class", RowOf("Class", 0, "Cart"));
     d.DoubleClickGrid();
-    QCOMPARE(lines, QStringList({" /lib/Cart.php", "3"}));
+    QCOMPARE(lines, QStringList({"class Cart", " /lib/Cart.php", "3"}));
   }
 
   void codeViewerTellsOfImportErrorsAndFilesGone() {
