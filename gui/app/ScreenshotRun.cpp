@@ -162,10 +162,10 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
       if (!Save(&window, outputDir, "gui-data-filter.png")) return Fail("filter panel");
       SelectRow(data.GridView("Method"), "getPrice");
       auto viewerShot = std::make_shared<bool>(false);
-      data.FShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
+      data.ShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
         viewer.resize(1100, 640);
         WhenShown(&viewer, [&viewer, outputDir, viewerShot] {
-          viewer.FTokenizerCloseMs = 50;
+          viewer.TokenizerCloseMs = 50;
           viewer.CheckBoxShowTokens->setChecked(true);
           Later(&viewer, [&viewer, outputDir, viewerShot] {
             *viewerShot = Save(&viewer, outputDir, "gui-code-viewer.png");

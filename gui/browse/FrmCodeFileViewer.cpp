@@ -327,20 +327,20 @@ void TFormCodeFileViewer::OnOpenFile() {
     return;
   }
   // The desktop opens the file with the program associated with it; PhpStorm is told the line.
-  const QString program = FDesktopProgramOf(path);
+  const QString program = DesktopProgramLookup(path);
   if (program.toLower().contains("phpstorm")) {
-    if (!FStartProgram(program, {"--line", QString::number(SelectedLine()), path}, QStr(FProjectDirName)))
+    if (!StartProgram(program, {"--line", QString::number(SelectedLine()), path}, QStr(FProjectDirName)))
       ShowMessage("Can't open the file", "\"" + program + "\" could not be started.");
     return;
   }
-  if (!FStartProgram("xdg-open", {path}, QStr(FProjectDirName)))
+  if (!StartProgram("xdg-open", {path}, QStr(FProjectDirName)))
     ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
 }
 
 void TFormCodeFileViewer::OnShowTokens(bool checked) {
   if (checked && !FIsTokenized) {
     TFormCodeTokenizer tokenizer(this);
-    tokenizer.TimerCloseForm->setInterval(FTokenizerCloseMs);
+    tokenizer.TimerCloseForm->setInterval(TokenizerCloseMs);
     DBGridTokens->Model().SetSuspended(true);
     tokenizer.ShowModal(FTokenData, FCode);
     DBGridTokens->Model().SetSuspended(false);

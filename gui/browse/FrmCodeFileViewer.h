@@ -72,12 +72,12 @@ class TFormCodeFileViewer : public QDialog {
   bool IsTokenized() const { return FIsTokenized; }
 
   /// Starts the desktop's program for a file (replaceable for tests).
-  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram =
+  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> StartProgram =
       StartDesktopProgram;
   /// The desktop's program for a file (replaceable for tests).
-  std::function<QString(const QString& path)> FDesktopProgramOf = DesktopProgramOf;
+  std::function<QString(const QString& path)> DesktopProgramLookup = DesktopProgramOf;
   /// Milliseconds the tokenizer window stays after its run (tests shorten it).
-  int FTokenizerCloseMs = 1000;
+  int TokenizerCloseMs = 1000;
 
   QCheckBox* CheckBoxShowTokens = nullptr;
   QPushButton* ButtonCopyFilename = nullptr;

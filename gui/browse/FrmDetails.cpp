@@ -57,7 +57,7 @@ TFormDetails::TFormDetails(QWidget* owner, TDetailsPane& details) : QWidget(owne
   MemoInfo->setStyleSheet("QPlainTextEdit { background-color: #A6CAF0; }");
   layout->addWidget(MemoInfo);
 
-  DBGridDetails->FOnRecordChanged = [this] { ShowInfo(); };
+  DBGridDetails->OnRecordChanged = [this] { ShowInfo(); };
   connect(DBGridDetails, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (index.column() == kShowColumn) ClickShow(index.row());
   });
@@ -77,7 +77,7 @@ void TFormDetails::ClickShow(int row) {
   if (!FDetails.ToggleShow()) return;
   DBGridDetails->Refresh();
   ShowInfo();
-  if (FOnColumnsChanged) FOnColumnsChanged();
+  if (OnColumnsChanged) OnColumnsChanged();
 }
 
 void TFormDetails::ShowInfo() {

@@ -30,7 +30,7 @@ class TFormDetails : public QWidget {
   void ClickShow(int row);
 
   /// Called after a "Show" box changed the visibility of the grid's columns.
-  std::function<void()> FOnColumnsChanged;
+  std::function<void()> OnColumnsChanged;
 
   TDBGridView* DBGridDetails = nullptr;
   QPlainTextEdit* MemoInfo = nullptr;

@@ -67,7 +67,7 @@ TFormFilter::TFormFilter(QWidget* owner, TFilterPanel& panel) : QWidget(owner), 
   connect(ComboBoxCodeSource, &QComboBox::currentIndexChanged, this, [this] {
     if (FLoading) return;
     ShowError(FPanel.SetSourceAndApply(StdStr(ComboBoxCodeSource->currentData().toString())));
-    if (FOnFiltered) FOnFiltered();
+    if (OnFiltered) OnFiltered();
   });
 }
 
@@ -151,7 +151,7 @@ void TFormFilter::InputChanged(const std::string& name, const std::string& value
 void TFormFilter::HandleFilter() {
   if (FPanel.ActiveCard() == nullptr) return;
   ShowError(FPanel.HandleFilter(FPanel.ActiveItem()));
-  if (FOnFiltered) FOnFiltered();
+  if (OnFiltered) OnFiltered();
 }
 
 void TFormFilter::ShowError(const std::string& error) {

@@ -35,7 +35,7 @@ class TFormFilter : public QWidget {
   void HandleFilter();
 
   /// Called after filters were applied (the grids redraw).
-  std::function<void()> FOnFiltered;
+  std::function<void()> OnFiltered;
 
   QComboBox* ComboBoxCodeSource = nullptr;
   QLabel* LabelFilterError = nullptr;

@@ -40,7 +40,7 @@ char DecimalSeparator() {
 TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbData& codeData,
                                    TFormCodeDataLoader& loader)
     : QWidget(owner),
-      FTempDir(QDir::tempPath()),
+      TempDir(QDir::tempPath()),
       FAppData(appData),
       FCodeData(codeData),
       FLoader(loader),
@@ -68,7 +68,7 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new TDBGridView(*FBrowser->GridOf(tab.Item), page);
-    grid->FOnRecordChanged = [this] { RefreshDetails(); };
+    grid->OnRecordChanged = [this] { RefreshDetails(); };
     connect(grid, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
     pageLayout->addWidget(grid);
     FGridViews[tab.Item] = grid;
@@ -88,15 +88,15 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
   layout->addWidget(Splitter, 1);
 
   FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
-  FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
   FFormObjectViewer = new TFormObjectViewer(this, FAppData, FCodeData);
   ShowObjectViewer = [](TFormObjectViewer& viewer) { viewer.exec(); };
-  FStartProgram = StartDesktopProgram;
+  StartProgram = StartDesktopProgram;
 
-  FFormDetails->FOnColumnsChanged = [this] {
+  FFormDetails->OnColumnsChanged = [this] {
     if (TDBGridView* grid = GridView(ActiveItem())) grid->ApplyColumns();
   };
-  FFormFilter->FOnFiltered = [this] {
+  FFormFilter->OnFiltered = [this] {
     RefreshGrids();
     RefreshDetails();
   };
@@ -223,7 +223,7 @@ void TFormProjectData::DoubleClickGrid() {
     case ddcCodeViewerFile:
     case ddcCodeViewer:
       FFormCodeFileViewer->SetDataSet(&table, FAppData.FProject->FDir, grid);
-      FShowCodeViewer(*FFormCodeFileViewer);
+      ShowCodeViewer(*FFormCodeFileViewer);
       // "Prev" and "Next" moved the table's cursor.
       GridView(item)->SelectCurrentRecord();
       RefreshDetails();
@@ -250,7 +250,7 @@ void TFormProjectData::OpenObjectViewer(const std::string& item, TRecordTable& t
 void TFormProjectData::ExportCsv() {
   const std::string item = ActiveItem();
   if (item.empty()) return;
-  const QString path = QStr(TProjectDataBrowser::ExportFileName(StdStr(FTempDir), FAppData.FProject->GetName(), item));
+  const QString path = QStr(TProjectDataBrowser::ExportFileName(StdStr(TempDir), FAppData.FProject->GetName(), item));
   if (QFile::exists(path) && !Confirm("Overwrite file?", "File \"" + path + "\" exists.")) return;
   std::string text;
   try {
@@ -268,7 +268,7 @@ void TFormProjectData::ExportCsv() {
     if (!Confirm("Save?", "Close file " + path)) return;
   }
   // The desktop opens the file with its default program for CSV.
-  if (!FStartProgram("xdg-open", {path}, FTempDir))
+  if (!StartProgram("xdg-open", {path}, TempDir))
     ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
 }
 

@@ -60,13 +60,13 @@ class TFormProjectData : public QWidget {
   const QStringList& LoadedTables() const { return FLoadedTables; }
 
   /// Shows the code viewer modally (replaceable for tests).
-  std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
+  std::function<void(TFormCodeFileViewer&)> ShowCodeViewer;
   /// Shows the object viewer modally (replaceable for tests).
   std::function<void(TFormObjectViewer&)> ShowObjectViewer;
   /// Starts the desktop's program for the exported file (replaceable for tests).
-  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram;
+  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> StartProgram;
   /// The directory of the exported files (the system's temporary directory).
-  QString FTempDir;
+  QString TempDir;
 
   QPushButton* ButtonExportCsv = nullptr;
   QTabWidget* PageControl = nullptr;

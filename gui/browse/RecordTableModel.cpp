@@ -183,7 +183,7 @@ void TDBGridView::SelectCurrentRecord(QAbstractItemView::ScrollHint hint) {
 void TDBGridView::TitleClick(int column) {
   if (!Grid().TitleClick(column)) return;
   Refresh();
-  if (FOnRecordChanged) FOnRecordChanged();
+  if (OnRecordChanged) OnRecordChanged();
 }
 
 void TDBGridView::CurrentRowChanged(const QModelIndex& current) {
@@ -192,7 +192,7 @@ void TDBGridView::CurrentRowChanged(const QModelIndex& current) {
   const int recNo = Grid().RecNoOfGridRow(current.row());
   if (recNo == table.RecNo()) return;
   table.SetRecNo(recNo);
-  if (FOnRecordChanged) FOnRecordChanged();
+  if (OnRecordChanged) OnRecordChanged();
 }
 
 void TDBGridView::resizeEvent(QResizeEvent* event) {

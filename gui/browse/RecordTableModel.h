@@ -68,7 +68,7 @@ class TDBGridView : public QTableView {
   void TitleClick(int column);
 
   /// Called after the table's cursor followed the view's current row.
-  std::function<void()> FOnRecordChanged;
+  std::function<void()> OnRecordChanged;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

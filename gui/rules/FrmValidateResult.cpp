@@ -135,7 +135,7 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   auto* body = new QHBoxLayout();
   DBGridValidationResult = new TDBGridView(grid, this, true);
   DBGridValidationResult->setObjectName("DBGridValidationResult");
-  DBGridValidationResult->FOnRecordChanged = [this] { UpdateButtons(); };
+  DBGridValidationResult->OnRecordChanged = [this] { UpdateButtons(); };
   body->addWidget(DBGridValidationResult, 1);
   ScrollBoxRules = new QScrollArea(this);
   ScrollBoxRules->setObjectName("ScrollBoxRules");

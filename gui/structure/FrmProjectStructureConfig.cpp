@@ -125,7 +125,7 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   DBGridFileDef->setItemDelegate(new TNodeNameDelegate(DBGridFileDef, 0));
   DBGridFileDef->verticalHeader()->setDefaultSectionSize(20);
   DBGridFileDef->setContextMenuPolicy(Qt::CustomContextMenu);
-  DBGridFileDef->FOnRecordChanged = [this] { ShowDefinition(); };
+  DBGridFileDef->OnRecordChanged = [this] { ShowDefinition(); };
   connect(DBGridFileDef, &QWidget::customContextMenuRequested, this, &TFormProjectStructureConfig::ShowContextMenu);
   connect(DBGridFileDef, &QTableView::doubleClicked, this, [this] { SetEnableInput(true); });
   structureLayout->addWidget(DBGridFileDef, 1);

@@ -71,7 +71,7 @@ TFormProjectStructureExample::TFormProjectStructureExample(QWidget* owner) : QDi
   DBGridExample = new TDBGridView(exampleGrid, this);
   DBGridExample->setItemDelegate(new TNodeNameDelegate(DBGridExample, 0));
   DBGridExample->verticalHeader()->setDefaultSectionSize(20);
-  DBGridExample->FOnRecordChanged = [this] { ShowValues(); };
+  DBGridExample->OnRecordChanged = [this] { ShowValues(); };
   grids->addWidget(DBGridExample, 2);
   TDBGridListItem& valueGrid = FGridList.Add("DBGridValues", FDataSetParam, "", "", false);
   valueGrid.AddColumn("param_name", "Name", nullptr, 150);

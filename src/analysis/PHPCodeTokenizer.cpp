@@ -131,23 +131,23 @@ TPHPCodeTokenizer::TPHPCodeTokenizer() {
   }
 }
 
-void TPHPCodeTokenizer::AddCharTokens(std::string_view Code, TTokenList& TokenList, int32_t& lineCount) {
+void TPHPCodeTokenizer::AddCharTokens(std::string_view code, TTokenList& tokenList, int32_t& lineCount) {
   lineCount = 0;
   size_t start = 0;
-  const size_t n = Code.size();
+  const size_t n = code.size();
   auto addLine = [&](size_t from, size_t to) {
     ++lineCount;
-    std::string_view line = Code.substr(from, to - from);
+    std::string_view line = code.substr(from, to - from);
     if (!HasText(line)) return;
     for (size_t i = 0; i < line.size(); ++i)
-      TokenList.Add(lineCount, std::string(1, line[i]), "char", static_cast<uint32_t>(i + 1));
+      tokenList.Add(lineCount, std::string(1, line[i]), "char", static_cast<uint32_t>(i + 1));
   };
   size_t i = 0;
   while (i < n) {
-    const char c = Code[i];
+    const char c = code[i];
     if (c == '\r' || c == '\n') {
       addLine(start, i);
-      i += (c == '\r' && i + 1 < n && Code[i + 1] == '\n') ? 2 : 1;
+      i += (c == '\r' && i + 1 < n && code[i + 1] == '\n') ? 2 : 1;
       start = i;
     } else {
       ++i;

@@ -495,18 +495,18 @@ inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c,
 inline size_t WordEnd(const char* s, size_t e, size_t n);
 }  // namespace
 
-void TPHPCompactTokenizer::AddWordTokensFrom(size_t pos, int32_t lineNr, size_t LineStart, bool LineHasText,
+void TPHPCompactTokenizer::AddWordTokensFrom(size_t pos, int32_t lineNr, size_t lineStart, bool lineHasText,
                                              int32_t& lineCount) {
   // The lines that hold text; the others add no token. The first line starts at Pos, its
-  // characters are counted from LineStart.
+  // characters are counted from lineStart.
   lineCount = lineNr - 1;
   FLines.clear();
   const size_t n = FCode.size();
   bool first = true;
   auto addLine = [&](size_t from, size_t to) {
     ++lineCount;
-    const size_t base = first ? LineStart : from;
-    const bool force = first && LineHasText;
+    const size_t base = first ? lineStart : from;
+    const bool force = first && lineHasText;
     first = false;
     if (force) {
       FLines.push_back(TLine{from, to, lineCount, base});
@@ -1188,9 +1188,9 @@ void TPHPCompactTokenizer::Emit(TTokenList& tokenList, const TTok& t, bool skipW
 // the head are final for pass 3 already (pass 3 changes only the head and what follows), and
 // pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
 // than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
-void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool skipWhitespace) {
-  TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-  auto emit = [&](const TTok& t) { Emit(TokenList, t, skipWhitespace); };
+void TPHPCompactTokenizer::FinishInto(TTokenList& tokenList, bool skipWhitespace) {
+  tokenList.Reserve(static_cast<int32_t>(FIn.size()));
+  auto emit = [&](const TTok& t) { Emit(tokenList, t, skipWhitespace); };
   // For the parser's list (without whitespace, with the tables, which give the check too) the
   // usual token is put in here, without the general way of Emit.
   const bool direct = skipWhitespace && FIndex;
@@ -1241,7 +1241,7 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool skipWhitespace
       continue;
     }
     if (direct && !ws && head.Str < 0) {  // the usual token, as Emit puts it in
-      EmitSlice(TokenList, head);
+      EmitSlice(tokenList, head);
       FEmittedAny = true;
       continue;
     }

@@ -173,9 +173,9 @@ class TPHPCompactTokenizer {
   template <void (TPHPCompactTokenizer::*Pass)()>
   void RunPass(int32_t loopNr, TPHPCodeTokenizer* reporter, size_t from = 0);
   void AddCharTokens(int32_t& lineCount);
-  /// AddCharTokens and pass 1 in one sweep over the text from Pos on (line LineNr, which starts
-  /// at LineStart), appended to the records (the same tokens as the two in turn). LineHasText:
-  /// that line holds text (its records before Pos were made).
+  /// AddCharTokens and pass 1 in one sweep over the text from pos on (line lineNr, which starts
+  /// at lineStart), appended to the records (the same tokens as the two in turn). lineHasText:
+  /// that line holds text (its records before pos were made).
   void AddWordTokensFrom(size_t pos, int32_t lineNr, size_t lineStart, bool lineHasText, int32_t& lineCount);
   /// AddCharTokens and passes 1 and 2 in one sweep over the text, with whitespace as runs
   /// (kWsRun), or as marks with FWsFlags. At a heredoc mark ("<<<" where pass 2 would meet

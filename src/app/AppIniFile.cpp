@@ -99,27 +99,27 @@ bool TAppIniFile::ValueExists(std::string_view section, std::string_view key) co
   return sectionLine >= 0 && FindKey(sectionLine, key) >= 0;
 }
 
-std::string TAppIniFile::ReadString(std::string_view section, std::string_view key, std::string_view Default) const {
+std::string TAppIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   const long sectionLine = FindSection(section);
   const long line = sectionLine < 0 ? -1 : FindKey(sectionLine, key);
-  if (line < 0) return std::string(Default);
+  if (line < 0) return std::string(defaultValue);
   std::string_view lineKey, value;
   KeyLine(FLines[static_cast<size_t>(line)], lineKey, value);
   return UnquoteValue(value);
 }
 
-int TAppIniFile::ReadInteger(std::string_view section, std::string_view key, int Default) const {
-  if (!ValueExists(section, key)) return Default;
+int TAppIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+  if (!ValueExists(section, key)) return defaultValue;
   const std::string text = ReadString(section, key, "");
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i == text.size()) return Default;
+  if (i == text.size()) return defaultValue;
   for (size_t j = i; j < text.size(); ++j) {
-    if (text[j] < '0' || text[j] > '9') return Default;
+    if (text[j] < '0' || text[j] > '9') return defaultValue;
   }
   errno = 0;
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return Default;
+  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return defaultValue;
   return static_cast<int>(value);
 }
 

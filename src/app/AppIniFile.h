@@ -19,11 +19,11 @@ class TAppIniFile {
 
   /// True when the section holds the key (the first section of that name counts).
   bool ValueExists(std::string_view section, std::string_view key) const;
-  /// The value of the key in the first section of that name; `Default` when there is none.
-  std::string ReadString(std::string_view section, std::string_view key, std::string_view Default) const;
-  /// The value as a decimal 32-bit integer with optional sign; `Default` when the key is missing
+  /// The value of the key in the first section of that name; `defaultValue` when there is none.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  /// The value as a decimal 32-bit integer with optional sign; `defaultValue` when the key is missing
   /// or its value is not such an integer.
-  int ReadInteger(std::string_view section, std::string_view key, int Default) const;
+  int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
   /// Sets the key's value: the key's first line in the section is replaced, a missing key is
   /// added after the section's last key line, a missing section is added at the end.

@@ -274,7 +274,7 @@ void TCSFileToDatasetConverter::AddTraitUses(const TCSTypeObject& typeObject, co
   }
 }
 
-void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum& Enum, std::int64_t fileId,
+void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum& csEnum, std::int64_t fileId,
                                             int& functionNr) {
   FEnumTotals.Clear();
   TActiveRecord& r = FRecords.Enum();
@@ -282,43 +282,43 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum
   B(r, "has_description", false);
   S(r, "description", "");
   B(r, "dependency_done", false);
-  SetDescription(r, Enum.DocComment);
-  SaveCommentList(Enum.CommentList, fileId, Enum.Name, "E", "", 0);
-  I(r, "line_count", Enum.LineCount);
-  I(r, "token_count", Enum.TokenCount);
-  SetPosition(r, fileId, Enum);
-  SetName(r, Enum.Name);
-  B(r, "name_has_postfix", EndsWithLower(Enum.Name, "enum"));
+  SetDescription(r, csEnum.DocComment);
+  SaveCommentList(csEnum.CommentList, fileId, csEnum.Name, "E", "", 0);
+  I(r, "line_count", csEnum.LineCount);
+  I(r, "token_count", csEnum.TokenCount);
+  SetPosition(r, fileId, csEnum);
+  SetName(r, csEnum.Name);
+  B(r, "name_has_postfix", EndsWithLower(csEnum.Name, "enum"));
   S(r, "namespace", space.NameSpace);
   B(r, "is_vendor", FIsVendor);
-  B(r, "is_backed", Enum.IsBacked);
-  S(r, "enum_type", Enum.EnumType);
-  I(r, "interface_count", static_cast<std::int64_t>(Enum.ImplementList.size()));
-  I(r, "value_count", Enum.ValueList.Count());
-  I(r, "method_count", Enum.FunctionList.Count());
-  I(r, "trait_count", Enum.UseTraitList.Count());
+  B(r, "is_backed", csEnum.IsBacked);
+  S(r, "enum_type", csEnum.EnumType);
+  I(r, "interface_count", static_cast<std::int64_t>(csEnum.ImplementList.size()));
+  I(r, "value_count", csEnum.ValueList.Count());
+  I(r, "method_count", csEnum.FunctionList.Count());
+  I(r, "trait_count", csEnum.UseTraitList.Count());
   r.Post();
   const std::int64_t enumId = r.FieldByName("id").AsInteger();
 
-  HandleFunctionList(fileId, FEnumTotals, Enum, space, functionNr, "enum");
+  HandleFunctionList(fileId, FEnumTotals, csEnum, space, functionNr, "enum");
   r.Edit();
   I(r, "logic_token_count", FEnumTotals.LogicTokenCount);
-  F(r, "structure_logic_factor", GetStructureLogicFactor(Enum.TokenCount, FEnumTotals.LogicTokenCount));
+  F(r, "structure_logic_factor", GetStructureLogicFactor(csEnum.TokenCount, FEnumTotals.LogicTokenCount));
   I(r, "control_flow_statement_condition_count", FEnumTotals.ControlFlowStatementConditionCount);
   I(r, "token_surface", FEnumTotals.TokenSurface);
   r.Post();
 
-  AddImplements(Enum, space, 0, enumId);
-  AddTraitUses(Enum, space, fileId, 0, enumId, 0, true);
+  AddImplements(csEnum, space, 0, enumId);
+  AddTraitUses(csEnum, space, fileId, 0, enumId, 0, true);
   TActiveRecord& c = FRecords.Const();
-  for (const TCSEnumValue& value : Enum.ValueList) {
+  for (const TCSEnumValue& value : csEnum.ValueList) {
     c.Append();
     SetPosition(c, fileId, value);
     SetName(c, value.Name);
     B(c, "is_vendor", FIsVendor);
     S(c, "value", value.Value);
     S(c, "object_type", "E");
-    S(c, "object_name", Enum.Name);
+    S(c, "object_name", csEnum.Name);
     B(c, "is_magic", false);
     B(c, "has_access_modifier", false);
     S(c, "access", "");
@@ -327,30 +327,30 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum
   FFileTotals.Add(FEnumTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSClass& Class, std::int64_t fileId,
+void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSClass& csClass, std::int64_t fileId,
                                              int& functionNr) {
   TActiveRecord& r = FRecords.Class();
   r.Append();
-  SetPosition(r, fileId, Class);
+  SetPosition(r, fileId, csClass);
   S(r, "namespace", space.NameSpace);
-  SetName(r, Class.Name);
+  SetName(r, csClass.Name);
   B(r, "is_vendor", FIsVendor);
-  S(r, "extends_namespace", GetNameSpace(Class.Extends));
-  S(r, "extends_class_name", GetName(Class.Extends));
-  B(r, "is_abstract", Class.IsAbstract);
-  B(r, "is_final", Class.IsFinal);
-  B(r, "is_readonly", Class.IsReadOnly);
+  S(r, "extends_namespace", GetNameSpace(csClass.Extends));
+  S(r, "extends_class_name", GetName(csClass.Extends));
+  B(r, "is_abstract", csClass.IsAbstract);
+  B(r, "is_final", csClass.IsFinal);
+  B(r, "is_readonly", csClass.IsReadOnly);
   B(r, "dependency_done", false);
   for (const char* field : {"dependency_count", "related_dependency_count", "parent_count", "public_method_count",
                             "protected_method_count", "private_method_count", "static_method_count"})
     I(r, field, 0);
-  I(r, "method_count", Class.FunctionList.Count());
-  I(r, "property_count", Class.PropertyList.Count());
+  I(r, "method_count", csClass.FunctionList.Count());
+  I(r, "property_count", csClass.PropertyList.Count());
   // The declared properties by visibility (as written, in any case; none written is public)
   // and the static ones.
   std::int64_t propertiesOf[3] = {0, 0, 0};  // public, protected, private
   std::int64_t staticProperties = 0;
-  for (const TCSProperty& property : Class.PropertyList) {
+  for (const TCSProperty& property : csClass.PropertyList) {
     const std::string access = tavik_lower(property.Access);
     ++propertiesOf[access == "private" ? 2 : access == "protected" ? 1 : 0];
     if (property.IsStatic) ++staticProperties;
@@ -365,11 +365,11 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSCla
   r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
-  SetDescription(r, Class.DocComment);
-  AddImplements(Class, space, classId, 0);
-  I(r, "interface_count", static_cast<std::int64_t>(Class.ImplementList.size()));
+  SetDescription(r, csClass.DocComment);
+  AddImplements(csClass, space, classId, 0);
+  I(r, "interface_count", static_cast<std::int64_t>(csClass.ImplementList.size()));
   TActiveRecord& c = FRecords.Const();
-  for (const TCSConst& item : Class.ConstList) {
+  for (const TCSConst& item : csClass.ConstList) {
     c.Append();
     SetPosition(c, fileId, item);
     SetName(c, item.Name);
@@ -378,18 +378,18 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSCla
     S(c, "access", item.Access);
     B(c, "has_access_modifier", item.HasAccessModifier);
     S(c, "object_type", "C");
-    S(c, "object_name", Class.Name);
+    S(c, "object_name", csClass.Name);
     c.Post();
   }
-  I(r, "trait_count", Class.UseTraitList.Count());
-  AddTraitUses(Class, space, fileId, classId, 0, 0, true);
-  SaveCommentList(Class.CommentList, fileId, Class.Name, "C", "", 0);
-  for (const TCSProperty& property : Class.PropertyList) AddClassProperty(space, property, Class.Name, fileId);
+  I(r, "trait_count", csClass.UseTraitList.Count());
+  AddTraitUses(csClass, space, fileId, classId, 0, 0, true);
+  SaveCommentList(csClass.CommentList, fileId, csClass.Name, "C", "", 0);
+  for (const TCSProperty& property : csClass.PropertyList) AddClassProperty(space, property, csClass.Name, fileId);
 
   FClassTotals.Clear();
-  HandleFunctionList(fileId, FClassTotals, Class, space, functionNr, "class");
+  HandleFunctionList(fileId, FClassTotals, csClass, space, functionNr, "class");
   const TCodeTotals& t = FClassTotals;
-  SetTypeTotals(r, Class, t);
+  SetTypeTotals(r, csClass, t);
   I(r, "protected_method_count", t.ProtectedMethodCount);
   I(r, "private_method_count", t.PrivateMethodCount);
   I(r, "static_method_count", t.StaticMethodCount);

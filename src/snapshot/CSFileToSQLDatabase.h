@@ -143,8 +143,8 @@ class TCSFileToDatasetConverter {
     bool IsGlobal = false;
   };
 
-  void ConvertEnum(const TCSSpace& space, const TCSEnum& Enum, std::int64_t fileId, int& functionNr);
-  void ConvertClass(const TCSSpace& space, const TCSClass& Class, std::int64_t fileId, int& functionNr);
+  void ConvertEnum(const TCSSpace& space, const TCSEnum& csEnum, std::int64_t fileId, int& functionNr);
+  void ConvertClass(const TCSSpace& space, const TCSClass& csClass, std::int64_t fileId, int& functionNr);
   void ConvertTrait(const TCSSpace& space, const TCSTrait& trait, std::int64_t fileId, int& functionNr);
   void ConvertInterface(const TCSSpace& space, const TCSInterface& interface, std::int64_t fileId, int& functionNr);
   void AddClassProperty(const TCSSpace& space, const TCSProperty& property, const std::string& className,

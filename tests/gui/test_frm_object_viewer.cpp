@@ -213,7 +213,6 @@ class TestFrmObjectViewer : public QObject {
     TDialogRecorder dialogs;
     QString dot, dotDepth1, svgTitle, notice, collapsedNotice, collapsedDot;
     bool busyAtOnce = false, svgValid = false, zoomed = false, fits = false;
-    QSize pngSize;
     QString svgFile = FTemp->filePath("model.svg"), pngFile = FTemp->filePath("model.png");
     OpenType("Class", "Model", [&](TFormObjectViewer& v) {
       v.show();

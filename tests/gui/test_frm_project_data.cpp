@@ -383,9 +383,9 @@ class TestFrmProjectData : public QObject {
       bool NextPrev = false;
     } seen;
     QStringList started;
-    d.FShowCodeViewer = [&seen, &started](TFormCodeFileViewer& v) {
-      v.FTokenizerCloseMs = 5;
-      v.FStartProgram = [&started](const QString& program, const QStringList& arguments, const QString&) {
+    d.ShowCodeViewer = [&seen, &started](TFormCodeFileViewer& v) {
+      v.TokenizerCloseMs = 5;
+      v.StartProgram = [&started](const QString& program, const QStringList& arguments, const QString&) {
         started << program << arguments;
         return true;
       };
@@ -402,7 +402,7 @@ class TestFrmProjectData : public QObject {
       seen.TokenLine = v.TokenData().FDataSetToken.FieldByName("line_nr").AsInteger();
       // The desktop's program opens the file; PhpStorm is told the line.
       for (const char* program : {"/usr/bin/gedit", "/opt/PhpStorm/bin/phpstorm.sh", ""}) {
-        v.FDesktopProgramOf = [program](const QString&) { return QString(program); };
+        v.DesktopProgramLookup = [program](const QString&) { return QString(program); };
         v.ButtonOpenFile->click();
       }
       v.ButtonNext->click();
@@ -443,7 +443,7 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(ColumnTexts("Method", 0), QStringList({"total", "stop", "run", "load"}));
     QStringList lines;
     QString fileName, line;
-    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
+    d.ShowCodeViewer = [&](TFormCodeFileViewer& v) {
       lines << v.DBGridCode->currentIndex().data().toString();
       v.ButtonNext->click();  // "run", the next row of the grid
       lines << v.DBGridCode->currentIndex().data().toString();
@@ -465,7 +465,7 @@ class TestFrmProjectData : public QObject {
 
     // A type opens the object viewer on its code.
     lines.clear();
-    d.FShowCodeViewer = [&](TFormCodeFileViewer&) { lines << "code viewer"; };
+    d.ShowCodeViewer = [&](TFormCodeFileViewer&) { lines << "code viewer"; };
     d.ShowObjectViewer = [&](TFormObjectViewer& v) {
       lines << v.windowTitle() << v.CodeViewer().windowTitle()
             << v.CodeViewer().DBGridCode->currentIndex().data().toString();
@@ -480,7 +480,7 @@ class TestFrmProjectData : public QObject {
     TFormProjectData& d = Data();
     QString message, line;
     bool copyLine = true, next = true, prev = true, tokens = true;
-    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
+    d.ShowCodeViewer = [&](TFormCodeFileViewer& v) {
       message = v.PanelErrorMsg->text();
       line = v.DBGridCode->currentIndex().data().toString();
       tokens = v.CheckBoxShowTokens->isEnabled();
@@ -556,9 +556,9 @@ class TestFrmProjectData : public QObject {
     TDialogRecorder dialogs;
     TFormProjectData& d = Data();
     QTemporaryDir temp;
-    d.FTempDir = temp.path();
+    d.TempDir = temp.path();
     QStringList started;
-    d.FStartProgram = [&started](const QString& program, const QStringList& arguments, const QString& dir) {
+    d.StartProgram = [&started](const QString& program, const QStringList& arguments, const QString& dir) {
       started << program << arguments << dir;
       return true;
     };

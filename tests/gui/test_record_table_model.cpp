@@ -136,7 +136,7 @@ class TestRecordTableModel : public QObject {
   void titleClickSortsAndTheCursorFollowsTheView() {
     TDBGridView view(*FGrid, nullptr);
     int changes = 0;
-    view.FOnRecordChanged = [&changes] { ++changes; };
+    view.OnRecordChanged = [&changes] { ++changes; };
     view.horizontalHeader()->sectionClicked(colSize);
     QCOMPARE(Names(*view.model()), QStringList({"Cart", "User{name}Controller", "Basket"}));
     QVERIFY(view.model()->headerData(colSize, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
