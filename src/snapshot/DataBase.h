@@ -33,6 +33,7 @@ namespace vintrel {
 class TRecordTable;
 class TActiveRecord;
 class TDataSetBase;
+struct TBatchRow;
 
 /// Errors of the database access that reach the caller: record writes, loads, queries.
 /// The message is the server's text (or the writer's own for a record in a wrong state).
@@ -209,6 +210,9 @@ class TDataBase {
   /// Whether held rows may travel as one prepared statement executed for an array of rows
   /// (MariaDB servers); otherwise, or when the server cannot, as multi-row statements.
   void SetArrayBinding(bool allowed) { FArrayBinding = allowed; }
+  /// Whether held rows may be appended by LOAD DATA LOCAL INFILE, fed from memory (when the
+  /// server allows it); otherwise they travel as the statements above. The rows are the same.
+  void SetLocalInfile(bool allowed) { FLocalInfileAllowed = allowed; }
   /// Rows and updates held, not yet written.
   std::size_t PendingCount() const;
 
@@ -262,7 +266,20 @@ class TDataBase {
   void FlushPending();
   void FlushBatch(TBatch& batch);
 
+  struct TLocalInfile;
+  /// Sets the connection's local-infile handler, which serves only the rows of LoadRows.
+  void InstallLocalInfile(MYSQL* connection);
+  bool LocalInfileUsable() const;
+  /// Appends `rows` to `tableName` by one LOAD DATA LOCAL INFILE of the columns `columns`
+  /// (indexes into `columnNames`, all set by every row). False with LastError() set, also
+  /// when the server skipped a row or warned.
+  bool LoadRows(const std::string& tableName, const std::vector<std::string>& columnNames,
+                const std::vector<std::size_t>& columns, const std::vector<const TBatchRow*>& rows);
+
   std::unique_ptr<TBatch> FBatch;
+  std::unique_ptr<TLocalInfile> FLocalInfile;
+  bool FLocalInfileAllowed = true;
+  bool FServerLocalInfile = false;  ///< the server takes LOAD DATA LOCAL
   TStats FStats;
   int FTimerDepth = 0;
   bool FArrayBinding = true;

@@ -63,6 +63,27 @@ struct TDataBase::TBatch {
   void ClearPending();
 };
 
+/// The local-infile handler of the connection (DataBaseLocalInfile.cpp): the rows of the
+/// LOAD DATA statement that is running, encoded while the server reads them.
+struct TDataBase::TLocalInfile {
+  const std::vector<std::size_t>* Columns = nullptr;  ///< null: no statement of ours is running
+  const std::vector<const TBatchRow*>* Rows = nullptr;
+  std::size_t NextRow = 0;
+  std::string Pending;  ///< encoded rows not yet handed over, from `Offset`
+  std::size_t Offset = 0;
+  std::string Error;
+
+  void EncodeRow(const TBatchRow& row);
+  /// Up to `size` bytes of the encoded rows; 0 at the end.
+  int Read(char* buffer, unsigned size);
+
+  // The connector's callbacks; the user data is the object itself.
+  static int Init(void** handle, const char* name, void* userData);
+  static int ReadCallback(void* handle, char* buffer, unsigned int size);
+  static void End(void* handle);
+  static int ErrorCallback(void* handle, char* message, unsigned int size);
+};
+
 /// Adds the time from construction to destruction to the statistics of the outermost timed
 /// operation (nested operations are not counted twice).
 struct TDataBase::TTimer {

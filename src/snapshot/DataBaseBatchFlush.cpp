@@ -48,6 +48,17 @@ std::map<std::vector<bool>, std::vector<const TBatchRow*>> UpdatesByColumns(cons
   return groups;
 }
 
+/// The appended rows of `table`, grouped by the columns they set, in their order within a group.
+std::map<std::vector<bool>, std::vector<const TBatchRow*>> RowsByColumns(const TBatchTable& table) {
+  std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+  for (const TBatchRow& row : table.Rows) {
+    std::vector<bool> key = row.IsSet;
+    key.resize(table.Columns.size(), false);
+    groups[key].push_back(&row);
+  }
+  return groups;
+}
+
 }  // namespace
 
 void TDataBase::FlushBatch(TBatch& batch) {
@@ -191,7 +202,21 @@ void TDataBase::FlushBatch(TBatch& batch) {
     return true;
   };
 
+  const bool load = LocalInfileUsable();
   for (TBatchTable& table : tables) {
+    if (load && !table.Rows.empty()) {
+      // Appended rows as data, one LOAD DATA per set of columns; updates as below.
+      const std::size_t idColumn = table.ColumnIndex.at("id");
+      TBatchTable& held = batch.Tables[table.Name];
+      for (const auto& [key, rows] : RowsByColumns(table)) {
+        std::vector<std::size_t> columns;
+        for (std::size_t c = 0; c < key.size(); ++c)
+          if (key[c]) columns.push_back(c);
+        if (!LoadRows(table.Name, table.Columns, columns, rows)) fail();
+        for (const TBatchRow* row : rows) held.MarkWritten(row->Cells[idColumn].Int);
+      }
+      table.Rows.clear();
+    }
     if (bulk) {
       const std::string quoted = QuoteIdentifier(table.Name);
       // Inserts: every column some row sets, rows in chunks.

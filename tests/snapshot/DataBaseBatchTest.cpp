@@ -74,9 +74,23 @@ class DataBaseBatchTest : public test::TConnectedDatabaseTest {
       r.FieldByName("name").SetAsString("ten");
     });
     append([&] { r.FieldByName("flag").SetAsBoolean(false); });  // id 11
+    // Texts with what LOAD DATA's format uses as markup: separators, escapes, its NULL.
+    append([&] {
+      r.FieldByName("name").SetAsString("\\N");
+      r.FieldByName("note").SetAsString(std::string("a\tb\\t\\\nc\r\0d\\", 12) + "\\N\t");
+    });
+    append([&] {
+      r.FieldByName("name").SetAsString("");
+      r.FieldByName("note").SetAsString("\t");
+    });
     EXPECT_THROW(append([&] { r.FieldByName("id").SetAsInteger(3); }), EDataBaseError)
         << "an id given twice fails as a single write does";
     edit(11, [&] { r.FieldByName("name").SetAsString("last"); });
+  }
+
+  /// LOAD DATA statements the server has run on this connection.
+  std::int64_t LoadStatements() {
+    return std::stoll(FDb.QueryRows("SHOW SESSION STATUS LIKE 'Com_load'").at(0).Values.at(1));
   }
 
   TRows Dump(const std::string& table) {
@@ -88,11 +102,17 @@ TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
   WriteSequence("single_rows");
   const TDataBase::TStats single = FDb.Stats();
   const TRows rows = Dump("single_rows");
-  // Multi-row statements first, then array binding.
-  for (bool arrays : {false, true}) {
-    SCOPED_TRACE(arrays ? "array binding" : "multi-row statements");
+  // Multi-row statements, array binding, then appended rows loaded as data.
+  const struct {
+    const char* Name;
+    bool Arrays, LocalInfile;
+  } ways[] = {{"multi-row statements", false, false}, {"array binding", true, false}, {"LOAD DATA", true, true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
     ASSERT_TRUE(FDb.ExecSql("DELETE FROM batch_rows"));
-    FDb.SetArrayBinding(arrays);
+    FDb.SetArrayBinding(way.Arrays);
+    FDb.SetLocalInfile(way.LocalInfile);
+    const std::int64_t loadsBefore = LoadStatements();
     FDb.ResetStats();
     FDb.BeginBatch();
     WriteSequence("batch_rows");
@@ -101,11 +121,28 @@ TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
     EXPECT_EQ(Dump("batch_rows"), rows);
     EXPECT_EQ(FDb.Stats().RowsInserted, single.RowsInserted);
     EXPECT_EQ(FDb.Stats().RowsUpdated, single.RowsUpdated);
+    EXPECT_EQ(LoadStatements() > loadsBefore, way.LocalInfile);
   }
-  EXPECT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "10", "NULL", "NULL", "second\r\nline"}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "bb", "21", "NULL", "NULL", "NULL"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "much", "NULL", "1", "0.50", "caf\xC3\xA9"}));
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"12", "\\N", "NULL", "NULL", "NULL",
+                                               std::string("a\tb\\t\\\nc\r\0d\\", 12) + "\\N\t"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"13", "", "NULL", "NULL", "NULL", "\t"}));
+}
+
+// The connection's local-infile handler serves only the rows of the program's own LOAD DATA:
+// a statement that asks for a file (or a server that asks for one) gets nothing.
+TEST_F(DataBaseBatchTest, LocalInfileServesNoFile) {
+  for (const std::string& name : {std::string("/etc/passwd"), std::string("vintrel-rows")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FDb.ExecSql("LOAD DATA LOCAL INFILE '" + name + "' INTO TABLE single_rows (note)"));
+    EXPECT_NE(FDb.LastError().find("Refused"), std::string::npos) << FDb.LastError();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM single_rows")[0][0], "0");
+  }
+  // The connection stays of use.
+  EXPECT_TRUE(FDb.ExecSql("INSERT INTO single_rows (note) VALUES ('x')")) << FDb.LastError();
 }
 
 TEST_F(DataBaseBatchTest, ManyRowsTravelInFewStatementsAndALostServerIsReported) {
