@@ -13,6 +13,7 @@
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileNodeStorage.h"
 #include "util/TavikFileHelper.h"
 #include "util/Utf8.h"
@@ -49,7 +50,6 @@ TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNode
     : FRecords(Records),
       FNodes(Nodes),
       FProjectDir(std::move(ProjectDir)),
-      FAnalyser(std::make_unique<TPHPCodeToCSFileConverter>()),
       FConverter(std::make_unique<TCSFileToDatasetConverter>(Records, VendorDirs, UseVendorSubDir)) {
   for (char& c : FProjectDir)
     if (c == '\\') c = '/';
@@ -140,14 +140,28 @@ std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t 
 bool TFileListImporter::Execute(const TTavikFiles& Files) {
   FErrorFileCount = 0;
   FPhpFileCount = 0;
+  // The entries that are PHP files to analyse, in order; the walk below takes their models in
+  // the same order.
+  std::vector<std::string> names(Files.size());
+  std::vector<TFileAnalysisQueue::TJob> jobs;
+  for (std::size_t i = 0; i < Files.size(); ++i) {
+    names[i] = RelativeName(Files[i].Path);
+    if (IsPhpJob(Files[i], names[i])) jobs.push_back({Files[i].Path, names[i]});
+  }
+  TFileAnalysisQueue analysis(
+      std::move(jobs), FAnalysisThreads, FAnalysisWindow,
+      [this](const TFileAnalysisQueue::TJob& Job, TPHPCodeToCSFileConverter& Analyser) {
+        return AnalysePhpFile(Job.Path, Job.Name, Analyser);
+      });
+
   std::string previous;
   for (std::size_t i = 0; i < Files.size(); ++i) {
     const TTavikFile& entry = Files[i];
     if (FOnProgress) FOnProgress(static_cast<int>(i), previous);
     if (FStopToken != nullptr && FStopToken->StopRequested()) return false;
-    const std::string name = RelativeName(entry.Path);
+    const std::string& name = names[i];
     previous = name;
-    if (Utf8Length(ToValidUtf8(name)) > MaxPathChars) {
+    if (!PathFits(name)) {
       // Cut to its column it would name another file: not stored at all.
       EntryError(name, kPathTooLong);
       continue;
@@ -157,20 +171,32 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
       if (!entry.Error.empty()) EntryError(name, entry.Error);
       continue;
     }
+    TFileAnalysisQueue::TResult analysed;
+    if (IsPhpJob(entry, name)) analysed = analysis.Next();
     struct stat st {};
     if (stat(entry.Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
       // Gone since the scan: reported and counted; the other entries are still imported.
       ++FErrorFileCount;
       if (FOnFileNotFound) FOnFileNotFound(name);
+      analysis.Done(std::move(analysed));
       continue;
     }
     if (entry.Extension != ".php") {
       FNodes.AddFile(name, 0);
       continue;
     }
-    ImportPhpFile(entry.Path, name);
+    ++FPhpFileCount;
+    if (!analysed.File) throw std::runtime_error(analysed.Error);  // as the analysis in place would
+    ImportPhpFile(*analysed.File);
+    analysis.Done(std::move(analysed));
   }
   return true;
+}
+
+bool TFileListImporter::PathFits(const std::string& Name) { return Utf8Length(ToValidUtf8(Name)) <= MaxPathChars; }
+
+bool TFileListImporter::IsPhpJob(const TTavikFile& Entry, const std::string& Name) {
+  return !Entry.IsDir && Entry.Extension == ".php" && PathFits(Name);
 }
 
 void TFileListImporter::ImportDir(const std::string& Name) {
@@ -196,8 +222,8 @@ void TFileListImporter::SkipFile(const std::string& Name, const std::string& Err
   if (FOnSkipFile) FOnSkipFile(Name, ErrorMsg);
 }
 
-void TFileListImporter::ImportPhpFile(const std::string& Path, const std::string& Name) {
-  ++FPhpFileCount;
+std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& Path, const std::string& Name,
+                                                            TPHPCodeToCSFileConverter& Analyser) const {
   auto file = std::make_unique<TCSFile>();
   file->Filename = Name;
   std::string bytes;
@@ -214,19 +240,24 @@ void TFileListImporter::ImportPhpFile(const std::string& Path, const std::string
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {
-    FAnalyser->FMaxCodeLength = FMaxFileChars;
-    FAnalyser->Execute(*file, file->Content);
+    Analyser.FMaxCodeLength = FMaxFileChars;
+    Analyser.Execute(*file, file->Content);
     // The text of a file the analysis refused for its size is not kept either.
     if (file->ErrorMsg == kFileTooLarge) file->Content.clear();
   }
-  if (!file->ErrorMsg.empty()) SkipFile(Name, file->ErrorMsg);
+  return file;
+}
+
+void TFileListImporter::ImportPhpFile(TCSFile& File) {
+  const std::string name = File.Filename;
+  if (!File.ErrorMsg.empty()) SkipFile(name, File.ErrorMsg);
   try {
-    FConverter->Execute(*file);
+    FConverter->Execute(File);
   } catch (const EDataBaseError&) {
     throw;  // the database is gone or refuses: the run ends
   } catch (const std::exception& e) {
     // One odd file does not end the run; what was written of it stays.
-    if (file->ErrorMsg.empty()) SkipFile(Name, e.what());
+    if (File.ErrorMsg.empty()) SkipFile(name, e.what());
   }
 }
 

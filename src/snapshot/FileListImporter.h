@@ -15,6 +15,7 @@
 namespace vintrel {
 
 class TActiveRecordRepository;
+class TCSFile;
 class TCSFileToDatasetConverter;
 class TFileNodeStorage;
 class TPHPCodeToCSFileConverter;
@@ -54,6 +55,11 @@ class TFileListImporter {
   std::size_t FMaxStoredChars = static_cast<std::size_t>(-1);
   /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
   static constexpr std::size_t MaxPathChars = 255;
+  /// Threads that read and analyse the PHP files ahead of the writing (TFileAnalysisQueue);
+  /// 0: each file is analysed when it is written. The rows and ids are the same either way.
+  int FAnalysisThreads = 0;
+  /// PHP files analysed ahead of the writing at most (with analysis threads).
+  std::size_t FAnalysisWindow = 32;
 
   /// Handles the entries in order; false when a stop was asked for. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
@@ -78,15 +84,24 @@ class TFileListImporter {
   static std::string ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes, std::string& Md5);
 
  private:
+  /// Whether a relative name fits the rows' columns.
+  static bool PathFits(const std::string& Name);
+  /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
+  /// is not).
+  static bool IsPhpJob(const TTavikFile& Entry, const std::string& Name);
   void ImportDir(const std::string& Name);
-  void ImportPhpFile(const std::string& Path, const std::string& Name);
+  /// Reads and analyses one PHP file into its model, the error of the file in ErrorMsg (file
+  /// size, server value size, analysis). Safe on any thread with a driver of its own.
+  std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& Path, const std::string& Name,
+                                          TPHPCodeToCSFileConverter& Analyser) const;
+  /// Writes the rows of an analysed PHP file.
+  void ImportPhpFile(TCSFile& File);
   void SkipFile(const std::string& Name, const std::string& ErrorMsg);
   void EntryError(const std::string& Name, const std::string& Message);
 
   TActiveRecordRepository& FRecords;
   TFileNodeStorage& FNodes;
   std::string FProjectDir;
-  std::unique_ptr<TPHPCodeToCSFileConverter> FAnalyser;
   std::unique_ptr<TCSFileToDatasetConverter> FConverter;
   int FErrorFileCount = 0;
   int FPhpFileCount = 0;

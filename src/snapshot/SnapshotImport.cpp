@@ -15,6 +15,7 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
+#include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/ProjectLock.h"
@@ -321,6 +322,8 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
                                FSettings.UseVendorSubdir);
     importer.FMaxFileChars = FSettings.MaxFileChars;
     importer.FMaxStoredChars = maxStoredChars;
+    importer.FAnalysisThreads =
+        FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
     importer.FStopToken = &StopToken();
     importer.FOnProgress = [&](int Index, const std::string& Name) { Progress(Index, total, Name); };
     importer.FOnSkipFile = [&](const std::string& Name, const std::string& ErrorMsg) {

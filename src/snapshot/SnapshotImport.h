@@ -42,6 +42,10 @@ struct TSnapshotImportSettings {
   bool Batch = true;
   /// PHP files with more characters are not analysed (and their text is not kept).
   std::size_t MaxFileChars = 150000;
+  /// Threads that read and analyse PHP files while the rows of earlier ones are written: -1
+  /// one per processor, 0 none (each file is analysed when its rows are written). The rows
+  /// and ids are the same either way.
+  int AnalysisThreads = -1;
 };
 
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
