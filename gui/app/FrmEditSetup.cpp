@@ -75,7 +75,7 @@ void TFormEditSetup::LoadFields() {
   SpinEditPort->setValue(db.Port);
   EditUserName->setText(QStr(db.UserName));
   EditPassword->setText(QStr(db.Password));
-  SpinEditMaxFileChars->setValue(FAppData->FConfig->FMaxFileChars);
+  SpinEditMaxFileChars->setValue(FAppData->FConfig->MaxFileChars);
   ButtonSave->setEnabled(true);
 }
 
@@ -96,7 +96,7 @@ void TFormEditSetup::CopyFieldsToConfig() {
 void TFormEditSetup::OnSave() {
   if (FAppData == nullptr) return;
   CopyFieldsToConfig();
-  FAppData->FConfig->FMaxFileChars = SpinEditMaxFileChars->value();
+  FAppData->FConfig->MaxFileChars = SpinEditMaxFileChars->value();
   const std::string error = FAppData->FConfig->Save();
   if (!error.empty()) {
     ShowMessage("Can't save the configuration", QStr(error));

@@ -48,7 +48,7 @@ TFormMain::TFormMain(const std::string& ConfigFileName, QWidget* parent) : QMain
   FAppData = std::make_unique<TAppData>(ConfigFileName);
   setWindowTitle("Vintrel - " + QStr(FAppData->FVersion));
   resize(1100, 720);
-  FOpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -240,7 +240,7 @@ void TFormMain::ShowWorkspace() {
 }
 
 void TFormMain::OpenLink(const QString& Address) {
-  if (!FOpenUrl || !FOpenUrl(QUrl(Address))) MessageBox(this, "Kon de link niet openen: " + Address);
+  if (!OpenUrl || !OpenUrl(QUrl(Address))) MessageBox(this, "Kon de link niet openen: " + Address);
 }
 
 }  // namespace vintrel::gui

@@ -54,7 +54,7 @@ class TFormMain : public QMainWindow {
   void OpenLink(const QString& Address);
 
   /// Opens an address with the desktop's handler; replaceable for tests.
-  std::function<bool(const QUrl&)> FOpenUrl;
+  std::function<bool(const QUrl&)> OpenUrl;
 
   QLabel* LabelWebSite = nullptr;
   QPushButton* ButtonSetup = nullptr;

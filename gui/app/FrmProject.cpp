@@ -215,8 +215,8 @@ void TFormProject::OnProjectOptions() {
 }
 
 void TFormProject::OnCreateSnapshot() {
-  if (FRunImport)
-    FRunImport();
+  if (RunImport)
+    RunImport();
   else
     ShowImportWindow();
   // Finished, stopped or failed: the workspace shows the snapshot that is stored now, never

@@ -44,7 +44,7 @@ class TFormProject : public QWidget {
   const QString& SummaryHtml() const { return FSummaryHtml; }
 
   /// Shows the import window modally; true when it closed with OK. Replaceable for tests.
-  std::function<bool()> FRunImport;
+  std::function<bool()> RunImport;
 
   QLabel* LabelProject = nullptr;
   QPushButton* ButtonProjectOptions = nullptr;

@@ -103,10 +103,10 @@ void RunImport(TFormMain& Window, const QString& OutputDir, const std::string& P
 
   auto importShot = std::make_shared<bool>(false);
   TFormProject& project = Window.FormProject();
-  project.FRunImport = [&Window, importShot, OutputDir] {
+  project.RunImport = [&Window, importShot, OutputDir] {
     TFormPHPCodeImportMain form(&Window.FormProject(), Window.AppData());
     // Progress reaches the window through queued signals: the form has been painted by then.
-    form.FOnFileProgressHook = [&form, importShot, OutputDir](int Index, int Total) {
+    form.OnFileProgressHook = [&form, importShot, OutputDir](int Index, int Total) {
       if (!*importShot && Index >= Total / 2) *importShot = Save(&form, OutputDir, "gui-import.png");
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });

@@ -32,7 +32,7 @@ class TLoaderEvents : public TOperationEvents {
     const std::string text = "loading dataset " + progress.Item;
     Post([this, number, text] {
       FForm.ProgressBar->setValue(number);
-      FForm.FShownTexts.push_back(text);
+      FForm.ShownTexts.push_back(text);
       FForm.LabelText->setText(QStr(text));
     });
   }
@@ -72,7 +72,7 @@ TFormCodeDataLoader::~TFormCodeDataLoader() {
 std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& Names) {
   FNames = Names;
   FError.clear();
-  FShownTexts.clear();
+  ShownTexts.clear();
   LabelText->clear();
   ProgressBar->setMaximum(1);
   ProgressBar->setValue(0);
@@ -80,7 +80,7 @@ std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& Names
     const QWidget* top = parentWidget()->window();
     move(top->geometry().center() - rect().center());
   }
-  QTimer::singleShot(FStartDelayMs, this, &TFormCodeDataLoader::Execute);
+  QTimer::singleShot(StartDelayMs, this, &TFormCodeDataLoader::Execute);
   exec();
   return FError;
 }
@@ -106,7 +106,7 @@ void TFormCodeDataLoader::reject() {
 void TFormCodeDataLoader::LoadFinished(const std::string& Error) {
   if (FWorker.joinable()) FWorker.join();
   FError = Error;
-  QTimer::singleShot(FCloseDelayMs, this, [this] { accept(); });
+  QTimer::singleShot(CloseDelayMs, this, [this] { accept(); });
 }
 
 }  // namespace vintrel::gui

@@ -30,10 +30,10 @@ class TFormCodeDataLoader : public QDialog {
   std::string ShowModal(const std::vector<std::string>& Names);
 
   /// Milliseconds before the load starts and after it ends (300; tests may shorten them).
-  int FStartDelayMs = 300;
-  int FCloseDelayMs = 300;
+  int StartDelayMs = 300;
+  int CloseDelayMs = 300;
   /// The texts the line showed during the last load, in order.
-  std::vector<std::string> FShownTexts;
+  std::vector<std::string> ShownTexts;
 
   QProgressBar* ProgressBar = nullptr;
   QLabel* LabelText = nullptr;

@@ -83,12 +83,12 @@ class TImportEvents : public TOperationEvents {
       p.Total = total;
       p.Name = progress.Item;
     });
-    if (FForm.FOnFileProgressHook) {
+    if (FForm.OnFileProgressHook) {
       // The window shows this very step before the hook acts; the worker waits for both.
       FForm.OnWindowThread(
           [this, index, total] {
             FForm.ShowProgress();
-            FForm.FOnFileProgressHook(index, total);
+            FForm.OnFileProgressHook(index, total);
           },
           true);
     }

@@ -4,6 +4,7 @@
 // through the window's receiver of the operation events;
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
 // same) asks the run to end.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <QDialog>
 #include <atomic>
 #include <mutex>
@@ -53,7 +54,7 @@ class TFormPHPCodeImportMain : public QDialog {
   /// Called at every file progress event of a run (index, total), after the window was
   /// updated, on the window's thread; while it runs the worker waits, so tests and the
   /// documentation pictures can act at a known point of a run.
-  std::function<void(int Index, int Total)> FOnFileProgressHook;
+  std::function<void(int Index, int Total)> OnFileProgressHook;
 
   QGroupBox* GroupFind = nullptr;
   QLabel* PanelFind = nullptr;

@@ -2,6 +2,7 @@
 // JSON form of the code-structure model: every field under its own name, lists as arrays in
 // insertion order, a missing close tag as null. The file's Content is left out. All text is
 // passed through ToValidUtf8, so the result always serialises.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <nlohmann/json.hpp>
 
 #include "analysis/PHPCodeStructure.h"

@@ -38,6 +38,7 @@
 // parameter's default value do not end the parameter list. The modifiers of a property or a
 // promoted parameter are found also before a nullable, qualified or union type, whose recorded
 // type stays the word that was found first walking back from the variable.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -7,6 +7,7 @@
 // Defaults: booleans false, numbers 0, strings empty, unless a field says otherwise.
 // Positions (LineNr, CharNr) count from 1 and are those of a token; "Last" positions give the
 // token where a construct ends.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>

@@ -78,7 +78,7 @@ void TPHPCodeToCSFileConverter::Execute(TCSFile& CSFile, std::string_view Code) 
     return static_cast<std::uint32_t>(ms.count());
   };
   try {
-    if (Code.size() > FMaxCodeLength) {
+    if (Code.size() > CodeLengthLimit) {
       CSFile.ErrorMsg = "File larger then 500kB";
       return;
     }

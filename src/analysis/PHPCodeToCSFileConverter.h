@@ -4,6 +4,7 @@
 // the PHP code block into a TCSSpace and records every failure in the file object instead of
 // raising it. The text is untrusted: whatever goes wrong inside tokenizing, checking or parsing
 // ends up in ErrorMsg (with ErrorLineNr / ErrorCharNr for parse errors); nothing escapes.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,10 +26,10 @@ using TPHPCodeToCSFileConverterProgressEvent =
 
 class TPHPCodeToCSFileConverter {
  public:
-  /// Texts longer than this are not analysed (the default of FMaxCodeLength).
+  /// Texts longer than this are not analysed (the default of CodeLengthLimit).
   static constexpr std::size_t MaxCodeLength = 150000;
   /// The limit in force; a setting of the configuration.
-  std::size_t FMaxCodeLength = MaxCodeLength;
+  std::size_t CodeLengthLimit = MaxCodeLength;
 
   /// Creates the tokenizer and the parser once; they are reused for every file.
   TPHPCodeToCSFileConverter();

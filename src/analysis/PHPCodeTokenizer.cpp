@@ -168,10 +168,10 @@ int32_t TPHPCodeTokenizer::ExecuteCompact(std::string_view Code, TTokenList& Tok
 int32_t TPHPCodeTokenizer::ExecuteWithoutWhitespace(std::string_view Code, TTokenList& TokenList,
                                                     TPHPTokenListValidator::TState* Check, TPHPCodeParserIndex* Index) {
   if (!FEngine) FEngine = std::make_unique<TPHPCompactTokenizer>();
-  FEngine->FCheck = Check;
+  FEngine->TokenCheck = Check;
   FEngine->FIndex = Index;
   const int32_t lines = FEngine->Execute(Code, TokenList, this, true);
-  FEngine->FCheck = nullptr;
+  FEngine->TokenCheck = nullptr;
   FEngine->FIndex = nullptr;
   return lines;
 }

@@ -1178,8 +1178,8 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace. With the parser's tables it is worked out from them at the end.
-  if (FCheck && !FIndex && (!ws || !FEmittedAny))
-    TPHPTokenListValidator::Step(*FCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
+  if (TokenCheck && !FIndex && (!ws || !FEmittedAny))
+    TPHPTokenListValidator::Step(*TokenCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
   FEmittedAny = true;
 }
 
@@ -1294,7 +1294,7 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   }
   if (FIndex) {
     FIndex->Finish(TokenList);
-    if (FCheck) FIndex->FillCheck(*FCheck);
+    if (TokenCheck) FIndex->FillCheck(*TokenCheck);
   }
   FWsFlags = false;
   FIn.clear();

@@ -29,7 +29,7 @@ class TPHPCompactTokenizer {
   int32_t Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner, bool SkipWhitespace = false);
   /// When set, every token that goes into the list is also given to this check (see
   /// TPHPTokenListValidator::Step), the way its Execute would meet them in the list.
-  TPHPTokenListValidator::TState* FCheck = nullptr;
+  TPHPTokenListValidator::TState* TokenCheck = nullptr;
   /// When set (only with SkipWhitespace), the parser's look-up tables of the list are built
   /// while the tokens go into it.
   TPHPCodeParserIndex* FIndex = nullptr;
@@ -211,7 +211,7 @@ class TPHPCompactTokenizer {
   /// one walk (the way without progress reports).
   void FinishInto(TTokenList& TokenList, bool SkipWhitespace);
   /// Puts one final record into the list (a whitespace run as one token per character, or
-  /// nothing with SkipWhitespace) and gives it to FCheck.
+  /// nothing with SkipWhitespace) and gives it to TokenCheck.
   void Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace);
   /// Puts a record whose text is a slice of the source into the list (viewing the list's copy
   /// of the source) and into FIndex.

@@ -92,8 +92,8 @@ std::string TAppConfig::Load() {
       FDatabase.Password = TavikEncryption::Decrypt(ini.ReadString(kSectionDatabase, "password", ""),
                                                     FEncryption.ConfigKey, FEncryption);
       FLastOpenedProjectDir = ini.ReadString(kSectionProject, "dir", "");
-      const int maxFileChars = ini.ReadInteger(kSectionAnalysis, "max_file_chars", FMaxFileChars);
-      if (maxFileChars >= 1 && maxFileChars <= MaxMaxFileChars) FMaxFileChars = maxFileChars;
+      const int maxFileChars = ini.ReadInteger(kSectionAnalysis, "max_file_chars", MaxFileChars);
+      if (maxFileChars >= 1 && maxFileChars <= MaxMaxFileChars) MaxFileChars = maxFileChars;
     }
   }
   if (FOnChangedEvent) FOnChangedEvent();
@@ -127,7 +127,7 @@ std::string TAppConfig::Save() {
                            ini.WriteString(kSectionDatabase, "username", FDatabase.UserName) &&
                            ini.WriteString(kSectionDatabase, "password", password) &&
                            ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir) &&
-                           ini.WriteInteger(kSectionAnalysis, "max_file_chars", FMaxFileChars);
+                           ini.WriteInteger(kSectionAnalysis, "max_file_chars", MaxFileChars);
       if (!written)
         result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";
       else if (!MakeDirs(DirectoryOf(fileName)))

@@ -36,7 +36,7 @@ class TAppConfig {
   TAppConfigDatabase FDatabase;
   std::string FLastOpenedProjectDir;
   /// [analysis] max_file_chars: PHP files with more characters are not analysed.
-  int32_t FMaxFileChars = DefaultMaxFileChars;
+  int32_t MaxFileChars = DefaultMaxFileChars;
   static constexpr int32_t DefaultMaxFileChars = 150000;
   /// The largest value of max_file_chars taken (its text is stored with the file's rows).
   static constexpr int32_t MaxMaxFileChars = 100000000;

@@ -12,7 +12,7 @@ TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& AppData) {
   settings.ProjectDir = project.FDir;
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
-  settings.MaxFileChars = static_cast<std::size_t>(AppData.FConfig->FMaxFileChars);
+  settings.MaxFileChars = static_cast<std::size_t>(AppData.FConfig->MaxFileChars);
   return settings;
 }
 

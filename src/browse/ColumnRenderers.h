@@ -3,6 +3,7 @@
 // cell of a record table (physical row and field), the runs of text to draw with their style;
 // the window only paints them. The plain text functions below are what the renderers apply
 // to a value.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // The dependency finder: everything one type of the snapshot depends on, directly and through
 // its dependencies, as one flat list with a level and a readable path per entry. Dpc
 // (dependency): a type that another type uses.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <set>
 #include <string>
 

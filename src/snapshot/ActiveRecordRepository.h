@@ -2,6 +2,7 @@
 // One record writer per snapshot table for one phase of a run; posted rows go straight into
 // the database through TDataBase::Save, and a listener (the file node tree) hears of every
 // posted row.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <functional>
 #include <map>
 #include <memory>

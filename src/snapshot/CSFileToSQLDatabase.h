@@ -12,6 +12,7 @@
 //
 // The converter is created once per import: namespaces and variables are remembered over all
 // files (one `name_space` row per namespace, one `var` row per variable name).
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <map>
 #include <set>

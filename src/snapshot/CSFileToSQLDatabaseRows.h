@@ -1,5 +1,6 @@
 #pragma once
 // Shorthands of the snapshot converter's source files for setting a writer's fields.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <string_view>
 

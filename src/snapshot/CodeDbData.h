@@ -12,6 +12,7 @@
 // table filters in memory; a table read on request gets the rows that match from the server,
 // with the condition rendered from the parsed expression, never the text itself. A text the
 // parser refuses raises ERecordFilterError and changes nothing.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -6,6 +6,7 @@
 // The field lists of the snapshot are kept as constant arrays (TFieldSpec) in column order;
 // the dedicated classes below add theirs in their constructor and create the table at once,
 // the registry (CodeDbData.h) applies the lists of the plain tables on first use.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -3,6 +3,7 @@
 // `interface` and `trait` becomes the number of `dpc` rows in which the type is the depending
 // side. Runs as four UPDATE statements over the stored snapshot, after the dependency records
 // were written. A failing statement ends the calculation with the server's message.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <functional>
 #include <string>
 

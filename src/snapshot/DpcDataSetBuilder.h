@@ -9,6 +9,7 @@
 // record writers of the builder's own, ids 1, 2, 3 ... in writing order; afterwards every row
 // that depends on a class of the project gets the `file` id of that class in `dpc_file_id`.
 // Errors of the database writes reach the caller.
+// Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -149,7 +149,7 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
     if (IsPhpJob(Files[i], names[i])) jobs.push_back({Files[i].Path, names[i]});
   }
   TFileAnalysisQueue analysis(
-      std::move(jobs), FAnalysisThreads, FAnalysisWindow,
+      std::move(jobs), AnalysisThreads, AnalysisWindow,
       [this](const TFileAnalysisQueue::TJob& Job, TPHPCodeToCSFileConverter& Analyser) {
         return AnalysePhpFile(Job.Path, Job.Name, Analyser);
       });
@@ -177,7 +177,7 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
     if (stat(entry.Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
       // Gone since the scan: reported and counted; the other entries are still imported.
       ++FErrorFileCount;
-      if (FOnFileNotFound) FOnFileNotFound(name);
+      if (OnFileNotFound) OnFileNotFound(name);
       analysis.Done(std::move(analysed));
       continue;
     }
@@ -214,12 +214,12 @@ void TFileListImporter::ImportDir(const std::string& Name) {
 
 void TFileListImporter::EntryError(const std::string& Name, const std::string& Message) {
   ++FErrorFileCount;
-  if (FOnEntryError) FOnEntryError(Name, Message);
+  if (OnEntryError) OnEntryError(Name, Message);
 }
 
 void TFileListImporter::SkipFile(const std::string& Name, const std::string& ErrorMsg) {
   ++FErrorFileCount;
-  if (FOnSkipFile) FOnSkipFile(Name, ErrorMsg);
+  if (OnSkipFile) OnSkipFile(Name, ErrorMsg);
 }
 
 std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& Path, const std::string& Name,
@@ -228,19 +228,19 @@ std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& Pa
   file->Filename = Name;
   std::string bytes;
   std::string md5;
-  const std::string readError = ReadPhpFile(Path, FMaxFileChars, bytes, md5);
+  const std::string readError = ReadPhpFile(Path, MaxFileChars, bytes, md5);
   file->Content = LinesWithCrLf(bytes);
   file->MD5 = readError.empty() ? Md5Hex(bytes) : md5;
   bytes.clear();
   bytes.shrink_to_fit();
-  if (readError.empty() && file->Content.size() > FMaxStoredChars) {
+  if (readError.empty() && file->Content.size() > MaxStoredChars) {
     file->Content.clear();
     file->ErrorMsg = "File larger than the database server takes in one value (max_allowed_packet)";
   } else if (!readError.empty()) {
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {
-    Analyser.FMaxCodeLength = FMaxFileChars;
+    Analyser.CodeLengthLimit = MaxFileChars;
     Analyser.Execute(*file, file->Content);
     // The text of a file the analysis refused for its size is not kept either.
     if (file->ErrorMsg == kFileTooLarge) file->Content.clear();

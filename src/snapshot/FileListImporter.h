@@ -3,6 +3,7 @@
 // through the record writers of the run, a `dir` row (and node) per directory, a node per file
 // that is no PHP file, and for every ".php" file the rows of its analysed model. A file whose
 // analysis failed is stored with its error and reported (skip file); the run goes on.
+// Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,27 +40,27 @@ class TFileListImporter {
   const TStopToken* FStopToken = nullptr;
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
-  std::function<void(const std::string& Name, const std::string& ErrorMsg)> FOnSkipFile;
+  std::function<void(const std::string& Name, const std::string& ErrorMsg)> OnSkipFile;
   /// A listed file that no longer exists (relative name).
-  std::function<void(const std::string& Name)> FOnFileNotFound;
+  std::function<void(const std::string& Name)> OnFileNotFound;
   /// An entry that no row can hold (a path longer than its column) or a directory that could
   /// not be read: relative name and message. Counted like a skipped file.
-  std::function<void(const std::string& Name, const std::string& Message)> FOnEntryError;
+  std::function<void(const std::string& Name, const std::string& Message)> OnEntryError;
 
   /// PHP files with more characters are not analysed and their text is not kept: only the
   /// size is looked at, so a huge file costs neither memory nor a value over the server's
   /// packet size.
-  std::size_t FMaxFileChars = 150000;
+  std::size_t MaxFileChars = 150000;
   /// The longest text the server takes in one value (from its max_allowed_packet): a file
   /// whose text is longer is refused with a message that says so, instead of failing the run.
-  std::size_t FMaxStoredChars = static_cast<std::size_t>(-1);
+  std::size_t MaxStoredChars = static_cast<std::size_t>(-1);
   /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
   static constexpr std::size_t MaxPathChars = 255;
   /// Threads that read and analyse the PHP files ahead of the writing (TFileAnalysisQueue);
   /// 0: each file is analysed when it is written. The rows and ids are the same either way.
-  int FAnalysisThreads = 0;
+  int AnalysisThreads = 0;
   /// PHP files analysed ahead of the writing at most (with analysis threads).
-  std::size_t FAnalysisWindow = 32;
+  std::size_t AnalysisWindow = 32;
 
   /// Handles the entries in order; false when a stop was asked for. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one

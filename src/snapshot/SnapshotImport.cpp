@@ -320,21 +320,21 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     nodes.Attach(fileRecords);
     TFileListImporter importer(fileRecords, nodes, FSettings.ProjectDir, FSettings.VendorDirs,
                                FSettings.UseVendorSubdir);
-    importer.FMaxFileChars = FSettings.MaxFileChars;
-    importer.FMaxStoredChars = maxStoredChars;
-    importer.FAnalysisThreads =
+    importer.MaxFileChars = FSettings.MaxFileChars;
+    importer.MaxStoredChars = maxStoredChars;
+    importer.AnalysisThreads =
         FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
     importer.FStopToken = &StopToken();
     importer.FOnProgress = [&](int Index, const std::string& Name) { Progress(Index, total, Name); };
-    importer.FOnSkipFile = [&](const std::string& Name, const std::string& ErrorMsg) {
+    importer.OnSkipFile = [&](const std::string& Name, const std::string& ErrorMsg) {
       ++Result.ErrorFileCount;
       Message(omkWarning, imSkipFile, Name, ErrorMsg);
     };
-    importer.FOnFileNotFound = [&](const std::string& Name) {
+    importer.OnFileNotFound = [&](const std::string& Name) {
       ++Result.ErrorFileCount;
       Message(omkWarning, imFileNotFound, Name, "File not found");
     };
-    importer.FOnEntryError = [&](const std::string& Name, const std::string& Text) {
+    importer.OnEntryError = [&](const std::string& Name, const std::string& Text) {
       ++Result.ErrorFileCount;
       Result.EntryErrors.push_back({Name, Text});
       Message(omkError, imEntryError, Name, Text);

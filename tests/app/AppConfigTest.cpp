@@ -174,18 +174,18 @@ TEST(AppConfig, MaxFileCharsIsReadInItsRangeAndWrittenBack) {
     TAppTestDir dir;
     WriteBytes(dir / "config.ini", c.Text);
     TAppConfig config(dir / "config.ini");
-    config.FMaxFileChars = 4321;
+    config.MaxFileChars = 4321;
     EXPECT_EQ(config.Load(), "");
-    EXPECT_EQ(config.FMaxFileChars, c.Expected);
+    EXPECT_EQ(config.MaxFileChars, c.Expected);
   }
-  EXPECT_EQ(TAppConfig().FMaxFileChars, 150000);
+  EXPECT_EQ(TAppConfig().MaxFileChars, 150000);
   TAppTestDir dir;
   TAppConfig written(dir / "config.ini");
-  written.FMaxFileChars = 250000;
+  written.MaxFileChars = 250000;
   ASSERT_EQ(written.Save(), "");
   TAppConfig read(dir / "config.ini");
   EXPECT_EQ(read.Load(), "");
-  EXPECT_EQ(read.FMaxFileChars, 250000);
+  EXPECT_EQ(read.MaxFileChars, 250000);
 }
 
 TEST(AppConfig, LoadTakesMissingKeysFromMemoryExceptPasswordAndDir) {

@@ -200,7 +200,7 @@ class TestFrmEditDialogs : public QObject {
     const QString after = vintrel::gui::test::ReadFile(config);
     QVERIFY(after.contains("username=tester"));
     QVERIFY(after.contains("[analysis]\nmax_file_chars=400000\n"));
-    QCOMPARE(app.FConfig->FMaxFileChars, 400000);
+    QCOMPARE(app.FConfig->MaxFileChars, 400000);
     QVERIFY(!after.contains("secret"));
     QCOMPARE(app.FDataBase->Config().Password, std::string("secret"));
     QCOMPARE(app.FDataBase->Config().UserName, std::string("tester"));

@@ -142,14 +142,14 @@ class TestFrmMain : public QObject {
     TFormMain w(StdStr(tmp.filePath("config.ini")));
     TDialogRecorder dialogs;
     QList<QUrl> opened;
-    w.FOpenUrl = [&opened](const QUrl& url) {
+    w.OpenUrl = [&opened](const QUrl& url) {
       opened << url;
       return false;
     };
     emit w.LabelDownload->linkActivated(kMySqlDownloadPage);
     QCOMPARE(opened, QList<QUrl>{QUrl(kMySqlDownloadPage)});
     QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
-    w.FOpenUrl = [](const QUrl&) { return true; };
+    w.OpenUrl = [](const QUrl&) { return true; };
     w.OpenLink(kProductWebSite);
     QCOMPARE(dialogs.MessageBoxes.size(), 1);
   }

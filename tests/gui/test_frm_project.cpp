@@ -101,7 +101,7 @@ class TestFrmProject : public QObject {
       QString Found;
       int Calls = 0;
     } seen;
-    form.FOnFileProgressHook = [&form, &seen, &dialogs](int, int) {
+    form.OnFileProgressHook = [&form, &seen, &dialogs](int, int) {
       if (seen.Calls++ > 0) return;
       seen.Start = form.ButtonStart->isEnabled();
       seen.Stop = form.ButtonStop->isEnabled();
@@ -141,10 +141,10 @@ class TestFrmProject : public QObject {
   void workspaceShowsTheSnapshot() {
     TDialogRecorder dialogs;
     TFormProject p(nullptr, *FApp);
-    p.FormCodeDataLoader().FStartDelayMs = 10;
-    p.FormCodeDataLoader().FCloseDelayMs = 10;
+    p.FormCodeDataLoader().StartDelayMs = 10;
+    p.FormCodeDataLoader().CloseDelayMs = 10;
     QVERIFY(p.SetProject());
-    QCOMPARE(p.FormCodeDataLoader().FShownTexts,
+    QCOMPARE(p.FormCodeDataLoader().ShownTexts,
              std::vector<std::string>({"loading dataset Node", "loading dataset File", "loading dataset Summary"}));
     QCOMPARE(TabTexts(p, true),
              QStringList({"Summary", "Data", "Project node structure", "Node Structure Config", "Code Rules"}));
@@ -170,7 +170,7 @@ class TestFrmProject : public QObject {
     // "Create Snapshot" prepares the workspace again after the import window, whatever its end.
     int runs = 0;
     bool finished = false;
-    p.FRunImport = [&runs, &finished] {
+    p.RunImport = [&runs, &finished] {
       ++runs;
       return finished;
     };
@@ -186,8 +186,8 @@ class TestFrmProject : public QObject {
   void optionsRefreshVendorMarks() {
     TDialogRecorder dialogs;
     TFormProject p(nullptr, *FApp);
-    p.FormCodeDataLoader().FStartDelayMs = 10;
-    p.FormCodeDataLoader().FCloseDelayMs = 10;
+    p.FormCodeDataLoader().StartDelayMs = 10;
+    p.FormCodeDataLoader().CloseDelayMs = 10;
     QVERIFY(p.SetProject());
     vintrel::gui::test::WhenShown(&p.FormEditProject(), [&p] {
       TFormEditProject& d = p.FormEditProject();
@@ -206,7 +206,7 @@ class TestFrmProject : public QObject {
     dialogs.ConfirmAnswer = false;
     TFormPHPCodeImportMain form(nullptr, *FApp);
     int progress = 0;
-    form.FOnFileProgressHook = [&progress](int, int) { ++progress; };
+    form.OnFileProgressHook = [&progress](int, int) { ++progress; };
     vintrel::gui::test::WhenShown(&form, [&form] {
       form.ButtonStart->click();
       form.ButtonClose->click();
@@ -223,7 +223,7 @@ class TestFrmProject : public QObject {
     TDialogRecorder dialogs;
     const std::string before = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
     TFormPHPCodeImportMain form(nullptr, *FApp);
-    form.FOnFileProgressHook = [&form](int index, int) {
+    form.OnFileProgressHook = [&form](int index, int) {
       if (index == 1) form.ButtonStop->click();
     };
     vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
@@ -241,8 +241,8 @@ class TestFrmProject : public QObject {
   void summaryAfterAStoppedImportIsTheStoredOne() {
     TDialogRecorder dialogs;
     TFormProject p(nullptr, *FApp);
-    p.FormCodeDataLoader().FStartDelayMs = 10;
-    p.FormCodeDataLoader().FCloseDelayMs = 10;
+    p.FormCodeDataLoader().StartDelayMs = 10;
+    p.FormCodeDataLoader().CloseDelayMs = 10;
     QVERIFY(p.SetProject());
     const QString shown = p.BrowserSummary->toPlainText();
     // Meanwhile another snapshot with one file more is stored (as the command line would).
@@ -257,9 +257,9 @@ class TestFrmProject : public QObject {
     const std::string stored = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
     QVERIFY(p.BrowserSummary->toPlainText() == shown);
     // The import started in the window is stopped: the window then shows the stored figures.
-    p.FRunImport = [this] {
+    p.RunImport = [this] {
       TFormPHPCodeImportMain form(nullptr, *FApp);
-      form.FOnFileProgressHook = [&form](int index, int) {
+      form.OnFileProgressHook = [&form](int index, int) {
         if (index == 1) form.ButtonStop->click();
       };
       vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });

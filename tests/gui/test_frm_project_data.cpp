@@ -130,8 +130,8 @@ class TestFrmProjectData : public QObject {
     QVERIFY(QFile::remove(FDir + "/old.php"));
 
     FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().FStartDelayMs = 5;
-    FProject->FormCodeDataLoader().FCloseDelayMs = 5;
+    FProject->FormCodeDataLoader().StartDelayMs = 5;
+    FProject->FormCodeDataLoader().CloseDelayMs = 5;
     FProject->resize(1300, 800);
     FProject->show();
     QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));

@@ -16,23 +16,23 @@ namespace {
 class RecordFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    T.FieldDefs().Add("id", ftAutoInc);
-    T.FieldDefs().Add("name", ftString, 255);
-    T.FieldDefs().Add("namespace", ftString, 255);
-    T.FieldDefs().Add("is_vendor", ftBoolean);
-    T.FieldDefs().Add("line_count", ftInteger);
-    T.FieldDefs().Add("factor", ftFloat);
-    T.FieldDefs().Add("file_id", ftInteger);
-    T.FieldDefs().Add("note", ftMemo);
-    T.CreateDataSet();
+    FTable.FieldDefs().Add("id", ftAutoInc);
+    FTable.FieldDefs().Add("name", ftString, 255);
+    FTable.FieldDefs().Add("namespace", ftString, 255);
+    FTable.FieldDefs().Add("is_vendor", ftBoolean);
+    FTable.FieldDefs().Add("line_count", ftInteger);
+    FTable.FieldDefs().Add("factor", ftFloat);
+    FTable.FieldDefs().Add("file_id", ftInteger);
+    FTable.FieldDefs().Add("note", ftMemo);
+    FTable.CreateDataSet();
     Row("UserService", "App\\Service", false, 120, 1.5, 1);
     Row("MyUSRHelper", "App", false, 40, 0.25, 2);
     Row("get_value", "Vendor\\Lib", true, 300, 2.0, 3);
     Row("getValue", "", false, 5, 0, 3);
     Row("it's", "x", true, 0, -1.5, 4);
-    T.Append();  // 6: name, is_vendor, line_count left null
-    T.FieldByName("file_id").SetAsInteger(5);
-    T.Post();
+    FTable.Append();  // 6: name, is_vendor, line_count left null
+    FTable.FieldByName("file_id").SetAsInteger(5);
+    FTable.Post();
     Row("50%_off", "a\\b", false, 100, 3.25, 6);
     Row("GetAll", "App", false, 10, 1, 7);
     Row("get7value", "App", false, 1, 1, 8);
@@ -40,23 +40,23 @@ class RecordFilterTest : public ::testing::Test {
   }
 
   void Row(const std::string& name, const std::string& ns, bool vendor, int lines, double factor, int fileId) {
-    T.Append();
-    T.FieldByName("name").SetAsString(name);
-    T.FieldByName("namespace").SetAsString(ns);
-    T.FieldByName("is_vendor").SetAsBoolean(vendor);
-    T.FieldByName("line_count").SetAsInteger(lines);
-    T.FieldByName("factor").SetAsFloat(factor);
-    T.FieldByName("file_id").SetAsInteger(fileId);
-    T.Post();
+    FTable.Append();
+    FTable.FieldByName("name").SetAsString(name);
+    FTable.FieldByName("namespace").SetAsString(ns);
+    FTable.FieldByName("is_vendor").SetAsBoolean(vendor);
+    FTable.FieldByName("line_count").SetAsInteger(lines);
+    FTable.FieldByName("factor").SetAsFloat(factor);
+    FTable.FieldByName("file_id").SetAsInteger(fileId);
+    FTable.Post();
   }
 
   std::vector<int> Ids() {
     std::vector<int> ids;
-    for (T.First(); !T.Eof(); T.Next()) ids.push_back(T.FieldByName("id").AsInteger());
+    for (FTable.First(); !FTable.Eof(); FTable.Next()) ids.push_back(FTable.FieldByName("id").AsInteger());
     return ids;
   }
 
-  TRecordTable T{"DataSetClass"};
+  TRecordTable FTable{"DataSetClass"};
 };
 
 using TIds = std::vector<int>;
@@ -116,13 +116,13 @@ TEST_F(RecordFilterTest, FiltersRowsInMemory) {
   };
   for (const TEvalCase& c : cases) {
     SCOPED_TRACE(std::string("filter: ") + c.Text + (c.CaseInsensitive ? " (ci)" : ""));
-    T.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
-    T.SetFilter(c.Text);
-    T.SetFiltered(true);
+    FTable.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
+    FTable.SetFilter(c.Text);
+    FTable.SetFiltered(true);
     EXPECT_EQ(Ids(), c.Ids);
-    EXPECT_EQ(T.RecordCount(), static_cast<int>(c.Ids.size()));
+    EXPECT_EQ(FTable.RecordCount(), static_cast<int>(c.Ids.size()));
   }
-  T.SetFilter(std::string("name = 'nul\0byte'", 17));
+  FTable.SetFilter(std::string("name = 'nul\0byte'", 17));
   EXPECT_EQ(Ids(), TIds{10});
 }
 
@@ -161,7 +161,7 @@ TEST_F(RecordFilterTest, RefusesBadTextsWithPosition) {
   };
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE("filter: " + c.Text);
-    const TFilterParseResult r = TRecordFilter::TryParse(c.Text, T.FieldDefs());
+    const TFilterParseResult r = TRecordFilter::TryParse(c.Text, FTable.FieldDefs());
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.Message, c.Message);
     EXPECT_GT(r.Position, 0);
@@ -169,18 +169,18 @@ TEST_F(RecordFilterTest, RefusesBadTextsWithPosition) {
 }
 
 TEST_F(RecordFilterTest, RefusedFilterLeavesTableAsItWas) {
-  T.SetFilter("nope = 1");  // not applied while the filter is off
-  EXPECT_THROW(T.SetFiltered(true), ERecordFilterError);
-  EXPECT_FALSE(T.Filtered());
-  EXPECT_EQ(T.RecordCount(), 10);
-  T.SetFilter("file_id = 3");
-  T.SetFiltered(true);
-  EXPECT_THROW(T.SetFilter("file_id = 'x'"), ERecordFilterError);
-  EXPECT_EQ(T.Filter(), "file_id = 3");
+  FTable.SetFilter("nope = 1");  // not applied while the filter is off
+  EXPECT_THROW(FTable.SetFiltered(true), ERecordFilterError);
+  EXPECT_FALSE(FTable.Filtered());
+  EXPECT_EQ(FTable.RecordCount(), 10);
+  FTable.SetFilter("file_id = 3");
+  FTable.SetFiltered(true);
+  EXPECT_THROW(FTable.SetFilter("file_id = 'x'"), ERecordFilterError);
+  EXPECT_EQ(FTable.Filter(), "file_id = 3");
   EXPECT_EQ(Ids(), (TIds{3, 4}));
   // A blank filter shows every row.
-  T.SetFilter("");
-  EXPECT_EQ(T.RecordCount(), 10);
+  FTable.SetFilter("");
+  EXPECT_EQ(FTable.RecordCount(), 10);
 }
 
 struct THostileCase {
@@ -249,7 +249,7 @@ TEST_F(RecordFilterTest, HostileTextsAreRenderedSafelyOrRefused) {
   };
   for (const THostileCase& c : cases) {
     SCOPED_TRACE("filter: " + c.Text.substr(0, 80));
-    const TFilterParseResult r = TRecordFilter::TryParse(c.Text, T.FieldDefs());
+    const TFilterParseResult r = TRecordFilter::TryParse(c.Text, FTable.FieldDefs());
     if (c.Sql == nullptr) {
       EXPECT_FALSE(r.Ok());
       EXPECT_EQ(r.Message, c.Error);
@@ -258,25 +258,25 @@ TEST_F(RecordFilterTest, HostileTextsAreRenderedSafelyOrRefused) {
     ASSERT_TRUE(r.Ok()) << r.Message;
     EXPECT_EQ(r.Filter->ToSql(c.CaseInsensitive), c.Sql);
     // The same text filters in memory without trouble.
-    T.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
-    T.SetFilter(c.Text);
-    T.SetFiltered(true);
-    T.RecordCount();
-    T.SetFiltered(false);
+    FTable.SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions(0));
+    FTable.SetFilter(c.Text);
+    FTable.SetFiltered(true);
+    FTable.RecordCount();
+    FTable.SetFiltered(false);
   }
 
   // Deep but allowed nesting and long flat texts are fine.
   const std::string deep = std::string(100, '(') + "file_id = 1" + std::string(100, ')');
-  const TFilterParseResult d = TRecordFilter::TryParse(deep, T.FieldDefs());
+  const TFilterParseResult d = TRecordFilter::TryParse(deep, FTable.FieldDefs());
   ASSERT_TRUE(d.Ok()) << d.Message;
   EXPECT_EQ(d.Filter->ToSql(false), "`file_id` = 1");
-  const TFilterParseResult flat = TRecordFilter::TryParse(longFlat, T.FieldDefs());
+  const TFilterParseResult flat = TRecordFilter::TryParse(longFlat, FTable.FieldDefs());
   ASSERT_TRUE(flat.Ok()) << flat.Message;
   const std::string sql = flat.Filter->ToSql(false);
   EXPECT_EQ(sql.substr(0, 30), "`file_id` = 1 OR `file_id` = 1");
   EXPECT_EQ(sql.substr(sql.size() - 13), "`file_id` = 2");
-  T.SetFilter(longFlat);
-  T.SetFiltered(true);
+  FTable.SetFilter(longFlat);
+  FTable.SetFiltered(true);
   EXPECT_EQ(Ids(), (TIds{1, 2}));
 }
 
@@ -284,14 +284,14 @@ TEST_F(RecordFilterTest, FieldValueFilterQuotesValuesExactly) {
   const char* const hostile[] = {"x' or '1'='1", "O'Brien", "a\\", "", "''", "%", "it's"};
   for (const char* value : hostile) {
     SCOPED_TRACE(std::string("value: ") + value);
-    T.SetFiltered(false);
+    FTable.SetFiltered(false);
     Row(value, "Hostile", true, 7, 0, 99);
-    TTavikDataSetHelper::FilterByFieldValues(T, {"namespace", "name"}, {"Hostile", value});
-    ASSERT_EQ(T.RecordCount(), 1);
-    EXPECT_EQ(T.FieldByName("name").AsString(), value);
+    TTavikDataSetHelper::FilterByFieldValues(FTable, {"namespace", "name"}, {"Hostile", value});
+    ASSERT_EQ(FTable.RecordCount(), 1);
+    EXPECT_EQ(FTable.FieldByName("name").AsString(), value);
     // The rendered condition carries the value as one literal.
     const std::string text = TTavikDataSetHelper::FieldValuesFilterText({"name"}, {value});
-    const TFilterParseResult r = TRecordFilter::TryParse(text, T.FieldDefs());
+    const TFilterParseResult r = TRecordFilter::TryParse(text, FTable.FieldDefs());
     ASSERT_TRUE(r.Ok()) << r.Message;
     EXPECT_EQ(r.Filter->ToSql(false), "CAST(`name` AS BINARY) = " + SqlQuoteString(value));
   }
@@ -299,17 +299,17 @@ TEST_F(RecordFilterTest, FieldValueFilterQuotesValuesExactly) {
   EXPECT_EQ(SqlQuoteString("x' or '1'='1"), "'x'' or ''1''=''1'");
   EXPECT_EQ(SqlQuoteString("a\\"), "'a\\\\'");
   EXPECT_EQ(SqlQuoteIdentifier("we`ird"), "`we``ird`");
-  EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(T, {"name"}, {}), ERecordTableError);
+  EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(FTable, {"name"}, {}), ERecordTableError);
   // An unknown field is refused and the previous filter stays.
-  EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(T, {"nope"}, {"1"}), ERecordFilterError);
-  EXPECT_EQ(T.RecordCount(), 1);
+  EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(FTable, {"nope"}, {"1"}), ERecordFilterError);
+  EXPECT_EQ(FTable.RecordCount(), 1);
 }
 
 TEST_F(RecordFilterTest, FilterReportsTheFieldsItReads) {
-  auto f = TRecordFilter::Parse("file_id = 1 or (NAME like 'a%' and file_id in (2))", T.FieldDefs());
+  auto f = TRecordFilter::Parse("file_id = 1 or (NAME like 'a%' and file_id in (2))", FTable.FieldDefs());
   EXPECT_EQ(f->FieldNos(), (std::vector<int>{6, 1}));
   EXPECT_FALSE(f->IsEmpty());
-  EXPECT_TRUE(TRecordFilter::Parse(" ", T.FieldDefs())->IsEmpty());
+  EXPECT_TRUE(TRecordFilter::Parse(" ", FTable.FieldDefs())->IsEmpty());
 }
 
 }  // namespace
@@ -394,7 +394,7 @@ TEST_F(RecordFilterTest, NoTextChangesTheStructureOfTheRenderedCondition) {
       text += pieces[p];
       if (rnd() % 2) text += ' ';
     }
-    const TFilterParseResult r = TRecordFilter::TryParse(text, T.FieldDefs());
+    const TFilterParseResult r = TRecordFilter::TryParse(text, FTable.FieldDefs());
     if (!r.Ok()) {
       EXPECT_FALSE(r.Message.empty()) << text;
       continue;
@@ -402,14 +402,14 @@ TEST_F(RecordFilterTest, NoTextChangesTheStructureOfTheRenderedCondition) {
     ++accepted;
     for (bool ci : {false, true}) {
       std::string why;
-      EXPECT_TRUE(SqlHasOnlyAllowedPieces(r.Filter->ToSql(ci), T.FieldDefs(), why))
+      EXPECT_TRUE(SqlHasOnlyAllowedPieces(r.Filter->ToSql(ci), FTable.FieldDefs(), why))
           << why << " in " << r.Filter->ToSql(ci) << " from " << text;
     }
-    T.SetFilterOptions(0);
-    T.SetFilter(text);
-    T.SetFiltered(true);
-    T.RecordCount();
-    T.SetFiltered(false);
+    FTable.SetFilterOptions(0);
+    FTable.SetFilter(text);
+    FTable.SetFiltered(true);
+    FTable.RecordCount();
+    FTable.SetFiltered(false);
   }
   EXPECT_GT(accepted, 100);  // the soup does produce valid filters too
 }

@@ -14,33 +14,33 @@ namespace {
 class RecordTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    T.FieldDefs().Add("id", ftAutoInc);
-    T.FieldDefs().Add("name", ftString, 10);
-    T.FieldDefs().Add("count", ftInteger);
-    T.FieldDefs().Add("flag", ftBoolean);
-    T.FieldDefs().Add("ratio", ftFloat);
-    T.FieldDefs().Add("note", ftMemo);
-    T.CreateDataSet();
+    FTable.FieldDefs().Add("id", ftAutoInc);
+    FTable.FieldDefs().Add("name", ftString, 10);
+    FTable.FieldDefs().Add("count", ftInteger);
+    FTable.FieldDefs().Add("flag", ftBoolean);
+    FTable.FieldDefs().Add("ratio", ftFloat);
+    FTable.FieldDefs().Add("note", ftMemo);
+    FTable.CreateDataSet();
   }
 
   void Add(const std::string& name, int count, bool flag = false) {
-    T.Append();
-    T.FieldByName("name").SetAsString(name);
-    T.FieldByName("count").SetAsInteger(count);
-    T.FieldByName("flag").SetAsBoolean(flag);
-    T.Post();
+    FTable.Append();
+    FTable.FieldByName("name").SetAsString(name);
+    FTable.FieldByName("count").SetAsInteger(count);
+    FTable.FieldByName("flag").SetAsBoolean(flag);
+    FTable.Post();
   }
 
   // Names of the visible rows from the first on; leaves the cursor at the end.
   std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (T.First(); !T.Eof(); T.Next()) out.push_back(T.FieldByName("name").AsString());
+    for (FTable.First(); !FTable.Eof(); FTable.Next()) out.push_back(FTable.FieldByName("name").AsString());
     return out;
   }
 
-  std::string Current() { return T.FieldByName("name").AsString(); }
+  std::string Current() { return FTable.FieldByName("name").AsString(); }
 
-  TRecordTable T{"DataSetTest"};
+  TRecordTable FTable{"DataSetTest"};
 };
 
 using TNames = std::vector<std::string>;
@@ -81,17 +81,17 @@ TEST_F(RecordTableTest, FieldValuesConvertByType) {
   };
   for (const TValueCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    T.Append();
-    TField& f = T.FieldByName(c.Field);
+    FTable.Append();
+    TField& f = FTable.FieldByName(c.Field);
     const bool memo = std::string(c.Name) == "memo is unbounded";
     if (c.AsString == nullptr && !memo) {
       EXPECT_THROW(c.Set(f), ERecordTableError);
-      T.Cancel();
+      FTable.Cancel();
       continue;
     }
     c.Set(f);
-    T.Post();
-    TField& g = T.FieldByName(c.Field);
+    FTable.Post();
+    TField& g = FTable.FieldByName(c.Field);
     if (memo) {
       EXPECT_EQ(g.AsString().size(), 300u);
     } else {
@@ -102,57 +102,57 @@ TEST_F(RecordTableTest, FieldValuesConvertByType) {
 }
 
 TEST_F(RecordTableTest, NullFieldsReadAsEmptyValues) {
-  T.Append();
-  T.Post();
-  EXPECT_TRUE(T.FieldByName("name").IsNull());
-  EXPECT_EQ(T.FieldByName("name").AsString(), "");
-  EXPECT_EQ(T.FieldByName("count").AsInteger(), 0);
-  EXPECT_FALSE(T.FieldByName("flag").AsBoolean());
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(T.FieldByName("ratio").AsVariant()));
+  FTable.Append();
+  FTable.Post();
+  EXPECT_TRUE(FTable.FieldByName("name").IsNull());
+  EXPECT_EQ(FTable.FieldByName("name").AsString(), "");
+  EXPECT_EQ(FTable.FieldByName("count").AsInteger(), 0);
+  EXPECT_FALSE(FTable.FieldByName("flag").AsBoolean());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(FTable.FieldByName("ratio").AsVariant()));
 }
 
 TEST_F(RecordTableTest, TextFieldReadsAsNumberOnlyWhenItIsOne) {
-  T.Append();
-  T.FieldByName("name").SetAsString("12");
-  T.Post();
-  EXPECT_EQ(T.FieldByName("name").AsInteger(), 12);
-  T.Edit();
-  T.FieldByName("name").SetAsString("x12");
-  T.Post();
-  EXPECT_THROW(T.FieldByName("name").AsInteger(), ERecordTableError);
+  FTable.Append();
+  FTable.FieldByName("name").SetAsString("12");
+  FTable.Post();
+  EXPECT_EQ(FTable.FieldByName("name").AsInteger(), 12);
+  FTable.Edit();
+  FTable.FieldByName("name").SetAsString("x12");
+  FTable.Post();
+  EXPECT_THROW(FTable.FieldByName("name").AsInteger(), ERecordTableError);
 }
 
 TEST_F(RecordTableTest, FieldByNameIgnoresCaseAndNamesMissingField) {
-  EXPECT_EQ(&T.FieldByName("NAME"), &T.FieldByName("name"));
-  EXPECT_EQ(T.FieldByName("Count").Index(), 2);
-  EXPECT_EQ(T.FieldDefs().IndexOf("RATIO"), 4);
-  EXPECT_EQ(T.FieldDefs().IndexOf("nope"), -1);
-  EXPECT_EQ(T.FindField("nope"), nullptr);
+  EXPECT_EQ(&FTable.FieldByName("NAME"), &FTable.FieldByName("name"));
+  EXPECT_EQ(FTable.FieldByName("Count").Index(), 2);
+  EXPECT_EQ(FTable.FieldDefs().IndexOf("RATIO"), 4);
+  EXPECT_EQ(FTable.FieldDefs().IndexOf("nope"), -1);
+  EXPECT_EQ(FTable.FindField("nope"), nullptr);
   try {
-    T.FieldByName("nope");
+    FTable.FieldByName("nope");
     FAIL() << "no error";
   } catch (const ERecordTableError& e) {
     EXPECT_STREQ(e.what(), "Field 'nope' not found");
   }
-  EXPECT_THROW(T.FieldDefs().Add("Name", ftString, 5), ERecordTableError);
+  EXPECT_THROW(FTable.FieldDefs().Add("Name", ftString, 5), ERecordTableError);
 }
 
 TEST_F(RecordTableTest, AutoIncNumbersRowsAndFollowsExplicitValues) {
   Add("a", 1);
   Add("b", 2);
-  T.Append();
-  T.FieldByName("id").SetAsInteger(10);
-  T.Post();
+  FTable.Append();
+  FTable.FieldByName("id").SetAsInteger(10);
+  FTable.Post();
   Add("c", 3);
-  T.First();
+  FTable.First();
   std::vector<int> ids;
-  for (; !T.Eof(); T.Next()) ids.push_back(T.FieldByName("id").AsInteger());
+  for (; !FTable.Eof(); FTable.Next()) ids.push_back(FTable.FieldByName("id").AsInteger());
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 10, 11}));
 }
 
 TEST_F(RecordTableTest, WritesNeedEditOrInsertState) {
   Add("a", 1);
-  EXPECT_THROW(T.FieldByName("name").SetAsString("b"), ERecordTableError);
+  EXPECT_THROW(FTable.FieldByName("name").SetAsString("b"), ERecordTableError);
   TRecordTable closed("DataSetClosed");
   closed.FieldDefs().Add("x", ftInteger);
   EXPECT_THROW(closed.Append(), ERecordTableError);
@@ -162,73 +162,73 @@ TEST_F(RecordTableTest, AppendInsertEditCancelDelete) {
   Add("a", 1);
   Add("c", 3);
   // Insert goes before the current row.
-  T.Insert();
-  T.FieldByName("name").SetAsString("b");
-  T.Post();
+  FTable.Insert();
+  FTable.FieldByName("name").SetAsString("b");
+  FTable.Post();
   EXPECT_EQ(Current(), "b");
-  EXPECT_EQ(T.RecNo(), 2);
+  EXPECT_EQ(FTable.RecNo(), 2);
   EXPECT_EQ(Names(), (TNames{"a", "b", "c"}));
 
   // Cancel of an edit keeps the stored values; cancel of an append adds nothing.
-  T.First();
-  T.Edit();
-  T.FieldByName("name").SetAsString("zzz");
+  FTable.First();
+  FTable.Edit();
+  FTable.FieldByName("name").SetAsString("zzz");
   EXPECT_EQ(Current(), "zzz");  // the edit buffer shows while editing
-  T.Cancel();
+  FTable.Cancel();
   EXPECT_EQ(Current(), "a");
-  T.Append();
-  T.FieldByName("name").SetAsString("x");
-  T.Cancel();
-  EXPECT_EQ(T.RecordCount(), 3);
+  FTable.Append();
+  FTable.FieldByName("name").SetAsString("x");
+  FTable.Cancel();
+  EXPECT_EQ(FTable.RecordCount(), 3);
 
   // Moving while editing posts the change.
-  T.First();
-  T.Edit();
-  T.FieldByName("count").SetAsInteger(100);
-  T.Next();
-  T.First();
-  EXPECT_EQ(T.FieldByName("count").AsInteger(), 100);
+  FTable.First();
+  FTable.Edit();
+  FTable.FieldByName("count").SetAsInteger(100);
+  FTable.Next();
+  FTable.First();
+  EXPECT_EQ(FTable.FieldByName("count").AsInteger(), 100);
 
   // Deleting the middle row moves to the following row; deleting the last one to the new last.
-  T.SetRecNo(2);
-  T.Delete();
+  FTable.SetRecNo(2);
+  FTable.Delete();
   EXPECT_EQ(Current(), "c");
-  EXPECT_FALSE(T.Eof());
-  T.Delete();
+  EXPECT_FALSE(FTable.Eof());
+  FTable.Delete();
   EXPECT_EQ(Current(), "a");
-  EXPECT_TRUE(T.Eof());
-  T.Delete();
-  EXPECT_EQ(T.RecordCount(), 0);
-  EXPECT_TRUE(T.Eof() && T.Bof());
-  EXPECT_THROW(T.Delete(), ERecordTableError);
-  EXPECT_THROW(T.Edit(), ERecordTableError);
+  EXPECT_TRUE(FTable.Eof());
+  FTable.Delete();
+  EXPECT_EQ(FTable.RecordCount(), 0);
+  EXPECT_TRUE(FTable.Eof() && FTable.Bof());
+  EXPECT_THROW(FTable.Delete(), ERecordTableError);
+  EXPECT_THROW(FTable.Edit(), ERecordTableError);
 }
 
 TEST_F(RecordTableTest, NavigationFlagsAndRecNo) {
-  T.First();
-  EXPECT_TRUE(T.Eof());
-  EXPECT_TRUE(T.Bof());
-  EXPECT_EQ(T.RecNo(), 0);
+  FTable.First();
+  EXPECT_TRUE(FTable.Eof());
+  EXPECT_TRUE(FTable.Bof());
+  EXPECT_EQ(FTable.RecNo(), 0);
   Add("a", 1);
   Add("b", 2);
   Add("c", 3);
-  T.First();
-  EXPECT_TRUE(T.Bof());
-  EXPECT_FALSE(T.Eof());
-  T.Prior();
-  EXPECT_TRUE(T.Bof());
+  FTable.First();
+  EXPECT_TRUE(FTable.Bof());
+  EXPECT_FALSE(FTable.Eof());
+  FTable.Prior();
+  EXPECT_TRUE(FTable.Bof());
   EXPECT_EQ(Current(), "a");
-  T.Last();
-  EXPECT_TRUE(T.Eof());
-  EXPECT_EQ(T.RecNo(), 3);
-  T.Next();
+  FTable.Last();
+  EXPECT_TRUE(FTable.Eof());
+  EXPECT_EQ(FTable.RecNo(), 3);
+  FTable.Next();
   EXPECT_EQ(Current(), "c");
-  T.Prior();
+  FTable.Prior();
   EXPECT_EQ(Current(), "b");
-  EXPECT_FALSE(T.Eof());
-  T.SetRecNo(1);
+  EXPECT_FALSE(FTable.Eof());
+  FTable.SetRecNo(1);
   EXPECT_EQ(Current(), "a");
-  T.SetRecNo(9);  // outside: ignored
+  FTable.SetRecNo(9);  // outside: ignored
   EXPECT_EQ(Current(), "a");
 }
 
@@ -238,62 +238,62 @@ TEST_F(RecordTableTest, NavigationFollowsFilterAndIndex) {
   Add("e", 5, true);
   Add("a", 1, true);
   Add("c", 3, false);
-  T.SetIndexFieldNames("name");
+  FTable.SetIndexFieldNames("name");
   EXPECT_EQ(Names(), (TNames{"a", "b", "c", "d", "e"}));
-  T.SetFilter("flag = true");
-  T.SetFiltered(true);
-  EXPECT_EQ(T.RecordCount(), 3);
+  FTable.SetFilter("flag = true");
+  FTable.SetFiltered(true);
+  EXPECT_EQ(FTable.RecordCount(), 3);
   EXPECT_EQ(Names(), (TNames{"a", "d", "e"}));
-  T.SetRecNo(2);
+  FTable.SetRecNo(2);
   EXPECT_EQ(Current(), "d");
 }
 
 TEST_F(RecordTableTest, UnknownIndexFieldIsRefusedAndOrderKept) {
   Add("b", 2);
   Add("a", 1);
-  T.SetIndexFieldNames("name");
-  EXPECT_THROW(T.SetIndexFieldNames("nope"), ERecordTableError);
-  EXPECT_EQ(T.IndexFieldNames(), "name");
+  FTable.SetIndexFieldNames("name");
+  EXPECT_THROW(FTable.SetIndexFieldNames("nope"), ERecordTableError);
+  EXPECT_EQ(FTable.IndexFieldNames(), "name");
   EXPECT_EQ(Names(), (TNames{"a", "b"}));
-  EXPECT_THROW(T.SetIndexName("missing"), ERecordTableError);
+  EXPECT_THROW(FTable.SetIndexName("missing"), ERecordTableError);
 }
 
 TEST_F(RecordTableTest, EditKeepsViewInOrderAndFilter) {
   for (const char* n : {"a", "b", "c", "d"}) Add(n, 1, true);
-  T.SetIndexFieldNames("name");
-  T.SetFilter("flag = true");
-  T.SetFiltered(true);
+  FTable.SetIndexFieldNames("name");
+  FTable.SetFilter("flag = true");
+  FTable.SetFiltered(true);
   // Changing the key field moves the row to its new place and the cursor with it.
-  T.First();
-  T.Edit();
-  T.FieldByName("name").SetAsString("e");
-  T.Post();
+  FTable.First();
+  FTable.Edit();
+  FTable.FieldByName("name").SetAsString("e");
+  FTable.Post();
   EXPECT_EQ(Current(), "e");
-  EXPECT_EQ(T.RecNo(), 4);
+  EXPECT_EQ(FTable.RecNo(), 4);
   EXPECT_EQ(Names(), (TNames{"b", "c", "d", "e"}));
   // A row edited out of the filter leaves the view; the cursor takes the following row.
-  T.SetRecNo(2);
-  T.Edit();
-  T.FieldByName("flag").SetAsBoolean(false);
-  T.Post();
-  EXPECT_EQ(T.RecordCount(), 3);
+  FTable.SetRecNo(2);
+  FTable.Edit();
+  FTable.FieldByName("flag").SetAsBoolean(false);
+  FTable.Post();
+  EXPECT_EQ(FTable.RecordCount(), 3);
   EXPECT_EQ(Current(), "d");
-  T.SetFiltered(false);
+  FTable.SetFiltered(false);
   EXPECT_EQ(Names(), (TNames{"b", "c", "d", "e"}));
 }
 
 TEST_F(RecordTableTest, AppendedRowHiddenByFilterKeepsCursor) {
   Add("a", 1, true);
   Add("b", 2, true);
-  T.SetFilter("flag = true");
-  T.SetFiltered(true);
-  T.First();
+  FTable.SetFilter("flag = true");
+  FTable.SetFiltered(true);
+  FTable.First();
   Add("hidden", 3, false);
   EXPECT_EQ(Current(), "a");
-  EXPECT_EQ(T.RecordCount(), 2);
+  EXPECT_EQ(FTable.RecordCount(), 2);
   Add("shown", 4, true);
   EXPECT_EQ(Current(), "shown");
-  EXPECT_EQ(T.RecNo(), 3);
+  EXPECT_EQ(FTable.RecNo(), 3);
 }
 
 TEST_F(RecordTableTest, GotoKeyExactMatchOrCursorStays) {
@@ -301,11 +301,11 @@ TEST_F(RecordTableTest, GotoKeyExactMatchOrCursorStays) {
   Add("alpha", 1);
   Add("gamma", 3);
   Add("alpha", 9);
-  T.AddIndex("name__count", "name;count");
-  ASSERT_NE(T.FindIndex("NAME__COUNT"), nullptr);
-  EXPECT_EQ(T.FindIndex("other"), nullptr);
-  T.SetIndexName("name__count");
-  EXPECT_EQ(T.IndexFieldNames(), "");
+  FTable.AddIndex("name__count", "name;count");
+  ASSERT_NE(FTable.FindIndex("NAME__COUNT"), nullptr);
+  EXPECT_EQ(FTable.FindIndex("other"), nullptr);
+  FTable.SetIndexName("name__count");
+  EXPECT_EQ(FTable.IndexFieldNames(), "");
 
   struct TKeyCase {
     const char* Name;
@@ -322,30 +322,30 @@ TEST_F(RecordTableTest, GotoKeyExactMatchOrCursorStays) {
   };
   for (const TKeyCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    T.SetKey();
-    T.FieldByName("name").SetAsString(c.KeyName);
-    if (c.KeyCount) T.FieldByName("count").SetAsString(c.KeyCount);
-    EXPECT_EQ(T.GotoKey(), c.Found);
-    EXPECT_EQ(T.State(), dsBrowse);
-    EXPECT_EQ(T.FieldByName("count").AsInteger(), c.Count);
+    FTable.SetKey();
+    FTable.FieldByName("name").SetAsString(c.KeyName);
+    if (c.KeyCount) FTable.FieldByName("count").SetAsString(c.KeyCount);
+    EXPECT_EQ(FTable.GotoKey(), c.Found);
+    EXPECT_EQ(FTable.State(), dsBrowse);
+    EXPECT_EQ(FTable.FieldByName("count").AsInteger(), c.Count);
   }
-  EXPECT_TRUE(T.FindKey({std::string("beta"), std::int64_t{2}}));
+  EXPECT_TRUE(FTable.FindKey({std::string("beta"), std::int64_t{2}}));
   EXPECT_EQ(Current(), "beta");
 
-  T.SetIndexName("");
-  T.SetKey();
-  T.FieldByName("name").SetAsString("beta");
-  EXPECT_THROW(T.GotoKey(), ERecordTableError);
+  FTable.SetIndexName("");
+  FTable.SetKey();
+  FTable.FieldByName("name").SetAsString("beta");
+  EXPECT_THROW(FTable.GotoKey(), ERecordTableError);
 }
 
 TEST_F(RecordTableTest, GotoKeyOnlyFindsVisibleRows) {
   Add("a", 1, true);
   Add("b", 2, false);
-  T.SetIndexFieldNames("count");
-  T.SetFilter("flag = true");
-  T.SetFiltered(true);
-  EXPECT_FALSE(T.FindKey({std::int64_t{2}}));
-  EXPECT_TRUE(T.FindKey({std::int64_t{1}}));
+  FTable.SetIndexFieldNames("count");
+  FTable.SetFilter("flag = true");
+  FTable.SetFiltered(true);
+  EXPECT_FALSE(FTable.FindKey({std::int64_t{2}}));
+  EXPECT_TRUE(FTable.FindKey({std::int64_t{1}}));
 }
 
 TEST_F(RecordTableTest, LocatePartialKeyCountsLetterCase) {
@@ -372,68 +372,68 @@ TEST_F(RecordTableTest, LocatePartialKeyCountsLetterCase) {
   };
   for (const TLocateCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(T.Locate(c.Fields, c.Values, c.Options), c.Found);
-    EXPECT_EQ(T.FieldByName("count").AsInteger(), c.Count);
+    EXPECT_EQ(FTable.Locate(c.Fields, c.Values, c.Options), c.Found);
+    EXPECT_EQ(FTable.FieldByName("count").AsInteger(), c.Count);
   }
 }
 
 TEST_F(RecordTableTest, BookmarksSurviveChangesOfOtherRows) {
   for (const char* n : {"a", "b", "c", "d"}) Add(n, 1);
-  T.SetRecNo(3);
-  TBookmark mark = T.GetBookmark();
+  FTable.SetRecNo(3);
+  TBookmark mark = FTable.GetBookmark();
   // Delete another row, insert before, append after, and change the order.
-  T.First();
-  T.Delete();
-  T.Insert();
-  T.FieldByName("name").SetAsString("new");
-  T.Post();
+  FTable.First();
+  FTable.Delete();
+  FTable.Insert();
+  FTable.FieldByName("name").SetAsString("new");
+  FTable.Post();
   Add("z", 0);
-  T.SetIndexFieldNames("count;name");
-  T.First();
-  ASSERT_TRUE(T.GotoBookmark(mark));
+  FTable.SetIndexFieldNames("count;name");
+  FTable.First();
+  ASSERT_TRUE(FTable.GotoBookmark(mark));
   EXPECT_EQ(Current(), "c");
   // The bookmarked row itself deleted: going there fails and the cursor stays.
-  T.Delete();
-  T.First();
-  EXPECT_FALSE(T.BookmarkValid(mark));
-  EXPECT_FALSE(T.GotoBookmark(mark));
+  FTable.Delete();
+  FTable.First();
+  EXPECT_FALSE(FTable.BookmarkValid(mark));
+  EXPECT_FALSE(FTable.GotoBookmark(mark));
   EXPECT_EQ(Current(), "new");  // a null count sorts first
   // A row hidden by the filter cannot be gone to either.
-  T.Locate("name", {std::string("d")});
-  TBookmark d = T.GetBookmark();
-  T.SetFilter("name <> 'd'");
-  T.SetFiltered(true);
-  EXPECT_FALSE(T.GotoBookmark(d));
-  T.SetFiltered(false);
-  EXPECT_TRUE(T.GotoBookmark(d));
+  FTable.Locate("name", {std::string("d")});
+  TBookmark d = FTable.GetBookmark();
+  FTable.SetFilter("name <> 'd'");
+  FTable.SetFiltered(true);
+  EXPECT_FALSE(FTable.GotoBookmark(d));
+  FTable.SetFiltered(false);
+  EXPECT_TRUE(FTable.GotoBookmark(d));
   // Emptying the table ends every bookmark.
-  T.EmptyDataSet();
+  FTable.EmptyDataSet();
   Add("d", 1);
-  EXPECT_FALSE(T.GotoBookmark(d));
-  T.FreeBookmark(d);
+  EXPECT_FALSE(FTable.GotoBookmark(d));
+  FTable.FreeBookmark(d);
   EXPECT_TRUE(d.IsEmpty());
 }
 
 TEST_F(RecordTableTest, DisableControlsNestsAndFiresOnceWhenBackOn) {
   int changes = 0;
-  T.OnDataChange = [&](TRecordTable&, TDataChangeKind) { ++changes; };
-  T.DisableControls();
-  T.DisableControls();
-  EXPECT_EQ(T.DisableCount(), 2);
+  FTable.OnDataChange = [&](TRecordTable&, TDataChangeKind) { ++changes; };
+  FTable.DisableControls();
+  FTable.DisableControls();
+  EXPECT_EQ(FTable.DisableCount(), 2);
   Add("a", 1);
   Add("b", 2);
-  T.First();
+  FTable.First();
   EXPECT_EQ(changes, 0);
-  T.EnableControls();
-  EXPECT_TRUE(T.ControlsDisabled());
+  FTable.EnableControls();
+  EXPECT_TRUE(FTable.ControlsDisabled());
   EXPECT_EQ(changes, 0);
-  T.EnableControls();
-  EXPECT_FALSE(T.ControlsDisabled());
+  FTable.EnableControls();
+  EXPECT_FALSE(FTable.ControlsDisabled());
   EXPECT_EQ(changes, 1);
-  T.EnableControls();  // unbalanced: ignored
-  EXPECT_EQ(T.DisableCount(), 0);
-  T.Next();
-  T.Prior();
+  FTable.EnableControls();  // unbalanced: ignored
+  EXPECT_EQ(FTable.DisableCount(), 0);
+  FTable.Next();
+  FTable.Prior();
   EXPECT_GT(changes, 1);
 }
 
@@ -441,22 +441,22 @@ TEST_F(RecordTableTest, EmptyDataSetKeepsSchemaOrderAndFilter) {
   Add("b", 2, true);
   Add("a", 1, true);
   Add("x", 0, false);
-  T.SetIndexFieldNames("name");
-  T.SetFilter("flag = true");
-  T.SetFiltered(true);
-  T.EmptyDataSet();
-  EXPECT_EQ(T.RecordCount(), 0);
-  EXPECT_EQ(T.FieldCount(), 6);
+  FTable.SetIndexFieldNames("name");
+  FTable.SetFilter("flag = true");
+  FTable.SetFiltered(true);
+  FTable.EmptyDataSet();
+  EXPECT_EQ(FTable.RecordCount(), 0);
+  EXPECT_EQ(FTable.FieldCount(), 6);
   Add("y", 0, false);
   Add("d", 4, true);
   Add("c", 3, true);
   EXPECT_EQ(Names(), (TNames{"c", "d"}));
-  T.Close();
-  EXPECT_FALSE(T.Active());
-  EXPECT_EQ(T.RecordCount(), 0);
-  T.Open();
-  EXPECT_EQ(T.RecordCount(), 0);
-  EXPECT_EQ(T.FieldCount(), 6);
+  FTable.Close();
+  EXPECT_FALSE(FTable.Active());
+  EXPECT_EQ(FTable.RecordCount(), 0);
+  FTable.Open();
+  EXPECT_EQ(FTable.RecordCount(), 0);
+  EXPECT_EQ(FTable.FieldCount(), 6);
 }
 
 TEST_F(RecordTableTest, CopyRecordCopiesByFieldName) {
@@ -471,16 +471,16 @@ TEST_F(RecordTableTest, CopyRecordCopiesByFieldName) {
   src.FieldByName("flag").SetAsString("1");
   src.FieldByName("other").SetAsInteger(5);
   src.Post();  // count stays null
-  T.Append();
-  T.FieldByName("name").SetAsString("kept");
-  T.FieldByName("count").SetAsInteger(9);
-  T.CopyRecord(src);
-  T.Post();
-  EXPECT_EQ(T.FieldByName("note").AsString(), "memo text");
-  EXPECT_TRUE(T.FieldByName("flag").AsBoolean());
-  EXPECT_EQ(T.FieldByName("name").AsString(), "kept");
-  EXPECT_TRUE(T.FieldByName("count").IsNull());        // null copied over
-  EXPECT_THROW(T.CopyRecord(src), ERecordTableError);  // not editing
+  FTable.Append();
+  FTable.FieldByName("name").SetAsString("kept");
+  FTable.FieldByName("count").SetAsInteger(9);
+  FTable.CopyRecord(src);
+  FTable.Post();
+  EXPECT_EQ(FTable.FieldByName("note").AsString(), "memo text");
+  EXPECT_TRUE(FTable.FieldByName("flag").AsBoolean());
+  EXPECT_EQ(FTable.FieldByName("name").AsString(), "kept");
+  EXPECT_TRUE(FTable.FieldByName("count").IsNull());        // null copied over
+  EXPECT_THROW(FTable.CopyRecord(src), ERecordTableError);  // not editing
 }
 
 TEST_F(RecordTableTest, ReplacedTextsAreCompactedWithoutLoss) {
@@ -489,25 +489,25 @@ TEST_F(RecordTableTest, ReplacedTextsAreCompactedWithoutLoss) {
   // Rewrite a long memo many times: the replaced texts pile up and get compacted.
   const int rounds = 150;  // about 30 MiB of replaced texts
   for (int round = 0; round < rounds; ++round) {
-    for (T.First(); !T.Eof(); T.Next()) {
-      T.Edit();
-      const int count = T.FieldByName("count").AsInteger();
-      T.FieldByName("note").SetAsString(std::to_string(round) + ":" + std::to_string(count) +
+    for (FTable.First(); !FTable.Eof(); FTable.Next()) {
+      FTable.Edit();
+      const int count = FTable.FieldByName("count").AsInteger();
+      FTable.FieldByName("note").SetAsString(std::to_string(round) + ":" + std::to_string(count) +
                                         std::string(1000, static_cast<char>('a' + round % 26)));
-      T.Post();
+      FTable.Post();
     }
   }
   int checked = 0;
-  for (T.First(); !T.Eof(); T.Next()) {
-    const std::string note = T.FieldByName("note").AsString();
-    const std::string head = std::to_string(rounds - 1) + ":" + std::to_string(T.FieldByName("count").AsInteger());
+  for (FTable.First(); !FTable.Eof(); FTable.Next()) {
+    const std::string note = FTable.FieldByName("note").AsString();
+    const std::string head = std::to_string(rounds - 1) + ":" + std::to_string(FTable.FieldByName("count").AsInteger());
     ASSERT_EQ(note.substr(0, head.size()), head);
     ASSERT_EQ(note.size(), head.size() + 1000);
     ASSERT_EQ(note.back(), static_cast<char>('a' + (rounds - 1) % 26));
     ++checked;
   }
   EXPECT_EQ(checked, rows);
-  EXPECT_LT(T.MemoryBytes(), 12u << 20);  // not all the rounds of replaced texts
+  EXPECT_LT(FTable.MemoryBytes(), 12u << 20);  // not all the rounds of replaced texts
 }
 
 }  // namespace

@@ -12,31 +12,31 @@ namespace {
 class TavikDataSetHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    T.FieldDefs().Add("id", ftInteger);
-    T.FieldDefs().Add("name", ftString, 20);
-    T.FieldDefs().Add("group_name", ftString, 20);
-    T.CreateDataSet();
+    FTable.FieldDefs().Add("id", ftInteger);
+    FTable.FieldDefs().Add("name", ftString, 20);
+    FTable.FieldDefs().Add("group_name", ftString, 20);
+    FTable.CreateDataSet();
     const char* const names[] = {"e", "b", "d", "a", "c"};
     for (int i = 0; i < 5; ++i) {
-      T.Append();
-      T.FieldByName("id").SetAsInteger(i + 1);
-      T.FieldByName("name").SetAsString(names[i]);
-      T.FieldByName("group_name").SetAsString(i % 2 ? "odd" : "even");
-      T.Post();
+      FTable.Append();
+      FTable.FieldByName("id").SetAsInteger(i + 1);
+      FTable.FieldByName("name").SetAsString(names[i]);
+      FTable.FieldByName("group_name").SetAsString(i % 2 ? "odd" : "even");
+      FTable.Post();
     }
-    T.AddIndex("group_name__name", "group_name;name");
-    T.OnDataChange = [this](TRecordTable& t, TDataChangeKind) { Tags.push_back(t.Tag()); };
+    FTable.AddIndex("group_name__name", "group_name;name");
+    FTable.OnDataChange = [this](TRecordTable& t, TDataChangeKind) { FTags.push_back(t.Tag()); };
   }
 
   // Work a caller does between GetState and SetState: other filter, order and row.
   void Disturb() {
-    T.SetIndexFieldNames("id");
-    TTavikDataSetHelper::FilterByFieldValues(T, {"group_name"}, {"odd"});
-    T.Last();
+    FTable.SetIndexFieldNames("id");
+    TTavikDataSetHelper::FilterByFieldValues(FTable, {"group_name"}, {"odd"});
+    FTable.Last();
   }
 
-  TRecordTable T{"DataSetHelper"};
-  std::vector<int> Tags;  // tag seen by each change notification
+  TRecordTable FTable{"DataSetHelper"};
+  std::vector<int> FTags;  // tag seen by each change notification
 };
 
 struct TStateCase {
@@ -59,71 +59,71 @@ TEST_F(TavikDataSetHelperTest, SetStateRestoresWhatGetStateTook) {
   };
   for (const TStateCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    T.SetFiltered(false);
-    T.SetFilter(c.Filter);
-    T.SetFiltered(c.Filtered);
-    T.SetIndexFieldNames(c.IndexFieldNames);
-    T.SetIndexName(c.IndexName);
-    T.SetRecNo(c.RecNo);
-    const int id = T.FieldByName("id").AsInteger();
-    if (c.ControlsOff) T.DisableControls();
-    Tags.clear();
+    FTable.SetFiltered(false);
+    FTable.SetFilter(c.Filter);
+    FTable.SetFiltered(c.Filtered);
+    FTable.SetIndexFieldNames(c.IndexFieldNames);
+    FTable.SetIndexName(c.IndexName);
+    FTable.SetRecNo(c.RecNo);
+    const int id = FTable.FieldByName("id").AsInteger();
+    if (c.ControlsOff) FTable.DisableControls();
+    FTags.clear();
 
-    TTavikDataSetState state = TTavikDataSetHelper::GetState(T);
-    EXPECT_TRUE(T.ControlsDisabled());
+    TTavikDataSetState state = TTavikDataSetHelper::GetState(FTable);
+    EXPECT_TRUE(FTable.ControlsDisabled());
     Disturb();
-    TTavikDataSetHelper::SetState(T, state);
+    TTavikDataSetHelper::SetState(FTable, state);
 
-    EXPECT_EQ(T.Filter(), c.Filter);
-    EXPECT_EQ(T.Filtered(), c.Filtered);
-    EXPECT_EQ(T.IndexFieldNames(), c.IndexFieldNames);
-    EXPECT_EQ(T.IndexName(), c.IndexName);
-    EXPECT_EQ(T.FieldByName("id").AsInteger(), id);
-    EXPECT_EQ(T.RecNo(), c.RecNo);
+    EXPECT_EQ(FTable.Filter(), c.Filter);
+    EXPECT_EQ(FTable.Filtered(), c.Filtered);
+    EXPECT_EQ(FTable.IndexFieldNames(), c.IndexFieldNames);
+    EXPECT_EQ(FTable.IndexName(), c.IndexName);
+    EXPECT_EQ(FTable.FieldByName("id").AsInteger(), id);
+    EXPECT_EQ(FTable.RecNo(), c.RecNo);
     EXPECT_TRUE(state.Bookmark.IsEmpty());  // released
-    EXPECT_EQ(T.Tag(), 0);
+    EXPECT_EQ(FTable.Tag(), 0);
     if (c.ControlsOff) {
       // Updates stay off and nobody was told anything.
-      EXPECT_EQ(T.DisableCount(), 1);
-      EXPECT_TRUE(Tags.empty());
-      T.EnableControls();
+      EXPECT_EQ(FTable.DisableCount(), 1);
+      EXPECT_TRUE(FTags.empty());
+      FTable.EnableControls();
     } else {
       // Updates come back on once, with the tag at -1 while views are told.
-      EXPECT_FALSE(T.ControlsDisabled());
-      EXPECT_EQ(Tags, std::vector<int>{-1});
+      EXPECT_FALSE(FTable.ControlsDisabled());
+      EXPECT_EQ(FTags, std::vector<int>{-1});
     }
   }
 }
 
 TEST_F(TavikDataSetHelperTest, LostBookmarkKeepsCursorWhereItIs) {
-  T.SetIndexFieldNames("name");
-  T.SetRecNo(2);  // "b"
-  TTavikDataSetState state = TTavikDataSetHelper::GetState(T);
-  T.Delete();     // the saved row is gone
-  T.SetRecNo(3);  // "d" after the delete
-  TTavikDataSetHelper::SetState(T, state);
-  EXPECT_EQ(T.FieldByName("name").AsString(), "d");
-  EXPECT_FALSE(T.ControlsDisabled());
+  FTable.SetIndexFieldNames("name");
+  FTable.SetRecNo(2);  // "b"
+  TTavikDataSetState state = TTavikDataSetHelper::GetState(FTable);
+  FTable.Delete();     // the saved row is gone
+  FTable.SetRecNo(3);  // "d" after the delete
+  TTavikDataSetHelper::SetState(FTable, state);
+  EXPECT_EQ(FTable.FieldByName("name").AsString(), "d");
+  EXPECT_FALSE(FTable.ControlsDisabled());
 }
 
 TEST_F(TavikDataSetHelperTest, NestedStatesUnwindInOrder) {
-  T.SetRecNo(4);
-  Tags.clear();
-  TTavikDataSetState outer = TTavikDataSetHelper::GetState(T);
+  FTable.SetRecNo(4);
+  FTags.clear();
+  TTavikDataSetState outer = TTavikDataSetHelper::GetState(FTable);
   Disturb();
-  TTavikDataSetState inner = TTavikDataSetHelper::GetState(T);
+  TTavikDataSetState inner = TTavikDataSetHelper::GetState(FTable);
   EXPECT_TRUE(inner.ControlsWereDisabled);
-  T.SetFiltered(false);
-  T.First();
-  TTavikDataSetHelper::SetState(T, inner);
-  EXPECT_TRUE(T.ControlsDisabled());
-  EXPECT_EQ(T.Filter(), "group_name = 'odd'");
-  EXPECT_EQ(T.FieldByName("id").AsInteger(), 4);  // Last of the odd rows in id order
-  TTavikDataSetHelper::SetState(T, outer);
-  EXPECT_FALSE(T.ControlsDisabled());
-  EXPECT_FALSE(T.Filtered());
-  EXPECT_EQ(T.RecNo(), 4);
-  EXPECT_EQ(Tags, std::vector<int>{-1});
+  FTable.SetFiltered(false);
+  FTable.First();
+  TTavikDataSetHelper::SetState(FTable, inner);
+  EXPECT_TRUE(FTable.ControlsDisabled());
+  EXPECT_EQ(FTable.Filter(), "group_name = 'odd'");
+  EXPECT_EQ(FTable.FieldByName("id").AsInteger(), 4);  // Last of the odd rows in id order
+  TTavikDataSetHelper::SetState(FTable, outer);
+  EXPECT_FALSE(FTable.ControlsDisabled());
+  EXPECT_FALSE(FTable.Filtered());
+  EXPECT_EQ(FTable.RecNo(), 4);
+  EXPECT_EQ(FTags, std::vector<int>{-1});
 }
 
 }  // namespace
