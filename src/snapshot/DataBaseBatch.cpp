@@ -16,9 +16,10 @@ namespace vintrel {
 
 namespace {
 
-/// When the held rows reach either bound, everything is written.
-constexpr std::size_t kMaxHeldCells = 400000;
-constexpr std::size_t kMaxHeldBytes = 48u << 20;
+/// When the held rows of all tables reach either bound, everything is written. The bounds set
+/// the memory a run needs; larger ones showed no gain once rows travel as LOAD DATA.
+constexpr std::size_t kMaxHeldCells = 300000;
+constexpr std::size_t kMaxHeldBytes = 16u << 20;
 
 }  // namespace
 
@@ -71,6 +72,7 @@ void TDataBase::TBatch::ClearPending() {
   }
   Pending = 0;
   TotalBytes = 0;
+  TotalCells = 0;
 }
 
 void TDataBase::BeginBatch() {
@@ -186,6 +188,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     table.Bytes += bytes;
     batch.TotalBytes += bytes;
     ++table.CellCount;
+    ++batch.TotalCells;
     row->Set(table.Column(*name), std::move(value));
   }
   if (newEntry) ++batch.Pending;
@@ -194,7 +197,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
   else
     ++FStats.RowsUpdated;
 
-  if (table.CellCount >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
+  if (batch.TotalCells >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
   return true;
 }
 

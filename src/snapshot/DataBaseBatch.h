@@ -60,6 +60,7 @@ struct TDataBase::TBatch {
   std::map<std::string, TBatchTable, std::less<>> Tables;
   std::size_t Pending = 0;     ///< rows and updates held
   std::size_t TotalBytes = 0;  ///< text held over all tables
+  std::size_t TotalCells = 0;  ///< values held over all tables
   void ClearPending();
 };
 

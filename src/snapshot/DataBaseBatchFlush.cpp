@@ -48,13 +48,29 @@ std::map<std::vector<bool>, std::vector<const TBatchRow*>> UpdatesByColumns(cons
   return groups;
 }
 
-/// The appended rows of `table`, grouped by the columns they set, in their order within a group.
-std::map<std::vector<bool>, std::vector<const TBatchRow*>> RowsByColumns(const TBatchTable& table) {
-  std::map<std::vector<bool>, std::vector<const TBatchRow*>> groups;
+/// The appended rows of `table`, grouped by the columns they set (a flag per column), groups in
+/// the order first seen, rows in their order within a group. Rows of a table mostly set the
+/// same columns: a row is compared with the group of the row before it first.
+std::vector<std::pair<std::vector<bool>, std::vector<const TBatchRow*>>> RowsByColumns(const TBatchTable& table) {
+  std::vector<std::pair<std::vector<bool>, std::vector<const TBatchRow*>>> groups;
+  const std::size_t columnCount = table.Columns.size();
+  auto sameColumns = [columnCount](const TBatchRow& row, const std::vector<bool>& key) {
+    for (std::size_t c = 0; c < columnCount; ++c)
+      if ((c < row.IsSet.size() && row.IsSet[c]) != key[c]) return false;
+    return true;
+  };
+  std::size_t last = 0;
   for (const TBatchRow& row : table.Rows) {
-    std::vector<bool> key = row.IsSet;
-    key.resize(table.Columns.size(), false);
-    groups[key].push_back(&row);
+    if (groups.empty() || !sameColumns(row, groups[last].first)) {
+      last = 0;
+      while (last < groups.size() && !sameColumns(row, groups[last].first)) ++last;
+      if (last == groups.size()) {
+        std::vector<bool> key = row.IsSet;
+        key.resize(columnCount, false);
+        groups.emplace_back(std::move(key), std::vector<const TBatchRow*>());
+      }
+    }
+    groups[last].second.push_back(&row);
   }
   return groups;
 }

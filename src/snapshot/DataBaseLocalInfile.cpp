@@ -21,31 +21,25 @@ constexpr const char* kRowsName = "vintrel-rows";
 /// Error code handed to the connector when the handler refuses.
 constexpr int kRefused = 2000;  // CR_UNKNOWN_ERROR
 
+/// The characters LOAD DATA's default format reads as markup, with their escaped form.
+struct TEscapes {
+  const char* Of[256] = {};
+  constexpr TEscapes() {
+    Of[static_cast<unsigned char>('\\')] = "\\\\";
+    Of[static_cast<unsigned char>('\t')] = "\\t";
+    Of[static_cast<unsigned char>('\n')] = "\\n";
+    Of[static_cast<unsigned char>('\r')] = "\\r";
+    Of[0] = "\\0";
+  }
+};
+constexpr TEscapes kEscapes;
+
 /// Appends `text` escaped for LOAD DATA's default format.
 void AppendEscaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char* escaped = nullptr;
-    switch (c) {
-      case '\\':
-        escaped = "\\\\";
-        break;
-      case '\t':
-        escaped = "\\t";
-        break;
-      case '\n':
-        escaped = "\\n";
-        break;
-      case '\r':
-        escaped = "\\r";
-        break;
-      case '\0':
-        escaped = "\\0";
-        break;
-      default:
-        continue;
-    }
+    const char* escaped = kEscapes.Of[static_cast<unsigned char>(text[i])];
+    if (escaped == nullptr) continue;
     out.append(text.substr(run, i - run));
     out.append(escaped);
     run = i + 1;
