@@ -8,15 +8,15 @@
 
 namespace vintrel {
 
-TFileAnalysisQueue::TFileAnalysisQueue(std::vector<TJob> Jobs, int Workers, std::size_t Window, TAnalyse Analyse)
-    : FJobs(std::move(Jobs)), FWindow(std::max<std::size_t>(1, Window)), FAnalyse(std::move(Analyse)) {
-  const int workers = FJobs.empty() ? 0 : std::max(0, Workers);
-  for (int i = 0; i <= workers; ++i) FAnalysers.push_back(std::make_unique<TPHPCodeToCSFileConverter>());
-  if (workers == 0) return;
+TFileAnalysisQueue::TFileAnalysisQueue(std::vector<TJob> jobs, int workers, std::size_t window, TAnalyse analyse)
+    : FJobs(std::move(jobs)), FWindow(std::max<std::size_t>(1, window)), FAnalyse(std::move(analyse)) {
+  const int threads = FJobs.empty() ? 0 : std::max(0, workers);
+  for (int i = 0; i <= threads; ++i) FAnalysers.push_back(std::make_unique<TPHPCodeToCSFileConverter>());
+  if (threads == 0) return;
   FRing.resize(FWindow);
   FFilled.assign(FWindow, false);
-  FReturned.resize(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) FThreads.emplace_back([this, i] { Work(i); });
+  FReturned.resize(static_cast<std::size_t>(threads));
+  for (int i = 0; i < threads; ++i) FThreads.emplace_back([this, i] { Work(i); });
 }
 
 TFileAnalysisQueue::~TFileAnalysisQueue() {
@@ -31,25 +31,25 @@ TFileAnalysisQueue::~TFileAnalysisQueue() {
 
 int TFileAnalysisQueue::DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-TFileAnalysisQueue::TResult TFileAnalysisQueue::Analyse(std::size_t Index, TPHPCodeToCSFileConverter& Analyser,
-                                                        int Worker) const {
+TFileAnalysisQueue::TResult TFileAnalysisQueue::Analyse(std::size_t index, TPHPCodeToCSFileConverter& analyser,
+                                                        int worker) const {
   TResult result;
-  result.Worker = Worker;
+  result.Worker = worker;
   try {
-    result.File = FAnalyse(FJobs[Index], Analyser);
+    result.File = FAnalyse(FJobs[index], analyser);
   } catch (const std::exception& e) {
     result.File.reset();
     result.Error = e.what();
   } catch (...) {
     result.File.reset();
-    result.Error = "Unknown error while analysing " + FJobs[Index].Name;
+    result.Error = "Unknown error while analysing " + FJobs[index].Name;
   }
   return result;
 }
 
-void TFileAnalysisQueue::Work(int Worker) {
-  TPHPCodeToCSFileConverter& analyser = *FAnalysers[static_cast<std::size_t>(Worker)];
-  std::vector<TResult>& returned = FReturned[static_cast<std::size_t>(Worker)];
+void TFileAnalysisQueue::Work(int worker) {
+  TPHPCodeToCSFileConverter& analyser = *FAnalysers[static_cast<std::size_t>(worker)];
+  std::vector<TResult>& returned = FReturned[static_cast<std::size_t>(worker)];
   std::unique_lock<std::mutex> lock(FLock);
   for (;;) {
     FSpace.wait(lock, [&] {
@@ -67,7 +67,7 @@ void TFileAnalysisQueue::Work(int Worker) {
     if (FStop) return;
     const std::size_t index = FNextJob++;
     lock.unlock();
-    TResult result = Analyse(index, analyser, Worker);
+    TResult result = Analyse(index, analyser, worker);
     lock.lock();
     FRing[index % FWindow] = std::move(result);
     FFilled[index % FWindow] = true;
@@ -88,11 +88,11 @@ TFileAnalysisQueue::TResult TFileAnalysisQueue::Next() {
   return result;
 }
 
-void TFileAnalysisQueue::Done(TResult Result) {
-  if (Result.Worker < 0 || !Result.File) return;  // freed here
+void TFileAnalysisQueue::Done(TResult result) {
+  if (result.Worker < 0 || !result.File) return;  // freed here
   {
     std::lock_guard<std::mutex> guard(FLock);
-    FReturned[static_cast<std::size_t>(Result.Worker)].push_back(std::move(Result));
+    FReturned[static_cast<std::size_t>(result.Worker)].push_back(std::move(result));
   }
   FSpace.notify_all();
 }

@@ -42,8 +42,8 @@ class TFileAnalysisQueue {
   /// Reads and analyses one file with the given driver; may throw.
   using TAnalyse = std::function<std::unique_ptr<TCSFile>(const TJob&, TPHPCodeToCSFileConverter&)>;
 
-  /// `Workers` threads (0: none) analyse `Jobs` ahead of the writer, at most `Window` at a time.
-  TFileAnalysisQueue(std::vector<TJob> Jobs, int Workers, std::size_t Window, TAnalyse Analyse);
+  /// `workers` threads (0: none) analyse `jobs` ahead of the writer, at most `window` at a time.
+  TFileAnalysisQueue(std::vector<TJob> jobs, int workers, std::size_t window, TAnalyse analyse);
   /// Stops the workers (a file being analysed is finished first) and frees what is left.
   ~TFileAnalysisQueue();
   TFileAnalysisQueue(const TFileAnalysisQueue&) = delete;
@@ -53,14 +53,14 @@ class TFileAnalysisQueue {
   /// not be called more often than there are jobs.
   TResult Next();
   /// Hands a model taken by Next back to be freed by the thread that made it.
-  void Done(TResult Result);
+  void Done(TResult result);
 
   /// The number of workers a run uses by default: one per processor, at least one.
   static int DefaultWorkers();
 
  private:
-  void Work(int Worker);
-  TResult Analyse(std::size_t Index, TPHPCodeToCSFileConverter& Analyser, int Worker) const;
+  void Work(int worker);
+  TResult Analyse(std::size_t index, TPHPCodeToCSFileConverter& analyser, int worker) const;
 
   std::vector<TJob> FJobs;
   std::size_t FWindow;

@@ -137,26 +137,26 @@ std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t 
   return {};
 }
 
-bool TFileListImporter::Execute(const TTavikFiles& Files) {
+bool TFileListImporter::Execute(const TTavikFiles& files) {
   FErrorFileCount = 0;
   FPhpFileCount = 0;
   // The entries that are PHP files to analyse, in order; the walk below takes their models in
   // the same order.
-  std::vector<std::string> names(Files.size());
+  std::vector<std::string> names(files.size());
   std::vector<TFileAnalysisQueue::TJob> jobs;
-  for (std::size_t i = 0; i < Files.size(); ++i) {
-    names[i] = RelativeName(Files[i].Path);
-    if (IsPhpJob(Files[i], names[i])) jobs.push_back({Files[i].Path, names[i]});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    names[i] = RelativeName(files[i].Path);
+    if (IsPhpJob(files[i], names[i])) jobs.push_back({files[i].Path, names[i]});
   }
   TFileAnalysisQueue analysis(
       std::move(jobs), AnalysisThreads, AnalysisWindow,
-      [this](const TFileAnalysisQueue::TJob& Job, TPHPCodeToCSFileConverter& Analyser) {
-        return AnalysePhpFile(Job.Path, Job.Name, Analyser);
+      [this](const TFileAnalysisQueue::TJob& job, TPHPCodeToCSFileConverter& analyser) {
+        return AnalysePhpFile(job.Path, job.Name, analyser);
       });
 
   std::string previous;
-  for (std::size_t i = 0; i < Files.size(); ++i) {
-    const TTavikFile& entry = Files[i];
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TTavikFile& entry = files[i];
     if (FOnProgress) FOnProgress(static_cast<int>(i), previous);
     if (FStopToken != nullptr && FStopToken->StopRequested()) return false;
     const std::string& name = names[i];
@@ -193,10 +193,10 @@ bool TFileListImporter::Execute(const TTavikFiles& Files) {
   return true;
 }
 
-bool TFileListImporter::PathFits(const std::string& Name) { return Utf8Length(ToValidUtf8(Name)) <= MaxPathChars; }
+bool TFileListImporter::PathFits(const std::string& name) { return Utf8Length(ToValidUtf8(name)) <= MaxPathChars; }
 
-bool TFileListImporter::IsPhpJob(const TTavikFile& Entry, const std::string& Name) {
-  return !Entry.IsDir && Entry.Extension == ".php" && PathFits(Name);
+bool TFileListImporter::IsPhpJob(const TTavikFile& entry, const std::string& name) {
+  return !entry.IsDir && entry.Extension == ".php" && PathFits(name);
 }
 
 void TFileListImporter::ImportDir(const std::string& Name) {
@@ -222,13 +222,13 @@ void TFileListImporter::SkipFile(const std::string& Name, const std::string& Err
   if (OnSkipFile) OnSkipFile(Name, ErrorMsg);
 }
 
-std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& Path, const std::string& Name,
-                                                            TPHPCodeToCSFileConverter& Analyser) const {
+std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& path, const std::string& name,
+                                                            TPHPCodeToCSFileConverter& analyser) const {
   auto file = std::make_unique<TCSFile>();
-  file->Filename = Name;
+  file->Filename = name;
   std::string bytes;
   std::string md5;
-  const std::string readError = ReadPhpFile(Path, MaxFileChars, bytes, md5);
+  const std::string readError = ReadPhpFile(path, MaxFileChars, bytes, md5);
   file->Content = LinesWithCrLf(bytes);
   file->MD5 = readError.empty() ? Md5Hex(bytes) : md5;
   bytes.clear();
@@ -240,24 +240,24 @@ std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& Pa
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {
-    Analyser.CodeLengthLimit = MaxFileChars;
-    Analyser.Execute(*file, file->Content);
+    analyser.CodeLengthLimit = MaxFileChars;
+    analyser.Execute(*file, file->Content);
     // The text of a file the analysis refused for its size is not kept either.
     if (file->ErrorMsg == kFileTooLarge) file->Content.clear();
   }
   return file;
 }
 
-void TFileListImporter::ImportPhpFile(TCSFile& File) {
-  const std::string name = File.Filename;
-  if (!File.ErrorMsg.empty()) SkipFile(name, File.ErrorMsg);
+void TFileListImporter::ImportPhpFile(TCSFile& file) {
+  const std::string name = file.Filename;
+  if (!file.ErrorMsg.empty()) SkipFile(name, file.ErrorMsg);
   try {
-    FConverter->Execute(File);
+    FConverter->Execute(file);
   } catch (const EDataBaseError&) {
     throw;  // the database is gone or refuses: the run ends
   } catch (const std::exception& e) {
     // One odd file does not end the run; what was written of it stays.
-    if (File.ErrorMsg.empty()) SkipFile(name, e.what());
+    if (file.ErrorMsg.empty()) SkipFile(name, e.what());
   }
 }
 

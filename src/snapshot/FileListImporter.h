@@ -65,7 +65,7 @@ class TFileListImporter {
   /// Handles the entries in order; false when a stop was asked for. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
   /// file's rows are written is reported for that file (skip file) and the walk goes on.
-  bool Execute(const TTavikFiles& Files);
+  bool Execute(const TTavikFiles& files);
 
   /// Number of files reported through skip file or file not found.
   int ErrorFileCount() const { return FErrorFileCount; }
@@ -86,17 +86,17 @@ class TFileListImporter {
 
  private:
   /// Whether a relative name fits the rows' columns.
-  static bool PathFits(const std::string& Name);
+  static bool PathFits(const std::string& name);
   /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
   /// is not).
-  static bool IsPhpJob(const TTavikFile& Entry, const std::string& Name);
+  static bool IsPhpJob(const TTavikFile& entry, const std::string& name);
   void ImportDir(const std::string& Name);
   /// Reads and analyses one PHP file into its model, the error of the file in ErrorMsg (file
   /// size, server value size, analysis). Safe on any thread with a driver of its own.
-  std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& Path, const std::string& Name,
-                                          TPHPCodeToCSFileConverter& Analyser) const;
+  std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& path, const std::string& name,
+                                          TPHPCodeToCSFileConverter& analyser) const;
   /// Writes the rows of an analysed PHP file.
-  void ImportPhpFile(TCSFile& File);
+  void ImportPhpFile(TCSFile& file);
   void SkipFile(const std::string& Name, const std::string& ErrorMsg);
   void EntryError(const std::string& Name, const std::string& Message);
 
