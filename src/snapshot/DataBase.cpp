@@ -122,7 +122,11 @@ bool TDataBase::Connect() {
 }
 
 void TDataBase::Disconnect() {
-  if (FBatch) FBatch->ClearPending();
+  if (FBatch && !OnWriterThread()) {
+    if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
+    FBatch->WriterError.clear();
+    FBatch->ClearPending();
+  }
   ClearStatements();
   if (FConnection) mysql_close(FConnection);
   FConnection = nullptr;

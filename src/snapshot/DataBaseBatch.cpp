@@ -75,6 +75,14 @@ void TDataBase::TBatch::ClearPending() {
   TotalCells = 0;
 }
 
+void TDataBase::SetBatchBounds(std::size_t maxValues, std::size_t maxTextBytes) {
+  FMaxHeldValues = maxValues;
+  FMaxHeldBytes = maxTextBytes;
+}
+
+std::size_t TDataBase::DefaultMaxHeldValues() { return kMaxHeldCells; }
+std::size_t TDataBase::DefaultMaxHeldBytes() { return kMaxHeldBytes; }
+
 void TDataBase::BeginBatch() {
   if (!FBatch) FBatch = std::make_unique<TBatch>();
   FBatch->Active = true;
@@ -88,9 +96,15 @@ void TDataBase::EndBatch() {
 }
 
 void TDataBase::Flush() {
-  if (!FBatch || FBatch->Flushing || FBatch->Pending == 0) return;
+  if (!FBatch || FBatch->Flushing || OnWriterThread()) return;
   TTimer timer(*this);
+  WaitForWriter();
+  if (FBatch->Pending == 0) return;
   FlushBatch(*FBatch);
+}
+
+bool TDataBase::OnWriterThread() const {
+  return FBatch && FBatch->Writer.joinable() && FBatch->Writer.get_id() == std::this_thread::get_id();
 }
 
 void TDataBase::FlushPending() { Flush(); }
@@ -145,7 +159,9 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     values.emplace_back(&field.FieldName(), std::move(value));
   }
 
-  if (!EnsureDatabase()) Raise();
+  // While rows are written in the background the connection is the writer's; it was in the
+  // right database when the write began.
+  if (!FBatch->Writer.joinable() && !EnsureDatabase()) Raise();
   TBatch& batch = *FBatch;
   TBatchTable& table = batch.Tables[record.TableName()];
   if (table.Name.empty()) table.Name = record.TableName();
@@ -197,7 +213,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
   else
     ++FStats.RowsUpdated;
 
-  if (batch.TotalCells >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
+  if (batch.TotalCells >= FMaxHeldValues || batch.TotalBytes >= FMaxHeldBytes) FlushInBackground(batch);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,16 @@ struct TBatchTable {
 struct TDataBase::TBatch {
   bool Active = false;
   bool Flushing = false;
+  /// Writes the rows of the last full batch while the caller goes on holding new ones; joined
+  /// before anything else touches the connection. Its failure is raised by the call that joins.
+  std::thread Writer;
+  std::string WriterError;
+  TBatch() = default;
+  TBatch(const TBatch&) = delete;
+  TBatch& operator=(const TBatch&) = delete;
+  ~TBatch() {
+    if (Writer.joinable()) Writer.join();
+  }
   std::map<std::string, TBatchTable, std::less<>> Tables;
   std::size_t Pending = 0;     ///< rows and updates held
   std::size_t TotalBytes = 0;  ///< text held over all tables
