@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
-# warnings as errors (-Wshadow included),
+# warnings as errors (-Wshadow included), checks names with clang-tidy,
 # fuzzes the analysis for a bounded time, then runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -8,6 +8,21 @@ scripts/deps.sh
 BUILD=${VINTREL_TEST_BUILD_DIR:-build-asan}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVINTREL_SANITIZE=ON -DVINTREL_BENCH=OFF -DVINTREL_WERROR=ON >/dev/null
 cmake --build "$BUILD"
+
+# Names and reserved identifiers (clang-tidy with the root .clang-tidy): the sources changed by
+# the last commit and any uncommitted ones (a header through the source file of its name), or
+# the whole tree with VINTREL_TIDY=all (several minutes on two cores). A report fails the run.
+if [ "${VINTREL_TIDY:-changed}" = all ] || ! git rev-parse --verify -q HEAD~1 >/dev/null 2>&1; then
+  scripts/tidy.sh "$BUILD"
+else
+  mapfile -t tidy_files < <(git diff --name-only HEAD~1 -- src gui cli tests bench |
+    sed -E 's/\.h$/.cpp/' | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+  if ((${#tidy_files[@]} > 0)); then
+    scripts/tidy.sh "$BUILD" "${tidy_files[@]/#/$(pwd)/}"
+  else
+    echo "tidy: no changed sources"
+  fi
+fi
 
 # Fuzzing: the file analysis driver over a copy of the seed corpus for a bounded time
 # (clang + libFuzzer, own build directory). A crash, leak or hang fails the script; the

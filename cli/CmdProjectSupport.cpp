@@ -9,29 +9,29 @@
 
 namespace vintrel::cli {
 
-std::string ProjectDirArgument(const std::string& Dir) {
-  if (Dir.empty()) return {};
+std::string ProjectDirArgument(const std::string& dir) {
+  if (dir.empty()) return {};
   std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(Dir, ec);
-  if (ec) path = Dir;
+  std::filesystem::path path = std::filesystem::absolute(dir, ec);
+  if (ec) path = dir;
   std::string text = path.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
 
-bool LoadConfiguration(TAppData& AppData, const std::string& Command, std::ostream& err) {
-  if (std::string error = AppData.FConfig->Load(); !error.empty()) {
-    err << Command << ": " << error << '\n';
+bool LoadConfiguration(TAppData& appData, const std::string& command, std::ostream& err) {
+  if (std::string error = appData.FConfig->Load(); !error.empty()) {
+    err << command << ": " << error << '\n';
     return false;
   }
   return true;
 }
 
-void WriteProjectOpError(std::ostream& err, const std::string& Command, const TProjectOpResult& Result,
-                         const std::string& Suffix) {
-  err << Command << ": " << Result.Error;
-  if (!Result.Info.empty()) err << ": " << Result.Info;
-  err << Suffix << '\n';
+void WriteProjectOpError(std::ostream& err, const std::string& command, const TProjectOpResult& result,
+                         const std::string& suffix) {
+  err << command << ": " << result.Error;
+  if (!result.Info.empty()) err << ": " << result.Info;
+  err << suffix << '\n';
 }
 
 }  // namespace vintrel::cli

@@ -11,18 +11,18 @@ struct TProjectOpResult;
 
 namespace vintrel::cli {
 
-/// `Dir` as an absolute path without "." / ".." parts and without a trailing "/" (a trailing
+/// `dir` as an absolute path without "." / ".." parts and without a trailing "/" (a trailing
 /// separator would give the project an empty name). Empty for an empty argument.
-std::string ProjectDirArgument(const std::string& Dir);
+std::string ProjectDirArgument(const std::string& dir);
 
-/// Loads the configuration of `AppData` (which applies its connection settings). On a
+/// Loads the configuration of `appData` (which applies its connection settings). On a
 /// configuration that exists but cannot be read, writes "<command>: <reason>" to `err` and
 /// answers false.
-bool LoadConfiguration(TAppData& AppData, const std::string& Command, std::ostream& err);
+bool LoadConfiguration(TAppData& appData, const std::string& command, std::ostream& err);
 
 /// Writes the failure of a project operation: "<command>: <error>[: <info>]<suffix>" and a
 /// line end.
-void WriteProjectOpError(std::ostream& err, const std::string& Command, const TProjectOpResult& Result,
-                         const std::string& Suffix = {});
+void WriteProjectOpError(std::ostream& err, const std::string& command, const TProjectOpResult& result,
+                         const std::string& suffix = {});
 
 }  // namespace vintrel::cli

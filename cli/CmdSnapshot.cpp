@@ -53,8 +53,8 @@ extern "C" void OnInterrupt(int) {
 /// second Ctrl+C ends the program as usual.
 class TInterruptScope {
  public:
-  explicit TInterruptScope(TLongOperation& Operation) {
-    gRunning = &Operation;
+  explicit TInterruptScope(TLongOperation& operation) {
+    gRunning = &operation;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -76,18 +76,18 @@ class TInterruptScope {
 /// The one updating progress line of a terminal.
 class TProgressLine {
  public:
-  explicit TProgressLine(std::ostream& Out) : FOut(Out), FStart(std::chrono::steady_clock::now()) {}
+  explicit TProgressLine(std::ostream& out) : FOut(out), FStart(std::chrono::steady_clock::now()) {}
 
-  void Phase(const std::string& Name) {
-    FPhase = Name;
+  void Phase(const std::string& name) {
+    FPhase = name;
     FDone = FTotal = 0;
     FName.clear();
     Show(true);
   }
-  void Progress(int Done, int Total, const std::string& Name) {
-    FDone = Done;
-    FTotal = Total;
-    if (!Name.empty()) FName = Name;
+  void Progress(int done, int total, const std::string& name) {
+    FDone = done;
+    FTotal = total;
+    if (!name.empty()) FName = name;
     Show(false);
   }
   void Clear() {
@@ -96,9 +96,9 @@ class TProgressLine {
   }
 
  private:
-  void Show(bool Always) {
+  void Show(bool always) {
     const auto now = std::chrono::steady_clock::now();
-    if (!Always && now - FLast < std::chrono::milliseconds(100)) return;
+    if (!always && now - FLast < std::chrono::milliseconds(100)) return;
     FLast = now;
     const double seconds = std::chrono::duration<double>(now - FStart).count();
     std::ostringstream line;
@@ -134,7 +134,7 @@ class TProgressLine {
 /// for --stats.
 class TSnapshotEvents : public TOperationEvents {
  public:
-  TSnapshotEvents(std::ostream& Out, std::ostream& Err, bool Terminal) : FLine(Out), FErr(Err), FTerminal(Terminal) {}
+  TSnapshotEvents(std::ostream& out, std::ostream& err, bool terminal) : FLine(out), FErr(err), FTerminal(terminal) {}
 
   void OnPhase(int phase, const std::string& name, int) override {
     EndPhase();
@@ -173,9 +173,9 @@ class TSnapshotEvents : public TOperationEvents {
   std::chrono::steady_clock::time_point FPhaseStart = std::chrono::steady_clock::now();
 };
 
-bool IsDirectory(const std::string& Dir) {
+bool IsDirectory(const std::string& dir) {
   struct stat st {};
-  return stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace vintrel::cli {
 
-std::string UseProjectDataBase(TAppData& AppData) {
-  TAppProject& project = *AppData.FProject;
-  TDataBase& db = *AppData.FDataBase;
+std::string UseProjectDataBase(TAppData& appData) {
+  TAppProject& project = *appData.FProject;
+  TDataBase& db = *appData.FDataBase;
   const std::string name = project.GetDataBaseName();
   TAppProject stored;
   stored.FDir = project.FDir;
@@ -16,7 +16,7 @@ std::string UseProjectDataBase(TAppData& AppData) {
   if (stored.FDataBaseName != name) {
     if (std::string error = project.SaveProject(); !error.empty()) return error;
   }
-  if (!AppData.Connect()) return "Can't connect to server: " + AppData.ConnectError();
+  if (!appData.Connect()) return "Can't connect to server: " + appData.ConnectError();
   if (!db.DatabaseExists(name) && !db.CreateDatabase(name))
     return "cannot create the project database " + name + ": " + db.LastError();
   db.SetDatabaseName(name);

@@ -18,7 +18,7 @@ namespace vintrel::cli {
 
 namespace {
 
-std::string JsonText(const std::string& Bytes) { return nlohmann::json(ToValidUtf8(Bytes)).dump(); }
+std::string JsonText(const std::string& bytes) { return nlohmann::json(ToValidUtf8(bytes)).dump(); }
 
 }  // namespace
 

@@ -14,6 +14,8 @@ int CmdValidate(const TGlobalOptions&, const std::vector<std::string>&, std::ost
 int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdStructure(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 int CmdExport(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdDeps(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
+int CmdUsed(const TGlobalOptions&, const std::vector<std::string>&, std::ostream&, std::ostream&);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> table = {
@@ -42,6 +44,13 @@ const std::vector<TCommand>& Commands() {
        "write a table of DIR's snapshot as the data browser's CSV (TABLE: e.g. method, var_usage or "
        "Method; --filter: a condition in the browser's filter language)",
        CmdExport},
+      {"deps", "DIR TYPE [--depth N] [--format text|json|dot|svg]",
+       "what a type of DIR's snapshot depends on (TYPE: Namespace\\Name): the list with levels and paths "
+       "(text, JSON Lines; --depth: how deep the walk goes, the whole walk without it) or the graph "
+       "(DOT, SVG; depth 2 without --depth)",
+       CmdDeps},
+      {"used", "DIR TYPE [--format text|json]",
+       "where a class of DIR's snapshot is used: classes that extend it, object creations, typed arguments", CmdUsed},
   };
   return table;
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int32_t i = 0; same && i < ref.Count(); ++i) {
     const vintrel::TToken* a = ref.GetByIndex(i);
     if (a->IsWhitespace()) continue;
-    const vintrel::TToken* b = bare._GetToken(k++);
+    const vintrel::TToken* b = bare.TokenAt(k++);
     same = b && a->Type == b->Type && a->Content == b->Content && a->LineNr == b->LineNr && a->CharNr == b->CharNr;
   }
   same = same && k == bare.Count();

@@ -4,11 +4,11 @@
 set -euo pipefail
 
 PKGS=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang clang-tidy pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libpcre2-dev nlohmann-json3-dev libmimalloc-dev
   libmariadb-dev mariadb-server-core mariadb-client-core
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libgraphviz-dev
   php-cli
   "$@"
 )

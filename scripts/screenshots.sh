@@ -2,7 +2,10 @@
 # Pictures of the desktop application for the README: runs vintrel-gui under a virtual X
 # server on a copy of the example project (examples/shop) and writes into docs/:
 #   gui-start-card.png  gui-setup.png  gui-import.png  gui-summary.png
-#   gui-data.png  gui-data-filter.png  gui-code-viewer.png
+#   gui-data.png  gui-data-filter.png  gui-code-viewer.png  gui-validate.png
+#   gui-validation-result.png  gui-code-rules.png  gui-structure-config.png
+#   gui-structure-example.png  gui-node-view.png
+#   gui-object-code.png  gui-object-dependency.png  gui-object-where-used.png  gui-object-graph.png
 # The run uses a config.ini of its own in a temporary directory, so the program's private
 # MariaDB server lives there and is stopped at the end; nothing of the user's settings is used.
 set -euo pipefail
@@ -21,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cp -r examples/shop "$WORK/shop"
-rm -rf "$WORK/shop/.code"
+# The example's .code holds its options and node structure; the database name is given anew.
 mkdir -p docs
 
 # A sanitizer build reports Qt's process-wide allocations at exit; the pictures are what counts.

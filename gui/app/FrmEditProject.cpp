@@ -69,16 +69,16 @@ TFormEditProject::TFormEditProject(QWidget* parent) : QDialog(parent) {
   });
 }
 
-void TFormEditProject::SetChanged(bool Changed) {
-  FChanged = Changed;
-  ButtonSave->setEnabled(Changed);
+void TFormEditProject::SetChanged(bool changed) {
+  FChanged = changed;
+  ButtonSave->setEnabled(changed);
 }
 
 void TFormEditProject::OnAfterChange() { SetChanged(true); }
 
-void TFormEditProject::LoadFields(bool NewProject) {
+void TFormEditProject::LoadFields(bool newProject) {
   QString vendor, php, doc;
-  if (!NewProject && FAppData != nullptr) {
+  if (!newProject && FAppData != nullptr) {
     const TAppProject& project = *FAppData->FProject;
     vendor = QStr(project.VendorDirs).trimmed();
     php = QStr(project.PhpExtensions).trimmed();
@@ -91,15 +91,15 @@ void TFormEditProject::LoadFields(bool NewProject) {
   SetChanged(false);
 }
 
-bool TFormEditProject::ShowModal(bool NewProject) {
-  LoadFields(NewProject);
+bool TFormEditProject::ShowModal(bool newProject) {
+  LoadFields(newProject);
   MemoVendorDirs->setFocus();
   return exec() == QDialog::Accepted;
 }
 
-QStringList TFormEditProject::CleanVendorLines(const QString& Text) {
+QStringList TFormEditProject::CleanVendorLines(const QString& text) {
   QStringList lines;
-  for (QString line : Text.split(QRegularExpression("\r\n|\n|\r"))) {
+  for (QString line : text.split(QRegularExpression("\r\n|\n|\r"))) {
     line = line.trimmed();
     qsizetype from = 0;
     qsizetype to = line.size();

@@ -19,12 +19,12 @@ class TFormEditProject : public QDialog {
  public:
   explicit TFormEditProject(QWidget* parent = nullptr);
 
-  void SetAppData(TAppData* AppData) { FAppData = AppData; }
+  void SetAppData(TAppData* appData) { FAppData = appData; }
   /// Fills the fields (empty for a new project, otherwise the project's options trimmed),
   /// disables "Save" and shows the dialog. True when it closed with "Save".
-  bool ShowModal(bool NewProject);
+  bool ShowModal(bool newProject);
   /// Fills the fields as ShowModal does, without showing the dialog.
-  void LoadFields(bool NewProject);
+  void LoadFields(bool newProject);
   /// True after an edit since the fields were filled or saved.
   bool IsChanged() const { return FChanged; }
   /// Cleans the vendor field, stores the three fields in the project and saves project.xml.
@@ -33,7 +33,7 @@ class TFormEditProject : public QDialog {
 
   /// The vendor lines cleaned: each trimmed of white space, then of "/" and "\" at both ends,
   /// empty ones dropped, each prefixed with "/".
-  static QStringList CleanVendorLines(const QString& Text);
+  static QStringList CleanVendorLines(const QString& text);
 
   QPlainTextEdit* MemoVendorDirs = nullptr;
   QPlainTextEdit* MemoPhpExtensions = nullptr;
@@ -46,7 +46,7 @@ class TFormEditProject : public QDialog {
 
  private:
   void OnAfterChange();
-  void SetChanged(bool Changed);
+  void SetChanged(bool changed);
 
   TAppData* FAppData = nullptr;
   TTavikInputForm* FInputForm = nullptr;

@@ -18,7 +18,7 @@ class TFormEditSetup : public QDialog {
  public:
   explicit TFormEditSetup(QWidget* parent = nullptr);
 
-  void SetAppData(TAppData* AppData) { FAppData = AppData; }
+  void SetAppData(TAppData* appData) { FAppData = appData; }
   /// Fills the fields from the configuration, enables "Save" and shows the dialog. True when
   /// it closed with "Save".
   bool ShowModal();

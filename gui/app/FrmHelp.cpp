@@ -67,16 +67,16 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
   layout->addWidget(TextHelp, 1);
 }
 
-QString TFormHelp::HelpText(const QString& ControlName) {
-  const auto it = HelpTexts().find(ControlName);
+QString TFormHelp::HelpText(const QString& controlName) {
+  const auto it = HelpTexts().find(controlName);
   if (it != HelpTexts().end()) return it.value();
   return "There is no help text for this control.";
 }
 
-void TFormHelp::ShowTopic(QWidget* Window, QWidget* Control) {
-  QString name = Control != nullptr ? Control->objectName() : QString();
+void TFormHelp::ShowTopic(QWidget* window, QWidget* control) {
+  QString name = control != nullptr ? control->objectName() : QString();
   // A control without a name of its own (the inside of a spin box) takes its parent's.
-  for (QWidget* w = Control; name.isEmpty() && w != nullptr && w != Window; w = w->parentWidget())
+  for (QWidget* w = control; name.isEmpty() && w != nullptr && w != window; w = w->parentWidget())
     name = w->objectName();
   LabelTopic->setText(name.isEmpty() ? QString("(no control)") : name);
   TextHelp->setPlainText(HelpText(name));

@@ -12,10 +12,10 @@ class TFormHelp : public QDialog {
  public:
   explicit TFormHelp(QWidget* parent = nullptr);
 
-  /// Shows the help of `Control` (in `Window`) and brings the window up.
-  void ShowTopic(QWidget* Window, QWidget* Control);
+  /// Shows the help of `control` (in `window`) and brings the window up.
+  void ShowTopic(QWidget* window, QWidget* control);
   /// The short text for a control name; a plain note when there is none.
-  static QString HelpText(const QString& ControlName);
+  static QString HelpText(const QString& controlName);
 
   QLabel* LabelTopic = nullptr;
   QTextBrowser* TextHelp = nullptr;

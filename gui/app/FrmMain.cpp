@@ -42,10 +42,10 @@ QLabel* LinkLabel(QWidget* parent, const QString& address, const QString& text) 
 
 }  // namespace
 
-TFormMain::TFormMain(const std::string& ConfigFileName, QWidget* parent) : QMainWindow(parent) {
+TFormMain::TFormMain(const std::string& configFileName, QWidget* parent) : QMainWindow(parent) {
   setObjectName("FormMain");
   // 1. The shared state; 2. the version; 3. the caption.
-  FAppData = std::make_unique<TAppData>(ConfigFileName);
+  FAppData = std::make_unique<TAppData>(configFileName);
   setWindowTitle("Vintrel - " + QStr(FAppData->FVersion));
   resize(1100, 720);
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -188,10 +188,10 @@ void TFormMain::ConfigTimerTimeout() {
   ButtonReopenLastProject->setEnabled(!dir.isEmpty() && QFileInfo(dir).isDir());
 }
 
-void TFormMain::SetProjectButtonsEnabled(bool Enabled) {
-  ButtonCreateProject->setEnabled(Enabled);
-  ButtonOpenProject->setEnabled(Enabled);
-  ButtonReopenLastProject->setEnabled(Enabled);
+void TFormMain::SetProjectButtonsEnabled(bool enabled) {
+  ButtonCreateProject->setEnabled(enabled);
+  ButtonOpenProject->setEnabled(enabled);
+  ButtonReopenLastProject->setEnabled(enabled);
 }
 
 void TFormMain::CreateProjectClick() {
@@ -221,9 +221,9 @@ void TFormMain::OpenProjectClick() {
 
 void TFormMain::ReopenLastProjectClick() { OpenProject(FAppData->FConfig->FLastOpenedProjectDir); }
 
-bool TFormMain::OpenProject(const std::string& Dir) {
+bool TFormMain::OpenProject(const std::string& dir) {
   SetProjectButtonsEnabled(false);
-  const TProjectOpResult result = vintrel::OpenProject(*FAppData, Dir);
+  const TProjectOpResult result = vintrel::OpenProject(*FAppData, dir);
   if (!result.Ok()) {
     ShowMessage(QStr(result.Error), QStr(result.Info));
     SetProjectButtonsEnabled(true);
@@ -239,8 +239,8 @@ void TFormMain::ShowWorkspace() {
   StatusPanel->setText(QStr(FAppData->FProject->GetDataBaseName()));
 }
 
-void TFormMain::OpenLink(const QString& Address) {
-  if (!OpenUrl || !OpenUrl(QUrl(Address))) MessageBox(this, "Kon de link niet openen: " + Address);
+void TFormMain::OpenLink(const QString& address) {
+  if (!OpenUrl || !OpenUrl(QUrl(address))) MessageBox(this, "Kon de link niet openen: " + address);
 }
 
 }  // namespace vintrel::gui

@@ -30,8 +30,8 @@ extern const char* const kMySqlDownloadPage;
 class TFormMain : public QMainWindow {
   Q_OBJECT
  public:
-  /// `ConfigFileName`: the config.ini to use (empty: the default place).
-  explicit TFormMain(const std::string& ConfigFileName = std::string(), QWidget* parent = nullptr);
+  /// `configFileName`: the config.ini to use (empty: the default place).
+  explicit TFormMain(const std::string& configFileName = std::string(), QWidget* parent = nullptr);
   ~TFormMain() override;
 
   TAppData& AppData() { return *FAppData; }
@@ -48,10 +48,10 @@ class TFormMain : public QMainWindow {
   void CreateProjectClick();
   void OpenProjectClick();
   void ReopenLastProjectClick();
-  /// Opens the project of `Dir` and shows the workspace; true on success.
-  bool OpenProject(const std::string& Dir);
+  /// Opens the project of `dir` and shows the workspace; true on success.
+  bool OpenProject(const std::string& dir);
   /// Opens a link address; failure shows "Kon de link niet openen: " and the address.
-  void OpenLink(const QString& Address);
+  void OpenLink(const QString& address);
 
   /// Opens an address with the desktop's handler; replaceable for tests.
   std::function<bool(const QUrl&)> OpenUrl;
@@ -75,7 +75,7 @@ class TFormMain : public QMainWindow {
 
  private:
   QWidget* CreateStartCard();
-  void SetProjectButtonsEnabled(bool Enabled);
+  void SetProjectButtonsEnabled(bool enabled);
   void ShowWorkspace();
 
   std::unique_ptr<TAppData> FAppData;

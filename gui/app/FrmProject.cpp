@@ -17,10 +17,20 @@
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
+#include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateConfig.h"
+#include "gui/rules/FrmValidateResult.h"
+#include "gui/structure/FrmProjectStructure.h"
+#include "gui/structure/FrmProjectStructureConfig.h"
 #include "gui/util/TavikWebBrowserHelper.h"
+#include "rules/CodeRuleStoreXML.h"
+#include "rules/ValidationDataSets.h"
+#include "structure/DataSetNodeDef.h"
+#include "structure/FileDefStructureValidator.h"
 
 namespace vintrel::gui {
 
@@ -49,7 +59,7 @@ QWidget* EmptyPage(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), FAppData(AppData) {
+TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), FAppData(appData) {
   setObjectName("FormProject");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +84,6 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   ButtonCreateSnapshot = addButton("Create Snapshot", "ButtonCreateSnapshot");
   ButtonUpdateSnapshot = addButton("Update Snapshot", "ButtonUpdateSnapshot");
   ButtonValidateSnapshot = addButton("Validate Snapshot", "ButtonValidateSnapshot");
-  // The validation is not part of this version; its button stays disabled.
   ButtonValidateSnapshot->setEnabled(false);
   layout->addLayout(top);
 
@@ -108,22 +117,57 @@ TFormProject::TFormProject(QWidget* owner, TAppData& AppData) : QWidget(owner), 
   auto* dataLayout = new QVBoxLayout(TabData);
   dataLayout->setContentsMargins(0, 0, 0, 0);
   dataLayout->addWidget(FFormProjectData);
+  FDataSetNodeValue = std::make_unique<TDataSetNodeValue>();
+  FDataSetValidationResult = std::make_unique<TDataSetValidationResult>();
+  // The code viewers show the findings of the last run on their lines.
+  FFormProjectData->FormCodeFileViewer().SetValidationResult(FDataSetValidationResult.get());
+  FFormValidateResult = new TFormValidateResult(TabValidationResult, FAppData, *FCodeData, *FDataSetValidationResult);
+  auto* resultLayout = new QVBoxLayout(TabValidationResult);
+  resultLayout->setContentsMargins(0, 0, 0, 0);
+  resultLayout->addWidget(FFormValidateResult);
+  FFormValidate = new TFormValidate(this, FAppData);
+  FFormProjectStructure = new TFormProjectStructure(TabProjectStructure, *FDataSetNodeValue, *FDataSetValidationResult,
+                                                    FCodeData->DataSetNode(), *FCodeData, FAppData);
+  auto* structureLayout = new QVBoxLayout(TabProjectStructure);
+  structureLayout->setContentsMargins(0, 0, 0, 0);
+  structureLayout->addWidget(FFormProjectStructure);
+  FFormProjectStructureConfig = new TFormProjectStructureConfig(TabStructureConfig, *FAppData.FProject->FDataSetNodeParam,
+                                                                *FAppData.FProject->FDataSetNodeDef, FAppData);
+  auto* configLayout = new QVBoxLayout(TabStructureConfig);
+  configLayout->setContentsMargins(0, 0, 0, 0);
+  configLayout->addWidget(FFormProjectStructureConfig);
+  FFormValidateConfig = new TFormValidateConfig(TabCodeRules, *FCodeData, FAppData);
+  FFormValidateConfig->FOnChangeEditModeEvent = [this](bool editing) { OnEditModeChanged(editing); };
+  auto* rulesLayout = new QVBoxLayout(TabCodeRules);
+  rulesLayout->setContentsMargins(0, 0, 0, 0);
+  rulesLayout->addWidget(FFormValidateConfig);
 
   connect(ButtonProjectOptions, &QPushButton::clicked, this, &TFormProject::OnProjectOptions);
   connect(ButtonCreateSnapshot, &QPushButton::clicked, this, &TFormProject::OnCreateSnapshot);
   connect(ButtonUpdateSnapshot, &QPushButton::clicked, this, &TFormProject::OnUpdateSnapshot);
+  connect(ButtonValidateSnapshot, &QPushButton::clicked, this, &TFormProject::OnValidateSnapshot);
+  // "Add To Config" of the result view changes the definitions: the editor shows them afresh.
+  connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+    if (PageControl->currentWidget() == TabStructureConfig && !FFormProjectStructureConfig->Editing())
+      FFormProjectStructureConfig->Refresh();
+  });
 }
 
 TFormProject::~TFormProject() {
   // The windows that use the registry go before it.
+  delete FFormProjectStructureConfig;
+  delete FFormProjectStructure;
+  delete FFormValidateConfig;
+  delete FFormValidate;
+  delete FFormValidateResult;
   delete FFormProjectData;
   delete FFormCodeDataLoader;
   delete FFormEditProject;
   FCodeData.reset();
 }
 
-void TFormProject::SetTabVisible(QWidget* Tab, bool Visible) {
-  PageControl->setTabVisible(PageControl->indexOf(Tab), Visible);
+void TFormProject::SetTabVisible(QWidget* tab, bool visible) {
+  PageControl->setTabVisible(PageControl->indexOf(tab), visible);
 }
 
 void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAppData.FProject->GetName())); }
@@ -131,6 +175,7 @@ void TFormProject::RefreshLabel() { LabelProject->setText("Project: " + QStr(FAp
 bool TFormProject::LoadSnapshotTables() {
   const std::string error = FFormCodeDataLoader->ShowModal({"DataSetNode", "DataSetFile", "DataSetSummary"});
   if (!error.empty()) ShowMessage("Can't load the snapshot", QStr(error));
+  FFormProjectStructure->Refresh();
   return error.empty();
 }
 
@@ -147,6 +192,13 @@ bool TFormProject::SetProject() {
     MessageBox(this, QStr(error));
     return false;
   }
+  if (FAppData.FProject->FDataSetValidationRule->RecordCount() == 0) {
+    // A project without coderules.xml is shown and checked with the defaults, as on the
+    // command line.
+    std::string ignored;
+    TCodeRuleStoreXML().Load(*FAppData.FProject->FDataSetValidationRule,
+                             FAppData.FProject->GetValidationConfigFileName(), ignored);
+  }
   FCodeData->Context().DataBaseName = FAppData.FProject->GetDataBaseName();
   FCodeData->Clear();
 
@@ -162,8 +214,11 @@ bool TFormProject::SetProject() {
     SetTabVisible(TabData, true);
     FFormProjectData->ResetControls();
   }
+  ButtonValidateSnapshot->setEnabled(!FEditing && valid);
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 
+  FFormValidateConfig->Clear();
+  FFormProjectStructureConfig->Refresh();
   SetSummaryHtml();
   PageControl->setCurrentWidget(TabSummary);
   PageControl->show();
@@ -180,21 +235,13 @@ void TFormProject::SetSummaryHtml() {
   TTavikWebBrowserHelper::LoadHtml(BrowserSummary, FSummaryHtml);
 }
 
-void TFormProject::OnEditModeChanged(bool Editing) {
-  FEditing = Editing;
-  ButtonProjectOptions->setEnabled(!Editing);
-  ButtonCreateSnapshot->setEnabled(!Editing);
-  // The validation is not available in this version.
-  ButtonValidateSnapshot->setEnabled(false);
-  bool valid = false;
-  if (!Editing) {
-    try {
-      valid = FCodeData->HasValidDatabase();
-    } catch (const std::exception&) {
-      valid = false;
-    }
-  }
-  ButtonUpdateSnapshot->setEnabled(!Editing && valid);
+void TFormProject::OnEditModeChanged(bool editing) {
+  FEditing = editing;
+  ButtonProjectOptions->setEnabled(!editing);
+  ButtonCreateSnapshot->setEnabled(!editing);
+  const bool valid = !editing && HasValidSnapshot();
+  ButtonValidateSnapshot->setEnabled(valid);
+  ButtonUpdateSnapshot->setEnabled(valid);
 }
 
 void TFormProject::OnProjectOptions() {
@@ -225,6 +272,43 @@ void TFormProject::OnCreateSnapshot() {
 }
 
 void TFormProject::OnUpdateSnapshot() { ShowMessage("Work in progress.."); }
+
+bool TFormProject::HasValidSnapshot() {
+  try {
+    return FCodeData->HasValidDatabase();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TFormProject::OnValidateSnapshot() {
+  TAppProject& project = *FAppData.FProject;
+  TNodeDefStructureValidator definitionCheck(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
+  if (!definitionCheck.Execute()) {
+    MessageBox(this, "Can't execute validation: the node config contains errors");
+    return;
+  }
+  SetTabVisible(TabValidationResult, false);
+  FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), FDataSetValidationResult.get(),
+                         &FCodeData->DataSetDpc(), FDataSetNodeValue.get(), project.FDataSetNodeParam.get(),
+                         project.FDataSetNodeDef.get());
+  if (FFormValidate->ShowModal() != QDialog::Accepted) return;
+
+  if (HasValidSnapshot()) {
+    LoadSnapshotTables();
+    ButtonValidateSnapshot->setEnabled(true);
+  }
+  FFormProjectData->ResetControls();
+  FFormValidateConfig->Clear();
+  SetSummaryHtml();
+  PageControl->setCurrentWidget(TabSummary);
+  PageControl->show();
+
+  FFormValidateResult->Init(FFormValidate->FIsSnapshotOutOfSync);
+  // Init went to the first result.
+  SetTabVisible(TabValidationResult, true);
+  PageControl->setCurrentWidget(TabValidationResult);
+}
 
 }  // namespace vintrel::gui
 

@@ -13,6 +13,8 @@ class QTextBrowser;
 namespace vintrel {
 class TAppData;
 class TCodeDbData;
+class TDataSetNodeValue;
+class TDataSetValidationResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -20,11 +22,16 @@ namespace vintrel::gui {
 class TFormEditProject;
 class TFormCodeDataLoader;
 class TFormProjectData;
+class TFormValidate;
+class TFormValidateResult;
+class TFormValidateConfig;
+class TFormProjectStructure;
+class TFormProjectStructureConfig;
 
 class TFormProject : public QWidget {
   Q_OBJECT
  public:
-  TFormProject(QWidget* owner, TAppData& AppData);
+  TFormProject(QWidget* owner, TAppData& appData);
   ~TFormProject() override;
 
   /// Prepares the workspace for the open project: loads its settings (an error text is shown
@@ -34,12 +41,22 @@ class TFormProject : public QWidget {
   /// Builds the summary page with the application's font and shows it.
   void SetSummaryHtml();
   /// The edit-mode event of the rule configuration view.
-  void OnEditModeChanged(bool Editing);
+  void OnEditModeChanged(bool editing);
 
   TCodeDbData& CodeData() { return *FCodeData; }
   TFormEditProject& FormEditProject() { return *FFormEditProject; }
   TFormCodeDataLoader& FormCodeDataLoader() { return *FFormCodeDataLoader; }
   TFormProjectData& FormProjectData() { return *FFormProjectData; }
+  TFormValidate& FormValidate() { return *FFormValidate; }
+  TFormValidateResult& FormValidateResult() { return *FFormValidateResult; }
+  TFormValidateConfig& FormValidateConfig() { return *FFormValidateConfig; }
+  TFormProjectStructure& FormProjectStructure() { return *FFormProjectStructure; }
+  TFormProjectStructureConfig& FormProjectStructureConfig() { return *FFormProjectStructureConfig; }
+  /// The results of the last validation (the result view's table).
+  TDataSetValidationResult& DataSetValidationResult() { return *FDataSetValidationResult; }
+  /// "Validate Snapshot": checks the node definitions, runs the validation dialog and shows
+  /// its results on the "Validation Result" tab.
+  void OnValidateSnapshot();
   /// The HTML last put into the summary view.
   const QString& SummaryHtml() const { return FSummaryHtml; }
 
@@ -61,19 +78,27 @@ class TFormProject : public QWidget {
   QWidget* TabValidationResult = nullptr;
 
  private:
-  void SetTabVisible(QWidget* Tab, bool Visible);
+  void SetTabVisible(QWidget* tab, bool visible);
   void RefreshLabel();
   bool LoadSnapshotTables();
   void OnProjectOptions();
   void OnCreateSnapshot();
   void OnUpdateSnapshot();
   bool ShowImportWindow();
+  bool HasValidSnapshot();
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
   TFormEditProject* FFormEditProject = nullptr;
   TFormCodeDataLoader* FFormCodeDataLoader = nullptr;
   TFormProjectData* FFormProjectData = nullptr;
+  std::unique_ptr<TDataSetNodeValue> FDataSetNodeValue;
+  std::unique_ptr<TDataSetValidationResult> FDataSetValidationResult;
+  TFormValidate* FFormValidate = nullptr;
+  TFormValidateResult* FFormValidateResult = nullptr;
+  TFormValidateConfig* FFormValidateConfig = nullptr;
+  TFormProjectStructure* FFormProjectStructure = nullptr;
+  TFormProjectStructureConfig* FFormProjectStructureConfig = nullptr;
   QString FSummaryHtml;
   bool FEditing = false;
 };

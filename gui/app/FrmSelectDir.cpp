@@ -102,17 +102,17 @@ TFormSelectDir::TFormSelectDir(QWidget* parent) : QDialog(parent) {
   SetDir("");
 }
 
-void TFormSelectDir::SetSelectedDirName(const std::string& Dir, bool CreateProject) {
-  FCreateProject = CreateProject;
-  setWindowTitle(CreateProject ? "Create project - select the root directory"
+void TFormSelectDir::SetSelectedDirName(const std::string& dir, bool createProject) {
+  FCreateProject = createProject;
+  setWindowTitle(createProject ? "Create project - select the root directory"
                                : "Open project - select an existing root directory");
-  SetDir(Dir);
+  SetDir(dir);
 }
 
-void TFormSelectDir::SetMarked(bool Marked) {
-  FMarked = Marked;
+void TFormSelectDir::SetMarked(bool marked) {
+  FMarked = marked;
   QPalette palette = PanelSelected->palette();
-  palette.setColor(QPalette::Window, Marked ? QColor(0xA6, 0xCA, 0xF0) : this->palette().color(QPalette::Window));
+  palette.setColor(QPalette::Window, marked ? QColor(0xA6, 0xCA, 0xF0) : this->palette().color(QPalette::Window));
   PanelSelected->setPalette(palette);
 }
 
@@ -123,8 +123,8 @@ void TFormSelectDir::ListDrives() {
   if (!home.isEmpty() && home != "/") FEntries.push_back({StdStr(home), StdStr(home), true});
 }
 
-void TFormSelectDir::SetDir(const std::string& Dir) {
-  const QString dir = QStr(Dir);
+void TFormSelectDir::SetDir(const std::string& dirName) {
+  const QString dir = QStr(dirName);
   if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
     MessageBox(this, IsDriveRoot(dir) ? "Drive not accessible." : "Directory not accessible.");
     return;
@@ -171,9 +171,9 @@ void TFormSelectDir::SetDir(const std::string& Dir) {
   if (ListEntries->topLevelItemCount() > 0) ListEntries->setCurrentItem(ListEntries->topLevelItem(0));
 }
 
-void TFormSelectDir::OnEntryDoubleClicked(QTreeWidgetItem* Item) {
-  if (Item == nullptr) return;
-  SetDir(StdStr(Item->data(0, Qt::UserRole).toString()));
+void TFormSelectDir::OnEntryDoubleClicked(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  SetDir(StdStr(item->data(0, Qt::UserRole).toString()));
 }
 
 void TFormSelectDir::OnPathEntered() {
@@ -183,15 +183,15 @@ void TFormSelectDir::OnPathEntered() {
   SetDir(StdStr(path));
 }
 
-bool TFormSelectDir::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == ListEntries && Event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(Event)->key();
+bool TFormSelectDir::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListEntries && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       OnEntryDoubleClicked(ListEntries->currentItem());
       return true;
     }
   }
-  return QDialog::eventFilter(Watched, Event);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFormSelectDir::OnDirUp() {

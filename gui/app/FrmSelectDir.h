@@ -26,13 +26,13 @@ class TFormSelectDir : public QDialog {
   };
 
   /// Caption for the mode, then SetDir(Dir).
-  void SetSelectedDirName(const std::string& Dir, bool CreateProject);
-  /// Lists `Dir`: an empty text lists the starting points of the file system (its root and
+  void SetSelectedDirName(const std::string& dir, bool createProject);
+  /// Lists `dir`: an empty text lists the starting points of the file system (its root and
   /// the user's home directory); an existing directory becomes the selected one and its
   /// subdirectories (without those starting with "." or "$") are listed; a directory that
   /// does not exist gives "Directory not accessible." ("Drive not accessible." for the root)
   /// and changes nothing.
-  void SetDir(const std::string& Dir);
+  void SetDir(const std::string& dir);
   /// The selected directory; empty when none.
   std::string GetSelectedDirName() const { return FSelectedDir; }
   /// The listed entries in their order.
@@ -52,12 +52,12 @@ class TFormSelectDir : public QDialog {
 
  private:
   void ListDrives();
-  void SetMarked(bool Marked);
-  void OnEntryDoubleClicked(QTreeWidgetItem* Item);
+  void SetMarked(bool marked);
+  void OnEntryDoubleClicked(QTreeWidgetItem* item);
   void OnDirUp();
   void OnPathEntered();
   /// Enter in the list opens the highlighted entry (it never reaches a button).
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::string FSelectedDir;
   bool FCreateProject = false;

@@ -10,6 +10,6 @@ class TFormMain;
 
 /// Schedules the run on the event loop; the application quits at its end (exit code 1 when a
 /// step failed, with the reason on stderr).
-void StartScreenshotRun(TFormMain& Window, const std::string& OutputDir, const std::string& ProjectDir);
+void StartScreenshotRun(TFormMain& window, const std::string& outputDir, const std::string& projectDir);
 
 }  // namespace vintrel::gui

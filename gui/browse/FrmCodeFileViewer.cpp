@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -145,6 +146,33 @@ void TFormCodeFileViewer::showEvent(QShowEvent* event) {
   DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
 }
 
+void TFormCodeFileViewer::keyPressEvent(QKeyEvent* event) {
+  // A page of another window does not close itself: that window decides.
+  if (FEmbedded && event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFormCodeFileViewer::SetEmbedded() {
+  FEmbedded = true;
+  setWindowFlags(Qt::Widget);
+  for (QPushButton* button : {ButtonClose, ButtonPrev, ButtonNext}) button->hide();
+  layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+void TFormCodeFileViewer::SetFileSource(const std::string& projectDirName, const TCodeFileSource& source) {
+  FDataSet = nullptr;
+  FGrid = nullptr;
+  FProjectDirName = projectDirName;
+  CheckBoxShowTokens->setChecked(false);
+  PanelValidationResult->hide();
+  ButtonPrev->setEnabled(false);
+  ButtonNext->setEnabled(false);
+  ShowSource(source);
+}
+
 void TFormCodeFileViewer::SetDataSet(TRecordTable* dataSet, const std::string& projectDirName,
                                      const TDBGridListItem* grid) {
   FDataSet = dataSet;
@@ -162,7 +190,20 @@ void TFormCodeFileViewer::SetRecordData() {
   TCodeFileSource source;
   try {
     if (FDataSet != nullptr) source = CodeFileSourceOf(FCodeData, *FDataSet);
-    TRecordTable& results = FCodeData.DataSetValidationResult();
+  } catch (const std::exception& e) {
+    source.Message = e.what();
+  }
+  ShowSource(source);
+  if (FDataSet != nullptr && FDataSet->RecordCount() > 1) {
+    ButtonPrev->setEnabled(GridRow() > 0);
+    ButtonNext->setEnabled(GridRow() < FDataSet->RecordCount() - 1);
+  }
+}
+
+void TFormCodeFileViewer::ShowSource(const TCodeFileSource& source) {
+  try {
+    TRecordTable& results =
+        FDataSetValidationResult != nullptr ? *FDataSetValidationResult : FCodeData.DataSetValidationResult();
     FView = BuildCodeFileView(FCodeData, FProjectDirName, source, results.Active() ? &results : nullptr);
   } catch (const std::exception& e) {
     FView = TCodeFileView{};
@@ -170,10 +211,6 @@ void TFormCodeFileViewer::SetRecordData() {
     FView.Notice = e.what();
   }
   ShowView(FView.Source.Message);
-  if (FDataSet != nullptr && FDataSet->RecordCount() > 1) {
-    ButtonPrev->setEnabled(GridRow() > 0);
-    ButtonNext->setEnabled(GridRow() < FDataSet->RecordCount() - 1);
-  }
 }
 
 void TFormCodeFileViewer::SetFileData(const std::string& projectDirName, const std::string& fileName, int /*charNr*/,

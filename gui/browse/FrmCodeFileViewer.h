@@ -43,6 +43,14 @@ class TFormCodeFileViewer : public QDialog {
   /// the project's files are below `projectDirName`. With `grid`, "Prev" and "Next" follow the
   /// grid's order (a grid sorted descending shows the table from its end).
   void SetDataSet(TRecordTable* dataSet, const std::string& projectDirName, const TDBGridListItem* grid = nullptr);
+  /// The table whose findings the viewer shows on the lines; nullptr: the registry's.
+  void SetValidationResult(TRecordTable* results) { FDataSetValidationResult = results; }
+  /// Shows the snapshot's text of a file at a line (no table: "Prev" and "Next" stay disabled),
+  /// with the notices and findings a record of a table would bring.
+  void SetFileSource(const std::string& projectDirName, const TCodeFileSource& source);
+  /// Makes the viewer a page of another window: no frame of its own, no bottom buttons, and
+  /// Escape left to the window around it.
+  void SetEmbedded();
   /// Shows a given text directly (no table: "Prev" and "Next" stay disabled).
   void SetFileData(const std::string& projectDirName, const std::string& fileName, int charNr, int lineNr,
                    const std::string& errorMsg, const std::string& code);
@@ -87,9 +95,11 @@ class TFormCodeFileViewer : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void SetRecordData();
+  void ShowSource(const TCodeFileSource& source);
   void ShowView(const std::string& errorMsg);
   void FillCode();
   void FillFindings();
@@ -101,11 +111,13 @@ class TFormCodeFileViewer : public QDialog {
 
   TCodeDbData& FCodeData;
   TRecordTable* FDataSet = nullptr;
+  TRecordTable* FDataSetValidationResult = nullptr;
   const TDBGridListItem* FGrid = nullptr;
   std::string FProjectDirName;
   std::string FFileName;
   std::string FCode;
   bool FIsTokenized = false;
+  bool FEmbedded = false;
   TCodeFileView FView;
   TRecordTable FDataSetCode{"DataSetCode"};
   TRecordTable FDataSetMsg{"DataSetMsg"};

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/AppData.h"
@@ -18,6 +19,7 @@
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmDetails.h"
 #include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
@@ -87,6 +89,8 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
 
   FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
   FShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  FFormObjectViewer = new TFormObjectViewer(this, FAppData, FCodeData);
+  ShowObjectViewer = [](TFormObjectViewer& viewer) { viewer.exec(); };
   FStartProgram = StartDesktopProgram;
 
   FFormDetails->FOnColumnsChanged = [this] {
@@ -214,9 +218,10 @@ void TFormProjectData::DoubleClickGrid() {
       return;
     }
     case ddcObjectViewer:
+      OpenObjectViewer(item, table);
+      return;
     case ddcCodeViewerFile:
     case ddcCodeViewer:
-      // Types open their code until the object viewer exists.
       FFormCodeFileViewer->SetDataSet(&table, FAppData.FProject->FDir, grid);
       FShowCodeViewer(*FFormCodeFileViewer);
       // "Prev" and "Next" moved the table's cursor.
@@ -224,6 +229,22 @@ void TFormProjectData::DoubleClickGrid() {
       RefreshDetails();
       return;
   }
+}
+
+void TFormProjectData::OpenObjectViewer(const std::string& item, TRecordTable& table) {
+  // The type word is the table's name without "DataSet", in lower case: "class", "enum", ...
+  const std::string objectType = QStr(item).toLower().toStdString();
+  const QSize mainSize = window()->size();
+  FFormObjectViewer->resize(std::max(400, mainSize.width() - 80), std::max(300, mainSize.height() - 80));
+  try {
+    FFormObjectViewer->SetObject(table.FieldByName("file_id").AsInteger(), table.FieldByName("line_nr").AsInteger(),
+                                 table.FieldByName("name").AsString(), table.FieldByName("namespace").AsString(),
+                                 objectType, table.FieldByName("char_nr").AsInteger());
+  } catch (const std::exception& e) {
+    ShowMessage("Can't show the type", QStr(e.what()));
+    return;
+  }
+  ShowObjectViewer(*FFormObjectViewer);
 }
 
 void TFormProjectData::ExportCsv() {

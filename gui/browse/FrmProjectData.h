@@ -1,9 +1,9 @@
 #pragma once
 // The "Data" tab of the project workspace: one tab per snapshot table with a grid over its
 // record table, the detail pane and the filter panel at the right, "Export as CSV", and a
-// double click that opens the code of a record. A table is read from the database the first
-// time its tab is shown, through the table loader window. The browsing itself is
-// TProjectDataBrowser; this window calls it and redraws.
+// double click that opens the code of a record, or the object viewer of a type. A table is read from the database the
+// first time its tab is shown, through the table loader window. The browsing itself is TProjectDataBrowser; this window
+// calls it and redraws.
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace vintrel {
 class TAppData;
+class TRecordTable;
 class TCodeDbData;
 class TProjectDataBrowser;
 }  // namespace vintrel
@@ -28,6 +29,7 @@ class TFormCodeDataLoader;
 class TFormCodeFileViewer;
 class TFormDetails;
 class TFormFilter;
+class TFormObjectViewer;
 
 class TFormProjectData : public QWidget {
   Q_OBJECT
@@ -53,11 +55,14 @@ class TFormProjectData : public QWidget {
   TFormDetails& FormDetails() { return *FFormDetails; }
   TFormFilter& FormFilter() { return *FFormFilter; }
   TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }
+  TFormObjectViewer& FormObjectViewer() { return *FFormObjectViewer; }
   /// The tables the loader window was asked for, in order.
   const QStringList& LoadedTables() const { return FLoadedTables; }
 
   /// Shows the code viewer modally (replaceable for tests).
   std::function<void(TFormCodeFileViewer&)> FShowCodeViewer;
+  /// Shows the object viewer modally (replaceable for tests).
+  std::function<void(TFormObjectViewer&)> ShowObjectViewer;
   /// Starts the desktop's program for the exported file (replaceable for tests).
   std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> FStartProgram;
   /// The directory of the exported files (the system's temporary directory).
@@ -74,6 +79,7 @@ class TFormProjectData : public QWidget {
   void RefreshGrids();
   void RefreshDetails();
   void ShowFilterError(const std::string& error);
+  void OpenObjectViewer(const std::string& item, TRecordTable& table);
 
   TAppData& FAppData;
   TCodeDbData& FCodeData;
@@ -83,6 +89,7 @@ class TFormProjectData : public QWidget {
   TFormDetails* FFormDetails = nullptr;
   TFormFilter* FFormFilter = nullptr;
   TFormCodeFileViewer* FFormCodeFileViewer = nullptr;
+  TFormObjectViewer* FFormObjectViewer = nullptr;
   QStringList FLoadedTables;
 };
 

@@ -66,7 +66,13 @@ QVariant TRecordTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Vertical) {
+    // The row indicator: a mark at the current record, no row numbers.
+    if (role != Qt::DisplayRole) return {};
+    const TRecordTable& table = FGrid.DataSet();
+    const bool current = !FSuspended && table.RecNo() >= 1 && FGrid.GridRowOfRecNo(table.RecNo()) == section;
+    return current ? QStringLiteral("\u25B8") : QString();
+  }
   if (section < 0 || section >= static_cast<int>(FGrid.Columns().size())) return {};
   const TDBGridColumn& column = FGrid.Columns()[static_cast<std::size_t>(section)];
   if (role == Qt::DisplayRole) return QStr(column.Title);
@@ -133,7 +139,12 @@ TDBGridView::TDBGridView(TDBGridListItem& grid, QWidget* parent, bool withIndica
   horizontalHeader()->setHighlightSections(false);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridView::TitleClick);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current, const QModelIndex&) { CurrentRowChanged(current); });
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            CurrentRowChanged(current);
+            // The indicator moves from the previous row to the current one.
+            for (const QModelIndex& index : {previous, current})
+              if (index.isValid()) FModel->headerDataChanged(Qt::Vertical, index.row(), index.row());
+          });
   ApplyColumns();
 }
 

@@ -19,7 +19,7 @@ namespace vintrel::gui {
 /// The load's events, on the worker: each goes to the window as a queued call.
 class TLoaderEvents : public TOperationEvents {
  public:
-  explicit TLoaderEvents(TFormCodeDataLoader& Form) : FForm(Form) {}
+  explicit TLoaderEvents(TFormCodeDataLoader& form) : FForm(form) {}
 
   void OnStart(const std::string&, int total) override {
     Post([this, total] {
@@ -46,8 +46,8 @@ class TLoaderEvents : public TOperationEvents {
   TFormCodeDataLoader& FForm;
 };
 
-TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, TAppData& AppData)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), FCodeData(CodeData), FAppData(AppData) {
+TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& codeData, TAppData& appData)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), FCodeData(codeData), FAppData(appData) {
   setObjectName("FormCodeDataLoader");
   setFixedSize(360, 70);
   auto* layout = new QVBoxLayout(this);
@@ -69,8 +69,8 @@ TFormCodeDataLoader::~TFormCodeDataLoader() {
   if (FWorker.joinable()) FWorker.join();
 }
 
-std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& Names) {
-  FNames = Names;
+std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& names) {
+  FNames = names;
   FError.clear();
   ShownTexts.clear();
   LabelText->clear();
@@ -103,9 +103,9 @@ void TFormCodeDataLoader::reject() {
   QDialog::reject();
 }
 
-void TFormCodeDataLoader::LoadFinished(const std::string& Error) {
+void TFormCodeDataLoader::LoadFinished(const std::string& error) {
   if (FWorker.joinable()) FWorker.join();
-  FError = Error;
+  FError = error;
   QTimer::singleShot(CloseDelayMs, this, [this] { accept(); });
 }
 

@@ -21,13 +21,13 @@ namespace vintrel::gui {
 class TFormCodeDataLoader : public QDialog {
   Q_OBJECT
  public:
-  TFormCodeDataLoader(QWidget* owner, TCodeDbData& CodeData, TAppData& AppData);
+  TFormCodeDataLoader(QWidget* owner, TCodeDbData& codeData, TAppData& appData);
   ~TFormCodeDataLoader() override;
 
-  /// Shows the window and, once it is on screen (after 300 ms), loads the tables of `Names`;
+  /// Shows the window and, once it is on screen (after 300 ms), loads the tables of `names`;
   /// it closes itself 300 ms after the load. Returns the error text of a failed load, empty
   /// on success.
-  std::string ShowModal(const std::vector<std::string>& Names);
+  std::string ShowModal(const std::vector<std::string>& names);
 
   /// Milliseconds before the load starts and after it ends (300; tests may shorten them).
   int StartDelayMs = 300;
@@ -45,7 +45,7 @@ class TFormCodeDataLoader : public QDialog {
   /// Starts the load on the worker.
   void Execute();
   /// The end of the load, on the window's thread: joins the worker, closes after the delay.
-  void LoadFinished(const std::string& Error);
+  void LoadFinished(const std::string& error);
 
   friend class TLoaderEvents;
 

@@ -37,7 +37,7 @@ struct TImportProgress {
 /// copies of the texts); progress is noted as state. The stop goes through the run's Stop().
 class TImportEvents : public TOperationEvents {
  public:
-  explicit TImportEvents(TFormPHPCodeImportMain& Form) : FForm(Form) {}
+  explicit TImportEvents(TFormPHPCodeImportMain& form) : FForm(form) {}
 
   void OnPhase(int phase, const std::string&, int) override {
     FPhase = phase;
@@ -135,8 +135,8 @@ QProgressBar* Bar(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FAppData(AppData) {
+TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FAppData(appData) {
   setObjectName("FormPHPCodeImportMain");
   setWindowTitle("Import");
   setMinimumWidth(560);
@@ -191,11 +191,11 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData
   Reset();
 }
 
-void TFormPHPCodeImportMain::NoteProgress(const std::function<void(TImportProgress&)>& Change) {
+void TFormPHPCodeImportMain::NoteProgress(const std::function<void(TImportProgress&)>& change) {
   bool ask = false;
   {
     std::lock_guard<std::mutex> guard(FProgress->Lock);
-    Change(*FProgress);
+    change(*FProgress);
     ask = !FProgress->UpdateAsked;
     FProgress->UpdateAsked = true;
   }
@@ -232,12 +232,12 @@ TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
   if (FWorker.joinable()) FWorker.join();
 }
 
-void TFormPHPCodeImportMain::OnWindowThread(std::function<void()> Call, bool Wait) {
+void TFormPHPCodeImportMain::OnWindowThread(std::function<void()> call, bool wait) {
   if (QThread::currentThread() == thread()) {
-    Call();
+    call();
     return;
   }
-  QMetaObject::invokeMethod(this, std::move(Call), Wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 int TFormPHPCodeImportMain::ShowModal() {
@@ -246,10 +246,10 @@ int TFormPHPCodeImportMain::ShowModal() {
   return exec();
 }
 
-void TFormPHPCodeImportMain::SetBoldGroup(QGroupBox* Group) {
+void TFormPHPCodeImportMain::SetBoldGroup(QGroupBox* group) {
   for (QGroupBox* g : {GroupFind, GroupRead, GroupDependencies}) {
     QFont font = g->font();
-    font.setBold(g == Group);
+    font.setBold(g == group);
     g->setFont(font);
     // The children keep the normal font.
     for (QWidget* child : g->findChildren<QWidget*>()) {
@@ -283,8 +283,8 @@ void TFormPHPCodeImportMain::AddErrorFile() {
   LabelErrors->setText(" Number of files with import errors: " + QString::number(FErrorFileCount));
 }
 
-void TFormPHPCodeImportMain::ShowPhase(int Phase) {
-  switch (Phase) {
+void TFormPHPCodeImportMain::ShowPhase(int phase) {
+  switch (phase) {
     case ipFindFiles:
       SetBoldGroup(GroupFind);
       break;

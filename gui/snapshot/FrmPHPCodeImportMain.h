@@ -30,7 +30,7 @@ namespace vintrel::gui {
 class TFormPHPCodeImportMain : public QDialog {
   Q_OBJECT
  public:
-  TFormPHPCodeImportMain(QWidget* owner, TAppData& AppData);
+  TFormPHPCodeImportMain(QWidget* owner, TAppData& appData);
   ~TFormPHPCodeImportMain() override;
 
   /// Resets the window and shows it modally; QDialog::Accepted after a finished import.
@@ -54,7 +54,7 @@ class TFormPHPCodeImportMain : public QDialog {
   /// Called at every file progress event of a run (index, total), after the window was
   /// updated, on the window's thread; while it runs the worker waits, so tests and the
   /// documentation pictures can act at a known point of a run.
-  std::function<void(int Index, int Total)> OnFileProgressHook;
+  std::function<void(int index, int total)> OnFileProgressHook;
 
   QGroupBox* GroupFind = nullptr;
   QLabel* PanelFind = nullptr;
@@ -80,17 +80,17 @@ class TFormPHPCodeImportMain : public QDialog {
   /// The receiver of the run's events: runs on the worker and hands the window what it shows.
   friend class TImportEvents;
 
-  void SetBoldGroup(QGroupBox* Group);
+  void SetBoldGroup(QGroupBox* group);
   /// What a phase changes in the window, on the window's thread.
-  void ShowPhase(int Phase);
+  void ShowPhase(int phase);
   void AddErrorFile();
-  /// Runs `Call` on the window's thread (queued); with `Wait` the calling worker waits for it.
-  void OnWindowThread(std::function<void()> Call, bool Wait = false);
+  /// Runs `call` on the window's thread (queued); with `wait` the calling worker waits for it.
+  void OnWindowThread(std::function<void()> call, bool wait = false);
   /// The end of a run, on the window's thread: the worker is joined, the result shown.
-  void ImportFinished(const TSnapshotImportResult& Result);
+  void ImportFinished(const TSnapshotImportResult& result);
   /// Progress is state, not a stream: the worker notes the latest values and asks for one
   /// update at a time, so that a fast run cannot flood the window's event queue.
-  void NoteProgress(const std::function<void(struct TImportProgress&)>& Change);
+  void NoteProgress(const std::function<void(struct TImportProgress&)>& change);
   void ShowProgress();
   bool AskStop();
 

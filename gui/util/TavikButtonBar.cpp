@@ -5,27 +5,27 @@
 
 namespace vintrel::gui {
 
-TTavikButtonBar::TTavikButtonBar(QWidget* Panel) : QObject(Panel), FPanel(Panel) {}
+TTavikButtonBar::TTavikButtonBar(QWidget* panel) : QObject(panel), FPanel(panel) {}
 
-QPushButton* TTavikButtonBar::Add(int Tag, const QString& Caption) {
-  auto* button = new QPushButton(Caption, FPanel);
+QPushButton* TTavikButtonBar::Add(int tag, const QString& caption) {
+  auto* button = new QPushButton(caption, FPanel);
   button->setFixedWidth(80);
   button->hide();
   button->setEnabled(FEnabled);
-  connect(button, &QPushButton::clicked, this, [this, Tag] {
-    if (FOnClick) FOnClick(Tag);
+  connect(button, &QPushButton::clicked, this, [this, tag] {
+    if (FOnClick) FOnClick(tag);
   });
-  FButtons[Tag] = button;
+  FButtons[tag] = button;
   return button;
 }
 
-void TTavikButtonBar::Show(const std::vector<int>& Tags) {
+void TTavikButtonBar::Show(const std::vector<int>& tags) {
   // New buttons go after those already shown, so that none covers another.
   int left = 8;
   for (const auto& entry : FButtons)
     if (!entry.second->isHidden()) left = std::max(left, entry.second->x() + entry.second->width() + 8);
   for (const auto& [tag, button] : FButtons) {
-    if (std::find(Tags.begin(), Tags.end(), tag) == Tags.end() || !button->isHidden()) continue;
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end() || !button->isHidden()) continue;
     button->move(left, 5);
     button->show();
     left = button->x() + button->width() + 8;
@@ -36,13 +36,13 @@ void TTavikButtonBar::Hide() {
   for (const auto& entry : FButtons) entry.second->hide();
 }
 
-void TTavikButtonBar::SetEnabled(bool Enabled) {
-  FEnabled = Enabled;
-  for (const auto& entry : FButtons) entry.second->setEnabled(Enabled);
+void TTavikButtonBar::SetEnabled(bool enabled) {
+  FEnabled = enabled;
+  for (const auto& entry : FButtons) entry.second->setEnabled(enabled);
 }
 
-QPushButton* TTavikButtonBar::Button(int Tag) const {
-  const auto it = FButtons.find(Tag);
+QPushButton* TTavikButtonBar::Button(int tag) const {
+  const auto it = FButtons.find(tag);
   return it == FButtons.end() ? nullptr : it->second;
 }
 

@@ -5,62 +5,62 @@
 
 namespace vintrel::gui {
 
-void TTavikComboBoxHelper::AddItem(QComboBox* Combo, const QString& Value, const QString& Text) {
-  Combo->addItem(Text.isEmpty() ? Value : Text, Value);
+void TTavikComboBoxHelper::AddItem(QComboBox* combo, const QString& value, const QString& text) {
+  combo->addItem(text.isEmpty() ? value : text, value);
 }
 
-void TTavikComboBoxHelper::AddItemAfter(QComboBox* Combo, const QString& Value, const QString& AfterValue,
-                                        const QString& Text) {
+void TTavikComboBoxHelper::AddItemAfter(QComboBox* combo, const QString& value, const QString& afterValue,
+                                        const QString& text) {
   QStringList captions;
   QStringList values;
-  for (int i = 0; i < Combo->count(); ++i) {
-    captions << Combo->itemText(i);
-    values << Combo->itemData(i).toString();
-    if (values.back() == AfterValue) {
-      captions << Combo->itemText(i) + " -> " + Text;
-      values << Value;
+  for (int i = 0; i < combo->count(); ++i) {
+    captions << combo->itemText(i);
+    values << combo->itemData(i).toString();
+    if (values.back() == afterValue) {
+      captions << combo->itemText(i) + " -> " + text;
+      values << value;
     }
   }
-  const QString selected = GetValue(Combo);
-  Combo->clear();
-  for (int i = 0; i < captions.size(); ++i) Combo->addItem(captions[i], values[i]);
-  SetItem(Combo, selected);
+  const QString selected = GetValue(combo);
+  combo->clear();
+  for (int i = 0; i < captions.size(); ++i) combo->addItem(captions[i], values[i]);
+  SetItem(combo, selected);
 }
 
-void TTavikComboBoxHelper::UpdateItem(QComboBox* Combo, const QString& Value, const QString& Text) {
-  const int index = Combo->findData(Value);
+void TTavikComboBoxHelper::UpdateItem(QComboBox* combo, const QString& value, const QString& text) {
+  const int index = combo->findData(value);
   if (index < 0) return;
-  Combo->setItemText(index, Text);
-  Combo->setCurrentIndex(index);
+  combo->setItemText(index, text);
+  combo->setCurrentIndex(index);
 }
 
-void TTavikComboBoxHelper::SetItem(QComboBox* Combo, const QString& Value) {
-  if (Combo->count() == 0) return;
-  Combo->setCurrentIndex(0);
-  const int index = Combo->findData(Value);
-  if (index >= 0) Combo->setCurrentIndex(index);
+void TTavikComboBoxHelper::SetItem(QComboBox* combo, const QString& value) {
+  if (combo->count() == 0) return;
+  combo->setCurrentIndex(0);
+  const int index = combo->findData(value);
+  if (index >= 0) combo->setCurrentIndex(index);
 }
 
-QString TTavikComboBoxHelper::GetValue(const QComboBox* Combo) {
-  if (Combo->currentIndex() < 0) return {};
-  return Combo->itemData(Combo->currentIndex()).toString();
+QString TTavikComboBoxHelper::GetValue(const QComboBox* combo) {
+  if (combo->currentIndex() < 0) return {};
+  return combo->itemData(combo->currentIndex()).toString();
 }
 
-QString TTavikComboBoxHelper::GetText(const QComboBox* Combo) {
-  if (Combo->currentIndex() < 0) return {};
-  return Combo->itemText(Combo->currentIndex());
+QString TTavikComboBoxHelper::GetText(const QComboBox* combo) {
+  if (combo->currentIndex() < 0) return {};
+  return combo->itemText(combo->currentIndex());
 }
 
-void TTavikComboBoxHelper::DeleteItem(QComboBox* Combo, const QString& Value) {
-  for (int i = Combo->count() - 1; i >= 0; --i) {
-    if (Combo->itemData(i).toString() == Value) {
-      Combo->removeItem(i);
+void TTavikComboBoxHelper::DeleteItem(QComboBox* combo, const QString& value) {
+  for (int i = combo->count() - 1; i >= 0; --i) {
+    if (combo->itemData(i).toString() == value) {
+      combo->removeItem(i);
       break;
     }
   }
-  Combo->setEnabled(Combo->count() > 0);
+  combo->setEnabled(combo->count() > 0);
 }
 
-void TTavikComboBoxHelper::Clear(QComboBox* Combo) { Combo->clear(); }
+void TTavikComboBoxHelper::Clear(QComboBox* combo) { combo->clear(); }
 
 }  // namespace vintrel::gui

@@ -13,48 +13,48 @@
 
 namespace vintrel::gui {
 
-void TTavikInputForm::AddControl(const QString& FieldName, QWidget* Control, QLabel* Label) {
-  FControls[FieldName] = Control;
-  if (Label != nullptr) FLabels[FieldName] = Label;
-  FValues[FieldName] = TTavikControlHelper::GetControlValue(Control);
-  auto changed = [this, Control] {
-    ResetControl(Control);
+void TTavikInputForm::AddControl(const QString& fieldName, QWidget* control, QLabel* label) {
+  FControls[fieldName] = control;
+  if (label != nullptr) FLabels[fieldName] = label;
+  FValues[fieldName] = TTavikControlHelper::GetControlValue(control);
+  auto changed = [this, control] {
+    ResetControl(control);
     TriggerAfterChangeEvent();
   };
-  if (auto* lineEdit = qobject_cast<QLineEdit*>(Control)) {
+  if (auto* lineEdit = qobject_cast<QLineEdit*>(control)) {
     connect(lineEdit, &QLineEdit::textEdited, this, changed);
-  } else if (auto* plainTextEdit = qobject_cast<QPlainTextEdit*>(Control)) {
+  } else if (auto* plainTextEdit = qobject_cast<QPlainTextEdit*>(control)) {
     connect(plainTextEdit, &QPlainTextEdit::textChanged, this, changed);
-  } else if (auto* textEdit = qobject_cast<QTextEdit*>(Control)) {
+  } else if (auto* textEdit = qobject_cast<QTextEdit*>(control)) {
     connect(textEdit, &QTextEdit::textChanged, this, changed);
-  } else if (auto* comboBox = qobject_cast<QComboBox*>(Control)) {
+  } else if (auto* comboBox = qobject_cast<QComboBox*>(control)) {
     connect(comboBox, &QComboBox::activated, this, changed);
-  } else if (auto* spinBox = qobject_cast<QSpinBox*>(Control)) {
+  } else if (auto* spinBox = qobject_cast<QSpinBox*>(control)) {
     connect(spinBox, &QSpinBox::valueChanged, this, changed);
-  } else if (auto* checkBox = qobject_cast<QCheckBox*>(Control)) {
+  } else if (auto* checkBox = qobject_cast<QCheckBox*>(control)) {
     connect(checkBox, &QCheckBox::clicked, this, changed);
   }
 }
 
-QWidget* TTavikInputForm::GetControl(const QString& FieldName) const {
-  const auto it = FControls.find(FieldName);
+QWidget* TTavikInputForm::GetControl(const QString& fieldName) const {
+  const auto it = FControls.find(fieldName);
   return it == FControls.end() ? nullptr : it->second;
 }
 
-void TTavikInputForm::SetValue(const QString& FieldName, const QString& Value) {
-  QWidget* control = GetControl(FieldName);
+void TTavikInputForm::SetValue(const QString& fieldName, const QString& value) {
+  QWidget* control = GetControl(fieldName);
   if (control == nullptr) {
     MessageBox(nullptr, "Control not found");
     return;
   }
-  TTavikControlHelper::SetControlValue(control, Value);
+  TTavikControlHelper::SetControlValue(control, value);
   ResetControl(control);
-  FValues[FieldName] = TTavikControlHelper::GetControlValue(control);
+  FValues[fieldName] = TTavikControlHelper::GetControlValue(control);
   TriggerAfterChangeEvent();
 }
 
-QString TTavikInputForm::GetValue(const QString& FieldName) const {
-  QWidget* control = GetControl(FieldName);
+QString TTavikInputForm::GetValue(const QString& fieldName) const {
+  QWidget* control = GetControl(fieldName);
   if (control == nullptr) {
     MessageBox(nullptr, "Control not found");
     return {};
@@ -90,25 +90,25 @@ void TTavikInputForm::Disable() {
   for (const auto& entry : FControls) entry.second->setEnabled(false);
 }
 
-void TTavikInputForm::SetError(const QString& FieldName, const QString& Message) {
-  if (QWidget* control = GetControl(FieldName)) SetControl(control, QColor(Qt::red), Message, QColor(Qt::white));
+void TTavikInputForm::SetError(const QString& fieldName, const QString& message) {
+  if (QWidget* control = GetControl(fieldName)) SetControl(control, QColor(Qt::red), message, QColor(Qt::white));
 }
 
-void TTavikInputForm::SetControl(QWidget* Control, const QColor& Background, const QString& Message,
-                                 const QColor& Text) {
-  if (Control == nullptr) return;
-  Control->setToolTip(Message);
-  QPalette palette = Control->palette();
-  palette.setColor(QPalette::Base, Background);
-  palette.setColor(QPalette::Text, Text);
-  Control->setPalette(palette);
-  Control->update();
+void TTavikInputForm::SetControl(QWidget* control, const QColor& background, const QString& message,
+                                 const QColor& text) {
+  if (control == nullptr) return;
+  control->setToolTip(message);
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Text, text);
+  control->setPalette(palette);
+  control->update();
 }
 
-void TTavikInputForm::ResetControl(QWidget* Control) {
-  if (Control == nullptr) return;
-  Control->setToolTip(QString());
-  Control->setPalette(QPalette());
+void TTavikInputForm::ResetControl(QWidget* control) {
+  if (control == nullptr) return;
+  control->setToolTip(QString());
+  control->setPalette(QPalette());
 }
 
 void TTavikInputForm::SetLabels() {

@@ -4,11 +4,11 @@
 
 namespace vintrel::gui {
 
-void TTavikWebBrowserHelper::LoadHtml(QTextBrowser* WebBrowser, const QString& HTMLCode) {
-  if (WebBrowser == nullptr) return;
-  WebBrowser->setOpenLinks(false);
-  WebBrowser->setOpenExternalLinks(false);
-  WebBrowser->setHtml(HTMLCode);
+void TTavikWebBrowserHelper::LoadHtml(QTextBrowser* webBrowser, const QString& htmlCode) {
+  if (webBrowser == nullptr) return;
+  webBrowser->setOpenLinks(false);
+  webBrowser->setOpenExternalLinks(false);
+  webBrowser->setHtml(htmlCode);
 }
 
 }  // namespace vintrel::gui

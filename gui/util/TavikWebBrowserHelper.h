@@ -8,9 +8,9 @@ namespace vintrel::gui {
 
 class TTavikWebBrowserHelper {
  public:
-  /// Replaces the page of `WebBrowser` by `HTMLCode` without any navigation; link clicks are
+  /// Replaces the page of `webBrowser` by `htmlCode` without any navigation; link clicks are
   /// reported to the view's owner (anchorClicked) instead of being followed.
-  static void LoadHtml(QTextBrowser* WebBrowser, const QString& HTMLCode);
+  static void LoadHtml(QTextBrowser* webBrowser, const QString& htmlCode);
 };
 
 }  // namespace vintrel::gui

@@ -7,18 +7,18 @@
 
 namespace vintrel {
 
-EPHPCodeParserError::EPHPCodeParserError(const std::string& Msg, const TToken* Token)
-    : std::runtime_error(Msg),
-      FToken(Token),
-      HasToken(Token != nullptr),
-      LineNr(Token ? Token->LineNr : 0),
-      CharNr(Token ? Token->CharNr : 0) {}
+EPHPCodeParserError::EPHPCodeParserError(const std::string& msg, const TToken* token)
+    : std::runtime_error(msg),
+      FToken(token),
+      HasToken(token != nullptr),
+      LineNr(token ? token->LineNr : 0),
+      CharNr(token ? token->CharNr : 0) {}
 
 TPHPCodeParser::TPHPCodeParser() : FIndex(std::make_unique<TPHPCodeParserIndex>()) {}
 
 TPHPCodeParser::~TPHPCodeParser() = default;
 
-void TPHPCodeParser::RaiseError(const std::string& Msg, const TToken* Token) { throw EPHPCodeParserError(Msg, Token); }
+void TPHPCodeParser::RaiseError(const std::string& msg, const TToken* token) { throw EPHPCodeParserError(msg, token); }
 
 void TPHPCodeParser::RaiseEndOfFile(TTokenList& list) { RaiseError(MsgUnexpectedEndOfFile, list.GetLast()); }
 
@@ -41,8 +41,8 @@ TToken* TPHPCodeParser::NeedNext(TTokenList& list) {
 namespace {
 
 template <class T>
-std::unique_ptr<T> MakeAt(const TToken* t, std::string Name = {}) {
-  return std::make_unique<T>(std::move(Name), t->CharNr, static_cast<uint32_t>(t->LineNr));
+std::unique_ptr<T> MakeAt(const TToken* t, std::string name = {}) {
+  return std::make_unique<T>(std::move(name), t->CharNr, static_cast<uint32_t>(t->LineNr));
 }
 
 void AddComment(TCSObjectList<TCSComment>& list, const TToken* t) {
@@ -59,16 +59,16 @@ void SetExtent(TCSObject& object, uint32_t tokenCount, const TToken* start, cons
 
 namespace {
 
-/// A type name as written from `First` on: a word or "\" followed by the "\" and words that
-/// continue it (`\Lib\Base`, `Lib\Base`, `Base`). `Last` is its last token.
-std::string QualifiedNameAt(TTokenList& list, TToken* First, TToken*& Last) {
-  std::string name = First->Content;
-  Last = First;
-  for (TToken* n = list.GetNext(Last); n; n = list.GetNext(Last)) {
+/// A type name as written from `first` on: a word or "\" followed by the "\" and words that
+/// continue it (`\Lib\Base`, `Lib\Base`, `Base`). `last` is its last token.
+std::string QualifiedNameAt(TTokenList& list, TToken* first, TToken*& last) {
+  std::string name = first->Content;
+  last = first;
+  for (TToken* n = list.GetNext(last); n; n = list.GetNext(last)) {
     const bool separator = IsCharToken(n, '\\');
-    if (separator == IsCharToken(Last, '\\') || !(separator || n->IsWord())) break;
+    if (separator == IsCharToken(last, '\\') || !(separator || n->IsWord())) break;
     name += n->Content;
-    Last = n;
+    last = n;
   }
   return name;
 }
@@ -77,19 +77,19 @@ std::string QualifiedNameAt(TTokenList& list, TToken* First, TToken*& Last) {
 /// name whole, with its namespace parts (`\Lib\I, J` gives `\Lib\I` and `J`). The cursor ends
 /// on the "{".
 template <class TNext, class TAdd>
-void ParseTypeNameList(TTokenList& list, TNext Next, TAdd Add) {
-  for (TToken* t = Next(); !IsCharToken(t, '{'); t = Next()) {
+void ParseTypeNameList(TTokenList& list, TNext next, TAdd add) {
+  for (TToken* t = next(); !IsCharToken(t, '{'); t = next()) {
     if (!(t->IsWord() || IsCharToken(t, '\\'))) continue;
     TToken* last = t;
-    Add(QualifiedNameAt(list, t, last));
-    while (list.Current() != last) Next();
+    add(QualifiedNameAt(list, t, last));
+    while (list.Current() != last) next();
   }
 }
 
 /// The keyword `enum` starts a declaration only as `enum Name {`, `enum Name: type` or
 /// `enum Name implements`; elsewhere it is a name (a class `Enum`, `Enum::from()`).
-bool IsEnumDeclaration(TTokenList& list, const TToken* Keyword) {
-  const TToken* name = list.GetNext(Keyword);
+bool IsEnumDeclaration(TTokenList& list, const TToken* keyword) {
+  const TToken* name = list.GetNext(keyword);
   if (!name || !name->IsType(tkWord)) return false;
   const TToken* after = list.GetNext(name);
   return after && (IsCharToken(after, '{') || IsCharToken(after, ':') || after->IsWord("implements"));
@@ -97,7 +97,7 @@ bool IsEnumDeclaration(TTokenList& list, const TToken* Keyword) {
 
 }  // namespace
 
-void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
+void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
   if (FOnStart) FOnStart(list.Count());
   FFunctionDepth = 0;
   if (!(FIndexFilled && FIndex->IsBuiltFor(list))) FIndex->Build(list);
@@ -113,36 +113,36 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
   FPlainList = !FIndex->HasWhitespace();
   FIndexedList = &list;
   TToken* token = list.First();
-  Space.TokenCount = static_cast<uint32_t>(list.Count());
+  space.TokenCount = static_cast<uint32_t>(list.Count());
   while (token) {
     if (token->IsType(tkCmt)) {
-      AddComment(Space.CommentList, token);
+      AddComment(space.CommentList, token);
     } else if (token->IsType(tkShortOpenTag)) {
-      Space.HasShortOpenTag = true;
+      space.HasShortOpenTag = true;
     } else if (token->IsType(tkCloseTag)) {
-      Space.CloseTag = std::make_unique<TCSCloseTag>(static_cast<uint32_t>(token->LineNr), token->CharNr);
+      space.CloseTag = std::make_unique<TCSCloseTag>(static_cast<uint32_t>(token->LineNr), token->CharNr);
     } else if (token->IsKeyWord("declare")) {
       token = GetNext(list);
       if (!token) return;
       if (IsCharToken(token, '(')) {
         token = GetNext(list);
         if (!token) return;
-        if (token->IsWord("strict_types")) Space.HasDeclareStrictTypes = true;
+        if (token->IsWord("strict_types")) space.HasDeclareStrictTypes = true;
       }
     }
 
     if (token->IsKeyWord("namespace")) {
       token = GetNext(list);
       if (!token) return;
-      Space.NameSpace = token->Content;
+      space.NameSpace = token->Content;
       for (token = GetNext(list); token && (IsCharToken(token, '\\') || token->IsWord()); token = GetNext(list))
-        Space.NameSpace += token->Content;
+        space.NameSpace += token->Content;
       if (!token) return;
     }
 
     if (token->IsKeyWord("use")) {
       token = NeedNext(list);
-      TCSUseSource* use = Space.UseSourceList.Add(MakeAt<TCSUseSource>(token));
+      TCSUseSource* use = space.UseSourceList.Add(MakeAt<TCSUseSource>(token));
       while ((IsCharToken(token, '\\') || token->IsWord()) && !token->IsWord("as")) {
         use->Path += token->Content;
         if (token->IsWord()) use->Name = token->Content;
@@ -163,39 +163,39 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& Space) {
         if (strings == 1) {
           name = token;
         } else if (strings == 2) {
-          TCSConst* c = Space.ConstList.Add(MakeAt<TCSConst>(token, name->Content));
+          TCSConst* c = space.ConstList.Add(MakeAt<TCSConst>(token, name->Content));
           c->Value = token->Content;
         }
       }
     }
 
     if (token->IsKeyWord("function")) {
-      TCSFunction* f = Space.FunctionList.Add(MakeAt<TCSFunction>(token));
-      ParseFunction(Space, *f, false, false, list);
+      TCSFunction* f = space.FunctionList.Add(MakeAt<TCSFunction>(token));
+      ParseFunction(space, *f, false, false, list);
     }
 
     const TToken* prev = list.GetPrev(token);
     if (token->IsKeyWord("class") && !(prev && prev->IsType(tkDouble))) {
-      ParseClass(Space, *Space.ClassList.Add(MakeAt<TCSClass>(token)), list);
+      ParseClass(space, *space.ClassList.Add(MakeAt<TCSClass>(token)), list);
     }
     if (token->IsKeyWord("interface")) {
-      ParseInterface(Space, *Space.InterfaceList.Add(MakeAt<TCSInterface>(token)), list);
+      ParseInterface(space, *space.InterfaceList.Add(MakeAt<TCSInterface>(token)), list);
     }
     if (token->IsKeyWord("trait")) {
-      ParseTrait(Space, *Space.TraitList.Add(MakeAt<TCSTrait>(token)), list);
+      ParseTrait(space, *space.TraitList.Add(MakeAt<TCSTrait>(token)), list);
     }
     if (token->IsKeyWord("enum") && IsEnumDeclaration(list, token)) {
-      ParseEnum(Space, *Space.EnumList.Add(MakeAt<TCSEnum>(token)), list);
+      ParseEnum(space, *space.EnumList.Add(MakeAt<TCSEnum>(token)), list);
     }
 
     token = GetNext(list);
   }
 }
 
-std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* Token) {
+std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* token) {
   auto meta = std::make_unique<TCSMetaData>();
-  meta->StartToken = Token;
-  for (TToken* t = list.GetPrev(Token); t; t = list.GetPrev(t)) {
+  meta->StartToken = token;
+  for (TToken* t = list.GetPrev(token); t; t = list.GetPrev(t)) {
     if (t->IsWord({"public", "private", "protected"})) {
       meta->Access = t->Content;
       meta->HasAccessModifier = true;
@@ -215,11 +215,11 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TTo
   return meta;
 }
 
-std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& list, TToken* Token) {
+std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& list, TToken* token) {
   auto meta = std::make_unique<TCSMetaData>();
-  meta->StartToken = Token;
+  meta->StartToken = token;
   bool first = true;
-  for (TToken* t = list.GetPrev(Token); t; t = list.GetPrev(t), first = false) {
+  for (TToken* t = list.GetPrev(token); t; t = list.GetPrev(t), first = false) {
     if (t->IsWord("var")) {
       meta->UseVarKeyword = true;
       meta->Access = "public";
@@ -248,17 +248,17 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
   return meta;
 }
 
-uint32_t TPHPCodeParser::GetTokenCount(TTokenList& list, const TToken* StartToken, const TToken* EndToken) {
-  if (!StartToken || !EndToken) return 0;
-  return static_cast<uint32_t>(Index(list).LogicTokens(StartToken->Index, EndToken->Index));
+uint32_t TPHPCodeParser::GetTokenCount(TTokenList& list, const TToken* startToken, const TToken* endToken) {
+  if (!startToken || !endToken) return 0;
+  return static_cast<uint32_t>(Index(list).LogicTokens(startToken->Index, endToken->Index));
 }
 
-void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& list) {
+void TPHPCodeParser::ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSClass.IsFinal = meta->IsFinal;
-  CSClass.IsReadOnly = meta->IsReadOnly;
-  CSClass.DocComment = std::move(meta->DocComment);
-  CSClass.IsAbstract = meta->IsAbstract;
+  csClass.IsFinal = meta->IsFinal;
+  csClass.IsReadOnly = meta->IsReadOnly;
+  csClass.DocComment = std::move(meta->DocComment);
+  csClass.IsAbstract = meta->IsAbstract;
   const TToken* start = meta->StartToken;
 
   // An anonymous class (`new class(...) extends B {`) has no name: its header starts right
@@ -268,7 +268,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
   const bool anonymous = before && before->IsKeyWord("new");
   TToken* t = NeedNext(list);
   if (!anonymous) {
-    CSClass.Name = t->Content;
+    csClass.Name = t->Content;
     t = NeedNext(list);
   }
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
@@ -276,12 +276,12 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
       // The whole name, also when it is qualified (`extends \Lib\Base`).
       TToken* first = NeedNext(list);
       TToken* last = first;
-      CSClass.Extends = Space.GetSoucePathByName(QualifiedNameAt(list, first, last));
+      csClass.Extends = space.GetSoucePathByName(QualifiedNameAt(list, first, last));
       while (list.Current() != last) NeedNext(list);
     } else if (t->IsWord("implements")) {
       ParseTypeNameList(
           list, [&] { return NeedNext(list); },
-          [&](std::string Name) { CSClass.ImplementList.push_back(std::move(Name)); });
+          [&](std::string name) { csClass.ImplementList.push_back(std::move(name)); });
       break;
     }
   }
@@ -291,7 +291,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}')) --depth;
     if (depth == 0) {
-      SetExtent(CSClass, GetTokenCount(list, start, t), start, t);
+      SetExtent(csClass, GetTokenCount(list, start, t), start, t);
       return;
     }
     if (t->IsWord("const")) {
@@ -303,7 +303,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
       if (IsCharToken(assign, '=')) {
         TToken* value = GetNext(list);
         if (!value) return;
-        TCSConst* c = CSClass.ConstList.Add(MakeAt<TCSConst>(value, name->Content));
+        TCSConst* c = csClass.ConstList.Add(MakeAt<TCSConst>(value, name->Content));
         c->Value = value->Content;
         c->Access = "public";
         for (const char* access : {"private", "protected", "public"}) {
@@ -316,29 +316,29 @@ void TPHPCodeParser::ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& 
     } else if (t->IsWord("use")) {
       TToken* name = GetNext(list);
       if (!name) return;
-      CSClass.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+      csClass.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
     } else if (t->IsType(tkCmt)) {
-      AddComment(CSClass.CommentList, t);
+      AddComment(csClass.CommentList, t);
     } else if (t->IsWord("function")) {
-      ParseFunction(Space, *CSClass.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+      ParseFunction(space, *csClass.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
     } else if (t->IsType(tkVar)) {
-      TCSProperty* p = CSClass.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content));
+      TCSProperty* p = csClass.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content));
       ParseProperty(*p, list);
     }
   }
 }
 
-void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list) {
+void TPHPCodeParser::ParseInterface(TCSSpace& space, TCSInterface& csInterface, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSInterface.DocComment = std::move(meta->DocComment);
+  csInterface.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
-  CSInterface.Name = NeedNext(list)->Content;
+  csInterface.Name = NeedNext(list)->Content;
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
       ParseTypeNameList(
           list, [&] { return NeedNext(list); },
-          [&](std::string Name) { CSInterface.Extends.push_back(std::move(Name)); });
+          [&](std::string name) { csInterface.Extends.push_back(std::move(name)); });
       break;
     }
   }
@@ -348,7 +348,7 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}')) --depth;
     if (depth == 0) {
-      SetExtent(CSInterface, GetTokenCount(list, start, t), start, t);
+      SetExtent(csInterface, GetTokenCount(list, start, t), start, t);
       return;
     }
     if (t->IsWord("const")) {
@@ -356,22 +356,22 @@ void TPHPCodeParser::ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, 
       if (!name || !GetNext(list)) return;  // the name, then "="
       t = GetNext(list);                    // the value
       if (!t) return;
-      CSInterface.ConstList.Add(MakeAt<TCSConst>(t, name->Content))->Value = t->Content;
+      csInterface.ConstList.Add(MakeAt<TCSConst>(t, name->Content))->Value = t->Content;
     }
     if (t->IsType(tkCmt)) {
-      AddComment(CSInterface.CommentList, t);
+      AddComment(csInterface.CommentList, t);
     } else if (t->IsWord("function")) {
-      ParseFunction(Space, *CSInterface.FunctionList.Add(MakeAt<TCSFunction>(t)), true, true, list);
+      ParseFunction(space, *csInterface.FunctionList.Add(MakeAt<TCSFunction>(t)), true, true, list);
     }
   }
 }
 
-void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list) {
+void TPHPCodeParser::ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSTrait.DocComment = std::move(meta->DocComment);
+  csTrait.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
-  CSTrait.Name = NeedNext(list)->Content;
+  csTrait.Name = NeedNext(list)->Content;
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
   }
 
@@ -380,41 +380,41 @@ void TPHPCodeParser::ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& 
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}')) --depth;
     if (depth == 0) {
-      SetExtent(CSTrait, GetTokenCount(list, start, t), start, t);
+      SetExtent(csTrait, GetTokenCount(list, start, t), start, t);
       return;
     }
     if (t->IsWord("use")) {
       t = GetNext(list);
       if (!t) return;
-      CSTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(t, Space.GetSoucePathByName(t->Content)));
+      csTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(t, space.GetSoucePathByName(t->Content)));
     } else if (t->IsType(tkVar)) {
-      ParseProperty(*CSTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list);
+      ParseProperty(*csTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list);
     } else if (t->IsType(tkCmt)) {
-      AddComment(CSTrait.CommentList, t);
+      AddComment(csTrait.CommentList, t);
     }
     if (t->IsWord("function")) {
-      ParseFunction(Space, *CSTrait.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+      ParseFunction(space, *csTrait.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
     }
   }
 }
 
-void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& list) {
+void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& list) {
   const auto meta = ParseMetaData(list, list.Current());
-  CSEnum.DocComment = std::move(meta->DocComment);
+  csEnum.DocComment = std::move(meta->DocComment);
   const TToken* start = meta->StartToken;
 
-  CSEnum.Name = NeedNext(list)->Content;
+  csEnum.Name = NeedNext(list)->Content;
   TToken* t = NeedNext(list);
   if (IsCharToken(t, ':')) {
-    CSEnum.EnumType = NeedNext(list)->Content;
-    CSEnum.IsBacked = true;
+    csEnum.EnumType = NeedNext(list)->Content;
+    csEnum.IsBacked = true;
     t = NeedNext(list);
   }
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("implements")) {
       ParseTypeNameList(
           list, [&] { return NeedNext(list); },
-          [&](std::string Name) { CSEnum.ImplementList.push_back(std::move(Name)); });
+          [&](std::string name) { csEnum.ImplementList.push_back(std::move(name)); });
       break;
     }
   }
@@ -426,9 +426,9 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
     if (t->IsWord("use")) {
       TToken* name = GetNext(list);
       if (!name) return;
-      CSEnum.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+      csEnum.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
     } else if (t->IsKeyWord("case")) {
-      TCSEnumValue* value = CSEnum.ValueList.Add(MakeAt<TCSEnumValue>(t));
+      TCSEnumValue* value = csEnum.ValueList.Add(MakeAt<TCSEnumValue>(t));
       TToken* name = GetNext(list);
       if (!name) return;
       value->Name = name->Content;
@@ -442,34 +442,34 @@ void TPHPCodeParser::ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& lis
         RaiseError("Unexpected end of enum case statement.", after);
       }
     } else if (t->IsType(tkCmt)) {
-      AddComment(CSEnum.CommentList, t);
+      AddComment(csEnum.CommentList, t);
     } else if (t->IsWord("function")) {
-      ParseFunction(Space, *CSEnum.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
+      ParseFunction(space, *csEnum.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
     }
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}')) --depth;
     if (depth == 0) {
-      SetExtent(CSEnum, GetTokenCount(list, start, t), start, t);
+      SetExtent(csEnum, GetTokenCount(list, start, t), start, t);
       return;
     }
   }
 }
 
-void TPHPCodeParser::ParseProperty(TCSProperty& CSProperty, TTokenList& list) {
+void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list) {
   TToken* var = list.Current();
   const auto meta = ParsePropertyMetaData(list, var);
-  CSProperty.DocComment = std::move(meta->DocComment);
-  CSProperty.Access = meta->Access;
-  CSProperty.IsStatic = meta->IsStatic;
-  CSProperty.IsReadOnly = meta->IsReadOnly;
-  CSProperty.VarType = meta->VarType;
-  CSProperty.IsVar = meta->UseVarKeyword;
+  csProperty.DocComment = std::move(meta->DocComment);
+  csProperty.Access = meta->Access;
+  csProperty.IsStatic = meta->IsStatic;
+  csProperty.IsReadOnly = meta->IsReadOnly;
+  csProperty.VarType = meta->VarType;
+  csProperty.IsVar = meta->UseVarKeyword;
   TToken* t = var;
   if (IsCharToken(list.GetNext(var), '=')) {
     GetNext(list);  // "="
     // The default runs to ";", or to the "{" of the property's hooks.
     for (t = GetNext(list); t && !IsCharToken(t, ';') && !IsCharToken(t, '{'); t = GetNext(list))
-      CSProperty.Default += t->GetContent();
+      csProperty.Default += t->GetContent();
   } else if (IsCharToken(list.GetNext(var), '{')) {
     t = GetNext(list);
   }

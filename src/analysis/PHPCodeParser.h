@@ -57,7 +57,7 @@ class TPHPCodeParserIndex;
 /// The exception class of the analysis: a message and the token where it was found (or none).
 class EPHPCodeParserError : public std::runtime_error {
  public:
-  EPHPCodeParserError(const std::string& Msg, const TToken* Token);
+  EPHPCodeParserError(const std::string& msg, const TToken* token);
 
   /// The token, owned by the parsed list: valid only while that list lives. Use LineNr/CharNr
   /// after the list is gone.
@@ -67,8 +67,8 @@ class EPHPCodeParserError : public std::runtime_error {
   uint32_t CharNr = 0;  ///< the token's character, 0 without token
 };
 
-using TPHPCodeParserStartEvent = std::function<void(int32_t TokenCount)>;
-using TPHPCodeParserProgressEvent = std::function<void(int32_t TokenNumber)>;
+using TPHPCodeParserStartEvent = std::function<void(int32_t tokenCount)>;
+using TPHPCodeParserProgressEvent = std::function<void(int32_t tokenNumber)>;
 
 class TPHPCodeParser {
  public:
@@ -85,57 +85,57 @@ class TPHPCodeParser {
   TPHPCodeParser(const TPHPCodeParser&) = delete;
   TPHPCodeParser& operator=(const TPHPCodeParser&) = delete;
 
-  /// Parses the whole block `list` into `Space`. Raises EPHPCodeParserError.
-  void Execute(TTokenList& list, TCSSpace& Space);
+  /// Parses the whole block `list` into `space`. Raises EPHPCodeParserError.
+  void Execute(TTokenList& list, TCSSpace& space);
 
-  [[noreturn]] static void RaiseError(const std::string& Msg, const TToken* Token);
+  [[noreturn]] static void RaiseError(const std::string& msg, const TToken* token);
 
   // The routines below are the steps of Execute. They may be called on their own for the list
   // last given to Execute (or any whitespace-free list: its look-up tables are built on demand).
 
-  /// Modifiers and doc comment before a function or type keyword at `Token`.
-  std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* Token);
-  /// Modifiers, type and doc comment before a property's variable at `Token`. The type is the
+  /// Modifiers and doc comment before a function or type keyword at `token`.
+  std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* token);
+  /// Modifiers, type and doc comment before a property's variable at `token`. The type is the
   /// single token directly before the variable when that is a word other than a modifier; the
   /// rest of a written type (`?`, `\`, `|` and their words) is passed over to the modifiers.
-  std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* Token);
+  std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* token);
   // Called with the cursor on the type keyword; return with it on the closing "}" (or at the
   // end of the list). A class keyword directly after `new` is an anonymous class: it gets no
   // name and its header (arguments, extends, implements) starts right after the keyword.
-  void ParseClass(TCSSpace& Space, TCSClass& CSClass, TTokenList& list);
-  void ParseInterface(TCSSpace& Space, TCSInterface& CSInterface, TTokenList& list);
-  void ParseTrait(TCSSpace& Space, TCSTrait& CSTrait, TTokenList& list);
-  void ParseEnum(TCSSpace& Space, TCSEnum& CSEnum, TTokenList& list);
+  void ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& list);
+  void ParseInterface(TCSSpace& space, TCSInterface& csInterface, TTokenList& list);
+  void ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& list);
+  void ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& list);
   /// Called with the cursor on the property's variable.
-  void ParseProperty(TCSProperty& CSProperty, TTokenList& list);
+  void ParseProperty(TCSProperty& csProperty, TTokenList& list);
   /// Tokens from StartToken to EndToken (both included) that are neither "cmt" nor "doc"; 0
   /// when the end lies before the start.
-  uint32_t GetTokenCount(TTokenList& list, const TToken* StartToken, const TToken* EndToken);
+  uint32_t GetTokenCount(TTokenList& list, const TToken* startToken, const TToken* endToken);
 
   /// One function, method or closure; the cursor is on `function`. Returns with the cursor on
   /// the body's closing "}" (or, without a body, on the last header token).
-  void ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod, bool IsInterfaceMethod, TTokenList& list);
+  void ParseFunction(TCSSpace& space, TCSFunction& csFunction, bool isMethod, bool isInterfaceMethod, TTokenList& list);
   /// StartToken is the called name.
-  void ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken* StartToken);
+  void ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken* startToken);
   /// The cursor is on `if`.
-  void ParseIfConditions(TCSScope& Scope, TTokenList& list);
+  void ParseIfConditions(TCSScope& scope, TTokenList& list);
   /// The cursor is on `foreach`, `while` or `for`.
-  void ParseLoop(TCSScope& Scope, TTokenList& list);
-  void SetCondition(TTokenList& list, TToken* Token, TCSCondition& CSCondition);
+  void ParseLoop(TCSScope& scope, TTokenList& list);
+  void SetCondition(TTokenList& list, TToken* token, TCSCondition& csCondition);
   /// The cursor is on `return`.
-  void ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list);
+  void ParseReturnStatement(TCSSpace& space, TCSFunction& csFunction, TTokenList& list);
   /// StartToken is `new`.
-  TCSObjectCreate* ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken, TTokenList& list);
+  TCSObjectCreate* ParseObjectCreate(TCSSpace& space, TCSScope& scope, TToken* startToken, TTokenList& list);
   /// StartToken is the "?".
-  void ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TToken* StartToken);
+  void ParseTernaryOperator(TCSScope& scope, TTokenList& list, TToken* startToken);
   /// The cursor is on try, catch, finally, throw or trigger_error.
-  void ParseErrorHandling(TCSScope& Scope, TTokenList& list);
+  void ParseErrorHandling(TCSScope& scope, TTokenList& list);
   /// From the "(" at StartToken: the ")" where the parenthesis depth returns to 0, or none.
-  TToken* FindClosingParenthesesToken(TTokenList& list, TToken* StartToken);
+  TToken* FindClosingParenthesesToken(TTokenList& list, TToken* startToken);
   /// With StartCount 0: from the next "{" after StartToken, the "}" where the brace depth
   /// returns to 0; otherwise counting from StartCount at the token after StartToken. None when
   /// the list ends first.
-  TToken* FindClosingBracketToken(TTokenList& list, TToken* StartToken, int32_t StartCount);
+  TToken* FindClosingBracketToken(TTokenList& list, TToken* startToken, int32_t startCount);
 
   /// The look-up tables, to be filled while the list for the next Execute is made (see
   /// TPHPCodeParserIndex::Begin). Execute then takes them as they are when they were finished
@@ -163,13 +163,13 @@ class TPHPCodeParser {
   }
   const TPHPCodeParserIndex& IndexSlow(TTokenList& list);
   /// Consumes: the list's Next (none at the end).
-  TToken* GetNext(TTokenList& list) { return FPlainList ? list._Next() : list.Next(); }
+  TToken* GetNext(TTokenList& list) { return FPlainList ? list.NextRaw() : list.Next(); }
   /// Consumes the next token; raises MsgUnexpectedEndOfFile when there is none.
   TToken* NeedNext(TTokenList& list);
   [[noreturn]] void RaiseEndOfFile(TTokenList& list);
-  void ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list, TToken* StartToken);
-  void CollectStringsAndVars(TCSScope& Scope, TTokenList& list, int32_t First, int32_t Last);
-  void ParseArgumentDefault(TCSArgument& Argument, TTokenList& list);
+  void ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenList& list, TToken* startToken);
+  void CollectStringsAndVars(TCSScope& scope, TTokenList& list, int32_t first, int32_t last);
+  void ParseArgumentDefault(TCSArgument& argument, TTokenList& list);
 };
 
 }  // namespace vintrel

@@ -16,8 +16,8 @@ namespace {
 constexpr int32_t None = TPHPCodeParserIndex::None;
 
 template <class T>
-std::unique_ptr<T> MakeAt(const TToken* t, std::string Name = {}) {
-  return std::make_unique<T>(std::move(Name), t->CharNr, static_cast<uint32_t>(t->LineNr));
+std::unique_ptr<T> MakeAt(const TToken* t, std::string name = {}) {
+  return std::make_unique<T>(std::move(name), t->CharNr, static_cast<uint32_t>(t->LineNr));
 }
 
 template <class T>
@@ -105,7 +105,7 @@ class TDepthGuard {
 
 }  // namespace
 
-void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, bool IsMethod, bool IsInterfaceMethod,
+void TPHPCodeParser::ParseFunction(TCSSpace& space, TCSFunction& csFunction, bool isMethod, bool isInterfaceMethod,
                                    TTokenList& list) {
   TToken* keyword = list.Current();
   TDepthGuard nesting(FFunctionDepth);
@@ -113,30 +113,30 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
 
   // 1. Modifiers.
   const auto meta = ParseMetaData(list, keyword);
-  CSFunction.Access = meta->Access;
-  CSFunction.HasAccessModifier = meta->HasAccessModifier;
-  CSFunction.IsStatic = meta->IsStatic;
-  CSFunction.IsFinal = meta->IsFinal;
-  CSFunction.DocComment = std::move(meta->DocComment);
-  CSFunction.IsAbstract = meta->IsAbstract;
+  csFunction.Access = meta->Access;
+  csFunction.HasAccessModifier = meta->HasAccessModifier;
+  csFunction.IsStatic = meta->IsStatic;
+  csFunction.IsFinal = meta->IsFinal;
+  csFunction.DocComment = std::move(meta->DocComment);
+  csFunction.IsAbstract = meta->IsAbstract;
   TToken* start = meta->StartToken;
 
   // 2. Name.
   TToken* t = NeedNext(list);
   if (t->IsWord()) {
-    CSFunction.Name = t->Content;
+    csFunction.Name = t->Content;
   } else if (IsCharToken(t, '&')) {
-    CSFunction.Name = "&" + NeedNext(list)->Content;
+    csFunction.Name = "&" + NeedNext(list)->Content;
   } else if (IsCharToken(t, '(')) {
-    CSFunction.IsAnonymous = true;
-    if (IsMethod) RaiseError("Method has no name", t);
+    csFunction.IsAnonymous = true;
+    if (isMethod) RaiseError("Method has no name", t);
   } else {
     RaiseError("Name or ( expected", t);
   }
 
   // 3. Parameters, up to the ")" that closes the list. Parentheses inside (a default such as
   // `new Foo()`) are counted, so that their ")" does not end the list early.
-  bool listOpened = CSFunction.IsAnonymous;
+  bool listOpened = csFunction.IsAnonymous;
   int32_t depth = 0;
   for (t = NeedNext(list);; t = NeedNext(list)) {
     if (IsCharToken(t, '(')) {
@@ -151,7 +151,7 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
     }
     listOpened = true;
     if (!t->IsType(tkVar)) continue;
-    TCSArgument* argument = CSFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
+    TCSArgument* argument = csFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
     // Type and promotion, walking back from the variable; the type's parts are gathered
     // backwards and joined in source order at the end.
     // The "?" of a nullable type or the "|" of a union ends the type (`?int $x` gives `int`,
@@ -195,27 +195,27 @@ void TPHPCodeParser::ParseFunction(TCSSpace& Space, TCSFunction& CSFunction, boo
   t = NeedNext(list);
   if (IsCharToken(t, ':')) {
     t = NeedNext(list);
-    CSFunction.ResultType = t->Content;
+    csFunction.ResultType = t->Content;
     if (IsCharToken(t, '?')) {
       t = NeedNext(list);
-      CSFunction.ResultType += t->Content;
+      csFunction.ResultType += t->Content;
     }
   }
 
   // 5. No body.
-  if (IsInterfaceMethod || CSFunction.IsAbstract) {
-    CSFunction.TokenCount = GetTokenCount(list, start, t);
-    CSFunction.LineCount = t->LineNr - start->LineNr + 1;
+  if (isInterfaceMethod || csFunction.IsAbstract) {
+    csFunction.TokenCount = GetTokenCount(list, start, t);
+    csFunction.LineCount = t->LineNr - start->LineNr + 1;
     return;
   }
 
   // 6. The body.
   while (!IsCharToken(t, '{')) t = NeedNext(list);
-  ParseBody(Space, CSFunction, list, start);
+  ParseBody(space, csFunction, list, start);
 }
 
 // Default value of a parameter; the cursor is on its variable, "=" follows.
-void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& list) {
+void TPHPCodeParser::ParseArgumentDefault(TCSArgument& argument, TTokenList& list) {
   NeedNext(list);  // "="
   TToken* value = NeedNext(list);
   // A comment before the value (`$x = /* none */ null`) is no part of it.
@@ -226,7 +226,7 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
     for (TToken* t = NeedNext(list);; t = NeedNext(list)) {
       if (IsCharToken(t, '{') || IsCharToken(t, '}') || IsCharToken(t, ';'))
         RaiseError("Unexpected token in function arguments: " + t->Content, t);
-      Argument.Default += t->GetContent();
+      argument.Default += t->GetContent();
       if (IsCharToken(t, open)) ++depth;
       if (IsCharToken(t, close) && --depth == 0) return;
     }
@@ -234,11 +234,11 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
   if (value->IsKeyWord("array")) {
     TToken* open = NeedNext(list);
     if (!IsCharToken(open, '(')) RaiseError("Unexpected token in function argument type: array", open);
-    Argument.Default = "array(";
+    argument.Default = "array(";
     appendUpTo('(', ')');
   } else if (IsCharToken(value, '[')) {
-    Argument.Default.clear();  // (not `= "["`: GCC 12 warns falsely on that assignment here)
-    Argument.Default.push_back('[');
+    argument.Default.clear();  // (not `= "["`: GCC 12 warns falsely on that assignment here)
+    argument.Default.push_back('[');
     appendUpTo('[', ']');
   } else {
     if (!(value->IsWord() || value->IsString() || value->IsNumber() || IsCharToken(value, '-') ||
@@ -262,16 +262,16 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& Argument, TTokenList& lis
       if (stop >= index.Count()) stop = None;
     }
     const int32_t last = stop == None ? index.Count() - 1 : stop - 1;
-    Argument.Default = value->GetContent() + index.Join(value->Index + 1, last, MaxJoinedTextLength);
-    const std::size_t colons = Argument.Default.rfind("::");
-    if (colons != std::string::npos) Argument.DefaultType = Argument.Default.substr(0, colons);
+    argument.Default = value->GetContent() + index.Join(value->Index + 1, last, MaxJoinedTextLength);
+    const std::size_t colons = argument.Default.rfind("::");
+    if (colons != std::string::npos) argument.DefaultType = argument.Default.substr(0, colons);
   }
 }
 
 // The body from its "{" (the cursor) to the closing "}".
-void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list, TToken* StartToken) {
+void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenList& list, TToken* startToken) {
   TToken* open = list.Current();
-  TCSScope& scope = CSFunction.Scope;
+  TCSScope& scope = csFunction.Scope;
   int32_t openBrackets = 1;
   int32_t blockBracketTokenCount = 0;
   scope.TokenSurface = 0;
@@ -296,8 +296,8 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
     }
     blockBracketTokenCount += 1;
     if (openBrackets == 0) {
-      CSFunction.TokenCount = GetTokenCount(list, StartToken, t);
-      CSFunction.LineCount = t->LineNr - StartToken->LineNr + 1;
+      csFunction.TokenCount = GetTokenCount(list, startToken, t);
+      csFunction.LineCount = t->LineNr - startToken->LineNr + 1;
       close = t;
       break;
     }
@@ -327,19 +327,19 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
     switch (BodyWordOf(t->Content)) {
       case bwNew:
         if (!keyword) break;
-        ParseObjectCreate(Space, scope, t, list);
+        ParseObjectCreate(space, scope, t, list);
         continue;
       case bwFunction: {
         if (!keyword) break;
-        TCSFunction* closure = Space.FunctionList.Add(MakeAt<TCSFunction>(t));
-        ParseFunction(Space, *closure, false, false, list);
+        TCSFunction* closure = space.FunctionList.Add(MakeAt<TCSFunction>(t));
+        ParseFunction(space, *closure, false, false, list);
         continue;
       }
       case bwErrorHandling:
         ParseErrorHandling(scope, list);
         continue;
       case bwReturn:
-        ParseReturnStatement(Space, CSFunction, list);
+        ParseReturnStatement(space, csFunction, list);
         continue;
       case bwElse:
         scope.IfCount += 1;
@@ -374,25 +374,25 @@ void TPHPCodeParser::ParseBody(TCSSpace& Space, TCSFunction& CSFunction, TTokenL
       ParseFunctionCall(scope, list, t);
     }
   }
-  if (!close) RaiseError("Error parsing function " + CSFunction.Name, open);
+  if (!close) RaiseError("Error parsing function " + csFunction.Name, open);
   CollectStringsAndVars(scope, list, open->Index, close->Index);
 }
 
-void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, int32_t First, int32_t Last) {
+void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, int32_t first, int32_t last) {
   const TPHPCodeParserIndex& index = Index(list);
-  Scope.TokenCount = index.NonCommentTokens(First, Last) - 2;
+  scope.TokenCount = index.NonCommentTokens(first, last) - 2;
   // Only the string and variable tokens of the range matter: they are visited in their order
   // in the list (an error stops the walk with the earlier ones recorded).
-  const std::span<const int32_t> strings = index.StringsIn(First, Last);
-  const std::span<const int32_t> vars = index.VarsIn(First, Last);
-  Scope.StringList.Reserve(strings.size());
-  Scope.VarList.Reserve(vars.size());
+  const std::span<const int32_t> strings = index.StringsIn(first, last);
+  const std::span<const int32_t> vars = index.VarsIn(first, last);
+  scope.StringList.Reserve(strings.size());
+  scope.VarList.Reserve(vars.size());
   std::size_t nextString = 0;
   std::size_t nextVar = 0;
   while (nextString < strings.size() || nextVar < vars.size()) {
     if (nextVar == vars.size() || (nextString < strings.size() && strings[nextString] < vars[nextVar])) {
       const TToken* t = index.At(strings[nextString++]);
-      TCSString* s = Scope.StringList.Add(MakeAt<TCSString>(t));
+      TCSString* s = scope.StringList.Add(MakeAt<TCSString>(t));
       s->Type_ = t->Type;
       s->Value = t->Content;
       continue;
@@ -400,7 +400,7 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, in
     const int32_t i = vars[nextVar++];
     const TToken* t = index.At(i);
     if (t->Content == "$this") continue;
-    TCSVar* var = Scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
+    TCSVar* var = scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
     var->Value = t->Content;
     const TToken* prev = index.At(i - 1);
     if (prev && prev->IsKeyWord("global")) {
@@ -435,10 +435,10 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& Scope, TTokenList& list, in
   }
 }
 
-void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken* StartToken) {
+void TPHPCodeParser::ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken* startToken) {
   const TPHPCodeParserIndex& index = Index(list);
-  TCSFunctionCall* call = Scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(StartToken, StartToken->Content));
-  const TToken* prev = list.GetPrev(StartToken);
+  TCSFunctionCall* call = scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(startToken, startToken->Content));
+  const TToken* prev = list.GetPrev(startToken);
   const TToken* beforePrev = prev ? list.GetPrev(prev) : nullptr;
   if (IsArrow(prev)) {
     call->IsMethod = true;
@@ -449,10 +449,10 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken
     call->IsMethod = true;
     call->IsStatic = true;
     call->IsInternCall = beforePrev && beforePrev->IsWord("parent");
-    const int32_t lineStart = index.LineRunStart(StartToken->Index);
+    const int32_t lineStart = index.LineRunStart(startToken->Index);
     std::string line;
     for (int32_t i = lineStart;
-         i < index.Count() && index.At(i)->LineNr == StartToken->LineNr && line.size() < MaxJoinedTextLength; ++i)
+         i < index.Count() && index.At(i)->LineNr == startToken->LineNr && line.size() < MaxJoinedTextLength; ++i)
       line += index.At(i)->Content;
     if (line.size() > MaxJoinedTextLength) line.resize(MaxJoinedTextLength);
     call->LineContent = line;
@@ -464,7 +464,7 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& Scope, TTokenList& list, TToken
     if (stop != prev->Index) SetPosition(*call, index.At(stop + 1));
   }
 
-  const int32_t open = StartToken->Index + 1;
+  const int32_t open = startToken->Index + 1;
   const int32_t close = index.CallClose(open);
   if (close == None) RaiseError("unexpected end of function call 2", list.GetLast());
   call->HasFunctionCall = index.CallHasFunctionCall(open);
@@ -493,10 +493,10 @@ void ApplyConditionSums(const TPHPCodeParserIndex& index, int32_t first, int32_t
 
 }  // namespace
 
-void TPHPCodeParser::ParseIfConditions(TCSScope& Scope, TTokenList& list) {
+void TPHPCodeParser::ParseIfConditions(TCSScope& scope, TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
   TToken* keyword = list.Current();
-  TCSIfCondition* condition = Scope.IfConditionList.Add(MakeAt<TCSIfCondition>(keyword));
+  TCSIfCondition* condition = scope.IfConditionList.Add(MakeAt<TCSIfCondition>(keyword));
   const TToken* open = list.GetNext(keyword);
   if (!open) RaiseError("unexpected end of loop", keyword);
   if (!IsCharToken(open, '(')) RaiseError("unexpected char in loop condition", open);
@@ -507,10 +507,10 @@ void TPHPCodeParser::ParseIfConditions(TCSScope& Scope, TTokenList& list) {
   ApplyConditionSums(index, open->Index + 1, close, *condition);
 }
 
-void TPHPCodeParser::ParseLoop(TCSScope& Scope, TTokenList& list) {
+void TPHPCodeParser::ParseLoop(TCSScope& scope, TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
   TToken* keyword = list.Current();
-  TCSLoopCondition* loop = Scope.LoopConditionList.Add(MakeAt<TCSLoopCondition>(keyword, LowerCase(keyword->Content)));
+  TCSLoopCondition* loop = scope.LoopConditionList.Add(MakeAt<TCSLoopCondition>(keyword, LowerCase(keyword->Content)));
   const TToken* open = list.GetNext(keyword);
   if (!open) RaiseError("unexpected end of loop", keyword);
   if (!IsCharToken(open, '(')) RaiseError("unexpected char", open);
@@ -525,17 +525,17 @@ void TPHPCodeParser::ParseLoop(TCSScope& Scope, TTokenList& list) {
   }
 }
 
-void TPHPCodeParser::SetCondition(TTokenList& list, TToken* Token, TCSCondition& CSCondition) {
+void TPHPCodeParser::SetCondition(TTokenList& list, TToken* token, TCSCondition& csCondition) {
   const TPHPCodeParserIndex& index = Index(list);
-  const TPHPCodeParserIndex::TConditionSums sums = index.ConditionSums(Token->Index, Token->Index);
-  CSCondition.Count += sums.Count;
-  CSCondition.Complexity += sums.Complexity;
-  CSCondition.HasAssign = CSCondition.HasAssign || sums.HasAssign;
-  CSCondition.HasNumericalExpression = CSCondition.HasNumericalExpression || sums.HasNumericalExpression;
-  CSCondition.HasStringExpression = CSCondition.HasStringExpression || sums.HasStringExpression;
+  const TPHPCodeParserIndex::TConditionSums sums = index.ConditionSums(token->Index, token->Index);
+  csCondition.Count += sums.Count;
+  csCondition.Complexity += sums.Complexity;
+  csCondition.HasAssign = csCondition.HasAssign || sums.HasAssign;
+  csCondition.HasNumericalExpression = csCondition.HasNumericalExpression || sums.HasNumericalExpression;
+  csCondition.HasStringExpression = csCondition.HasStringExpression || sums.HasStringExpression;
 }
 
-void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFunction, TTokenList& list) {
+void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFunction, TTokenList& list) {
   using I = TPHPCodeParserIndex;
   const I& index = Index(list);
   TToken* keyword = list.Current();
@@ -543,7 +543,7 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFuncti
   const TToken* first = list.GetNext(keyword);
   if (!first || IsCharToken(first, ';') || IsCharToken(first, '}')) {
     statement->ReturnType = "void";
-    CSFunction.ReturnStatementList.Add(std::move(statement));
+    csFunction.ReturnStatementList.Add(std::move(statement));
     return;
   }
   statement->ReturnType = "value";
@@ -568,15 +568,15 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& Space, TCSFunction& CSFuncti
     statement->Name.clear();
   }
   if (from < index.Count()) SetLastPosition(*statement, index.At(std::min(stop, index.Count() - 1)));
-  CSFunction.ReturnStatementList.Add(std::move(statement));
+  csFunction.ReturnStatementList.Add(std::move(statement));
 }
 
-TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Scope, TToken* StartToken,
+TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& space, TCSScope& scope, TToken* startToken,
                                                    TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
-  TCSObjectCreate* create = Scope.ObjectCreateList.Add(MakeAt<TCSObjectCreate>(StartToken));
+  TCSObjectCreate* create = scope.ObjectCreateList.Add(MakeAt<TCSObjectCreate>(startToken));
   create->HasParentheses = true;
-  const TToken* prev = list.GetPrev(StartToken);
+  const TToken* prev = list.GetPrev(startToken);
   if (IsCharToken(prev, '=')) {
     const TToken* target = list.GetPrev(prev);
     if (target && target->IsType(tkVar)) {
@@ -589,9 +589,9 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Sc
   } else if (prev && prev->IsKeyWord("return")) {
     SetPosition(*create, prev);
   }
-  const int32_t stop = index.NextCreateStop(StartToken->Index + 1);
+  const int32_t stop = index.NextCreateStop(startToken->Index + 1);
   if (stop == None) RaiseError("unexpected end of create", list.GetLast());
-  create->Name = Space.GetSoucePathByName(index.Join(StartToken->Index + 1, stop - 1, MaxJoinedTextLength));
+  create->Name = space.GetSoucePathByName(index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength));
   const TToken* stopToken = index.At(stop);
   if (IsCharToken(stopToken, '(')) {
     const int32_t close = index.MatchParen(stop);
@@ -604,10 +604,10 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& Space, TCSScope& Sc
   return create;
 }
 
-void TPHPCodeParser::ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TToken* StartToken) {
+void TPHPCodeParser::ParseTernaryOperator(TCSScope& scope, TTokenList& list, TToken* startToken) {
   const TPHPCodeParserIndex& index = Index(list);
-  TCSTernaryOperator* ternary = Scope.TernaryOperatorList.Add(MakeAt<TCSTernaryOperator>(StartToken, "?"));
-  const int32_t at = StartToken->Index;
+  TCSTernaryOperator* ternary = scope.TernaryOperatorList.Add(MakeAt<TCSTernaryOperator>(startToken, "?"));
+  const int32_t at = startToken->Index;
   // Backwards the text starts after the nearest "{" or ";", or at the nearest variable, or at
   // the "(" before the nearest ")", whichever comes first walking back.
   int32_t first = index.PrevBraceOrSemicolon(at - 1) + 1;  // None + 1 = 0
@@ -619,32 +619,32 @@ void TPHPCodeParser::ParseTernaryOperator(TCSScope& Scope, TTokenList& list, TTo
   ternary->Code_ = index.Join(first, last, MaxJoinedTextLength);
 }
 
-void TPHPCodeParser::ParseErrorHandling(TCSScope& Scope, TTokenList& list) {
+void TPHPCodeParser::ParseErrorHandling(TCSScope& scope, TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
   TToken* keyword = list.Current();
   TCSErrorHandling* handling =
-      Scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
+      scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
   if (!keyword->IsWord({"throw", "trigger_error"})) return;
   const int32_t stop = index.NextStop(keyword->Index + 1);
   // Without a statement end the scan stops at the end of the list.
   SetLastPosition(*handling, stop == None ? list.GetLast() : index.At(stop));
 }
 
-TToken* TPHPCodeParser::FindClosingParenthesesToken(TTokenList& list, TToken* StartToken) {
-  if (!StartToken) return nullptr;
+TToken* TPHPCodeParser::FindClosingParenthesesToken(TTokenList& list, TToken* startToken) {
+  if (!startToken) return nullptr;
   const TPHPCodeParserIndex& index = Index(list);
-  return index.At(index.MatchParen(StartToken->Index));
+  return index.At(index.MatchParen(startToken->Index));
 }
 
-TToken* TPHPCodeParser::FindClosingBracketToken(TTokenList& list, TToken* StartToken, int32_t StartCount) {
-  if (!StartToken) return nullptr;
+TToken* TPHPCodeParser::FindClosingBracketToken(TTokenList& list, TToken* startToken, int32_t startCount) {
+  if (!startToken) return nullptr;
   const TPHPCodeParserIndex& index = Index(list);
-  if (StartCount == 0) {
-    const int32_t open = index.NextBrace(StartToken->Index + 1);
+  if (startCount == 0) {
+    const int32_t open = index.NextBrace(startToken->Index + 1);
     return open == None ? nullptr : index.At(index.MatchBrace(open));
   }
-  int32_t depth = StartCount;
-  for (int32_t i = StartToken->Index + 1; i < index.Count(); ++i) {
+  int32_t depth = startCount;
+  for (int32_t i = startToken->Index + 1; i < index.Count(); ++i) {
     const TToken* t = index.At(i);
     if (IsCharToken(t, '{')) ++depth;
     if (IsCharToken(t, '}') && --depth == 0) return index.At(i);

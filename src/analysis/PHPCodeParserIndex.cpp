@@ -7,8 +7,8 @@ namespace vintrel {
 namespace {
 
 /// True when every character of the text has a code <= 32 (a whitespace token's content).
-bool IsWhitespaceText(std::string_view Text) {
-  for (char c : Text)
+bool IsWhitespaceText(std::string_view text) {
+  for (char c : text)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
 }
@@ -19,8 +19,8 @@ enum EOperator : uint8_t { opNone, opAssign, opCompare, opNumerical, opString };
 /// The group of a "char" or "cop" token: "=" assigns; "==", "!=", "===", "!==", "<", "<=",
 /// ">", ">=", "!" compare; "/", "/=", "+", "+=", "-", "-=", "*", "*=" are numerical; ".", ".="
 /// join strings.
-EOperator OperatorOf(ETokenKind Kind, std::string_view c) {
-  if (Kind != tkChar && Kind != tkCop) return opNone;
+EOperator OperatorOf(ETokenKind kind, std::string_view c) {
+  if (kind != tkChar && kind != tkCop) return opNone;
   switch (c.size()) {
     case 1:
       switch (c[0]) {
@@ -74,20 +74,20 @@ struct TConditionStep {
   bool String = false;
 };
 
-/// The share of a token of kind `Kind` and content `c`; `PrevIsWord`: the token before it is
+/// The share of a token of kind `kind` and content `c`; `prevIsWord`: the token before it is
 /// a "word".
-TConditionStep ConditionStep(bool PrevIsWord, ETokenKind Kind, std::string_view c) {
+TConditionStep ConditionStep(bool prevIsWord, ETokenKind kind, std::string_view c) {
   TConditionStep s;
-  const EOperator op = OperatorOf(Kind, c);
-  const bool charOrCop = Kind == tkChar || Kind == tkCop;
-  if (charOrCop && c.size() == 1 && c[0] == '(' && PrevIsWord) {
+  const EOperator op = OperatorOf(kind, c);
+  const bool charOrCop = kind == tkChar || kind == tkCop;
+  if (charOrCop && c.size() == 1 && c[0] == '(' && prevIsWord) {
     s.Complexity += 1;
-  } else if (Kind == tkLop || (Kind == tkKeyword && (EqualsLower(c, "and") || EqualsLower(c, "or")))) {
+  } else if (kind == tkLop || (kind == tkKeyword && (EqualsLower(c, "and") || EqualsLower(c, "or")))) {
     s.Count += 1;
   } else if (op == opAssign) {
     s.Complexity += 1;
     s.Assign = true;
-  } else if (op == opCompare || Kind == tkInc || Kind == tkDec) {
+  } else if (op == opCompare || kind == tkInc || kind == tkDec) {
     s.Complexity += 1;
   }
   if (op == opNumerical) {
@@ -125,11 +125,11 @@ bool IsOperatorStart(char first) {
 
 namespace {
 
-uint16_t ReturnTokenFlagsOf(ETokenKind Kind, std::string_view c) {
+uint16_t ReturnTokenFlagsOf(ETokenKind kind, std::string_view c) {
   using I = TPHPCodeParserIndex;
-  if ((Kind == tkWord || Kind == tkKeyword) && EqualsLower(c, "new")) return I::rfObjectCreate;
-  if (Kind == tkKeyword && EqualsLower(c, "function")) return I::rfAnonymousFunction | I::rfExpression;
-  switch (OperatorOf(Kind, c)) {
+  if ((kind == tkWord || kind == tkKeyword) && EqualsLower(c, "new")) return I::rfObjectCreate;
+  if (kind == tkKeyword && EqualsLower(c, "function")) return I::rfAnonymousFunction | I::rfExpression;
+  switch (OperatorOf(kind, c)) {
     case opAssign:
       return I::rfAssign | I::rfExpression;
     case opNumerical:
@@ -174,7 +174,7 @@ bool TPHPCodeParserIndex::IsBuiltFor(const TTokenList& list) const {
   // Tables that use the list's own array need that array still in place.
   if (FTokens != FTokenCopy.data() && list.ItemsWithoutGap() != FTokens) return false;
   if (Count() == 0) return true;
-  return list._GetToken(0) == FFirstToken && list._GetToken(Count() - 1) == FLastToken;
+  return list.TokenAt(0) == FFirstToken && list.TokenAt(Count() - 1) == FLastToken;
 }
 
 void TPHPCodeParserIndex::Build(TTokenList& list) {
@@ -241,17 +241,17 @@ void TPHPCodeParserIndex::Finish(TTokenList& list) {
   BuildCallScans();
 }
 
-void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view Content, int32_t LineNr) {
+void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view content, int32_t lineNr) {
   const int32_t i = FCount++;
-  if (i == 0 || LineNr != FPrevLine) FLineStarts.push_back(i);  // a run of tokens of one line starts
-  FPrevLine = LineNr;
+  if (i == 0 || lineNr != FPrevLine) FLineStarts.push_back(i);  // a run of tokens of one line starts
+  FPrevLine = lineNr;
   const bool prevIsWord = FPrevKind == tkWord;
   FPrevKind = kind;
   std::vector<int32_t>& parens = FOpenStack[0];
   std::vector<int32_t>& braces = FOpenStack[1];
   std::vector<int32_t>& squares = FOpenStack[2];
   const bool charOrCop = kind == tkChar || kind == tkCop;
-  const char ch = (charOrCop && Content.size() == 1) ? Content[0] : 0;
+  const char ch = (charOrCop && content.size() == 1) ? content[0] : 0;
   // The dense tables have room ahead (one test for all of them).
   if (static_cast<size_t>(i) >= FChar.size()) {
     const size_t room = std::max<size_t>(256, FChar.size() * 2);
@@ -262,7 +262,7 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view Content, int32_t
     FReturnTokenFlags.resize(room);
   }
   FChar[i] = ch;
-  if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : IsWhitespaceText(Content))) FHasWhitespace = true;
+  if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : IsWhitespaceText(content))) FHasWhitespace = true;
   FMark[i] = 0;
   FMatch[i] = None;
 
@@ -328,7 +328,7 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view Content, int32_t
     r4 = rule.Return;
     if (ch == '(' && prevIsWord) step.Complexity = 1;
   } else {
-    const std::string_view c = Content;
+    const std::string_view c = content;
     switch (kind) {
       case tkWord:
         if (c.size() == 3 && EqualsLower(c, "new"))
@@ -428,37 +428,37 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view Content, int32_t
   }
 }
 
-void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& State) const {
-  TPHPTokenListValidator::TState S;
-  S.OpenBrackets = static_cast<long>(FOpenBraces.size());
-  S.CloseBrackets = FCloseBraceCount;
-  S.Parentheses = static_cast<long>(FOpenParens.size()) - static_cast<long>(FCloseParens.size());
-  S.AfterCloseTag = FFirstCloseTag != None;
-  S.TokenAfterCloseTag = FFirstCloseTag != None && FFirstCloseTag < Count() - 1;
+void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& state) const {
+  TPHPTokenListValidator::TState s;
+  s.OpenBrackets = static_cast<long>(FOpenBraces.size());
+  s.CloseBrackets = FCloseBraceCount;
+  s.Parentheses = static_cast<long>(FOpenParens.size()) - static_cast<long>(FCloseParens.size());
+  s.AfterCloseTag = FFirstCloseTag != None;
+  s.TokenAfterCloseTag = FFirstCloseTag != None && FFirstCloseTag < Count() - 1;
   // The header check: from a word `function` (one met inside a header is passed over) to the
   // "{" that follows the header's parentheses; each token is looked at by one header at most.
   int32_t from = 0;  // the first token that may start a header
   for (const int32_t f : FFunctionWords) {
     if (f < from) continue;
-    S.InHeader = true;
-    S.Depth = 0;
-    S.ParenthesisSeen = false;
+    s.InHeader = true;
+    s.Depth = 0;
+    s.ParenthesisSeen = false;
     int32_t j = f + 1;
-    for (; j < Count() && S.InHeader; ++j) {
+    for (; j < Count() && s.InHeader; ++j) {
       switch (FChar[static_cast<size_t>(j)]) {
         case '(':
-          ++S.Depth;
-          S.ParenthesisSeen = true;
+          ++s.Depth;
+          s.ParenthesisSeen = true;
           break;
         case ')':
-          --S.Depth;
+          --s.Depth;
           break;
         case '{':
         case '}':
-          if (S.Depth > 0)
-            S.BracketInHeader = true;
-          else if (S.ParenthesisSeen && FChar[static_cast<size_t>(j)] == '{')
-            S.InHeader = false;
+          if (s.Depth > 0)
+            s.BracketInHeader = true;
+          else if (s.ParenthesisSeen && FChar[static_cast<size_t>(j)] == '{')
+            s.InHeader = false;
           break;
         default:
           break;
@@ -466,7 +466,7 @@ void TPHPCodeParserIndex::FillCheck(TPHPTokenListValidator::TState& State) const
     }
     from = j;
   }
-  State = S;
+  state = s;
 }
 
 int32_t TPHPCodeParserIndex::LineRunStart(int32_t i) const {
@@ -486,9 +486,9 @@ int32_t TPHPCodeParserIndex::PrevIn(const std::vector<int32_t>& list, int32_t i)
   return at == 0 ? None : list[at - 1];
 }
 
-int32_t TPHPCodeParserIndex::CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
-  const std::size_t from = BoundAt<false>(list, 0, First);
-  const std::size_t to = BoundAt<true>(list, from, Last);
+int32_t TPHPCodeParserIndex::CountIn(const std::vector<int32_t>& list, int32_t first, int32_t last) {
+  const std::size_t from = BoundAt<false>(list, 0, first);
+  const std::size_t to = BoundAt<true>(list, from, last);
   return static_cast<int32_t>(to - from);
 }
 
@@ -527,10 +527,10 @@ void TPHPCodeParserIndex::BuildCallScans() {
   }
 }
 
-uint16_t TPHPCodeParserIndex::ReturnTokenRange(int32_t First, int32_t Last) const {
-  if (First > Last) return 0;
-  const std::size_t from = BoundAt<false>(FReturnTokenPos, 0, First);
-  const std::size_t to = BoundAt<true>(FReturnTokenPos, from, Last);
+uint16_t TPHPCodeParserIndex::ReturnTokenRange(int32_t first, int32_t last) const {
+  if (first > last) return 0;
+  const std::size_t from = BoundAt<false>(FReturnTokenPos, 0, first);
+  const std::size_t to = BoundAt<true>(FReturnTokenPos, from, last);
   const TReturnTokenCounts& a = FReturnTokenPrefix[from];
   const TReturnTokenCounts& b = FReturnTokenPrefix[to];
   uint16_t flags = 0;
@@ -621,21 +621,21 @@ uint16_t TPHPCodeParserIndex::ReturnFlags(int32_t p) const {
   return FReturnFlags[p];
 }
 
-int32_t TPHPCodeParserIndex::LogicTokens(int32_t First, int32_t Last) const {
-  if (First < 0 || Last >= Count() || Last < First) return 0;
-  return (Last - First + 1) - CountIn(FCommentsAndDocs, First, Last);
+int32_t TPHPCodeParserIndex::LogicTokens(int32_t first, int32_t last) const {
+  if (first < 0 || last >= Count() || last < first) return 0;
+  return (last - first + 1) - CountIn(FCommentsAndDocs, first, last);
 }
 
-int32_t TPHPCodeParserIndex::NonCommentTokens(int32_t First, int32_t Last) const {
-  if (First < 0 || Last >= Count() || Last < First) return 0;
-  return (Last - First + 1) - CountIn(FComments, First, Last);
+int32_t TPHPCodeParserIndex::NonCommentTokens(int32_t first, int32_t last) const {
+  if (first < 0 || last >= Count() || last < first) return 0;
+  return (last - first + 1) - CountIn(FComments, first, last);
 }
 
-TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t First, int32_t Last) const {
+TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t first, int32_t last) const {
   TConditionSums s;
-  if (First < 0 || Last >= Count() || Last < First) return s;
-  const std::size_t from = BoundAt<false>(FCondPos, 0, First);
-  const std::size_t to = BoundAt<true>(FCondPos, from, Last);
+  if (first < 0 || last >= Count() || last < first) return s;
+  const std::size_t from = BoundAt<false>(FCondPos, 0, first);
+  const std::size_t to = BoundAt<true>(FCondPos, from, last);
   const TCondSums& a = FCondPrefix[from];
   const TCondSums& b = FCondPrefix[to];
   s.Count = b.Count - a.Count;
@@ -646,11 +646,11 @@ TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t F
   return s;
 }
 
-std::string TPHPCodeParserIndex::Join(int32_t First, int32_t Last, std::size_t MaxLength) const {
+std::string TPHPCodeParserIndex::Join(int32_t first, int32_t last, std::size_t maxLength) const {
   std::string text;
-  if (First < 0) First = 0;
-  for (int32_t i = First; i <= Last && i < Count() && text.size() < MaxLength; ++i) text += FTokens[i]->Content;
-  if (text.size() > MaxLength) text.resize(MaxLength);
+  if (first < 0) first = 0;
+  for (int32_t i = first; i <= last && i < Count() && text.size() < maxLength; ++i) text += FTokens[i]->Content;
+  if (text.size() > maxLength) text.resize(maxLength);
   return text;
 }
 

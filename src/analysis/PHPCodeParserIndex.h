@@ -20,9 +20,9 @@
 namespace vintrel {
 
 /// True for a "char" or "cop" token whose content is the single character `c`.
-inline bool IsCharToken(const TToken* Token, char c) {
-  if (!Token || Token->Content.size() != 1 || Token->Content[0] != c) return false;
-  const ETokenKind k = Token->Type.Kind();
+inline bool IsCharToken(const TToken* token, char c) {
+  if (!token || token->Content.size() != 1 || token->Content[0] != c) return false;
+  const ETokenKind k = token->Type.Kind();
   return k == tkChar || k == tkCop;
 }
 
@@ -30,20 +30,20 @@ inline bool IsCharToken(const TToken* Token, char c) {
 /// Value), or First + Count. Without branches on the entries: the searches of the tables hit
 /// unpredictable places, where a mispredicted branch per step costs more than the step.
 template <bool Upper>
-inline const int32_t* BoundIn(const int32_t* First, std::size_t Count, int32_t Value) {
-  if (Count == 0) return First;
-  while (Count > 1) {
-    const std::size_t half = Count / 2;
-    const bool right = Upper ? First[half] <= Value : First[half] < Value;
-    First = right ? First + half : First;
-    Count -= half;
+inline const int32_t* BoundIn(const int32_t* first, std::size_t count, int32_t value) {
+  if (count == 0) return first;
+  while (count > 1) {
+    const std::size_t half = count / 2;
+    const bool right = Upper ? first[half] <= value : first[half] < value;
+    first = right ? first + half : first;
+    count -= half;
   }
-  return First + (Upper ? *First <= Value : *First < Value);
+  return first + (Upper ? *first <= value : *first < value);
 }
 /// BoundIn over [From, End) of a vector.
 template <bool Upper>
-inline std::size_t BoundAt(const std::vector<int32_t>& List, std::size_t From, int32_t Value) {
-  return static_cast<std::size_t>(BoundIn<Upper>(List.data() + From, List.size() - From, Value) - List.data());
+inline std::size_t BoundAt(const std::vector<int32_t>& list, std::size_t from, int32_t value) {
+  return static_cast<std::size_t>(BoundIn<Upper>(list.data() + from, list.size() - from, value) - list.data());
 }
 
 class TPHPCodeParserIndex {
@@ -68,9 +68,9 @@ class TPHPCodeParserIndex {
   /// The same tables built while a list is filled (the tokenizer does this): Begin, then Add
   /// for every token as it is appended, in list order, then Finish with the complete list.
   void Begin();
-  void Add(const TToken& Token) { Add(Token.Type.Kind(), Token.Content, Token.LineNr); }
+  void Add(const TToken& token) { Add(token.Type.Kind(), token.Content, token.LineNr); }
   /// Add for a token of this kind, content and line.
-  void Add(ETokenKind Kind, std::string_view Content, int32_t LineNr);
+  void Add(ETokenKind kind, std::string_view content, int32_t lineNr);
   void Finish(TTokenList& list);
   /// True when the tables were built for this list in its present state.
   bool IsBuiltFor(const TTokenList& list) const;
@@ -83,9 +83,9 @@ class TPHPCodeParserIndex {
   TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
 
   /// Tokens in [First, Last] that are neither "cmt" nor "doc".
-  int32_t LogicTokens(int32_t First, int32_t Last) const;
+  int32_t LogicTokens(int32_t first, int32_t last) const;
   /// Tokens in [First, Last] that are not "cmt".
-  int32_t NonCommentTokens(int32_t First, int32_t Last) const;
+  int32_t NonCommentTokens(int32_t first, int32_t last) const;
 
   // Every look-up answers None for an index outside the list.
   int32_t MatchParen(int32_t i) const { return MatchAt(i, '('); }  ///< ")" for the "(" at i
@@ -105,9 +105,9 @@ class TPHPCodeParserIndex {
   int32_t PrevBraceOrSemicolon(int32_t i) const { return PrevIn(FBraceOrSemicolon, i); }  ///< "{" or ";" at <= i
   int32_t PrevVar(int32_t i) const { return PrevIn(FVars, i); }                           ///< "var" at <= i
   /// Positions of the "var" tokens from First to Last, in order.
-  std::span<const int32_t> VarsIn(int32_t First, int32_t Last) const { return RangeIn(FVars, First, Last); }
+  std::span<const int32_t> VarsIn(int32_t first, int32_t last) const { return RangeIn(FVars, first, last); }
   /// Positions of the string tokens ("sqstr", "dqstr", "heredoc", "nowdoc") from First to Last.
-  std::span<const int32_t> StringsIn(int32_t First, int32_t Last) const { return RangeIn(FStrings, First, Last); }
+  std::span<const int32_t> StringsIn(int32_t first, int32_t last) const { return RangeIn(FStrings, first, last); }
   int32_t PrevCloseParen(int32_t i) const { return PrevIn(FCloseParens, i); }  ///< ")" at <= i
   int32_t PrevOpenParen(int32_t i) const { return PrevIn(FOpenParens, i); }    ///< "(" at <= i
   /// First token of the run of tokens on the same line that holds i.
@@ -121,7 +121,7 @@ class TPHPCodeParserIndex {
     bool HasNumericalExpression = false;
     bool HasStringExpression = false;
   };
-  TConditionSums ConditionSums(int32_t First, int32_t Last) const;
+  TConditionSums ConditionSums(int32_t first, int32_t last) const;
 
   /// Argument scan of the "(" at i: the ")" that ends it (None when the list ends first), and
   /// whether a "(" after a word or a closure occurs inside.
@@ -136,10 +136,10 @@ class TPHPCodeParserIndex {
 
   /// The state the token-list check (TPHPTokenListValidator::Step) reaches over the list's
   /// tokens, worked out from the tables.
-  void FillCheck(TPHPTokenListValidator::TState& State) const;
+  void FillCheck(TPHPTokenListValidator::TState& state) const;
 
   /// Contents of the tokens [First, Last] joined, at most MaxLength characters.
-  std::string Join(int32_t First, int32_t Last, std::size_t MaxLength) const;
+  std::string Join(int32_t first, int32_t last, std::size_t maxLength) const;
 
  private:
   // Dense tables hold one entry per token; the other tables list the positions of the few
@@ -202,9 +202,9 @@ class TPHPCodeParserIndex {
 
   bool InList(int32_t i) const { return i >= 0 && i < Count(); }
   bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
-  static std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t First, int32_t Last) {
-    const std::size_t from = BoundAt<false>(list, 0, First);
-    const std::size_t to = BoundAt<true>(list, from, Last);
+  static std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t first, int32_t last) {
+    const std::size_t from = BoundAt<false>(list, 0, first);
+    const std::size_t to = BoundAt<true>(list, from, last);
     return {list.data() + from, to - from};
   }
   int32_t MatchAt(int32_t i, char open) const { return IsChar(i, open) ? FMatch[i] : None; }
@@ -213,14 +213,14 @@ class TPHPCodeParserIndex {
   /// Last listed position <= i, or None.
   int32_t PrevIn(const std::vector<int32_t>& list, int32_t i) const;
   /// Listed positions in [First, Last].
-  static int32_t CountIn(const std::vector<int32_t>& list, int32_t First, int32_t Last);
-  uint16_t ReturnTokenRange(int32_t First, int32_t Last) const;
+  static int32_t CountIn(const std::vector<int32_t>& list, int32_t first, int32_t last);
+  uint16_t ReturnTokenRange(int32_t first, int32_t last) const;
   void BuildCallScans();
   /// Works out the return walk from p (and from every position it passes through).
   void WalkReturn(int32_t p) const;
 };
 
 /// The flags that one token sets in a return statement (rf* bits).
-uint16_t ReturnTokenFlags(const TToken* Token);
+uint16_t ReturnTokenFlags(const TToken* token);
 
 }  // namespace vintrel

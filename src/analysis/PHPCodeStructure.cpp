@@ -86,8 +86,8 @@ struct TModelPool {
     return true;
   }
 
-  void* Take(std::size_t Size) {
-    const std::size_t cls = (Size + kGranule - 1) / kGranule;
+  void* Take(std::size_t size) {
+    const std::size_t cls = (size + kGranule - 1) / kGranule;
     const std::size_t bytes = cls * kGranule;
     if (!Free[cls] && static_cast<std::size_t>(End - Next) < bytes) AdoptOrphans(cls);
     if (TFreeBlock* b = Free[cls]) {
@@ -110,9 +110,9 @@ struct TModelPool {
     VINTREL_UNPOISON(p, bytes);
     return p;
   }
-  void Give(void* Ptr, std::size_t Size) {
-    const std::size_t cls = (Size + kGranule - 1) / kGranule;
-    auto* b = static_cast<TFreeBlock*>(Ptr);
+  void Give(void* ptr, std::size_t size) {
+    const std::size_t cls = (size + kGranule - 1) / kGranule;
+    auto* b = static_cast<TFreeBlock*>(ptr);
     b->Next = Free[cls];
     Free[cls] = b;
     VINTREL_POISON(b, cls * kGranule);
@@ -123,32 +123,32 @@ thread_local TModelPool tModelPool;
 
 }  // namespace
 
-void* TCSObject::operator new(std::size_t Size) {
-  if (Size > 0 && Size <= kMaxPooled) return tModelPool.Take(Size);
-  return ::operator new(Size);
+void* TCSObject::operator new(std::size_t size) {
+  if (size > 0 && size <= kMaxPooled) return tModelPool.Take(size);
+  return ::operator new(size);
 }
 
-void TCSObject::operator delete(void* Ptr, std::size_t Size) noexcept {
-  if (!Ptr) return;
-  if (Size > 0 && Size <= kMaxPooled) {
-    tModelPool.Give(Ptr, Size);
+void TCSObject::operator delete(void* ptr, std::size_t size) noexcept {
+  if (!ptr) return;
+  if (size > 0 && size <= kMaxPooled) {
+    tModelPool.Give(ptr, size);
     return;
   }
-  ::operator delete(Ptr);
+  ::operator delete(ptr);
 }
 
-std::string TCSSpace::GetSoucePathByName(const std::string& ObjectName) const {
-  if (ObjectName.empty()) return {};
-  if (ObjectName[0] == '\\') return CSGlobalNameSpace + ObjectName;
+std::string TCSSpace::GetSoucePathByName(const std::string& objectName) const {
+  if (objectName.empty()) return {};
+  if (objectName[0] == '\\') return CSGlobalNameSpace + objectName;
   const std::string globalPrefix = std::string(CSGlobalNameSpace) + "\\";
-  if (ObjectName.compare(0, globalPrefix.size(), globalPrefix) == 0) return ObjectName;
+  if (objectName.compare(0, globalPrefix.size(), globalPrefix) == 0) return objectName;
   for (const TCSUseSource& use : UseSourceList) {
-    if (use.Alias == ObjectName) return use.Path;
+    if (use.Alias == objectName) return use.Path;
   }
   for (const TCSUseSource& use : UseSourceList) {
-    if (use.Name == ObjectName) return use.Path;
+    if (use.Name == objectName) return use.Path;
   }
-  return NameSpace + "\\" + ObjectName;
+  return NameSpace + "\\" + objectName;
 }
 
 }  // namespace vintrel

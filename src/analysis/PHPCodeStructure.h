@@ -108,8 +108,8 @@ class TCSObject {
   // free lists per size kept by each thread (the memory is kept for the next file). Objects
   // are always freed as their own type (the lists hold exact types), so the size passed to
   // delete is the size they were made with.
-  static void* operator new(std::size_t Size);
-  static void operator delete(void* Ptr, std::size_t Size) noexcept;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* ptr, std::size_t size) noexcept;
 
   std::string Name;          ///< the construct's name as written
   std::uint32_t LineNr = 0;  ///< where the construct starts
@@ -393,7 +393,7 @@ class TCSSpace : public TCSObject {
   /// The qualified name a type reference stands for: "" for "", "-global-" + name for a
   /// name starting with "\", names starting with "-global-\" unchanged, else the Path of the
   /// first use import whose Alias (then whose Name) equals the name, else NameSpace + "\" + name.
-  std::string GetSoucePathByName(const std::string& ObjectName) const;
+  std::string GetSoucePathByName(const std::string& objectName) const;
 };
 
 /// One analysed file.

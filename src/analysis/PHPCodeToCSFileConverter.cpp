@@ -41,10 +41,10 @@ bool HasDeclarationWord(std::string_view code) {
 
 }  // namespace
 
-std::string Md5Hex(std::string_view Bytes) {
+std::string Md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(Bytes.data(), Bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
   static const char hex[] = "0123456789abcdef";
   std::string result;
   result.reserve(length * 2);
@@ -55,8 +55,8 @@ std::string Md5Hex(std::string_view Bytes) {
   return result;
 }
 
-std::string ReadFileBytes(const std::string& Path, std::string& Bytes) {
-  return TTavikFileHelper::ReadFileBytes(Path, Bytes);
+std::string ReadFileBytes(const std::string& path, std::string& bytes) {
+  return TTavikFileHelper::ReadFileBytes(path, bytes);
 }
 
 TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()
@@ -71,23 +71,23 @@ TPHPCodeToCSFileConverter::TPHPCodeToCSFileConverter()
 
 TPHPCodeToCSFileConverter::~TPHPCodeToCSFileConverter() = default;
 
-void TPHPCodeToCSFileConverter::Execute(TCSFile& CSFile, std::string_view Code) noexcept {
+void TPHPCodeToCSFileConverter::Execute(TCSFile& csFile, std::string_view code) noexcept {
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&start]() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return static_cast<std::uint32_t>(ms.count());
   };
   try {
-    if (Code.size() > CodeLengthLimit) {
-      CSFile.ErrorMsg = "File larger then 500kB";
+    if (code.size() > CodeLengthLimit) {
+      csFile.ErrorMsg = "File larger then 500kB";
       return;
     }
-    if (Trim(Code).substr(0, 2) != "<?") {
-      CSFile.ErrorMsg = "No PHP start tag found.";
+    if (Trim(code).substr(0, 2) != "<?") {
+      csFile.ErrorMsg = "No PHP start tag found.";
       return;
     }
-    if (!HasDeclarationWord(Code)) {
-      CSFile.ErrorMsg = "No class, trait, interface, enum or function declaration found.";
+    if (!HasDeclarationWord(code)) {
+      csFile.ErrorMsg = "No class, trait, interface, enum or function declaration found.";
       return;
     }
   } catch (...) {
@@ -97,35 +97,35 @@ void TPHPCodeToCSFileConverter::Execute(TCSFile& CSFile, std::string_view Code) 
 
   try {
     // The time stays 0 for a file that the token-list check rejects.
-    if (Analyse(CSFile, Code)) CSFile.ElapsedMilliseconds = elapsed();
+    if (Analyse(csFile, code)) csFile.ElapsedMilliseconds = elapsed();
     return;
   } catch (const EPHPCodeParserError& e) {
     // Raised outside the parse of a block (parse errors are caught per block with their
     // position), so there is no position to keep.
     try {
-      CSFile.ErrorMsg = e.what();
+      csFile.ErrorMsg = e.what();
     } catch (...) {
     }
   } catch (const std::bad_alloc&) {
     try {
-      CSFile.ErrorMsg = "Analysis failed: out of memory";
+      csFile.ErrorMsg = "Analysis failed: out of memory";
     } catch (...) {
     }
   } catch (const std::exception& e) {
     try {
-      CSFile.ErrorMsg = std::string("Analysis failed: ") + e.what();
+      csFile.ErrorMsg = std::string("Analysis failed: ") + e.what();
     } catch (...) {
     }
   } catch (...) {
     try {
-      CSFile.ErrorMsg = "Analysis failed: unknown error";
+      csFile.ErrorMsg = "Analysis failed: unknown error";
     } catch (...) {
     }
   }
-  CSFile.ElapsedMilliseconds = elapsed();
+  csFile.ElapsedMilliseconds = elapsed();
 }
 
-bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) {
+bool TPHPCodeToCSFileConverter::Analyse(TCSFile& csFile, std::string_view code) {
   TTokenList tokenList;
   // The tokenizer's progress steps are only worked out when someone listens.
   if (FOnProgress) {
@@ -139,30 +139,30 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   // by value (or it is the one block itself, see below): whitespace tokens would be passed
   // over anyway. The token-list check is worked out while the tokens are made.
   TPHPTokenListValidator::TState checkState;
-  CSFile.LineCount = static_cast<std::uint32_t>(
-      FPHPTokenizer->ExecuteWithoutWhitespace(Code, tokenList, &checkState, &FPHPCodeParser->IndexToFill()));
+  csFile.LineCount = static_cast<std::uint32_t>(
+      FPHPTokenizer->ExecuteWithoutWhitespace(code, tokenList, &checkState, &FPHPCodeParser->IndexToFill()));
 
   std::string check = TPHPTokenListValidator::Result(checkState);
   if (!check.empty()) {
-    CSFile.ErrorMsg = check;
+    csFile.ErrorMsg = check;
     return false;
   }
 
   // Parses one block into a new space of the file; a parse error becomes the file's error.
   auto addSpace = [&](const TToken& openTag) {
-    return CSFile.SpaceList.Add(
+    return csFile.SpaceList.Add(
         std::make_unique<TCSSpace>("", openTag.CharNr, static_cast<std::uint32_t>(openTag.LineNr)));
   };
   auto parseBlock = [&](TTokenList& block, TCSSpace* space) {
     try {
       FPHPCodeParser->Execute(block, *space);
     } catch (const EPHPCodeParserError& e) {
-      CSFile.ErrorMsg = e.what();
+      csFile.ErrorMsg = e.what();
       if (e.HasToken) {
-        CSFile.ErrorLineNr = static_cast<std::uint32_t>(e.LineNr);
-        CSFile.ErrorCharNr = e.CharNr;
+        csFile.ErrorLineNr = static_cast<std::uint32_t>(e.LineNr);
+        csFile.ErrorCharNr = e.CharNr;
       }
-      if (CSFile.ErrorMsg.empty()) CSFile.ErrorMsg = "Parse error";
+      if (csFile.ErrorMsg.empty()) csFile.ErrorMsg = "Parse error";
     }
   };
 
@@ -177,7 +177,7 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
     return true;
   }
 
-  for (TToken* token = tokenList.First(); token != nullptr && CSFile.ErrorMsg.empty(); token = tokenList.Next()) {
+  for (TToken* token = tokenList.First(); token != nullptr && csFile.ErrorMsg.empty(); token = tokenList.Next()) {
     if (!token->IsOpenTag()) continue;
     TCSSpace* space = addSpace(*token);
     TTokenList block;
@@ -195,25 +195,25 @@ bool TPHPCodeToCSFileConverter::Analyse(TCSFile& CSFile, std::string_view Code) 
   return true;
 }
 
-void TPHPCodeToCSFileConverter::ExecuteText(TCSFile& CSFile, const std::string& Filename,
-                                            std::string_view Code) noexcept {
+void TPHPCodeToCSFileConverter::ExecuteText(TCSFile& csFile, const std::string& filename,
+                                            std::string_view code) noexcept {
   try {
-    CSFile.Filename = Filename;
-    CSFile.Content.assign(Code);
-    CSFile.MD5 = Md5Hex(Code);
+    csFile.Filename = filename;
+    csFile.Content.assign(code);
+    csFile.MD5 = Md5Hex(code);
   } catch (...) {
-    CSFile.ErrorMsg = "Analysis failed: out of memory";
+    csFile.ErrorMsg = "Analysis failed: out of memory";
     return;
   }
-  Execute(CSFile, Code);
+  Execute(csFile, code);
 }
 
-std::string TPHPCodeToCSFileConverter::ExecuteFile(TCSFile& CSFile, const std::string& Path,
-                                                   const std::string& Filename) {
+std::string TPHPCodeToCSFileConverter::ExecuteFile(TCSFile& csFile, const std::string& path,
+                                                   const std::string& filename) {
   std::string code;
-  std::string error = ReadFileBytes(Path, code);
+  std::string error = ReadFileBytes(path, code);
   if (!error.empty()) return error;
-  ExecuteText(CSFile, Filename, code);
+  ExecuteText(csFile, filename, code);
   return {};
 }
 

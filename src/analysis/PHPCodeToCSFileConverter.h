@@ -20,9 +20,9 @@ class TPHPCodeParser;
 enum TPHPCodeToCSFileConverterAction { acTokenize = 0, acParse = 1 };
 
 using TPHPCodeToCSFileConverterStartEvent =
-    std::function<void(int32_t TokenCount, TPHPCodeToCSFileConverterAction Action)>;
+    std::function<void(int32_t tokenCount, TPHPCodeToCSFileConverterAction action)>;
 using TPHPCodeToCSFileConverterProgressEvent =
-    std::function<void(int32_t TokenNumber, TPHPCodeToCSFileConverterAction Action)>;
+    std::function<void(int32_t tokenNumber, TPHPCodeToCSFileConverterAction action)>;
 
 class TPHPCodeToCSFileConverter {
  public:
@@ -37,16 +37,16 @@ class TPHPCodeToCSFileConverter {
   TPHPCodeToCSFileConverter(const TPHPCodeToCSFileConverter&) = delete;
   TPHPCodeToCSFileConverter& operator=(const TPHPCodeToCSFileConverter&) = delete;
 
-  /// Fills `CSFile` (whose Filename, MD5 and Content the caller has set) from `Code`, the file
-  /// text. The outcome, errors included, is in `CSFile`; never throws.
-  void Execute(TCSFile& CSFile, std::string_view Code) noexcept;
+  /// Fills `csFile` (whose Filename, MD5 and Content the caller has set) from `code`, the file
+  /// text. The outcome, errors included, is in `csFile`; never throws.
+  void Execute(TCSFile& csFile, std::string_view code) noexcept;
 
   /// In-memory entry: sets Filename, Content and MD5 from the text, then Execute.
-  void ExecuteText(TCSFile& CSFile, const std::string& Filename, std::string_view Code) noexcept;
+  void ExecuteText(TCSFile& csFile, const std::string& filename, std::string_view code) noexcept;
 
-  /// Reads the file at `Path` (its bytes, unchanged), then ExecuteText with `Filename`.
+  /// Reads the file at `path` (its bytes, unchanged), then ExecuteText with `filename`.
   /// Returns an empty string, or the reason why the file could not be read (CSFile untouched).
-  std::string ExecuteFile(TCSFile& CSFile, const std::string& Path, const std::string& Filename);
+  std::string ExecuteFile(TCSFile& csFile, const std::string& path, const std::string& filename);
 
   TPHPCodeToCSFileConverterStartEvent FOnStart;        ///< optional
   TPHPCodeToCSFileConverterProgressEvent FOnProgress;  ///< optional
@@ -56,13 +56,13 @@ class TPHPCodeToCSFileConverter {
   std::unique_ptr<TPHPCodeParser> FPHPCodeParser;
 
   /// Tokenizes, checks and parses; false when the token-list check rejected the list.
-  bool Analyse(TCSFile& CSFile, std::string_view Code);
+  bool Analyse(TCSFile& csFile, std::string_view code);
 };
 
 /// MD5 digest of the bytes as 32 lower-case hexadecimal digits.
-std::string Md5Hex(std::string_view Bytes);
+std::string Md5Hex(std::string_view bytes);
 
 /// Reads a whole file as bytes. Returns an empty string on success, else the reason.
-std::string ReadFileBytes(const std::string& Path, std::string& Bytes);
+std::string ReadFileBytes(const std::string& path, std::string& bytes);
 
 }  // namespace vintrel

@@ -13,9 +13,9 @@ namespace vintrel {
 
 namespace {
 
-/// True when `a` followed by `b` spells `Lit`.
-bool PairIs(std::string_view a, std::string_view b, std::string_view Lit) {
-  return a.size() + b.size() == Lit.size() && Lit.substr(0, a.size()) == a && Lit.substr(a.size()) == b;
+/// True when `a` followed by `b` spells `lit`.
+bool PairIs(std::string_view a, std::string_view b, std::string_view lit) {
+  return a.size() + b.size() == lit.size() && lit.substr(0, a.size()) == a && lit.substr(a.size()) == b;
 }
 
 using TSet = TPHPCompactTokenizer::TCharSet;
@@ -121,21 +121,21 @@ struct TKeyWordTable {
     k.Hi = (k.Hi | kCase) & Bytes(n > 8 ? n - 8 : 0);
     return k;
   }
-  /// True when the word (made of word characters) is a keyword. `Room`: 16 bytes may be read
+  /// True when the word (made of word characters) is a keyword. `room`: 16 bytes may be read
   /// from the word's start.
-  bool HasWord(std::string_view Word, bool Room) const {
-    const size_t n = Word.size();
+  bool HasWord(std::string_view word, bool room) const {
+    const size_t n = word.size();
     if (n == 0 || n >= 16) return false;
-    const int slot = Slot(Word[0]);
+    const int slot = Slot(word[0]);
     if (slot < 0) return false;
     const std::vector<TKey>& bucket = Buckets[n][slot];
     if (bucket.empty()) return false;
     TKey key;
-    if (Room) {
-      key = Fold(Word.data(), n);
+    if (room) {
+      key = Fold(word.data(), n);
     } else {
       char padded[16] = {};
-      for (size_t i = 0; i < n; ++i) padded[i] = Word[i];
+      for (size_t i = 0; i < n; ++i) padded[i] = word[i];
       key = Fold(padded, n);
     }
     for (const TKey& k : bucket)
@@ -151,75 +151,75 @@ const TKeyWordTable& KeyWords() {
 
 }  // namespace
 
-TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view SetText) : Text(SetText) {
-  for (int c = 0; c < 256; ++c) Has[c] = SetText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
+TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view setText) : Text(setText) {
+  for (int c = 0; c < 256; ++c) Has[c] = setText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Token tests (the same as TToken's)
 
-bool TPHPCompactTokenizer::IsChar(const TTok& T, std::string_view LowerArg) const {
-  return (T.Kind == tkChar || T.Kind == tkCop) && (LowerArg.empty() || EqualsLower(Content(T), LowerArg));
+bool TPHPCompactTokenizer::IsChar(const TTok& t, std::string_view lowerArg) const {
+  return (t.Kind == tkChar || t.Kind == tkCop) && (lowerArg.empty() || EqualsLower(Content(t), lowerArg));
 }
 
-bool TPHPCompactTokenizer::IsWord(const TTok& T, std::string_view LowerArg) const {
-  return (T.Kind == tkWord || T.Kind == tkKeyword) && (LowerArg.empty() || EqualsLower(Content(T), LowerArg));
+bool TPHPCompactTokenizer::IsWord(const TTok& t, std::string_view lowerArg) const {
+  return (t.Kind == tkWord || t.Kind == tkKeyword) && (lowerArg.empty() || EqualsLower(Content(t), lowerArg));
 }
 
-bool TPHPCompactTokenizer::IsWhitespace(const TTok& T, std::string_view Text) {
-  if (T.Kind != tkChar) return false;
-  for (char c : Text)
+bool TPHPCompactTokenizer::IsWhitespace(const TTok& t, std::string_view text) {
+  if (t.Kind != tkChar) return false;
+  for (char c : text)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
 }
 
-bool TPHPCompactTokenizer::OccursIn(const TTok& T, const TCharSet& Set) const {
-  if (T.Str < 0 && T.Len == 1) return Set.Has[static_cast<unsigned char>(FCode[T.Off])];
-  const std::string_view c = Content(T);
+bool TPHPCompactTokenizer::OccursIn(const TTok& t, const TCharSet& set) const {
+  if (t.Str < 0 && t.Len == 1) return set.Has[static_cast<unsigned char>(FCode[t.Off])];
+  const std::string_view c = Content(t);
   if (c.empty()) return false;
-  if (c.size() == 1) return Set.Has[static_cast<unsigned char>(c[0])];
-  if (c.size() > Set.Text.size()) return false;  // a longer text is never a part of the set
+  if (c.size() == 1) return set.Has[static_cast<unsigned char>(c[0])];
+  if (c.size() > set.Text.size()) return false;  // a longer text is never a part of the set
   char buf[64];
   for (size_t i = 0; i < c.size(); ++i) buf[i] = tavik_lower_char(c[i]);
-  return Set.Text.find(std::string_view(buf, c.size())) != std::string_view::npos;
+  return set.Text.find(std::string_view(buf, c.size())) != std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Content of merged tokens: a slice of the source as long as the parts are neighbours there.
 
-void TPHPCompactTokenizer::Append(TTok& Head, const TTok& Part) {
-  if (Head.Str < 0 && Part.Str < 0) {
-    if (Part.Len == 0) return;
-    if (Head.Len == 0) {
-      Head.Off = Part.Off;
-      Head.Len = Part.Len;
+void TPHPCompactTokenizer::Append(TTok& head, const TTok& part) {
+  if (head.Str < 0 && part.Str < 0) {
+    if (part.Len == 0) return;
+    if (head.Len == 0) {
+      head.Off = part.Off;
+      head.Len = part.Len;
       return;
     }
-    if (Head.Off + Head.Len == Part.Off) {
-      Head.Len += Part.Len;
+    if (head.Off + head.Len == part.Off) {
+      head.Len += part.Len;
       return;
     }
   }
-  if (Head.Str >= 0) {
-    if (Part.Str >= 0 && Part.Str == Head.Str) {  // never the case; kept safe for self-append
-      std::string copy = FPool[static_cast<size_t>(Part.Str)];
-      FPool[static_cast<size_t>(Head.Str)] += copy;
+  if (head.Str >= 0) {
+    if (part.Str >= 0 && part.Str == head.Str) {  // never the case; kept safe for self-append
+      std::string copy = FPool[static_cast<size_t>(part.Str)];
+      FPool[static_cast<size_t>(head.Str)] += copy;
     } else {
-      FPool[static_cast<size_t>(Head.Str)] += Content(Part);
+      FPool[static_cast<size_t>(head.Str)] += Content(part);
     }
     return;
   }
-  const int32_t text = NewPoolText(Content(Head));    // the head is a slice of the source here
-  FPool[static_cast<size_t>(text)] += Content(Part);  // read after FPool may have grown
-  Head.Str = text;
+  const int32_t text = NewPoolText(Content(head));    // the head is a slice of the source here
+  FPool[static_cast<size_t>(text)] += Content(part);  // read after FPool may have grown
+  head.Str = text;
 }
 
-int32_t TPHPCompactTokenizer::NewPoolText(std::string_view Text) {
+int32_t TPHPCompactTokenizer::NewPoolText(std::string_view text) {
   if (FPoolUsed == FPool.size()) FPool.emplace_back();
   std::string& s = FPool[FPoolUsed];
   s.clear();  // keeps its room
-  s.reserve(std::max(FPoolHint, Text.size() + 16));
-  s.append(Text);
+  s.reserve(std::max(FPoolHint, text.size() + 16));
+  s.append(text);
   return static_cast<int32_t>(FPoolUsed++);
 }
 
@@ -231,16 +231,16 @@ void TPHPCompactTokenizer::ClearPool() {
   if (room > (size_t{4} << 20)) FPool.clear();  // kept for the next file, unless huge
 }
 
-void TPHPCompactTokenizer::AppendCrLf(TTok& Head) {
-  if (Head.Str < 0) {
-    const size_t end = static_cast<size_t>(Head.Off) + Head.Len;
-    if (Head.Len > 0 && FCode.substr(end, 2) == "\r\n") {  // the source has the same text here
-      Head.Len += 2;
+void TPHPCompactTokenizer::AppendCrLf(TTok& head) {
+  if (head.Str < 0) {
+    const size_t end = static_cast<size_t>(head.Off) + head.Len;
+    if (head.Len > 0 && FCode.substr(end, 2) == "\r\n") {  // the source has the same text here
+      head.Len += 2;
       return;
     }
-    Head.Str = NewPoolText(Content(Head));
+    head.Str = NewPoolText(Content(head));
   }
-  FPool[static_cast<size_t>(Head.Str)] += "\r\n";
+  FPool[static_cast<size_t>(head.Str)] += "\r\n";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,38 +267,38 @@ void TPHPCompactTokenizer::MergeLine() {
   PackItems(p);
 }
 
-void TPHPCompactTokenizer::MergeWord(const TCharSet& Set) {
+void TPHPCompactTokenizer::MergeWord(const TCharSet& set) {
   TTok& head = Head();
   const int32_t cnt = Count();
   int32_t p = Cursor() + 1;
   for (; p < cnt; ++p) {
     const TTok& t = At(p);
-    if (t.LineNr != head.LineNr || t.WsBefore != 0 || !OccursIn(t, Set)) break;
+    if (t.LineNr != head.LineNr || t.WsBefore != 0 || !OccursIn(t, set)) break;
     Append(head, t);
   }
   PackItems(p);
 }
 
-void TPHPCompactTokenizer::AppendToRun(TTok& Head, TRun& Run, const TTok& Part) {
-  if (Part.Str < 0) {
-    if (Run.Len > 0 && Run.Off + Run.Len == Part.Off) {
-      Run.Len += Part.Len;
+void TPHPCompactTokenizer::AppendToRun(TTok& head, TRun& run, const TTok& part) {
+  if (part.Str < 0) {
+    if (run.Len > 0 && run.Off + run.Len == part.Off) {
+      run.Len += part.Len;
       return;
     }
-    FlushRun(Head, Run);
-    Run.Off = Part.Off;
-    Run.Len = Part.Len;
+    FlushRun(head, run);
+    run.Off = part.Off;
+    run.Len = part.Len;
     return;
   }
-  FlushRun(Head, Run);
-  Append(Head, Part);
+  FlushRun(head, run);
+  Append(head, part);
 }
 
-void TPHPCompactTokenizer::FlushRun(TTok& Head, TRun& Run) {
-  if (Run.Len == 0) return;
-  const TTok slice{Run.Off, Run.Len, -1, 0, 0, tkChar};
-  Append(Head, slice);
-  Run.Len = 0;
+void TPHPCompactTokenizer::FlushRun(TTok& head, TRun& run) {
+  if (run.Len == 0) return;
+  const TTok slice{run.Off, run.Len, -1, 0, 0, tkChar};
+  Append(head, slice);
+  run.Len = 0;
 }
 
 void TPHPCompactTokenizer::AppendOnLine(TTok& head, TRun& run, const TTok& part, int32_t& prevLine) {
@@ -332,9 +332,9 @@ void TPHPCompactTokenizer::MergeDoc() {
   PackItems(p);
 }
 
-void TPHPCompactTokenizer::MergeQuotedString(bool IsDouble) {
+void TPHPCompactTokenizer::MergeQuotedString(bool isDouble) {
   TTok& head = Head();
-  const char quote = IsDouble ? '"' : '\'';
+  const char quote = isDouble ? '"' : '\'';
   ClearContent(head);
   const int32_t cursor = Cursor();
   const int32_t cnt = Count();
@@ -451,19 +451,19 @@ bool TPHPCompactTokenizer::MergeAttribute() {
 // ---------------------------------------------------------------------------------------------
 // The passes
 
-void TPHPCompactTokenizer::AddCharTokens(int32_t& LineCount) {
-  LineCount = 0;
+void TPHPCompactTokenizer::AddCharTokens(int32_t& lineCount) {
+  lineCount = 0;
   const size_t n = FCode.size();
   FIn.clear();
   FIn.reserve(n);
   auto addLine = [&](size_t from, size_t to) {
-    ++LineCount;
+    ++lineCount;
     bool hasText = false;
     for (size_t i = from; i < to && !hasText; ++i)
       if (static_cast<unsigned char>(FCode[i]) > 32) hasText = true;
     if (!hasText) return;
     for (size_t i = from; i < to; ++i)
-      FIn.push_back(TTok{static_cast<uint32_t>(i), 1, -1, LineCount, static_cast<uint32_t>(i - from + 1), tkChar});
+      FIn.push_back(TTok{static_cast<uint32_t>(i), 1, -1, lineCount, static_cast<uint32_t>(i - from + 1), tkChar});
   };
   size_t start = 0;
   size_t i = 0;
@@ -480,12 +480,12 @@ void TPHPCompactTokenizer::AddCharTokens(int32_t& LineCount) {
   if (start < n) addLine(start, n);
 }
 
-int TPHPCompactTokenizer::PeekAhead(size_t LineIx, size_t Pos, size_t k) const {
-  size_t p = Pos + k;
-  while (p >= FLines[LineIx].To) {
-    const size_t over = p - FLines[LineIx].To;
-    if (++LineIx >= FLines.size()) return -1;
-    p = FLines[LineIx].From + over;
+int TPHPCompactTokenizer::PeekAhead(size_t lineIx, size_t pos, size_t k) const {
+  size_t p = pos + k;
+  while (p >= FLines[lineIx].To) {
+    const size_t over = p - FLines[lineIx].To;
+    if (++lineIx >= FLines.size()) return -1;
+    p = FLines[lineIx].From + over;
   }
   return static_cast<unsigned char>(FCode[p]);
 }
@@ -495,32 +495,32 @@ inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c,
 inline size_t WordEnd(const char* s, size_t e, size_t n);
 }  // namespace
 
-void TPHPCompactTokenizer::AddWordTokensFrom(size_t Pos, int32_t LineNr, size_t LineStart, bool LineHasText,
-                                             int32_t& LineCount) {
+void TPHPCompactTokenizer::AddWordTokensFrom(size_t pos, int32_t lineNr, size_t LineStart, bool LineHasText,
+                                             int32_t& lineCount) {
   // The lines that hold text; the others add no token. The first line starts at Pos, its
   // characters are counted from LineStart.
-  LineCount = LineNr - 1;
+  lineCount = lineNr - 1;
   FLines.clear();
   const size_t n = FCode.size();
   bool first = true;
   auto addLine = [&](size_t from, size_t to) {
-    ++LineCount;
+    ++lineCount;
     const size_t base = first ? LineStart : from;
     const bool force = first && LineHasText;
     first = false;
     if (force) {
-      FLines.push_back(TLine{from, to, LineCount, base});
+      FLines.push_back(TLine{from, to, lineCount, base});
       return;
     }
     for (size_t i = from; i < to; ++i) {
       if (static_cast<unsigned char>(FCode[i]) > 32) {
-        FLines.push_back(TLine{from, to, LineCount, base});
+        FLines.push_back(TLine{from, to, lineCount, base});
         return;
       }
     }
   };
-  size_t start = Pos;
-  for (size_t i = FindAny(FCode.data(), Pos, n, '\r', '\n', '\r', '\n'); i < n;
+  size_t start = pos;
+  for (size_t i = FindAny(FCode.data(), pos, n, '\r', '\n', '\r', '\n'); i < n;
        i = FindAny(FCode.data(), i, n, '\r', '\n', '\r', '\n')) {
     addLine(start, i);
     i += (FCode[i] == '\r' && i + 1 < n && FCode[i + 1] == '\n') ? 2 : 1;
@@ -651,49 +651,49 @@ inline size_t FindAny(const char* s, size_t e, size_t n, char a, char b, char c,
 
 }  // namespace
 
-size_t TPHPCompactTokenizer::NextTextLine(size_t Pos, int32_t& LineNr, size_t& LineStart, size_t* TextStart) const {
+size_t TPHPCompactTokenizer::NextTextLine(size_t pos, int32_t& lineNr, size_t& lineStart, size_t* textStart) const {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   for (;;) {
     // Pos is at a line break.
-    Pos += (s[Pos] == '\r' && Pos + 1 < n && s[Pos + 1] == '\n') ? 2 : 1;
-    if (Pos >= n) return n;
-    ++LineNr;
-    LineStart = Pos;
-    Pos = SpaceEnd(s, Pos, n);
-    if (Pos >= n) return n;  // a last line of whitespace only
-    if (ClassOf(s[Pos]) != ccBreak) {
-      if (TextStart) *TextStart = Pos;
-      return LineStart;
+    pos += (s[pos] == '\r' && pos + 1 < n && s[pos + 1] == '\n') ? 2 : 1;
+    if (pos >= n) return n;
+    ++lineNr;
+    lineStart = pos;
+    pos = SpaceEnd(s, pos, n);
+    if (pos >= n) return n;  // a last line of whitespace only
+    if (ClassOf(s[pos]) != ccBreak) {
+      if (textStart) *textStart = pos;
+      return lineStart;
     }
   }
 }
 
-int TPHPCompactTokenizer::PeekText(size_t Pos, int k) const {
+int TPHPCompactTokenizer::PeekText(size_t pos, int k) const {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   int32_t line = 0;
   size_t lineStart = 0;
   while (k > 0) {
-    ++Pos;
-    if (Pos >= n) return -1;
-    if (ClassOf(s[Pos]) == ccBreak) {
-      Pos = NextTextLine(Pos, line, lineStart);
-      if (Pos >= n) return -1;
+    ++pos;
+    if (pos >= n) return -1;
+    if (ClassOf(s[pos]) == ccBreak) {
+      pos = NextTextLine(pos, line, lineStart);
+      if (pos >= n) return -1;
     }
     --k;
   }
-  return static_cast<unsigned char>(s[Pos]);
+  return static_cast<unsigned char>(s[pos]);
 }
 
-bool TPHPCompactTokenizer::IsSpaces(const TTok& T) const {
-  if (T.Kind != kWsRun) return Is1(T, ' ');
-  for (uint32_t i = 0; i < T.Len; ++i)
-    if (FCode[T.Off + i] != ' ') return false;
+bool TPHPCompactTokenizer::IsSpaces(const TTok& t) const {
+  if (t.Kind != kWsRun) return Is1(t, ' ');
+  for (uint32_t i = 0; i < t.Len; ++i)
+    if (FCode[t.Off + i] != ' ') return false;
   return true;
 }
 
-size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote, int32_t& LineNr, size_t& LineStart) {
+size_t TPHPCompactTokenizer::ScanMultiLine(size_t pos, bool isString, char quote, int32_t& lineNr, size_t& lineStart) {
   // The head token: a block comment keeps its "/" and runs up to a "/" directly after a "*";
   // a string drops its quotes and ends at a quote after an even number of backslashes. Line
   // changes put "\r\n" into the content once; blank lines add nothing.
@@ -701,27 +701,27 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   const char* s = FCode.data();
   // The characters that decide something besides line breaks: "/" in a comment, the quote
   // and the backslash in a string.
-  const char stop2 = IsString ? Quote : '/';
-  const char stop3 = IsString ? '\\' : '/';
+  const char stop2 = isString ? quote : '/';
+  const char stop3 = isString ? '\\' : '/';
   TTok& head = FIn.back();
   head.Str = -1;
-  head.Off = static_cast<uint32_t>(IsString ? Pos + 1 : Pos);
-  head.Len = IsString ? 0 : 1;
+  head.Off = static_cast<uint32_t>(isString ? pos + 1 : pos);
+  head.Len = isString ? 0 : 1;
   // Room for the comment's text should it need a copy (line breaks put in): up to the next
   // "*/" and a little more.
-  if (!IsString) {
-    const void* close = Pos + 1 < n ? std::memchr(s + Pos + 1, '/', n - Pos - 1) : nullptr;
+  if (!isString) {
+    const void* close = pos + 1 < n ? std::memchr(s + pos + 1, '/', n - pos - 1) : nullptr;
     while (close && static_cast<const char*>(close)[-1] != '*') {
       const size_t at = static_cast<size_t>(static_cast<const char*>(close) - s) + 1;
       close = at < n ? std::memchr(s + at, '/', n - at) : nullptr;
     }
     const size_t end = close ? static_cast<size_t>(static_cast<const char*>(close) - s) + 1 : n;
-    FPoolHint = (end - Pos) + (end - Pos) / 8 + 16;
+    FPoolHint = (end - pos) + (end - pos) / 8 + 16;
   }
-  int32_t prevLine = LineNr;  // line of the last character taken in (or the head)
-  char prev = s[Pos];         // the character before the one looked at
+  int32_t prevLine = lineNr;  // line of the last character taken in (or the head)
+  char prev = s[pos];         // the character before the one looked at
   int backslashes = 0;        // backslashes directly before, inside the string
-  size_t p = Pos + 1;
+  size_t p = pos + 1;
   size_t pieceFrom = p;  // start of the not yet appended characters of this line
   auto flush = [&](size_t to) {
     if (to > pieceFrom) {
@@ -733,9 +733,9 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
     // A run of characters that decide nothing, all on this line, is taken in at once.
     const size_t q = FindAny(s, p, n, '\r', '\n', stop2, stop3);
     if (q > p) {
-      if (LineNr != prevLine) {
+      if (lineNr != prevLine) {
         AppendCrLf(head);
-        prevLine = LineNr;
+        prevLine = lineNr;
       }
       prev = s[q - 1];
       backslashes = 0;
@@ -745,18 +745,18 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
     const char c = s[p];
     if (c == '\r' || c == '\n') {
       flush(p);
-      p = NextTextLine(p, LineNr, LineStart);
+      p = NextTextLine(p, lineNr, lineStart);
       pieceFrom = p;
       continue;
     }
-    const bool closes = IsString ? (c == Quote && backslashes % 2 == 0) : false;
-    if (LineNr != prevLine && !closes) {
+    const bool closes = isString ? (c == quote && backslashes % 2 == 0) : false;
+    if (lineNr != prevLine && !closes) {
       // The first character of a new line is taken in: a line break goes before it (not
       // before a string's closing quote).
       AppendCrLf(head);
-      prevLine = LineNr;
+      prevLine = lineNr;
     }
-    if (IsString) {
+    if (isString) {
       if (closes) {
         flush(p);
         return p + 1;
@@ -765,7 +765,7 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
       ++p;
     } else {
       ++p;
-      if (c == '/' && prev == '*' && p - 1 > Pos + 1) {
+      if (c == '/' && prev == '*' && p - 1 > pos + 1) {
         flush(p);
         return p;
       }
@@ -776,18 +776,18 @@ size_t TPHPCompactTokenizer::ScanMultiLine(size_t Pos, bool IsString, char Quote
   return n;
 }
 
-size_t TPHPCompactTokenizer::AttributeEnd(size_t Pos) const {
+size_t TPHPCompactTokenizer::AttributeEnd(size_t pos) const {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   int depth = 0;
   char quote = 0;
-  size_t k = Pos + 1;
+  size_t k = pos + 1;
   for (; k < n; ++k) {
     const char c = s[k];
     if (quote != 0) {
       if (c != quote) continue;
       size_t slashes = 0;
-      while (k - slashes - 1 > Pos && s[k - slashes - 1] == '\\') ++slashes;
+      while (k - slashes - 1 > pos && s[k - slashes - 1] == '\\') ++slashes;
       if (slashes % 2 == 0) quote = 0;
     } else if (c == '\'' || c == '"') {
       quote = c;
@@ -803,33 +803,33 @@ size_t TPHPCompactTokenizer::AttributeEnd(size_t Pos) const {
   return (rest >= n || ClassOf(s[rest]) == ccBreak) ? rest : after;
 }
 
-void TPHPCompactTokenizer::ScanLines(size_t Pos, size_t End, int32_t& LineNr, size_t& LineStart) {
+void TPHPCompactTokenizer::ScanLines(size_t pos, size_t end, int32_t& lineNr, size_t& lineStart) {
   const char* s = FCode.data();
   TTok& head = FIn.back();
   head.Str = -1;
-  head.Off = static_cast<uint32_t>(Pos);
+  head.Off = static_cast<uint32_t>(pos);
   head.Len = 0;
-  size_t pieceFrom = Pos;
-  size_t p = Pos;
-  while (p < End) {
-    const size_t q = std::min(FindAny(s, p, End, '\r', '\n', '\r', '\n'), End);
+  size_t pieceFrom = pos;
+  size_t p = pos;
+  while (p < end) {
+    const size_t q = std::min(FindAny(s, p, end, '\r', '\n', '\r', '\n'), end);
     if (q > pieceFrom)
       Append(head, TTok{static_cast<uint32_t>(pieceFrom), static_cast<uint32_t>(q - pieceFrom), -1, 0, 0, tkChar});
-    if (q >= End) break;
+    if (q >= end) break;
     // A line break inside: the next line with text starts the next piece (End lies beyond it).
-    p = NextTextLine(q, LineNr, LineStart);
+    p = NextTextLine(q, lineNr, lineStart);
     AppendCrLf(head);
     pieceFrom = p;
   }
 }
 
-bool TPHPCompactTokenizer::MayTakeInMinus(const TTok& T) const {
+bool TPHPCompactTokenizer::MayTakeInMinus(const TTok& t) const {
   // A one-character token that starts an operator rule or is part of one.
-  if (T.Kind != tkChar || T.Str >= 0 || T.Len != 1) return false;
-  return kOperatorChars.Has[static_cast<unsigned char>(FCode[T.Off])];
+  if (t.Kind != tkChar || t.Str >= 0 || t.Len != 1) return false;
+  return kOperatorChars.Has[static_cast<unsigned char>(FCode[t.Off])];
 }
 
-void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
+void TPHPCompactTokenizer::AddSourceTokens(int32_t& lineCount) {
   const size_t n = FCode.size();
   const char* s = FCode.data();
   FIn.clear();
@@ -1001,7 +1001,7 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
             }
           }
           FPass2From = FIn.size();
-          AddWordTokensFrom(from, fromLine, fromLineStart, true, LineCount);
+          AddWordTokensFrom(from, fromLine, fromLineStart, true, lineCount);
           return;
         }
         add(i, 1, tkChar);
@@ -1013,7 +1013,7 @@ void TPHPCompactTokenizer::AddSourceTokens(int32_t& LineCount) {
         break;
     }
   }
-  LineCount = line;
+  lineCount = line;
 }
 
 void TPHPCompactTokenizer::Pass1Words() {
@@ -1145,11 +1145,11 @@ void TPHPCompactTokenizer::Pass5NegativeNumbers() {
 }
 
 template <void (TPHPCompactTokenizer::*Pass)()>
-void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, size_t From) {
+void TPHPCompactTokenizer::RunPass(int32_t loopNr, TPHPCodeTokenizer* reporter, size_t from) {
   // Tokens before From are ones the pass leaves alone: they stay where they are.
-  FDone = From;
-  FRead = From;
-  bool first = From == 0;  // the walk starts at the first token even when it is whitespace
+  FDone = from;
+  FRead = from;
+  bool first = from == 0;  // the walk starts at the first token even when it is whitespace
   const size_t n = FIn.size();
   while (FRead < n) {
     FIn[FDone++] = FIn[FRead++];
@@ -1157,29 +1157,29 @@ void TPHPCompactTokenizer::RunPass(int32_t LoopNr, TPHPCodeTokenizer* Reporter, 
     if (!first && IsWhitespaceRecord(head)) continue;
     first = false;
     (this->*Pass)();
-    if (Reporter) Reporter->ReportProgress(LoopNr, Cursor(), Count());
+    if (reporter) reporter->ReportProgress(loopNr, Cursor(), Count());
   }
   FIn.resize(FDone);
 }
 
-void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipWhitespace) {
-  const bool ws = IsWhitespaceRecord(T);
-  if (ws && SkipWhitespace) return;
+void TPHPCompactTokenizer::Emit(TTokenList& tokenList, const TTok& t, bool skipWhitespace) {
+  const bool ws = IsWhitespaceRecord(t);
+  if (ws && skipWhitespace) return;
   // A slice of the source views the list's copy of the source; other texts are copied.
-  if (T.Kind == kWsRun) {
-    for (uint32_t k = 0; k < T.Len; ++k)  // one "char" token per character
-      TokenList.AppendView(T.LineNr, FKeptCode + T.Off + k, 1, TTokenType(tkChar), T.CharNr + k);
-  } else if (T.Str < 0) {
-    EmitSlice(TokenList, T);
+  if (t.Kind == kWsRun) {
+    for (uint32_t k = 0; k < t.Len; ++k)  // one "char" token per character
+      tokenList.AppendView(t.LineNr, FKeptCode + t.Off + k, 1, TTokenType(tkChar), t.CharNr + k);
+  } else if (t.Str < 0) {
+    EmitSlice(tokenList, t);
   } else {
-    const std::string_view content = Content(T);
-    TokenList.AppendToken(T.LineNr, content, TTokenType(T.Kind), T.CharNr);
-    if (FIndex) FIndex->Add(T.Kind, content, T.LineNr);
+    const std::string_view content = Content(t);
+    tokenList.AppendToken(t.LineNr, content, TTokenType(t.Kind), t.CharNr);
+    if (FIndex) FIndex->Add(t.Kind, content, t.LineNr);
   }
   // The check looks at the list's first token whatever it is, then at the others that are
   // not whitespace. With the parser's tables it is worked out from them at the end.
   if (TokenCheck && !FIndex && (!ws || !FEmittedAny))
-    TPHPTokenListValidator::Step(*TokenCheck, ws ? tkChar : T.Kind, ws ? FCode.substr(T.Off, 1) : Content(T));
+    TPHPTokenListValidator::Step(*TokenCheck, ws ? tkChar : t.Kind, ws ? FCode.substr(t.Off, 1) : Content(t));
   FEmittedAny = true;
 }
 
@@ -1188,12 +1188,12 @@ void TPHPCompactTokenizer::Emit(TTokenList& TokenList, const TTok& T, bool SkipW
 // the head are final for pass 3 already (pass 3 changes only the head and what follows), and
 // pass 3 never looks at the difference between "word" and "keyword" ahead of the head other
 // than through IsWord, which takes both, and the "$" rule, which sees a "word" ahead either way.
-void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace) {
+void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool skipWhitespace) {
   TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-  auto emit = [&](const TTok& t) { Emit(TokenList, t, SkipWhitespace); };
+  auto emit = [&](const TTok& t) { Emit(TokenList, t, skipWhitespace); };
   // For the parser's list (without whitespace, with the tables, which give the check too) the
   // usual token is put in here, without the general way of Emit.
-  const bool direct = SkipWhitespace && FIndex;
+  const bool direct = skipWhitespace && FIndex;
   // Pass 5 sees each token once passes 3 and 4 are done with it: a "-" waits (with the
   // spaces after it) for the next token; when that is a number the two become one.
   size_t minus = kNone;             // position of a waiting "-", the spaces after it wait too
@@ -1251,18 +1251,18 @@ void TPHPCompactTokenizer::FinishInto(TTokenList& TokenList, bool SkipWhitespace
   FIn.resize(FDone);
 }
 
-int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenList, TPHPCodeTokenizer* Owner,
-                                      bool SkipWhitespace) {
-  TokenList.Clear();
-  FKeptCode = TokenList.KeepText(Code);
+int32_t TPHPCompactTokenizer::Execute(std::string_view code, TTokenList& tokenList, TPHPCodeTokenizer* owner,
+                                      bool skipWhitespace) {
+  tokenList.Clear();
+  FKeptCode = tokenList.KeepText(code);
   // The tables describe a list without whitespace tokens.
-  if (!SkipWhitespace) FIndex = nullptr;
+  if (!skipWhitespace) FIndex = nullptr;
   if (FIndex) FIndex->Begin();
-  FCode = Code;
+  FCode = code;
   ClearPool();
   FEmittedAny = false;
   int32_t lineCount = 0;
-  const bool progress = Owner && Owner->FOnProgress;
+  const bool progress = owner && owner->FOnProgress;
   // With a progress handler every pass walks the tokens, so that the handler sees the same
   // steps. Without one passes 1 and 2 are done while the tokens are made by the direct front
   // end, up to a heredoc mark; from there on pass 1 is done while the tokens are made, and
@@ -1270,14 +1270,14 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
   if (progress) {
     AddCharTokens(lineCount);
   } else {
-    FWsFlags = SkipWhitespace;
+    FWsFlags = skipWhitespace;
     AddSourceTokens(lineCount);
   }
 
-  if (Owner && Owner->FOnStart) Owner->FOnStart(100);
-  if (Owner) Owner->ResetProgress();
+  if (owner && owner->FOnStart) owner->FOnStart(100);
+  if (owner) owner->ResetProgress();
 
-  TPHPCodeTokenizer* reporter = progress ? Owner : nullptr;
+  TPHPCodeTokenizer* reporter = progress ? owner : nullptr;
   if (progress) RunPass<&TPHPCompactTokenizer::Pass1Words>(1, reporter);
   if (progress)
     RunPass<&TPHPCompactTokenizer::Pass2CommentsAndStrings>(2, reporter);
@@ -1287,20 +1287,20 @@ int32_t TPHPCompactTokenizer::Execute(std::string_view Code, TTokenList& TokenLi
     RunPass<&TPHPCompactTokenizer::Pass3Operators>(3, reporter);
     RunPass<&TPHPCompactTokenizer::Pass4KeyWords>(4, reporter);
     RunPass<&TPHPCompactTokenizer::Pass5NegativeNumbers>(5, reporter);
-    TokenList.Reserve(static_cast<int32_t>(FIn.size()));
-    for (const TTok& t : FIn) Emit(TokenList, t, SkipWhitespace);
+    tokenList.Reserve(static_cast<int32_t>(FIn.size()));
+    for (const TTok& t : FIn) Emit(tokenList, t, skipWhitespace);
   } else {
-    FinishInto(TokenList, SkipWhitespace);
+    FinishInto(tokenList, skipWhitespace);
   }
   if (FIndex) {
-    FIndex->Finish(TokenList);
+    FIndex->Finish(tokenList);
     if (TokenCheck) FIndex->FillCheck(*TokenCheck);
   }
   FWsFlags = false;
   FIn.clear();
   ClearPool();
   if (FIn.capacity() > (1u << 20)) FIn.shrink_to_fit();  // kept for the next file, unless huge
-  if (Owner && Owner->FOnProgress) Owner->FOnProgress(100);
+  if (owner && owner->FOnProgress) owner->FOnProgress(100);
   return lineCount;
 }
 

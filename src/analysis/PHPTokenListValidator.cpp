@@ -4,25 +4,25 @@
 
 namespace vintrel {
 
-std::string TPHPTokenListValidator::Result(const TState& S) {
-  if (S.TokenAfterCloseTag) return "close tag found before end of file";
-  if (S.OpenBrackets > S.CloseBrackets) return "open brackets > closed brackets";
-  if (S.OpenBrackets < S.CloseBrackets) return "open brackets < closed brackets";
-  if (S.Parentheses != 0) return "Parentheses mismatch";
-  if (S.BracketInHeader) return "bracket found";
+std::string TPHPTokenListValidator::Result(const TState& s) {
+  if (s.TokenAfterCloseTag) return "close tag found before end of file";
+  if (s.OpenBrackets > s.CloseBrackets) return "open brackets > closed brackets";
+  if (s.OpenBrackets < s.CloseBrackets) return "open brackets < closed brackets";
+  if (s.Parentheses != 0) return "Parentheses mismatch";
+  if (s.BracketInHeader) return "bracket found";
   return {};
 }
 
-std::string TPHPTokenListValidator::Execute(TTokenList& TokenList) const {
+std::string TPHPTokenListValidator::Execute(TTokenList& tokenList) const {
   TState state;
-  const int32_t count = TokenList.Count();
+  const int32_t count = tokenList.Count();
   for (int32_t i = 0; i < count; ++i) {
-    const TToken* token = TokenList.GetByIndexUnchecked(i);
+    const TToken* token = tokenList.GetByIndexUnchecked(i);
     if (i > 0 && token->IsWhitespace()) continue;
     Step(state, token->Type.Kind(), token->Content);
     if (state.TokenAfterCloseTag) break;
   }
-  TokenList.SetIndex(count > 0 ? count - 1 : 0);
+  tokenList.SetIndex(count > 0 ? count - 1 : 0);
   return Result(state);
 }
 

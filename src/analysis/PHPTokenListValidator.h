@@ -12,7 +12,7 @@ class TPHPTokenListValidator {
  public:
   /// Empty when the list passes, else the reason. Walks the list with its cursor (First/Next),
   /// so whitespace tokens are left out; braces and parentheses count only as "char" tokens.
-  std::string Execute(TTokenList& TokenList) const;
+  std::string Execute(TTokenList& tokenList) const;
 
   /// The check token by token, for a caller that sees the tokens one after another (the
   /// tokenizer while it makes them): Step for every token Execute would look at, then Result.
@@ -29,40 +29,40 @@ class TPHPTokenListValidator {
     bool ParenthesisSeen = false;
     bool BracketInHeader = false;
   };
-  static void Step(TState& State, ETokenKind Kind, std::string_view Content) {
+  static void Step(TState& state, ETokenKind kind, std::string_view content) {
     // Both checks in one walk: the balance of brackets and parentheses, and whether a brace
     // stands between the parentheses of a function header. The header check starts at the
     // word `function` and ends at the "{" that follows the header's parentheses; a "{" or "}"
     // inside the parentheses is the error. Mostly without branches: the check runs on every
     // token while the tokenizer makes them.
-    TState& S = State;
-    S.TokenAfterCloseTag |= S.AfterCloseTag;
-    S.AfterCloseTag |= Kind == tkCloseTag;
+    TState& s = state;
+    s.TokenAfterCloseTag |= s.AfterCloseTag;
+    s.AfterCloseTag |= kind == tkCloseTag;
     // The character of a one-character "char" or "cop" token, else 0.
-    const bool one = Content.size() == 1 && (Kind == tkChar || Kind == tkCop);
-    const char c = one ? Content[0] : 0;
-    S.OpenBrackets += c == '{';
-    S.CloseBrackets += c == '}';
-    S.Parentheses += static_cast<long>(c == '(') - static_cast<long>(c == ')');
-    if (!S.InHeader) {
-      if (Content.size() == 8 && (Kind == tkWord || Kind == tkKeyword) && EqualsLower(Content, "function")) {
-        S.InHeader = true;
-        S.Depth = 0;
-        S.ParenthesisSeen = false;
+    const bool one = content.size() == 1 && (kind == tkChar || kind == tkCop);
+    const char c = one ? content[0] : 0;
+    s.OpenBrackets += c == '{';
+    s.CloseBrackets += c == '}';
+    s.Parentheses += static_cast<long>(c == '(') - static_cast<long>(c == ')');
+    if (!s.InHeader) {
+      if (content.size() == 8 && (kind == tkWord || kind == tkKeyword) && EqualsLower(content, "function")) {
+        s.InHeader = true;
+        s.Depth = 0;
+        s.ParenthesisSeen = false;
       }
     } else if (c == '(') {
-      ++S.Depth;
-      S.ParenthesisSeen = true;
+      ++s.Depth;
+      s.ParenthesisSeen = true;
     } else if (c == ')') {
-      --S.Depth;
+      --s.Depth;
     } else if (c == '{' || c == '}') {
-      if (S.Depth > 0)
-        S.BracketInHeader = true;
-      else if (S.ParenthesisSeen && c == '{')
-        S.InHeader = false;
+      if (s.Depth > 0)
+        s.BracketInHeader = true;
+      else if (s.ParenthesisSeen && c == '{')
+        s.InHeader = false;
     }
   }
-  static std::string Result(const TState& State);
+  static std::string Result(const TState& state);
 };
 
 }  // namespace vintrel

@@ -16,7 +16,7 @@ TTokenData::TTokenData() : FDataSetToken("DataSetToken") {
 
 void TTokenData::Clear() { FDataSetToken.EmptyDataSet(); }
 
-void TTokenData::Fill(TTokenList& TokenList) {
+void TTokenData::Fill(TTokenList& tokenList) {
   FDataSetToken.DisableControls();
   try {
     FDataSetToken.EmptyDataSet();
@@ -26,7 +26,7 @@ void TTokenData::Fill(TTokenList& TokenList) {
     TField& lineNr = FDataSetToken.FieldByName("line_nr");
     TField& charNr = FDataSetToken.FieldByName("char_nr");
     int32_t n = 0;
-    for (const TToken* t = TokenList.First(); t; t = TokenList.Next()) {
+    for (const TToken* t = tokenList.First(); t; t = tokenList.Next()) {
       if (t->Content == " ") continue;
       FDataSetToken.Append();
       index.SetAsInteger(n++);

@@ -21,7 +21,7 @@ class TTokenData {
   /// tokens whose content is a single space and appends one record per other token, "index"
   /// counting the appended records from 0. Display updates are off during the fill; the cursor
   /// ends on the first record. Contents longer than 255 characters are cut.
-  void Fill(TTokenList& TokenList);
+  void Fill(TTokenList& tokenList);
 
   TRecordTable FDataSetToken;
 };

@@ -13,11 +13,11 @@ namespace vintrel {
 
 namespace {
 
-/// True when the lower-cased text is a non-empty contiguous part of `Set`.
-bool OccursIn(std::string_view Content, std::string_view Set) {
-  if (Content.empty()) return false;
-  if (Content.size() == 1) return Set.find(tavik_lower_char(Content[0])) != std::string_view::npos;
-  return Set.find(tavik_lower(Content)) != std::string_view::npos;
+/// True when the lower-cased text is a non-empty contiguous part of `set`.
+bool OccursIn(std::string_view content, std::string_view set) {
+  if (content.empty()) return false;
+  if (content.size() == 1) return set.find(tavik_lower_char(content[0])) != std::string_view::npos;
+  return set.find(tavik_lower(content)) != std::string_view::npos;
 }
 
 const char* const kCrLf = "\r\n";
@@ -49,59 +49,59 @@ TKindNames& KindNames() {
 // ---------------------------------------------------------------------------------------------
 // TTokenType
 
-uint8_t TTokenType::CodeOf(std::string_view Name) {
+uint8_t TTokenType::CodeOf(std::string_view name) {
   TKindNames& k = KindNames();
   int count = k.Count.load(std::memory_order_acquire);
   for (int i = 0; i < count; ++i)
-    if (*k.Names[i].load(std::memory_order_acquire) == Name) return static_cast<uint8_t>(i);
+    if (*k.Names[i].load(std::memory_order_acquire) == name) return static_cast<uint8_t>(i);
   std::lock_guard<std::mutex> guard(k.Lock);
   count = k.Count.load(std::memory_order_acquire);
   for (int i = 0; i < count; ++i)
-    if (*k.Names[i].load(std::memory_order_acquire) == Name) return static_cast<uint8_t>(i);
+    if (*k.Names[i].load(std::memory_order_acquire) == name) return static_cast<uint8_t>(i);
   if (count >= 256) throw std::length_error("too many token kinds");
-  k.Names[count].store(new std::string(Name), std::memory_order_release);
+  k.Names[count].store(new std::string(name), std::memory_order_release);
   k.Count.store(count + 1, std::memory_order_release);
   return static_cast<uint8_t>(count);
 }
 
-const std::string& TTokenType::NameOf(uint8_t Code) { return *KindNames().Names[Code].load(std::memory_order_acquire); }
+const std::string& TTokenType::NameOf(uint8_t code) { return *KindNames().Names[code].load(std::memory_order_acquire); }
 
 // ---------------------------------------------------------------------------------------------
 // TTokenText
 
-void TTokenText::Assign(std::string_view Text) {
-  if (Text.size() > UINT32_MAX) throw std::length_error("token text too long");
-  if (Text.empty()) {
+void TTokenText::Assign(std::string_view text) {
+  if (text.size() > UINT32_MAX) throw std::length_error("token text too long");
+  if (text.empty()) {
     Release();
     FData = "";
     FSize = FRoom = 0;
     return;
   }
-  if (FRoom >= Text.size()) {  // fits the own copy (Text may lie in it)
-    std::memmove(const_cast<char*>(FData), Text.data(), Text.size());
-    FSize = static_cast<uint32_t>(Text.size());
+  if (FRoom >= text.size()) {  // fits the own copy (Text may lie in it)
+    std::memmove(const_cast<char*>(FData), text.data(), text.size());
+    FSize = static_cast<uint32_t>(text.size());
     return;
   }
-  char* copy = new char[Text.size()];
-  std::memcpy(copy, Text.data(), Text.size());
+  char* copy = new char[text.size()];
+  std::memcpy(copy, text.data(), text.size());
   Release();
   FData = copy;
-  FSize = FRoom = static_cast<uint32_t>(Text.size());
+  FSize = FRoom = static_cast<uint32_t>(text.size());
 }
 
-TTokenText& TTokenText::append(std::string_view Text) {
-  if (Text.empty()) return *this;
-  const std::size_t size = std::size_t{FSize} + Text.size();
+TTokenText& TTokenText::append(std::string_view text) {
+  if (text.empty()) return *this;
+  const std::size_t size = std::size_t{FSize} + text.size();
   if (size > UINT32_MAX) throw std::length_error("token text too long");
   if (FRoom >= size) {  // Text may lie in the own copy: it is not moved
-    std::memcpy(const_cast<char*>(FData) + FSize, Text.data(), Text.size());
+    std::memcpy(const_cast<char*>(FData) + FSize, text.data(), text.size());
     FSize = static_cast<uint32_t>(size);
     return *this;
   }
   const std::size_t room = std::min<std::size_t>(UINT32_MAX, std::max<std::size_t>({size, std::size_t{FRoom} * 2, 16}));
   char* copy = new char[room];
   if (FSize != 0) std::memcpy(copy, FData, FSize);
-  std::memcpy(copy + FSize, Text.data(), Text.size());  // before the old copy goes
+  std::memcpy(copy + FSize, text.data(), text.size());  // before the old copy goes
   Release();
   FData = copy;
   FSize = static_cast<uint32_t>(size);
@@ -115,28 +115,28 @@ TTokenText& TTokenText::append(std::string_view Text) {
 TToken::TToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr)
     : Type(tokenType), Content(content), LineNr(lineNr), CharNr(charNr) {}
 
-bool TToken::IsWord(std::initializer_list<std::string_view> Contents) const {
-  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsWord(c); });
+bool TToken::IsWord(std::initializer_list<std::string_view> contents) const {
+  return std::ranges::any_of(contents, [this](std::string_view c) { return IsWord(c); });
 }
 
-bool TToken::IsWord(const std::vector<std::string>& Contents) const {
-  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsWord(c); });
+bool TToken::IsWord(const std::vector<std::string>& contents) const {
+  return std::ranges::any_of(contents, [this](const std::string& c) { return IsWord(c); });
 }
 
-bool TToken::IsKeyWord(std::initializer_list<std::string_view> Contents) const {
-  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsKeyWord(c); });
+bool TToken::IsKeyWord(std::initializer_list<std::string_view> contents) const {
+  return std::ranges::any_of(contents, [this](std::string_view c) { return IsKeyWord(c); });
 }
 
-bool TToken::IsKeyWord(const std::vector<std::string>& Contents) const {
-  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsKeyWord(c); });
+bool TToken::IsKeyWord(const std::vector<std::string>& contents) const {
+  return std::ranges::any_of(contents, [this](const std::string& c) { return IsKeyWord(c); });
 }
 
-bool TToken::IsChar(std::initializer_list<std::string_view> Contents) const {
-  return std::ranges::any_of(Contents, [this](std::string_view c) { return IsChar(c); });
+bool TToken::IsChar(std::initializer_list<std::string_view> contents) const {
+  return std::ranges::any_of(contents, [this](std::string_view c) { return IsChar(c); });
 }
 
-bool TToken::IsChar(const std::vector<std::string>& Contents) const {
-  return std::ranges::any_of(Contents, [this](const std::string& c) { return IsChar(c); });
+bool TToken::IsChar(const std::vector<std::string>& contents) const {
+  return std::ranges::any_of(contents, [this](const std::string& c) { return IsChar(c); });
 }
 
 bool TToken::IsLogicalOperator() const { return Type.Kind() == tkLop || IsKeyWord("and") || IsKeyWord("or"); }
@@ -157,16 +157,16 @@ TTokenList::~TTokenList() {
   FreeTexts();
 }
 
-const char* TTokenList::StoreTextSlow(std::string_view Text) {
+const char* TTokenList::StoreTextSlow(std::string_view text) {
   // Chunks grow with the list (256 bytes up to 64 KiB); a longer text gets a chunk of its own
   // size.
   FTextChunk = std::min<std::size_t>(65536, std::max<std::size_t>(256, FTextChunk * 2));
-  const std::size_t size = std::max(FTextChunk, Text.size());
+  const std::size_t size = std::max(FTextChunk, text.size());
   FTexts.reserve(FTexts.size() + 1);
   FTexts.push_back(std::make_unique_for_overwrite<char[]>(size));
   FTextNext = FTexts.back().get();
   FTextRoom = size;
-  return StoreText(Text);
+  return StoreText(text);
 }
 
 void TTokenList::FreeTexts() {
@@ -187,46 +187,46 @@ void TTokenList::FreeBlocks() {
   FBlockUsed = FBlockSize = 0;
 }
 
-TToken* TTokenList::At(int32_t Pos) const {
-  return FItems[static_cast<size_t>(Pos < FGapStart ? Pos : Pos + GapLen())];
+TToken* TTokenList::At(int32_t pos) const {
+  return FItems[static_cast<size_t>(pos < FGapStart ? pos : pos + GapLen())];
 }
 
 void TTokenList::GrowItems() {
   if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(16, FItems.size() * 2));
 }
 
-TToken* TTokenList::NewToken(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType,
-                             uint32_t CharNr) {
+TToken* TTokenList::NewToken(int32_t lineNr, const char* data, std::size_t size, TTokenType tokenType,
+                             uint32_t charNr) {
   if (FBlocks.empty() || FBlockUsed == FBlockSize) {
     // Blocks grow with the list (64 up to 4096 tokens), so small lists stay small; a Reserve
     // hint makes one block of the announced size.
-    size_t size = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
-    if (FBlockHint > FItems.size()) size = std::max(size, FBlockHint - FItems.size());
+    size_t blockSize = std::min<size_t>(4096, std::max<size_t>(64, FItems.size() / 2));
+    if (FBlockHint > FItems.size()) blockSize = std::max(blockSize, FBlockHint - FItems.size());
     FBlocks.reserve(FBlocks.size() + 1);
     FBlockSizes.reserve(FBlocks.size() + 1);
-    FBlocks.emplace_back(static_cast<TToken*>(::operator new(size * sizeof(TToken))));
+    FBlocks.emplace_back(static_cast<TToken*>(::operator new(blockSize * sizeof(TToken))));
     // Nothing below throws: the bookkeeping changes only once the block exists.
-    FBlockSizes.push_back(size);
-    FBlockSize = size;
+    FBlockSizes.push_back(blockSize);
+    FBlockSize = blockSize;
     FBlockHint = 0;
     FBlockUsed = 0;
   }
   TToken* t = FBlocks.back().get() + FBlockUsed;
   new (t) TToken();
   ++FBlockUsed;  // counted once constructed
-  t->Type = TokenType;
-  t->Content.SetView(Data, Size);
-  t->LineNr = LineNr;
-  t->CharNr = CharNr;
+  t->Type = tokenType;
+  t->Content.SetView(data, size);
+  t->LineNr = lineNr;
+  t->CharNr = charNr;
   return t;
 }
 
-void TTokenList::Release(TToken* Token) {
-  if (!Token || FAdopted.empty()) return;
+void TTokenList::Release(TToken* token) {
+  if (!token || FAdopted.empty()) return;
   // Handed-over tokens are rare (clones added by callers); a removed one is searched from the
   // back, where recent additions are.
   for (size_t i = FAdopted.size(); i-- > 0;) {
-    if (FAdopted[i].get() == Token) {
+    if (FAdopted[i].get() == token) {
       FAdopted[i] = std::move(FAdopted.back());
       FAdopted.pop_back();
       return;
@@ -234,28 +234,28 @@ void TTokenList::Release(TToken* Token) {
   }
 }
 
-int32_t TTokenList::PosOf(const TToken* Token) const {
-  if (!Token) return -1;
-  const int32_t phys = Token->Index;
+int32_t TTokenList::PosOf(const TToken* token) const {
+  if (!token) return -1;
+  const int32_t phys = token->Index;
   if (phys < 0 || static_cast<size_t>(phys) >= FItems.size()) return -1;
-  if (FItems[static_cast<size_t>(phys)] != Token) return -1;  // not a token of this list
+  if (FItems[static_cast<size_t>(phys)] != token) return -1;  // not a token of this list
   return phys < FGapStart ? phys : phys - GapLen();
 }
 
-void TTokenList::MoveGapTo(int32_t Pos) {
+void TTokenList::MoveGapTo(int32_t pos) {
   const int32_t len = GapLen();
   if (len == 0) {
-    FGapStart = FGapEnd = Pos;
+    FGapStart = FGapEnd = pos;
     return;
   }
-  while (FGapStart < Pos) {  // move the token behind the gap in front of it
+  while (FGapStart < pos) {  // move the token behind the gap in front of it
     auto& slot = FItems[static_cast<size_t>(FGapStart)];
     slot = FItems[static_cast<size_t>(FGapEnd)];
     slot->Index = FGapStart;
     ++FGapStart;
     ++FGapEnd;
   }
-  while (FGapStart > Pos) {  // move the token in front of the gap behind it
+  while (FGapStart > pos) {  // move the token in front of the gap behind it
     --FGapStart;
     --FGapEnd;
     auto& slot = FItems[static_cast<size_t>(FGapEnd)];
@@ -279,41 +279,41 @@ void TTokenList::EndUpdate() {
 
 int32_t TTokenList::Count() const { return static_cast<int32_t>(FItems.size()) - GapLen(); }
 
-TToken* TTokenList::Add(std::unique_ptr<TToken> Token) {
-  if (!Token) return nullptr;
-  if (Count() > 0 && GetLast()->LineNr > Token->LineNr) FLinesSorted = false;
+TToken* TTokenList::Add(std::unique_ptr<TToken> token) {
+  if (!token) return nullptr;
+  if (Count() > 0 && GetLast()->LineNr > token->LineNr) FLinesSorted = false;
   if (FAdopted.size() == FAdopted.capacity()) FAdopted.reserve(std::max<size_t>(16, FAdopted.size() * 2));
-  Token->Index = static_cast<int32_t>(FItems.size());
-  FItems.push_back(Token.get());
-  FAdopted.push_back(std::move(Token));
+  token->Index = static_cast<int32_t>(FItems.size());
+  FItems.push_back(token.get());
+  FAdopted.push_back(std::move(token));
   FIndex = Count() - 1;
   return FItems.back();
 }
 
-TToken* TTokenList::Add(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
-  return AddToken(LineNr, Content, TokenType, CharNr);
+TToken* TTokenList::Add(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr) {
+  return AddToken(lineNr, content, tokenType, charNr);
 }
 
-TToken* TTokenList::AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
+TToken* TTokenList::AddToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr) {
   GrowItems();  // no token is made when the list cannot grow
-  const char* data = StoreText(Content);
-  return AddView(LineNr, data, Content.size(), TokenType, CharNr);
+  const char* data = StoreText(content);
+  return AddView(lineNr, data, content.size(), tokenType, charNr);
 }
 
-TToken* TTokenList::AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr) {
-  if (Count() > 0 && GetLast()->LineNr > LineNr) FLinesSorted = false;
+TToken* TTokenList::AddView(int32_t lineNr, const char* data, std::size_t size, TTokenType tokenType, uint32_t charNr) {
+  if (Count() > 0 && GetLast()->LineNr > lineNr) FLinesSorted = false;
   GrowItems();
-  TToken* t = NewToken(LineNr, Data, Size, TokenType, CharNr);
+  TToken* t = NewToken(lineNr, data, size, tokenType, charNr);
   t->Index = static_cast<int32_t>(FItems.size());
   FItems.push_back(t);
   FIndex = Count() - 1;
   return t;
 }
 
-void TTokenList::Reserve(int32_t Count) {
-  if (Count <= 0) return;
-  FItems.reserve(static_cast<size_t>(Count));
-  if (FBlocks.empty() || FBlockUsed == FBlockSize) FBlockHint = static_cast<size_t>(Count);
+void TTokenList::Reserve(int32_t count) {
+  if (count <= 0) return;
+  FItems.reserve(static_cast<size_t>(count));
+  if (FBlocks.empty() || FBlockUsed == FBlockSize) FBlockHint = static_cast<size_t>(count);
 }
 
 void TTokenList::Clear() {
@@ -345,7 +345,7 @@ TToken* TTokenList::NextOneSlow() {
 
 TToken* TTokenList::NextSlow() {
   if (GapLen() == 0 && FIndex + 1 >= 0) {
-    // The same walk as the _Next loop below, straight over the array.
+    // The same walk as the NextRaw loop below, straight over the array.
     const int32_t cnt = Count();
     int32_t i = FIndex;
     while (i + 1 < cnt) {
@@ -358,51 +358,51 @@ TToken* TTokenList::NextSlow() {
     FIndex = i;
     return nullptr;
   }
-  TToken* t = _Next();
-  while (t && t->IsWhitespace()) t = _Next();
+  TToken* t = NextRaw();
+  while (t && t->IsWhitespace()) t = NextRaw();
   return t;
 }
 
-bool TTokenList::HasNext(std::string_view Content) const {
+bool TTokenList::HasNext(std::string_view content) const {
   const int32_t p = FIndex + 1;
-  return p >= 0 && p < Count() && At(p)->Content == Content;
+  return p >= 0 && p < Count() && At(p)->Content == content;
 }
 
-bool TTokenList::SetIndex(int32_t Index) {
-  if (Index < 0 || Index >= Count()) return false;
-  FIndex = Index;
+bool TTokenList::SetIndex(int32_t index) {
+  if (index < 0 || index >= Count()) return false;
+  FIndex = index;
   return true;
 }
 
-TToken* TTokenList::GetPrevSlow(const TToken* Token) const {
-  const int32_t p = PosOf(Token);
+TToken* TTokenList::GetPrevSlow(const TToken* token) const {
+  const int32_t p = PosOf(token);
   return p > 0 ? At(p - 1) : nullptr;
 }
 
-TToken* TTokenList::GetNextSlow(const TToken* Token) const {
-  const int32_t p = PosOf(Token);
+TToken* TTokenList::GetNextSlow(const TToken* token) const {
+  const int32_t p = PosOf(token);
   return (p >= 0 && p + 1 < Count()) ? At(p + 1) : nullptr;
 }
 
-TToken* TTokenList::GetPrevNotSpace(const TToken* Token) const {
-  for (int32_t q = PosOf(Token) - 1; q >= 0; --q) {
+TToken* TTokenList::GetPrevNotSpace(const TToken* token) const {
+  for (int32_t q = PosOf(token) - 1; q >= 0; --q) {
     TToken* t = At(q);
     if (t->Content != " ") return t;
   }
   return nullptr;
 }
 
-TToken* TTokenList::_GetToken(int32_t Index) const { return (Index >= 0 && Index < Count()) ? At(Index) : nullptr; }
+TToken* TTokenList::TokenAt(int32_t index) const { return (index >= 0 && index < Count()) ? At(index) : nullptr; }
 
-TToken* TTokenList::GetByIndex(int32_t Index) const {
-  if (Index < 0 || Index >= Count())
-    throw std::out_of_range("token index " + std::to_string(Index) + " outside the list");
-  return At(Index);
+TToken* TTokenList::GetByIndex(int32_t index) const {
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("token index " + std::to_string(index) + " outside the list");
+  return At(index);
 }
 
 TToken* TTokenList::GetLast() const { return Count() > 0 ? At(Count() - 1) : nullptr; }
 
-std::string TTokenList::GetLine(int32_t LineNr) const {
+std::string TTokenList::GetLine(int32_t lineNr) const {
   std::string line;
   const int32_t cnt = Count();
   int32_t p = 0;
@@ -412,7 +412,7 @@ std::string TTokenList::GetLine(int32_t LineNr) const {
     int32_t hi = cnt;
     while (p < hi) {
       const int32_t mid = p + (hi - p) / 2;
-      if (At(mid)->LineNr < LineNr)
+      if (At(mid)->LineNr < lineNr)
         p = mid + 1;
       else
         hi = mid;
@@ -420,8 +420,8 @@ std::string TTokenList::GetLine(int32_t LineNr) const {
   }
   for (; p < cnt; ++p) {
     const TToken* t = At(p);
-    if (t->LineNr > LineNr) break;
-    if (t->LineNr == LineNr) line += t->Content;
+    if (t->LineNr > lineNr) break;
+    if (t->LineNr == lineNr) line += t->Content;
   }
   return line;
 }
@@ -429,7 +429,7 @@ std::string TTokenList::GetLine(int32_t LineNr) const {
 // ---------------------------------------------------------------------------------------------
 // TTokenList: merges
 
-void TTokenList::Append(TToken& Head, const TToken& Part) { Head.Content += Part.Content; }
+void TTokenList::Append(TToken& head, const TToken& part) { head.Content += part.Content; }
 
 void TTokenList::PackItems(int32_t n) {
   if (n == 0) return;
@@ -468,14 +468,14 @@ void TTokenList::MergeLine() {
   PackItems(p);
 }
 
-void TTokenList::MergeWord(std::string_view EnabledChars) {
+void TTokenList::MergeWord(std::string_view enabledChars) {
   TToken* head = Current();
   if (!head) return;
   const int32_t cnt = Count();
   int32_t p = FIndex + 1;
   for (; p < cnt; ++p) {
     TToken* t = At(p);
-    if (t->LineNr != head->LineNr || !OccursIn(t->Content, EnabledChars)) break;
+    if (t->LineNr != head->LineNr || !OccursIn(t->Content, enabledChars)) break;
     Append(*head, *t);
   }
   PackItems(p);
@@ -499,10 +499,10 @@ void TTokenList::MergeDoc() {
   PackItems(p);
 }
 
-void TTokenList::MergeQuotedString(bool IsDouble) {
+void TTokenList::MergeQuotedString(bool isDouble) {
   TToken* head = Current();
   if (!head) return;
-  const char* quote = IsDouble ? "\"" : "'";
+  const char* quote = isDouble ? "\"" : "'";
   head->Content.clear();
   const int32_t cnt = Count();
   int32_t prevLine = head->LineNr;

@@ -25,7 +25,7 @@
 // `Token->Index` equals the token's position in the list after every public operation outside
 // batch mode. Between `BeginUpdate` and `EndUpdate` (the tokenizer runs each pass so) removals
 // are collected in a gap just behind the cursor instead of shifting the tail at each merge: the
-// positions seen through the list's operations (`Count`, `_GetToken`, `GetNext`, `GetPrev`,
+// positions seen through the list's operations (`Count`, `TokenAt`, `GetNext`, `GetPrev`,
 // `HasNext`, the cursor, the merges) stay exact, only the `Index` fields of the tokens behind
 // the gap lag until `EndUpdate` or `Compact` renumbers them. A whole pass thus costs time linear
 // in the number of tokens, where shifting the tail at every merge would be quadratic.
@@ -44,13 +44,13 @@
 
 namespace vintrel {
 
-/// True when `Text` with ASCII letters lowered equals `Lower` (given in lower case).
-inline bool EqualsLower(std::string_view Text, std::string_view Lower) {
-  if (Text.size() != Lower.size()) return false;
-  for (size_t i = 0; i < Lower.size(); ++i) {
-    char c = Text[i];
+/// True when `text` with ASCII letters lowered equals `lower` (given in lower case).
+inline bool EqualsLower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < lower.size(); ++i) {
+    char c = text[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != Lower[i]) return false;
+    if (c != lower[i]) return false;
   }
   return true;
 }
@@ -119,8 +119,8 @@ class TTokenType {
   friend std::ostream& operator<<(std::ostream& out, const TTokenType& t) { return out << t.str(); }
 
   /// The code of a name (registering a new one).
-  static uint8_t CodeOf(std::string_view Name);
-  static const std::string& NameOf(uint8_t Code);
+  static uint8_t CodeOf(std::string_view name);
+  static const std::string& NameOf(uint8_t code);
 
  private:
   uint8_t FCode = tkNone;
@@ -133,26 +133,26 @@ class TTokenType {
 class TTokenText {
  public:
   TTokenText() = default;
-  explicit TTokenText(std::string_view Text) { Assign(Text); }
-  TTokenText(const TTokenText& Other) { Assign(Other.view()); }
-  TTokenText(TTokenText&& Other) noexcept { Take(Other); }
-  TTokenText& operator=(const TTokenText& Other) {
-    if (this != &Other) Assign(Other.view());
+  explicit TTokenText(std::string_view text) { Assign(text); }
+  TTokenText(const TTokenText& other) { Assign(other.view()); }
+  TTokenText(TTokenText&& other) noexcept { Take(other); }
+  TTokenText& operator=(const TTokenText& other) {
+    if (this != &other) Assign(other.view());
     return *this;
   }
-  TTokenText& operator=(TTokenText&& Other) noexcept {
-    if (this != &Other) {
+  TTokenText& operator=(TTokenText&& other) noexcept {
+    if (this != &other) {
       Release();
-      Take(Other);
+      Take(other);
     }
     return *this;
   }
-  TTokenText& operator=(std::string_view Text) {
-    Assign(Text);
+  TTokenText& operator=(std::string_view text) {
+    Assign(text);
     return *this;
   }
-  TTokenText& operator=(const std::string& Text) { return *this = std::string_view(Text); }
-  TTokenText& operator=(const char* Text) { return *this = std::string_view(Text); }
+  TTokenText& operator=(const std::string& text) { return *this = std::string_view(text); }
+  TTokenText& operator=(const char* text) { return *this = std::string_view(text); }
   ~TTokenText() { Release(); }
 
   std::size_t size() const { return FSize; }
@@ -168,17 +168,17 @@ class TTokenText {
   std::string str() const { return std::string(FData, FSize); }
   operator std::string_view() const { return view(); }  // NOLINT: reads like a string
   operator std::string() const { return str(); }        // NOLINT
-  std::string_view substr(std::size_t Pos, std::size_t Count = std::string_view::npos) const {
-    return view().substr(Pos, Count);
+  std::string_view substr(std::size_t pos, std::size_t count = std::string_view::npos) const {
+    return view().substr(pos, count);
   }
 
-  void assign(std::string_view Text) { Assign(Text); }
+  void assign(std::string_view text) { Assign(text); }
   void clear() { Assign({}); }
-  TTokenText& append(std::string_view Text);
-  TTokenText& operator+=(std::string_view Text) { return append(Text); }
-  TTokenText& operator+=(const std::string& Text) { return append(Text); }
-  TTokenText& operator+=(const char* Text) { return append(Text); }
-  TTokenText& operator+=(const TTokenText& Text) { return append(Text.view()); }
+  TTokenText& append(std::string_view text);
+  TTokenText& operator+=(std::string_view text) { return append(text); }
+  TTokenText& operator+=(const std::string& text) { return append(text); }
+  TTokenText& operator+=(const char* text) { return append(text); }
+  TTokenText& operator+=(const TTokenText& text) { return append(text.view()); }
   TTokenText& operator+=(char c) { return append(std::string_view(&c, 1)); }
 
   friend bool operator==(const TTokenText& a, const TTokenText& b) { return a.view() == b.view(); }
@@ -190,28 +190,28 @@ class TTokenText {
  private:
   friend class TTokenList;
   /// Makes the text a view of text that outlives the token (the list's own storage).
-  void SetView(const char* Data, std::size_t Size) {
+  void SetView(const char* data, std::size_t size) {
     Release();
-    FData = Data;
-    FSize = static_cast<uint32_t>(Size);
+    FData = data;
+    FSize = static_cast<uint32_t>(size);
     FRoom = 0;
   }
-  void Assign(std::string_view Text);
+  void Assign(std::string_view text);
   void Release() {
     if (FRoom != 0) delete[] const_cast<char*>(FData);
   }
   /// Takes over Other's own copy, or copies a view.
-  void Take(TTokenText& Other) {
-    if (Other.FRoom != 0) {
-      FData = Other.FData;
-      FSize = Other.FSize;
-      FRoom = Other.FRoom;
-      Other.FData = "";
-      Other.FSize = Other.FRoom = 0;
+  void Take(TTokenText& other) {
+    if (other.FRoom != 0) {
+      FData = other.FData;
+      FSize = other.FSize;
+      FRoom = other.FRoom;
+      other.FData = "";
+      other.FSize = other.FRoom = 0;
     } else {
       FData = "";
       FSize = FRoom = 0;
-      Assign(Other.view());
+      Assign(other.view());
     }
   }
 
@@ -246,37 +246,37 @@ class TToken {
   TToken(int32_t index, TTokenType tokenType, int32_t lineNr, uint32_t charNr)
       : Index(index), Type(tokenType), LineNr(lineNr), CharNr(charNr) {}
 
-  // Tests. `Content` arguments are given in lower case and compared with the lower-cased token
+  // Tests. `content` arguments are given in lower case and compared with the lower-cased token
   // content; an empty argument matches any content.
   /// kind "word" or "keyword"
   bool IsWord(std::string_view content = {}) const {
     const ETokenKind k = Type.Kind();
     return (k == tkWord || k == tkKeyword) && ContentIs(content);
   }
-  bool IsWord(std::initializer_list<std::string_view> Contents) const;
-  bool IsWord(const std::vector<std::string>& Contents) const;
+  bool IsWord(std::initializer_list<std::string_view> contents) const;
+  bool IsWord(const std::vector<std::string>& contents) const;
   /// kind "keyword" and IsWord(Content)
   bool IsKeyWord(std::string_view content = {}) const { return Type.Kind() == tkKeyword && ContentIs(content); }
-  bool IsKeyWord(std::initializer_list<std::string_view> Contents) const;
-  bool IsKeyWord(const std::vector<std::string>& Contents) const;
+  bool IsKeyWord(std::initializer_list<std::string_view> contents) const;
+  bool IsKeyWord(const std::vector<std::string>& contents) const;
   /// kind "char" or "cop"
   bool IsChar(std::string_view content = {}) const {
     const ETokenKind k = Type.Kind();
     return (k == tkChar || k == tkCop) && ContentIs(content);
   }
-  bool IsChar(std::initializer_list<std::string_view> Contents) const;
-  bool IsChar(const std::vector<std::string>& Contents) const;
+  bool IsChar(std::initializer_list<std::string_view> contents) const;
+  bool IsChar(const std::vector<std::string>& contents) const;
   bool IsString() const { return Type.Kind() == tkDqstr || Type.Kind() == tkSqstr; }  ///< "dqstr" or "sqstr"
   bool IsNumber() const { return Type.Kind() == tkNumber; }                           ///< kind "number"
   /// kind "open_tag" or "short_open_tag"
   bool IsOpenTag() const { return Type.Kind() == tkOpenTag || Type.Kind() == tkShortOpenTag; }
   bool IsLogicalOperator() const;  ///< kind "lop", or the keyword "and" / "or"
-  /// True when the lower-cased content equals `Lower` (given in lower case); an empty `Lower`
+  /// True when the lower-cased content equals `lower` (given in lower case); an empty `lower`
   /// matches anything.
-  bool ContentIs(std::string_view Lower) const { return Lower.empty() || EqualsLower(Content, Lower); }
-  bool IsType(ETokenKind Kind) const { return Type.Kind() == Kind; }
+  bool ContentIs(std::string_view lower) const { return lower.empty() || EqualsLower(Content, lower); }
+  bool IsType(ETokenKind kind) const { return Type.Kind() == kind; }
   /// `Type == Kind` for a kind name.
-  bool IsType(std::string_view Kind) const { return Type == Kind; }
+  bool IsType(std::string_view kind) const { return Type == kind; }
   /// A whitespace token: kind "char" and the content holds only characters with code <= 32.
   bool IsWhitespace() const {
     if (!IsType(tkChar)) return false;
@@ -300,44 +300,45 @@ class TTokenList {
 
   /// Appends the token (the list takes it over), sets its Index, moves the cursor to it and
   /// returns it.
-  TToken* Add(std::unique_ptr<TToken> Token);
+  TToken* Add(std::unique_ptr<TToken> token);
   /// Creates and appends a token; same as Add(make_unique<TToken>(...)).
-  TToken* Add(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
+  TToken* Add(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr);
   /// The same as Add(LineNr, Content, TokenType, CharNr), copying the texts straight into the
   /// new token.
-  TToken* AddToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr);
+  TToken* AddToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr);
   /// The same as AddToken, quicker for the common case (room in the current block and in the
   /// array, no pending gap).
-  TToken* AppendToken(int32_t LineNr, std::string_view Content, TTokenType TokenType, uint32_t CharNr) {
-    return AppendView(LineNr, StoreText(Content), Content.size(), TokenType, CharNr);
+  TToken* AppendToken(int32_t lineNr, std::string_view content, TTokenType tokenType, uint32_t charNr) {
+    return AppendView(lineNr, StoreText(content), content.size(), tokenType, charNr);
   }
-  /// Keeps a copy of `Text` for the life of the list's tokens (until Clear) and returns it:
+  /// Keeps a copy of `text` for the life of the list's tokens (until Clear) and returns it:
   /// tokens made by AppendView may view any part of it.
-  const char* KeepText(std::string_view Text) { return StoreText(Text); }
+  const char* KeepText(std::string_view text) { return StoreText(text); }
   /// AppendToken for a text that lies in what KeepText returned: the token views it, nothing
   /// is copied.
-  TToken* AppendView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr) {
+  TToken* AppendView(int32_t lineNr, const char* data, std::size_t size, TTokenType tokenType, uint32_t charNr) {
     if (FBlockUsed == FBlockSize || FItems.size() == FItems.capacity() || FGapStart != FGapEnd)
-      return AddView(LineNr, Data, Size, TokenType, CharNr);
-    if (!FItems.empty() && FItems.back()->LineNr > LineNr) FLinesSorted = false;
+      return AddView(lineNr, data, size, tokenType, charNr);
+    if (!FItems.empty() && FItems.back()->LineNr > lineNr) FLinesSorted = false;
     TToken* t = FBlocks.back().get() + FBlockUsed;
-    new (t) TToken(static_cast<int32_t>(FItems.size()), TokenType, LineNr, CharNr);
-    t->Content.SetView(Data, Size);
+    new (t) TToken(static_cast<int32_t>(FItems.size()), tokenType, lineNr, charNr);
+    t->Content.SetView(data, size);
     ++FBlockUsed;
     FItems.push_back(t);
     FIndex = t->Index;
     return t;
   }
-  /// Makes room for `Count` tokens in all (a hint; no observable effect).
-  void Reserve(int32_t Count);
+  /// Makes room for `count` tokens in all (a hint; no observable effect).
+  void Reserve(int32_t count);
   /// Removes and frees every token; the cursor goes to 0.
   void Clear();
 
   // Cursor navigation.
   TToken* First();    ///< cursor to 0; the token there (whitespace too) or none
   TToken* Current();  ///< the token at the cursor or none
-  /// cursor + 1 and that token; at the last token: none, cursor unchanged
-  TToken* _Next() {
+  /// cursor + 1 and that token, whitespace included (known as `_Next` before; a leading
+  /// underscore and capital is reserved in C++); at the last token: none, cursor unchanged
+  TToken* NextRaw() {
     const size_t p = static_cast<size_t>(FIndex) + 1;
     if (FGapStart == FGapEnd && FIndex >= -1 && p < FItems.size()) {
       FIndex = static_cast<int32_t>(p);
@@ -345,7 +346,7 @@ class TTokenList {
     }
     return NextOneSlow();
   }
-  /// _Next repeated while the reached token is whitespace; none at the end.
+  /// NextRaw repeated while the reached token is whitespace; none at the end.
   TToken* Next() {
     // Fast way for the common step: no pending gap and the next token is not whitespace.
     const size_t p = static_cast<size_t>(FIndex) + 1;
@@ -356,49 +357,50 @@ class TTokenList {
     return NextSlow();
   }
   /// True when a token directly follows the cursor (whitespace counts) and its content equals
-  /// `Content` exactly (case-sensitive).
-  bool HasNext(std::string_view Content) const;
+  /// `content` exactly (case-sensitive).
+  bool HasNext(std::string_view content) const;
   int32_t GetIndex() const { return FIndex; }  ///< the cursor
-  /// Moves the cursor to `Index` when it lies in the list (returns false and leaves it otherwise).
-  bool SetIndex(int32_t Index);
+  /// Moves the cursor to `index` when it lies in the list (returns false and leaves it otherwise).
+  bool SetIndex(int32_t index);
 
   // Index-based navigation; none of these moves the cursor or skips whitespace.
   /// Neighbour before / after, or none (also for none and for a token of another list).
-  TToken* GetPrev(const TToken* Token) const {
+  TToken* GetPrev(const TToken* token) const {
     // Fast way: no pending gap and the token is this list's.
-    if (Token && FGapStart == FGapEnd) {
-      const size_t i = static_cast<size_t>(Token->Index);
-      if (i < FItems.size() && FItems[i] == Token) return i > 0 ? FItems[i - 1] : nullptr;
+    if (token && FGapStart == FGapEnd) {
+      const size_t i = static_cast<size_t>(token->Index);
+      if (i < FItems.size() && FItems[i] == token) return i > 0 ? FItems[i - 1] : nullptr;
     }
-    return GetPrevSlow(Token);
+    return GetPrevSlow(token);
   }
-  TToken* GetNext(const TToken* Token) const {
-    if (Token && FGapStart == FGapEnd) {
-      const size_t i = static_cast<size_t>(Token->Index);
-      if (i < FItems.size() && FItems[i] == Token) return i + 1 < FItems.size() ? FItems[i + 1] : nullptr;
+  TToken* GetNext(const TToken* token) const {
+    if (token && FGapStart == FGapEnd) {
+      const size_t i = static_cast<size_t>(token->Index);
+      if (i < FItems.size() && FItems[i] == token) return i + 1 < FItems.size() ? FItems[i + 1] : nullptr;
     }
-    return GetNextSlow(Token);
+    return GetNextSlow(token);
   }
   /// Walks back from the token over tokens whose content is exactly " "; the first other token
   /// or none.
-  TToken* GetPrevNotSpace(const TToken* Token) const;
-  TToken* _GetToken(int32_t Index) const;  ///< the token at Index, or none outside the list
+  TToken* GetPrevNotSpace(const TToken* token) const;
+  /// The token at `index`, or none outside the list (known as `_GetToken` before).
+  TToken* TokenAt(int32_t index) const;
   /// The token at Index; throws std::out_of_range for an index outside the list.
-  TToken* GetByIndex(int32_t Index) const;
+  TToken* GetByIndex(int32_t index) const;
   TToken* GetLast() const;  ///< the last token or none
   /// The tokens by position as one array, valid until the list changes; none while merges
   /// of batch mode leave a gap.
   TToken* const* ItemsWithoutGap() const { return FGapStart == FGapEnd ? FItems.data() : nullptr; }
   /// The token at a position known to lie in the list.
-  TToken* GetByIndexUnchecked(int32_t Index) const {
-    const size_t p = static_cast<size_t>(Index < FGapStart ? Index : Index + (FGapEnd - FGapStart));
+  TToken* GetByIndexUnchecked(int32_t index) const {
+    const size_t p = static_cast<size_t>(index < FGapStart ? index : index + (FGapEnd - FGapStart));
     return FItems[p];
   }
-  /// Concatenated contents of the tokens of line `LineNr`, scanning from the start and stopping
+  /// Concatenated contents of the tokens of line `lineNr`, scanning from the start and stopping
   /// at the first token of a later line. When the tokens were added in line order (as the
   /// tokenizer and the block lists of the analysis do) the earlier lines are skipped by binary
   /// search; `LineNr` of a token is not meant to change after `Add`.
-  std::string GetLine(int32_t LineNr) const;
+  std::string GetLine(int32_t lineNr) const;
   int32_t Count() const;
 
   // Merges. Each acts on the token at the cursor (the head), appends the content of following
@@ -412,15 +414,15 @@ class TTokenList {
   /// Takes in every following token of the head's line (line comments).
   void MergeLine();
   /// Takes in following tokens of the head's line while their lower-cased content is a non-empty
-  /// contiguous part of `EnabledChars`.
-  void MergeWord(std::string_view EnabledChars);
+  /// contiguous part of `enabledChars`.
+  void MergeWord(std::string_view enabledChars);
   /// Block comment: takes in tokens up to and including a "/" directly after a "*" (the "*" of the
   /// opening "/*" counts); CR LF is put in once where the line changes.
   void MergeDoc();
   /// Quoted string: clears the head (the opening quote) and takes in the text up to the closing,
   /// unescaped quote, which is removed but not appended. A quote is escaped when an odd number of
   /// backslash "char" tokens stand directly before it.
-  void MergeQuotedString(bool IsDouble);
+  void MergeQuotedString(bool isDouble);
   /// Heredoc / nowdoc body from the "<<<" head up to its closing identifier: the first token
   /// equal to the identifier that stands first on its line. When the next token that is not a
   /// single space is a terminator (";", ",", ")" or "."), the body runs up to that terminator,
@@ -462,36 +464,36 @@ class TTokenList {
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
   TToken* NextSlow();     ///< Next in general
-  TToken* NextOneSlow();  ///< _Next in general
-  TToken* GetPrevSlow(const TToken* Token) const;
-  TToken* GetNextSlow(const TToken* Token) const;
-  TToken* At(int32_t Pos) const;             ///< logical position -> token (no range check)
-  int32_t PosOf(const TToken* Token) const;  ///< logical position of a token of this list
-  void MoveGapTo(int32_t Pos);               ///< gap starts at logical position Pos afterwards
-  void Append(TToken& Head, const TToken& Part);
+  TToken* NextOneSlow();  ///< NextRaw in general
+  TToken* GetPrevSlow(const TToken* token) const;
+  TToken* GetNextSlow(const TToken* token) const;
+  TToken* At(int32_t pos) const;             ///< logical position -> token (no range check)
+  int32_t PosOf(const TToken* token) const;  ///< logical position of a token of this list
+  void MoveGapTo(int32_t pos);               ///< gap starts at logical position Pos afterwards
+  void Append(TToken& head, const TToken& part);
   /// A new token in the list's blocks, viewing Data (kept by the list).
-  TToken* NewToken(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr);
+  TToken* NewToken(int32_t lineNr, const char* data, std::size_t size, TTokenType tokenType, uint32_t charNr);
   /// AddToken for a text the list keeps.
-  TToken* AddView(int32_t LineNr, const char* Data, std::size_t Size, TTokenType TokenType, uint32_t CharNr);
+  TToken* AddView(int32_t lineNr, const char* data, std::size_t size, TTokenType tokenType, uint32_t charNr);
   /// The texts the list's tokens view: chunks filled from the front.
   std::vector<std::unique_ptr<char[]>> FTexts;
   char* FTextNext = nullptr;
   std::size_t FTextRoom = 0;
   std::size_t FTextChunk = 0;  ///< size of the last chunk
   /// A copy of Text in the list's storage.
-  const char* StoreText(std::string_view Text) {
-    if (Text.size() > FTextRoom) return StoreTextSlow(Text);
+  const char* StoreText(std::string_view text) {
+    if (text.size() > FTextRoom) return StoreTextSlow(text);
     char* p = FTextNext;
-    if (!Text.empty()) std::memcpy(p, Text.data(), Text.size());
-    FTextNext += Text.size();
-    FTextRoom -= Text.size();
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    FTextNext += text.size();
+    FTextRoom -= text.size();
     return p;
   }
-  const char* StoreTextSlow(std::string_view Text);
+  const char* StoreTextSlow(std::string_view text);
   void FreeTexts();
   void FreeBlocks();
   void GrowItems();             ///< room for one more entry in FItems (amortised doubling)
-  void Release(TToken* Token);  ///< frees a removed token that was handed over to Add
+  void Release(TToken* token);  ///< frees a removed token that was handed over to Add
 };
 
 }  // namespace vintrel

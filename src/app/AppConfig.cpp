@@ -57,10 +57,10 @@ bool ReadAll(const std::string& fileName, std::string& bytes, int& error) {
 
 TAppConfig::TAppConfig() : TAppConfig(std::string()) {}
 
-TAppConfig::TAppConfig(std::string ConfigFileName) { SetConfigFileName(ConfigFileName); }
+TAppConfig::TAppConfig(std::string configFileName) { SetConfigFileName(configFileName); }
 
-void TAppConfig::SetConfigFileName(const std::string& ConfigFileName) {
-  FConfigFileName = ConfigFileName.empty() ? DefaultConfigFileName() : ConfigFileName;
+void TAppConfig::SetConfigFileName(const std::string& configFileName) {
+  FConfigFileName = configFileName.empty() ? DefaultConfigFileName() : configFileName;
 }
 
 std::string TAppConfig::GetPrivateServerDir() const {

@@ -30,8 +30,8 @@ class TAppConfig {
  public:
   /// Defaults, nothing read; the file is the default place.
   TAppConfig();
-  /// Defaults, nothing read; `ConfigFileName` is the file (empty: the default place).
-  explicit TAppConfig(std::string ConfigFileName);
+  /// Defaults, nothing read; `configFileName` is the file (empty: the default place).
+  explicit TAppConfig(std::string configFileName);
 
   TAppConfigDatabase FDatabase;
   std::string FLastOpenedProjectDir;
@@ -46,13 +46,13 @@ class TAppConfig {
   /// The path of config.ini; empty when there is no home directory to put it in.
   std::string GetConfigFileName() const { return FConfigFileName; }
   /// Chooses another file (empty: the default place).
-  void SetConfigFileName(const std::string& ConfigFileName);
+  void SetConfigFileName(const std::string& configFileName);
   /// Directory of the program's private MariaDB server that belongs to this configuration.
   std::string GetPrivateServerDir() const;
 
   /// The scrambler's keys; the configuration key scrambles the password.
   const TTavikEncryptionSettings& GetEncryptionSettings() const { return FEncryption; }
-  void SetEncryptionSettings(const TTavikEncryptionSettings& Settings) { FEncryption = Settings; }
+  void SetEncryptionSettings(const TTavikEncryptionSettings& settings) { FEncryption = settings; }
 
   /// Reads the seven keys when the file exists; each missing key keeps the value in memory,
   /// except password and dir, which become empty. A port that is not an integer keeps the value

@@ -10,8 +10,8 @@ namespace vintrel {
 
 TAppData::TAppData() : TAppData(std::string()) {}
 
-TAppData::TAppData(const std::string& ConfigFileName)
-    : FConfig(std::make_unique<TAppConfig>(ConfigFileName)),
+TAppData::TAppData(const std::string& configFileName)
+    : FConfig(std::make_unique<TAppConfig>(configFileName)),
       FProject(std::make_unique<TAppProject>()),
       FDataBase(std::make_unique<TDataBase>()),
       FVersion(TTavikFileHelper::GetExeVersion("", "%d.%d")) {

@@ -32,8 +32,8 @@ class TAppData {
   /// Configuration at the default place. Nothing is read from disk; the configuration's
   /// defaults are handed to the database object.
   TAppData();
-  /// Configuration file `ConfigFileName` (empty: the default place); otherwise as above.
-  explicit TAppData(const std::string& ConfigFileName);
+  /// Configuration file `configFileName` (empty: the default place); otherwise as above.
+  explicit TAppData(const std::string& configFileName);
   ~TAppData();
   TAppData(const TAppData&) = delete;
   TAppData& operator=(const TAppData&) = delete;

@@ -50,20 +50,20 @@ bool EnclosedInQuotes(std::string_view s) { return s.size() >= 2 && IsQuote(s.fr
 
 }  // namespace
 
-void TAppIniFile::SetText(std::string_view Text) {
+void TAppIniFile::SetText(std::string_view text) {
   FLines.clear();
   FLineBreak = "\n";
-  const size_t firstBreak = Text.find_first_of("\r\n");
-  if (firstBreak != std::string_view::npos && Text.substr(firstBreak, 2) == "\r\n") FLineBreak = "\r\n";
+  const size_t firstBreak = text.find_first_of("\r\n");
+  if (firstBreak != std::string_view::npos && text.substr(firstBreak, 2) == "\r\n") FLineBreak = "\r\n";
   size_t start = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c != '\r' && c != '\n') continue;
-    FLines.emplace_back(Text.substr(start, i - start));
-    if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    FLines.emplace_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < Text.size()) FLines.emplace_back(Text.substr(start));
+  if (start < text.size()) FLines.emplace_back(text.substr(start));
 }
 
 std::string TAppIniFile::GetText() const {
@@ -75,42 +75,42 @@ std::string TAppIniFile::GetText() const {
   return text;
 }
 
-long TAppIniFile::FindSection(std::string_view Section) const {
+long TAppIniFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < FLines.size(); ++i) {
     std::string_view name;
-    if (SectionName(WithoutBom(FLines[i], i == 0), name) && tavik_same_text(name, Trim(Section)))
+    if (SectionName(WithoutBom(FLines[i], i == 0), name) && tavik_same_text(name, Trim(section)))
       return static_cast<long>(i);
   }
   return -1;
 }
 
-long TAppIniFile::FindKey(long sectionLine, std::string_view Key) const {
+long TAppIniFile::FindKey(long sectionLine, std::string_view key) const {
   for (size_t i = static_cast<size_t>(sectionLine) + 1; i < FLines.size(); ++i) {
     std::string_view name;
     if (SectionName(FLines[i], name)) break;
     std::string_view lineKey, value;
-    if (KeyLine(FLines[i], lineKey, value) && tavik_same_text(lineKey, Trim(Key))) return static_cast<long>(i);
+    if (KeyLine(FLines[i], lineKey, value) && tavik_same_text(lineKey, Trim(key))) return static_cast<long>(i);
   }
   return -1;
 }
 
-bool TAppIniFile::ValueExists(std::string_view Section, std::string_view Key) const {
-  const long sectionLine = FindSection(Section);
-  return sectionLine >= 0 && FindKey(sectionLine, Key) >= 0;
+bool TAppIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  const long sectionLine = FindSection(section);
+  return sectionLine >= 0 && FindKey(sectionLine, key) >= 0;
 }
 
-std::string TAppIniFile::ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const {
-  const long sectionLine = FindSection(Section);
-  const long line = sectionLine < 0 ? -1 : FindKey(sectionLine, Key);
+std::string TAppIniFile::ReadString(std::string_view section, std::string_view key, std::string_view Default) const {
+  const long sectionLine = FindSection(section);
+  const long line = sectionLine < 0 ? -1 : FindKey(sectionLine, key);
   if (line < 0) return std::string(Default);
   std::string_view lineKey, value;
   KeyLine(FLines[static_cast<size_t>(line)], lineKey, value);
   return UnquoteValue(value);
 }
 
-int TAppIniFile::ReadInteger(std::string_view Section, std::string_view Key, int Default) const {
-  if (!ValueExists(Section, Key)) return Default;
-  const std::string text = ReadString(Section, Key, "");
+int TAppIniFile::ReadInteger(std::string_view section, std::string_view key, int Default) const {
+  if (!ValueExists(section, key)) return Default;
+  const std::string text = ReadString(section, key, "");
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i == text.size()) return Default;
@@ -123,30 +123,30 @@ int TAppIniFile::ReadInteger(std::string_view Section, std::string_view Key, int
   return static_cast<int>(value);
 }
 
-std::string TAppIniFile::QuoteValue(std::string_view Value) {
+std::string TAppIniFile::QuoteValue(std::string_view value) {
   const bool needsQuotes =
-      !Value.empty() && (IsBlank(Value.front()) || IsBlank(Value.back()) || EnclosedInQuotes(Value));
-  if (!needsQuotes) return std::string(Value);
-  return "\"" + std::string(Value) + "\"";
+      !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || EnclosedInQuotes(value));
+  if (!needsQuotes) return std::string(value);
+  return "\"" + std::string(value) + "\"";
 }
 
-std::string TAppIniFile::UnquoteValue(std::string_view Written) {
-  Written = Trim(Written);
-  if (EnclosedInQuotes(Written)) Written = Written.substr(1, Written.size() - 2);
-  return std::string(Written);
+std::string TAppIniFile::UnquoteValue(std::string_view written) {
+  written = Trim(written);
+  if (EnclosedInQuotes(written)) written = written.substr(1, written.size() - 2);
+  return std::string(written);
 }
 
-bool TAppIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
-  if (Value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
-  const std::string line = std::string(Trim(Key)) + "=" + QuoteValue(Value);
-  long sectionLine = FindSection(Section);
+bool TAppIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  const std::string line = std::string(Trim(key)) + "=" + QuoteValue(value);
+  long sectionLine = FindSection(section);
   if (sectionLine < 0) {
     if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
-    FLines.push_back("[" + std::string(Trim(Section)) + "]");
+    FLines.push_back("[" + std::string(Trim(section)) + "]");
     FLines.push_back(line);
     return true;
   }
-  const long existing = FindKey(sectionLine, Key);
+  const long existing = FindKey(sectionLine, key);
   if (existing >= 0) {
     FLines[static_cast<size_t>(existing)] = line;
     return true;
@@ -162,8 +162,8 @@ bool TAppIniFile::WriteString(std::string_view Section, std::string_view Key, st
   return true;
 }
 
-bool TAppIniFile::WriteInteger(std::string_view Section, std::string_view Key, int Value) {
-  return WriteString(Section, Key, std::to_string(Value));
+bool TAppIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  return WriteString(section, key, std::to_string(value));
 }
 
 }  // namespace vintrel

@@ -14,43 +14,43 @@ namespace vintrel {
 
 namespace {
 
-bool IsDirectory(const std::string& Dir) {
+bool IsDirectory(const std::string& dir) {
   struct stat st {};
-  return !Dir.empty() && stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-TProjectOpResult Failure(std::string Error, std::string Info = {}) {
-  return TProjectOpResult{std::move(Error), std::move(Info)};
+TProjectOpResult Failure(std::string error, std::string info = {}) {
+  return TProjectOpResult{std::move(error), std::move(info)};
 }
 
-TProjectOpResult ConnectFailure(const TAppData& AppData) {
-  return Failure("Can't connect to server", AppData.ConnectError());
+TProjectOpResult ConnectFailure(const TAppData& appData) {
+  return Failure("Can't connect to server", appData.ConnectError());
 }
 
 }  // namespace
 
-std::string CheckNewProjectDir(const std::string& Dir) {
-  if (!IsDirectory(Dir)) return "Directory not accessible.";
+std::string CheckNewProjectDir(const std::string& dir) {
+  if (!IsDirectory(dir)) return "Directory not accessible.";
   // The directory chooser offers no drive root; the command line refuses it the same way.
-  if (Dir == "/") return "The file system root cannot be a project root";
-  if (TAppProject::IsProjectDir(Dir)) return "Selected dir is already a project root, remove '.code' to start again";
+  if (dir == "/") return "The file system root cannot be a project root";
+  if (TAppProject::IsProjectDir(dir)) return "Selected dir is already a project root, remove '.code' to start again";
   return {};
 }
 
-TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir) {
-  if (std::string error = CheckNewProjectDir(Dir); !error.empty()) return Failure(error);
+TProjectOpResult CreateProject(TAppData& appData, const std::string& dir) {
+  if (std::string error = CheckNewProjectDir(dir); !error.empty()) return Failure(error);
 
-  TAppProject& project = *AppData.FProject;
-  project.FDir = Dir;
+  TAppProject& project = *appData.FProject;
+  project.FDir = dir;
   project.FDataBaseName.clear();
   project.VendorDirs.clear();
   project.UseVendorSubdir = false;
   project.PhpExtensions.clear();
   project.DocExtensions.clear();
 
-  if (access(Dir.c_str(), W_OK) != 0) return Failure("Selected dir is readonly");
+  if (access(dir.c_str(), W_OK) != 0) return Failure("Selected dir is readonly");
 
-  if (!AppData.Connect()) return ConnectFailure(AppData);
+  if (!appData.Connect()) return ConnectFailure(appData);
 
   // SaveProject creates the storage directory when it is missing; a failure to create it
   // shows as its write error.
@@ -67,18 +67,18 @@ TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir) {
   project.SaveStructure();
   project.FDataSetIgnore->EmptyDataSet();
 
-  return OpenProject(AppData, Dir);
+  return OpenProject(appData, dir);
 }
 
-TProjectOpResult OpenProject(TAppData& AppData, const std::string& Dir) {
-  AppData.FProject->FDir = Dir;
-  AppData.FProject->Load();
+TProjectOpResult OpenProject(TAppData& appData, const std::string& dir) {
+  appData.FProject->FDir = dir;
+  appData.FProject->Load();
 
-  if (!AppData.Connect()) return ConnectFailure(AppData);
+  if (!appData.Connect()) return ConnectFailure(appData);
 
-  AppData.FConfig->FLastOpenedProjectDir = Dir;
+  appData.FConfig->FLastOpenedProjectDir = dir;
   // A configuration that cannot be written only loses the "last project" convenience.
-  AppData.FConfig->Save();
+  appData.FConfig->Save();
   return {};
 }
 

@@ -18,15 +18,15 @@ struct TProjectOpResult {
   bool Ok() const { return Error.empty(); }
 };
 
-/// "Selected dir is already a project root, remove '.code' to start again" when `Dir` already
+/// "Selected dir is already a project root, remove '.code' to start again" when `dir` already
 /// has a storage directory; "Directory not accessible." when it is no existing directory;
 /// "The file system root cannot be a project root" for "/"; otherwise empty. The window checks this before asking
 /// "Create project?".
-std::string CheckNewProjectDir(const std::string& Dir);
+std::string CheckNewProjectDir(const std::string& dir);
 
-/// Makes `Dir` a project root and opens it:
+/// Makes `dir` a project root and opens it:
 ///  1. refuses a directory that does not exist or already is a project root (CheckNewProjectDir);
-///  2. sets the project's root to `Dir` and clears its database name and options, so the new
+///  2. sets the project's root to `dir` and clears its database name and options, so the new
 ///     project gets a database name of its own;
 ///  3. refuses a directory the user cannot write to: "Selected dir is readonly" (on Linux the
 ///     read-only attribute is access(W_OK) failing for the effective user: permissions, a
@@ -36,12 +36,12 @@ std::string CheckNewProjectDir(const std::string& Dir);
 ///  6. opens the project (OpenProject).
 /// A project.xml that cannot be written is reported with the file helper's text: without it
 /// the project would get another database name at every open. Asks nothing.
-TProjectOpResult CreateProject(TAppData& AppData, const std::string& Dir);
+TProjectOpResult CreateProject(TAppData& appData, const std::string& dir);
 
-/// Opens the project of `Dir`: sets the project's root, loads what its storage directory holds
+/// Opens the project of `dir`: sets the project's root, loads what its storage directory holds
 /// (errors of that load are not reported), connects ("Can't connect to server" with the reason
-/// in Info), then stores `Dir` as the last opened project in the configuration and saves it.
-/// Does not check that `Dir` is a project root: the caller offers only such directories.
-TProjectOpResult OpenProject(TAppData& AppData, const std::string& Dir);
+/// in Info), then stores `dir` as the last opened project in the configuration and saves it.
+/// Does not check that `dir` is a project root: the caller offers only such directories.
+TProjectOpResult OpenProject(TAppData& appData, const std::string& dir);
 
 }  // namespace vintrel

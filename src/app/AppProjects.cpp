@@ -70,7 +70,7 @@ std::string TAppProject::GetName() const {
 
 std::string TAppProject::GetStorageDir() const { return FDir + "/" + kStorageDirName; }
 
-bool TAppProject::IsProjectDir(const std::string& Dir) { return DirectoryExists(Dir + "/" + kStorageDirName); }
+bool TAppProject::IsProjectDir(const std::string& dir) { return DirectoryExists(dir + "/" + kStorageDirName); }
 
 std::string TAppProject::GetProjectFileName() const { return GetStorageDir() + "/" + kProjectFileName; }
 
@@ -134,28 +134,28 @@ std::string TAppProject::LoadStructure() {
   return vintrel::LoadStructure(GetStorageDir(), *FDataSetNodeDef, *FDataSetNodeParam);
 }
 
-void TAppProject::SaveIgnore(std::string& ErrorMsg) {
-  ErrorMsg = vintrel::SaveIgnore(GetStorageDir(), *FDataSetIgnore);
+void TAppProject::SaveIgnore(std::string& errorMsg) {
+  errorMsg = vintrel::SaveIgnore(GetStorageDir(), *FDataSetIgnore);
 }
 
-void TAppProject::LoadIgnore(std::string& ErrorMsg) {
-  ErrorMsg = vintrel::LoadIgnore(GetStorageDir(), *FDataSetIgnore);
+void TAppProject::LoadIgnore(std::string& errorMsg) {
+  errorMsg = vintrel::LoadIgnore(GetStorageDir(), *FDataSetIgnore);
 }
 
 std::string TAppProject::GetValidationConfigFileName() const { return GetStorageDir() + "/coderules.xml"; }
 
-void TAppProject::SaveValidationConfig(std::string& ErrorMsg) {
-  TCodeRuleStoreXML().Save(*FDataSetValidationRule, GetValidationConfigFileName(), ErrorMsg);
+void TAppProject::SaveValidationConfig(std::string& errorMsg) {
+  TCodeRuleStoreXML().Save(*FDataSetValidationRule, GetValidationConfigFileName(), errorMsg);
 }
 
-void TAppProject::LoadValidationConfig(std::string& ErrorMsg) {
-  ErrorMsg.clear();
+void TAppProject::LoadValidationConfig(std::string& errorMsg) {
+  errorMsg.clear();
   const std::string fileName = GetValidationConfigFileName();
   if (!FileExists(fileName)) return;
   try {
-    TCodeRuleStoreXML().Load(*FDataSetValidationRule, fileName, ErrorMsg);
+    TCodeRuleStoreXML().Load(*FDataSetValidationRule, fileName, errorMsg);
   } catch (const ECodeRuleStoreError& e) {
-    ErrorMsg = e.what();
+    errorMsg = e.what();
   }
 }
 
@@ -199,10 +199,10 @@ std::string TAppProject::CreateId() {
   return Md5Hex(CreateGuidText()).substr(0, 10);
 }
 
-std::string TAppProject::SetContentValue(std::string_view Value) {
+std::string TAppProject::SetContentValue(std::string_view value) {
   std::string result;
-  result.reserve(Value.size());
-  for (const char c : Value) {
+  result.reserve(value.size());
+  for (const char c : value) {
     if (c == '<')
       result += "&lt;";
     else if (c == '>')
@@ -213,28 +213,28 @@ std::string TAppProject::SetContentValue(std::string_view Value) {
   return result;
 }
 
-std::string TAppProject::GetContentValue(std::string_view Value) {
+std::string TAppProject::GetContentValue(std::string_view value) {
   std::string result;
-  result.reserve(Value.size());
-  for (size_t i = 0; i < Value.size(); ++i) {
-    if (Value.substr(i, 4) == "&lt;") {
+  result.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value.substr(i, 4) == "&lt;") {
       result += '<';
       i += 3;
-    } else if (Value.substr(i, 4) == "&gt;") {
+    } else if (value.substr(i, 4) == "&gt;") {
       result += '>';
       i += 3;
     } else {
-      result += Value[i];
+      result += value[i];
     }
   }
   return result;
 }
 
-std::string TAppProject::BooleanToString(bool Value) { return Value ? "1" : "0"; }
+std::string TAppProject::BooleanToString(bool value) { return value ? "1" : "0"; }
 
-bool TAppProject::StringToBoolean(std::string_view Value) {
-  if (Value == "1") return true;
-  return tavik_same_text(Value, "true");
+bool TAppProject::StringToBoolean(std::string_view value) {
+  if (value == "1") return true;
+  return tavik_same_text(value, "true");
 }
 
 TStringArray TAppProject::GetAllFileExtensions() { return {"php", "md", "txt"}; }

@@ -36,8 +36,8 @@ class TAppProject {
   std::string GetName() const;
   /// `FDir` + "/.code".
   std::string GetStorageDir() const;
-  /// True when `Dir` + "/.code" is an existing directory: exactly then `Dir` is a project root.
-  static bool IsProjectDir(const std::string& Dir);
+  /// True when `dir` + "/.code" is an existing directory: exactly then `dir` is a project root.
+  static bool IsProjectDir(const std::string& dir);
   /// Path of project.xml in the storage directory.
   std::string GetProjectFileName() const;
 
@@ -55,12 +55,12 @@ class TAppProject {
   std::unique_ptr<TDataSetValidationRule> FDataSetValidationRule = std::make_unique<TDataSetValidationRule>();
   /// storage directory + "/coderules.xml".
   std::string GetValidationConfigFileName() const;
-  /// Writes the rule table to coderules.xml; `ErrorMsg` is the file writer's text, empty on success.
-  void SaveValidationConfig(std::string& ErrorMsg);
+  /// Writes the rule table to coderules.xml; `errorMsg` is the file writer's text, empty on success.
+  void SaveValidationConfig(std::string& errorMsg);
   /// Reads coderules.xml into the rule table when the file exists (defaults for every rule it
   /// does not name); without the file the table keeps what it had. A value that is not a
-  /// whole number ends the load with the conversion message in `ErrorMsg`.
-  void LoadValidationConfig(std::string& ErrorMsg);
+  /// whole number ends the load with the conversion message in `errorMsg`.
+  void LoadValidationConfig(std::string& errorMsg);
 
   /// The node definitions and name parameters of structure.xml.
   std::unique_ptr<TDataSetNodeDef> FDataSetNodeDef = std::make_unique<TDataSetNodeDef>();
@@ -72,8 +72,8 @@ class TAppProject {
   std::string SaveStructure();
   std::string LoadStructure();
   /// storage directory + "/ignore.xml".
-  void SaveIgnore(std::string& ErrorMsg);
-  void LoadIgnore(std::string& ErrorMsg);
+  void SaveIgnore(std::string& errorMsg);
+  void LoadIgnore(std::string& errorMsg);
 
   /// Loads everything the storage directory holds for the project (project.xml, structure.xml,
   /// coderules.xml, ignore.xml); stops at the first error text and returns it.
@@ -91,14 +91,14 @@ class TAppProject {
   static std::string CreateGuidText();
 
   /// Option value as written into project.xml: "<" -> "&lt;", ">" -> "&gt;".
-  static std::string SetContentValue(std::string_view Value);
+  static std::string SetContentValue(std::string_view value);
   /// The reverse: "&lt;" -> "<", "&gt;" -> ">".
-  static std::string GetContentValue(std::string_view Value);
+  static std::string GetContentValue(std::string_view value);
 
   /// "1" for true, "0" for false.
-  static std::string BooleanToString(bool Value);
+  static std::string BooleanToString(bool value);
   /// True for "1" and for "true" in any letter case; false for everything else.
-  static bool StringToBoolean(std::string_view Value);
+  static bool StringToBoolean(std::string_view value);
 
   /// The file kinds a snapshot takes, without the dot.
   static TStringArray GetAllFileExtensions();

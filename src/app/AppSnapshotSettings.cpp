@@ -6,13 +6,13 @@
 
 namespace vintrel {
 
-TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& AppData) {
-  const TAppProject& project = *AppData.FProject;
+TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& appData) {
+  const TAppProject& project = *appData.FProject;
   TSnapshotImportSettings settings;
   settings.ProjectDir = project.FDir;
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
-  settings.MaxFileChars = static_cast<std::size_t>(AppData.FConfig->MaxFileChars);
+  settings.MaxFileChars = static_cast<std::size_t>(appData.FConfig->MaxFileChars);
   return settings;
 }
 

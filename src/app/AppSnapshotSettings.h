@@ -9,6 +9,6 @@ class TAppData;
 
 /// The open project's root, vendor directories and use-vendor flag, and the configuration's
 /// largest PHP file to analyse. Rows are written in batches.
-TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& AppData);
+TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& appData);
 
 }  // namespace vintrel

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
 
@@ -51,8 +52,9 @@ void TDpcFinder::PrepareDataSet(TRecordTable& dataSet) {
 }
 
 void TDpcFinder::Execute(const std::string& objectType, const std::string& objectNameSpace,
-                         const std::string& objectName) {
+                         const std::string& objectName, int maxLevel) {
   PrepareDataSet(FDataSet);
+  FMaxLevel = maxLevel;
   FDataSet.SetFiltered(false);
   FListed.clear();
   FDataSet.DisableControls();
@@ -68,6 +70,7 @@ void TDpcFinder::Execute(const std::string& objectType, const std::string& objec
 
 void TDpcFinder::CollectDpc(const std::string& objectType, const std::string& objectNameSpace,
                             const std::string& objectName, int level, std::string path) {
+  if (FMaxLevel > 0 && level > FMaxLevel) return;
   path += objectName;
   TDataSetBase& dpc = FCodeData.DataSetDpc();
   FCodeData.FilterByFieldValues(dpc, {"object_type", "object_namespace", "object_name"},
@@ -82,8 +85,11 @@ void TDpcFinder::CollectDpc(const std::string& objectType, const std::string& ob
 
   std::vector<TFoundDpc> found;
   for (dpc.First(); !dpc.Eof(); dpc.Next()) {
-    TFoundDpc entry{dpcObjectType.AsString(), dpcObjectNameSpace.AsString(), dpcObjectName.AsString(),
-                    dpcType.AsString()};
+    // A type named with a leading "\" is listed and followed under the namespace it is
+    // declared in, as when it is named through a use import; a nullable type ("?Foo") as the
+    // type itself.
+    TFoundDpc entry{dpcObjectType.AsString(), DeclaredNameSpace(dpcObjectNameSpace.AsString()),
+                    DeclaredTypeName(dpcObjectName.AsString()), dpcType.AsString()};
     if (!FListed.insert(ListedKey(entry.NameSpace, entry.Name, entry.DpcType)).second) continue;
     FDataSet.Append();
     FDataSet.FieldByName("object_type").SetAsString(entry.ObjectType);

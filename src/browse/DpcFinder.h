@@ -15,15 +15,21 @@ class TRecordTable;
 /// with the fields `object_type`, `object_namespace`, `object_name`, `dpc_path`, `dpc_type`,
 /// `dpc_level`, `file_id`, `line_nr` and `char_nr`, in the order the rows are found. Every
 /// (namespace, name, dependency code) enters the list once per run, which ends the walk on
-/// cycles. The dependency table is left filtered on the last type visited.
+/// cycles. A type a row names with a leading "\" (stored under "-global-\" + its namespace) is
+/// listed and followed under the namespace it is declared in, a nullable type ("?Foo", as
+/// return and property types are stored) as the type itself. The dependency table is left
+/// filtered on the last type visited.
 class TDpcFinder {
  public:
   /// Neither the snapshot store nor the result table is owned.
   TDpcFinder(TCodeDbData& codeData, TRecordTable& dataSet);
 
   /// Fills the result table for the type with that type code ("C", "E", "I", "T"), namespace
-  /// and name; the cursor ends on the first row.
-  void Execute(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName);
+  /// and name; the cursor ends on the first row. `maxLevel` > 0 ends the walk at that level:
+  /// the walk itself stops there (an entry first met deeper down one branch may then be
+  /// listed through a shorter one), so the list is not the whole walk cut off.
+  void Execute(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName,
+               int maxLevel = 0);
 
   /// Defines the result table's fields and creates it when it has none; empties it otherwise.
   static void PrepareDataSet(TRecordTable& dataSet);
@@ -34,6 +40,7 @@ class TDpcFinder {
 
   TCodeDbData& FCodeData;
   TRecordTable& FDataSet;
+  int FMaxLevel = 0;
   std::set<std::string> FListed;  // namespace, name and dependency code of the rows listed so far
 };
 

@@ -4,10 +4,10 @@
 
 namespace vintrel {
 
-std::string THtmlBuilder::Escape(std::string_view Value) {
+std::string THtmlBuilder::Escape(std::string_view value) {
   std::string out;
-  out.reserve(Value.size());
-  for (char c : Value) {
+  out.reserve(value.size());
+  for (char c : value) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -31,9 +31,9 @@ std::string THtmlBuilder::Escape(std::string_view Value) {
   return out;
 }
 
-std::string THtmlBuilder::CssFamily(std::string_view Family) {
+std::string THtmlBuilder::CssFamily(std::string_view family) {
   std::string out;
-  for (char c : Family) {
+  for (char c : family) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) continue;
     switch (c) {
@@ -53,8 +53,8 @@ std::string THtmlBuilder::CssFamily(std::string_view Family) {
   return out;
 }
 
-std::string THtmlBuilder::Execute(std::string_view Content, const THtmlFont& Font) {
-  FFont = Font;
+std::string THtmlBuilder::Execute(std::string_view content, const THtmlFont& font) {
+  FFont = font;
   const std::string family = CssFamily(FFont.Name);
   const long height = std::labs(static_cast<long>(FFont.Height));
   const long h1 = std::labs(static_cast<long>(FFont.Height) - 2);
@@ -65,11 +65,11 @@ std::string THtmlBuilder::Execute(std::string_view Content, const THtmlFont& Fon
   style += "fieldset { margin-bottom:5px;padding-top:15px }";
 
   std::string page;
-  page.reserve(Content.size() + style.size() + 64);
+  page.reserve(content.size() + style.size() + 64);
   page += "<html><head><style>";
   page += style;
   page += "</style></head><body>";
-  page += Content;
+  page += content;
   page += "</body></html>";
   return page;
 }

@@ -14,18 +14,18 @@ struct THtmlFont {
 
 class THtmlBuilder {
  public:
-  /// "<html><head><style>" + the style sheet + "</style></head><body>" + `Content` +
+  /// "<html><head><style>" + the style sheet + "</style></head><body>" + `content` +
   /// "</body></html>". The style sheet sets every element to a white background with |H|
-  /// pixels of `Font`'s family, headings of level 1 to |H - 2| pixels and framed monospace
+  /// pixels of `font`'s family, headings of level 1 to |H - 2| pixels and framed monospace
   /// blocks for pre and fieldset.
-  std::string Execute(std::string_view Content, const THtmlFont& Font);
+  std::string Execute(std::string_view content, const THtmlFont& font);
 
-  /// `Value` with &, <, >, " and ' written as character references, for text and attribute
+  /// `value` with &, <, >, " and ' written as character references, for text and attribute
   /// values put into a page.
-  static std::string Escape(std::string_view Value);
+  static std::string Escape(std::string_view value);
   /// A font family name fit for the style sheet: characters that could end the declaration
   /// or the style element (;{}<>\"'\\ and control characters) are dropped.
-  static std::string CssFamily(std::string_view Family);
+  static std::string CssFamily(std::string_view family);
 
  private:
   THtmlFont FFont;

@@ -14,13 +14,13 @@ std::string FieldText(TRecordTable& table, const char* name) {
 
 }  // namespace
 
-std::string TSummaryHtmlBuilder::Execute(const THtmlFont& Font) {
+std::string TSummaryHtmlBuilder::Execute(const THtmlFont& font) {
   std::string content;
   if (FCodeData.HasValidDatabase())
     content = GetRunTable() + "<br>" + GetSummaryTable();
   else
     content = "No data found, click on button \"Import\" to import the project data<br>";
-  return THtmlBuilder().Execute(content, Font);
+  return THtmlBuilder().Execute(content, font);
 }
 
 std::string TSummaryHtmlBuilder::GetRunTable() {

@@ -11,14 +11,14 @@ class TCodeDbData;
 
 class TSummaryHtmlBuilder {
  public:
-  /// `CodeData`: the snapshot store (not owned); the database name shown is the one of its
+  /// `codeData`: the snapshot store (not owned); the database name shown is the one of its
   /// context.
-  explicit TSummaryHtmlBuilder(TCodeDbData& CodeData) : FCodeData(CodeData) {}
+  explicit TSummaryHtmlBuilder(TCodeDbData& codeData) : FCodeData(codeData) {}
 
   /// The complete page. With a valid snapshot: the run table (directory, date, database),
   /// "<br>" and the summary table over the rows of "DataSetSummary" as they are loaded.
   /// Otherwise the no-data line. Every value taken from the snapshot is HTML-escaped.
-  std::string Execute(const THtmlFont& Font);
+  std::string Execute(const THtmlFont& font);
 
   /// The run table of the loaded "DataSetProject" row (first row).
   std::string GetRunTable();

@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
+#include "util/TavikDataSetHelper.h"
 
 namespace vintrel {
 
@@ -57,7 +59,12 @@ void TWhereUsedDataSetBuilder::Execute(const std::string& objectType, const std:
   try {
     for (const TUsageSource& source : kUsageSources) {
       TDataSetBase& table = FCodeData.GetDataSet(source.DataSetName);
-      FCodeData.FilterByFieldValues(table, {source.NameSpaceField, source.NameField}, {objectNameSpace, objectName});
+      // A use written with a leading "\" stores the namespace as "-global-\" + it.
+      FCodeData.Filter(
+          table, "(" + TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField}, {objectNameSpace}) + " or " +
+                     TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField},
+                                                                {FullyQualifiedNameSpace(objectNameSpace)}) +
+                     ") and " + TTavikDataSetHelper::FieldValuesFilterText({source.NameField}, {objectName}));
       for (table.First(); !table.Eof(); table.Next()) {
         dataSet.Append();
         dataSet.FieldByName("object_type")

@@ -11,7 +11,8 @@ class TRecordTable;
 /// Fills a where-used table with the fields `object_type`, `object_namespace`, `object_name`,
 /// `usage_type` ("E" extends, "O" object creation, "A" argument type), `file_id`, `line_nr`,
 /// `char_nr` and `is_vendor`: first the extending classes, then the object creations, then the
-/// typed arguments, each in table order. Only classes have uses; for other type codes the
+/// typed arguments, each in table order. A use names the class either under its namespace or,
+/// written with a leading "\", under "-global-\" + its namespace; both count. Only classes have uses; for other type codes the
 /// table stays empty. The class, object creation and argument tables are left filtered.
 class TWhereUsedDataSetBuilder {
  public:

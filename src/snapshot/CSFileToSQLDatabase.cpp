@@ -59,13 +59,13 @@ void SetTypeTotals(TActiveRecord& r, const TCSObject& type, const TCodeTotals& t
 
 }  // namespace
 
-TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir,
-                                                     bool UseVendorSubDir)
-    : FRecords(Records),
-      FUseVendorSubDir(UseVendorSubDir),
+TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& records, const std::string& vendorSubDir,
+                                                     bool useVendorSubDir)
+    : FRecords(records),
+      FUseVendorSubDir(useVendorSubDir),
       FPHPIntFunctions(std::make_unique<TPHPInternalFunctions>()) {
   std::size_t pos = 0;
-  std::string text = Replace(VendorSubDir, '\\', '/');
+  std::string text = Replace(vendorSubDir, '\\', '/');
   while (pos <= text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
@@ -80,54 +80,54 @@ TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& Re
 
 TCSFileToDatasetConverter::~TCSFileToDatasetConverter() = default;
 
-bool TCSFileToDatasetConverter::IsVendorDir(std::string_view DirName) const {
+bool TCSFileToDatasetConverter::IsVendorDir(std::string_view dirName) const {
   if (!FUseVendorSubDir) return false;
   for (const std::string& dir : FVendorSubDir)
-    if (IsInVendorDir(DirName, NormalVendorDir(dir))) return true;
+    if (IsInVendorDir(dirName, NormalVendorDir(dir))) return true;
   return false;
 }
 
-void TCSFileToDatasetConverter::SetName(TActiveRecord& Record, const std::string& Name) {
-  std::string nameCase = GetNameCase(Name);
-  S(Record, "name", Name);
-  S(Record, "name_case", nameCase);
-  I(Record, "name_word_count", GetNameWordCount(Name, nameCase));
+void TCSFileToDatasetConverter::SetName(TActiveRecord& record, const std::string& name) {
+  std::string nameCase = GetNameCase(name);
+  S(record, "name", name);
+  S(record, "name_case", nameCase);
+  I(record, "name_word_count", GetNameWordCount(name, nameCase));
 }
 
-void TCSFileToDatasetConverter::SetDescription(TActiveRecord& Record, const std::string& DocComment) {
-  if (DocComment.empty()) return;
+void TCSFileToDatasetConverter::SetDescription(TActiveRecord& record, const std::string& docComment) {
+  if (docComment.empty()) return;
   TDocComment doc;
-  FDocCommentParser.Execute(DocComment, doc);
-  B(Record, "has_description", !doc.Description.empty());
-  S(Record, "description", doc.Description);
+  FDocCommentParser.Execute(docComment, doc);
+  B(record, "has_description", !doc.Description.empty());
+  S(record, "description", doc.Description);
 }
 
-void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId,
-                                                const std::string& ObjectName, const std::string& ObjectType,
-                                                const std::string& FunctionName, int FunctionNr) {
+void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>& comments, std::int64_t fileId,
+                                                const std::string& objectName, const std::string& objectType,
+                                                const std::string& functionName, int functionNr) {
   TActiveRecord& r = FRecords.Comment();
-  for (const TCSComment& comment : Comments) {
+  for (const TCSComment& comment : comments) {
     r.Append();
     B(r, "is_vendor", FIsVendor);
-    I(r, "function_nr", FunctionNr);
+    I(r, "function_nr", functionNr);
     S(r, "value", comment.Value);
-    SetPosition(r, FileId, comment);
-    S(r, "object_type", ObjectType);
-    S(r, "object_name", ObjectName);
+    SetPosition(r, fileId, comment);
+    S(r, "object_type", objectType);
+    S(r, "object_name", objectName);
     I(r, "length", static_cast<std::int64_t>(comment.Value.size()));
     r.Post();
   }
 }
 
-void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
-  FCSFile = &CSFile;
-  FLineStarts = GetLineStarts(CSFile.Content);
+void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
+  FCSFile = &csFile;
+  FLineStarts = GetLineStarts(csFile.Content);
   FFileTotals.Clear();
-  const std::string fileName = Replace(CSFile.Filename, '\\', '/');
+  const std::string fileName = Replace(csFile.Filename, '\\', '/');
   std::size_t slash = fileName.rfind('/');
   std::string dirName = slash == std::string::npos || slash == 0 ? "/" : fileName.substr(0, slash);
   FIsVendor = IsVendorDir(dirName);
-  const TCSSpace* space = CSFile.SpaceList.empty() ? nullptr : &CSFile.SpaceList[0];
+  const TCSSpace* space = csFile.SpaceList.empty() ? nullptr : &csFile.SpaceList[0];
 
   TActiveRecord& file = FRecords.File();
   file.Append();
@@ -136,18 +136,18 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   std::string baseCase = GetNameCase(baseName);
   S(file, "name_case", baseCase);
   I(file, "name_word_count", GetNameWordCount(baseName, baseCase));
-  S(file, "md5", CSFile.MD5);
+  S(file, "md5", csFile.MD5);
   I(file, "level", SegmentCount(fileName, '/') - 1);
   B(file, "is_vendor", FIsVendor);
   S(file, "dir_name", dirName);
-  I(file, "space_count", CSFile.SpaceList.Count());
-  S(file, "error_msg", CSFile.ErrorMsg);
-  I(file, "error_line_nr", CSFile.ErrorLineNr);
-  I(file, "error_char_nr", CSFile.ErrorCharNr);
-  B(file, "has_error", !CSFile.ErrorMsg.empty());
-  I(file, "line_count", CSFile.LineCount);
-  I(file, "size", static_cast<std::int64_t>(CSFile.Content.size()));
-  I(file, "elapsed_milliseconds", CSFile.ElapsedMilliseconds);
+  I(file, "space_count", csFile.SpaceList.Count());
+  S(file, "error_msg", csFile.ErrorMsg);
+  I(file, "error_line_nr", csFile.ErrorLineNr);
+  I(file, "error_char_nr", csFile.ErrorCharNr);
+  B(file, "has_error", !csFile.ErrorMsg.empty());
+  I(file, "line_count", csFile.LineCount);
+  I(file, "size", static_cast<std::int64_t>(csFile.Content.size()));
+  I(file, "elapsed_milliseconds", csFile.ElapsedMilliseconds);
   for (const char* field :
        {"class_count", "enum_count", "trait_count", "interface_count", "function_count", "type_count", "method_count",
         "total_token_count", "logic_token_count", "control_flow_statement_condition_count"})
@@ -159,7 +159,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   TActiveRecord& content = FRecords.FileContent();
   content.Append();
   I(content, "file_id", fileId);
-  S(content, "content", CSFile.Content);
+  S(content, "content", csFile.Content);
   content.Post();
 
   file.Edit();
@@ -198,7 +198,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
       ns.Post();
     }
   }
-  if (!CSFile.ErrorMsg.empty() || !space) {
+  if (!csFile.ErrorMsg.empty() || !space) {
     file.Post();
     return;
   }
@@ -241,14 +241,14 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& CSFile) {
   file.Post();
 }
 
-void TCSFileToDatasetConverter::AddImplements(const TCSTypeObject& TypeObject, const TCSSpace& Space,
-                                              std::int64_t ClassId, std::int64_t EnumId) {
+void TCSFileToDatasetConverter::AddImplements(const TCSTypeObject& typeObject, const TCSSpace& space,
+                                              std::int64_t classId, std::int64_t enumId) {
   TActiveRecord& r = FRecords.InterfaceImplement();
-  for (const std::string& name : TypeObject.ImplementList) {
-    std::string resolved = Space.GetSoucePathByName(name);
+  for (const std::string& name : typeObject.ImplementList) {
+    std::string resolved = space.GetSoucePathByName(name);
     r.Append();
-    I(r, "class_id", ClassId);
-    I(r, "enum_id", EnumId);
+    I(r, "class_id", classId);
+    I(r, "enum_id", enumId);
     I(r, "trait_id", 0);
     B(r, "is_vendor", FIsVendor);
     S(r, "interface_namespace", GetNameSpace(resolved));
@@ -257,25 +257,25 @@ void TCSFileToDatasetConverter::AddImplements(const TCSTypeObject& TypeObject, c
   }
 }
 
-void TCSFileToDatasetConverter::AddTraitUses(const TCSTypeObject& TypeObject, const TCSSpace& Space,
-                                             std::int64_t FileId, std::int64_t ClassId, std::int64_t EnumId,
-                                             std::int64_t TraitId, bool Resolve) {
+void TCSFileToDatasetConverter::AddTraitUses(const TCSTypeObject& typeObject, const TCSSpace& space,
+                                             std::int64_t fileId, std::int64_t classId, std::int64_t enumId,
+                                             std::int64_t traitId, bool resolve) {
   TActiveRecord& r = FRecords.TraitUse();
-  for (const TCSUseTrait& use : TypeObject.UseTraitList) {
-    std::string resolved = Resolve ? Space.GetSoucePathByName(use.Name) : use.Name;
+  for (const TCSUseTrait& use : typeObject.UseTraitList) {
+    std::string resolved = resolve ? space.GetSoucePathByName(use.Name) : use.Name;
     r.Append();
-    SetPosition(r, FileId, use);
+    SetPosition(r, fileId, use);
     S(r, "use_trait_namespace", GetNameSpace(resolved));
     S(r, "use_trait_name", GetName(resolved));
-    I(r, "class_id", ClassId);
-    I(r, "enum_id", EnumId);
-    I(r, "trait_id", TraitId);
+    I(r, "class_id", classId);
+    I(r, "enum_id", enumId);
+    I(r, "trait_id", traitId);
     r.Post();
   }
 }
 
-void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum& Enum, std::int64_t FileId,
-                                            int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum& Enum, std::int64_t fileId,
+                                            int& functionNr) {
   FEnumTotals.Clear();
   TActiveRecord& r = FRecords.Enum();
   r.Append();
@@ -283,13 +283,13 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   S(r, "description", "");
   B(r, "dependency_done", false);
   SetDescription(r, Enum.DocComment);
-  SaveCommentList(Enum.CommentList, FileId, Enum.Name, "E", "", 0);
+  SaveCommentList(Enum.CommentList, fileId, Enum.Name, "E", "", 0);
   I(r, "line_count", Enum.LineCount);
   I(r, "token_count", Enum.TokenCount);
-  SetPosition(r, FileId, Enum);
+  SetPosition(r, fileId, Enum);
   SetName(r, Enum.Name);
   B(r, "name_has_postfix", EndsWithLower(Enum.Name, "enum"));
-  S(r, "namespace", Space.NameSpace);
+  S(r, "namespace", space.NameSpace);
   B(r, "is_vendor", FIsVendor);
   B(r, "is_backed", Enum.IsBacked);
   S(r, "enum_type", Enum.EnumType);
@@ -300,7 +300,7 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   r.Post();
   const std::int64_t enumId = r.FieldByName("id").AsInteger();
 
-  HandleFunctionList(FileId, FEnumTotals, Enum, Space, FunctionNr, "enum");
+  HandleFunctionList(fileId, FEnumTotals, Enum, space, functionNr, "enum");
   r.Edit();
   I(r, "logic_token_count", FEnumTotals.LogicTokenCount);
   F(r, "structure_logic_factor", GetStructureLogicFactor(Enum.TokenCount, FEnumTotals.LogicTokenCount));
@@ -308,12 +308,12 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   I(r, "token_surface", FEnumTotals.TokenSurface);
   r.Post();
 
-  AddImplements(Enum, Space, 0, enumId);
-  AddTraitUses(Enum, Space, FileId, 0, enumId, 0, true);
+  AddImplements(Enum, space, 0, enumId);
+  AddTraitUses(Enum, space, fileId, 0, enumId, 0, true);
   TActiveRecord& c = FRecords.Const();
   for (const TCSEnumValue& value : Enum.ValueList) {
     c.Append();
-    SetPosition(c, FileId, value);
+    SetPosition(c, fileId, value);
     SetName(c, value.Name);
     B(c, "is_vendor", FIsVendor);
     S(c, "value", value.Value);
@@ -327,12 +327,12 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& Space, const TCSEnum
   FFileTotals.Add(FEnumTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId,
-                                             int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSClass& Class, std::int64_t fileId,
+                                             int& functionNr) {
   TActiveRecord& r = FRecords.Class();
   r.Append();
-  SetPosition(r, FileId, Class);
-  S(r, "namespace", Space.NameSpace);
+  SetPosition(r, fileId, Class);
+  S(r, "namespace", space.NameSpace);
   SetName(r, Class.Name);
   B(r, "is_vendor", FIsVendor);
   S(r, "extends_namespace", GetNameSpace(Class.Extends));
@@ -366,12 +366,12 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   B(r, "has_description", false);
   S(r, "description", "");
   SetDescription(r, Class.DocComment);
-  AddImplements(Class, Space, classId, 0);
+  AddImplements(Class, space, classId, 0);
   I(r, "interface_count", static_cast<std::int64_t>(Class.ImplementList.size()));
   TActiveRecord& c = FRecords.Const();
   for (const TCSConst& item : Class.ConstList) {
     c.Append();
-    SetPosition(c, FileId, item);
+    SetPosition(c, fileId, item);
     SetName(c, item.Name);
     B(c, "is_vendor", FIsVendor);
     S(c, "value", item.Value);
@@ -382,12 +382,12 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
     c.Post();
   }
   I(r, "trait_count", Class.UseTraitList.Count());
-  AddTraitUses(Class, Space, FileId, classId, 0, 0, true);
-  SaveCommentList(Class.CommentList, FileId, Class.Name, "C", "", 0);
-  for (const TCSProperty& property : Class.PropertyList) AddClassProperty(Space, property, Class.Name, FileId);
+  AddTraitUses(Class, space, fileId, classId, 0, 0, true);
+  SaveCommentList(Class.CommentList, fileId, Class.Name, "C", "", 0);
+  for (const TCSProperty& property : Class.PropertyList) AddClassProperty(space, property, Class.Name, fileId);
 
   FClassTotals.Clear();
-  HandleFunctionList(FileId, FClassTotals, Class, Space, FunctionNr, "class");
+  HandleFunctionList(fileId, FClassTotals, Class, space, functionNr, "class");
   const TCodeTotals& t = FClassTotals;
   SetTypeTotals(r, Class, t);
   I(r, "protected_method_count", t.ProtectedMethodCount);
@@ -400,16 +400,16 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& Space, const TCSCla
   FFileTotals.Add(FClassTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId,
-                                             int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& space, const TCSTrait& trait, std::int64_t fileId,
+                                             int& functionNr) {
   TActiveRecord& r = FRecords.Trait();
   r.Append();
-  SetPosition(r, FileId, Trait);
-  S(r, "namespace", Space.NameSpace);
-  SetName(r, Trait.Name);
-  B(r, "name_has_postfix", EndsWithLower(Trait.Name, "trait"));
+  SetPosition(r, fileId, trait);
+  S(r, "namespace", space.NameSpace);
+  SetName(r, trait.Name);
+  B(r, "name_has_postfix", EndsWithLower(trait.Name, "trait"));
   B(r, "is_vendor", FIsVendor);
-  I(r, "property_count", Trait.PropertyList.Count());
+  I(r, "property_count", trait.PropertyList.Count());
   B(r, "dependency_done", false);
   r.Post();
   const std::int64_t traitId = r.FieldByName("id").AsInteger();
@@ -417,18 +417,18 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTra
   r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
-  SetDescription(r, Trait.DocComment);
-  SaveCommentList(Trait.CommentList, FileId, Trait.Name, "T", "", 0);
-  for (const TCSProperty& property : Trait.PropertyList) AddTraitProperty(Space, property, Trait.Name, FileId);
-  I(r, "trait_count", Trait.UseTraitList.Count());
+  SetDescription(r, trait.DocComment);
+  SaveCommentList(trait.CommentList, fileId, trait.Name, "T", "", 0);
+  for (const TCSProperty& property : trait.PropertyList) AddTraitProperty(space, property, trait.Name, fileId);
+  I(r, "trait_count", trait.UseTraitList.Count());
   // The parser already resolved the trait names used inside a trait; resolving them again
   // would put the namespace in front twice.
-  AddTraitUses(Trait, Space, FileId, 0, 0, traitId, false);
+  AddTraitUses(trait, space, fileId, 0, 0, traitId, false);
 
   FTraitTotals.Clear();
-  HandleFunctionList(FileId, FTraitTotals, Trait, Space, FunctionNr, "trait");
+  HandleFunctionList(fileId, FTraitTotals, trait, space, functionNr, "trait");
   const TCodeTotals& t = FTraitTotals;
-  SetTypeTotals(r, Trait, t);
+  SetTypeTotals(r, trait, t);
   I(r, "static_method_count", t.StaticMethodCount);
   I(r, "argument_count", t.ArgumentCount);
   I(r, "var_count", t.VarCount);
@@ -437,38 +437,38 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& Space, const TCSTra
   FFileTotals.Add(FTraitTotals);
 }
 
-void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& Space, const TCSInterface& Interface,
-                                                 std::int64_t FileId, int& FunctionNr) {
+void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& space, const TCSInterface& interface,
+                                                 std::int64_t fileId, int& functionNr) {
   TActiveRecord& r = FRecords.Interface();
   r.Append();
-  SetPosition(r, FileId, Interface);
-  S(r, "namespace", Space.NameSpace);
-  SetName(r, Interface.Name);
-  B(r, "name_has_postfix", EndsWithLower(Interface.Name, "interface"));
+  SetPosition(r, fileId, interface);
+  S(r, "namespace", space.NameSpace);
+  SetName(r, interface.Name);
+  B(r, "name_has_postfix", EndsWithLower(interface.Name, "interface"));
   B(r, "is_vendor", FIsVendor);
   B(r, "dependency_done", false);
-  I(r, "extends_interface_count", static_cast<std::int64_t>(Interface.Extends.size()));
+  I(r, "extends_interface_count", static_cast<std::int64_t>(interface.Extends.size()));
   r.Post();
   const std::int64_t interfaceId = r.FieldByName("id").AsInteger();
 
   r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
-  SetDescription(r, Interface.DocComment);
+  SetDescription(r, interface.DocComment);
   FInterfaceTotals.Clear();
-  SaveCommentList(Interface.CommentList, FileId, Interface.Name, "I", "", 0);
+  SaveCommentList(interface.CommentList, fileId, interface.Name, "I", "", 0);
   TActiveRecord& e = FRecords.InterfaceExtend();
-  for (const std::string& name : Interface.Extends) {
-    std::string resolved = Space.GetSoucePathByName(name);
+  for (const std::string& name : interface.Extends) {
+    std::string resolved = space.GetSoucePathByName(name);
     e.Append();
     I(e, "interface_id", interfaceId);
     S(e, "extend_interface_namespace", GetNameSpace(resolved));
     S(e, "extend_interface_name", GetName(resolved));
     e.Post();
   }
-  HandleFunctionList(FileId, FInterfaceTotals, Interface, Space, FunctionNr, "interface");
-  I(r, "line_count", Interface.LineCount);
-  I(r, "token_count", Interface.TokenCount);
+  HandleFunctionList(fileId, FInterfaceTotals, interface, space, functionNr, "interface");
+  I(r, "line_count", interface.LineCount);
+  I(r, "token_count", interface.TokenCount);
   I(r, "method_count", FInterfaceTotals.MethodCount);
   I(r, "public_method_count", FInterfaceTotals.PublicMethodCount);
   I(r, "static_method_count", FInterfaceTotals.StaticMethodCount);
@@ -477,38 +477,38 @@ void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& Space, const TC
   FFileTotals.Add(FInterfaceTotals);
 }
 
-void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& Space, const TCSProperty& Property,
-                                                 const std::string& ClassName, std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& space, const TCSProperty& property,
+                                                 const std::string& className, std::int64_t fileId) {
   TActiveRecord& r = FRecords.Property();
   r.Append();
-  SetName(r, Property.Name);
-  S(r, "namespace", Space.NameSpace);
+  SetName(r, property.Name);
+  S(r, "namespace", space.NameSpace);
   S(r, "object_type", "C");
-  S(r, "object_name", ClassName);
+  S(r, "object_name", className);
   B(r, "is_vendor", FIsVendor);
-  SetPosition(r, FileId, Property);
-  S(r, "default", Property.Default);
-  S(r, "access", Property.Access);
-  B(r, "is_static", Property.IsStatic);
-  B(r, "is_readonly", Property.IsReadOnly);
-  B(r, "is_var", Property.IsVar);
-  std::string type = Space.GetSoucePathByName(Property.VarType);
+  SetPosition(r, fileId, property);
+  S(r, "default", property.Default);
+  S(r, "access", property.Access);
+  B(r, "is_static", property.IsStatic);
+  B(r, "is_readonly", property.IsReadOnly);
+  B(r, "is_var", property.IsVar);
+  std::string type = space.GetSoucePathByName(property.VarType);
   S(r, "type_namespace", GetNameSpace(type));
   S(r, "type", GetName(type));
-  bool anonymous = IsAnonymousType(GetName(Property.VarType));
+  bool anonymous = IsAnonymousType(GetName(property.VarType));
   S(r, "doc_comment_type_namespace", "");
   S(r, "doc_comment_type", "");
   B(r, "doc_comment_type_is_scalar", false);
   B(r, "has_description", false);
   S(r, "description", "");
-  if (!Property.DocComment.empty()) {
+  if (!property.DocComment.empty()) {
     TDocComment doc;
-    FDocCommentParser.Execute(Property.DocComment, doc);
+    FDocCommentParser.Execute(property.DocComment, doc);
     B(r, "has_description", !doc.Description.empty());
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");
     if (var && !var->Values.empty()) {
-      std::string docType = Space.GetSoucePathByName(var->Values[0]);
+      std::string docType = space.GetSoucePathByName(var->Values[0]);
       std::string docName = GetName(docType);
       S(r, "doc_comment_type_namespace", GetNameSpace(docType));
       S(r, "doc_comment_type", docName);
@@ -520,17 +520,17 @@ void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& Space, const TC
   r.Post();
 }
 
-void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& Space, const TCSProperty& Property,
-                                                 const std::string& TraitName, std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TCSProperty& property,
+                                                 const std::string& traitName, std::int64_t fileId) {
   TActiveRecord& r = FRecords.Property();
   r.Append();
-  S(r, "namespace", Space.NameSpace);
-  SetName(r, Property.Name);
+  S(r, "namespace", space.NameSpace);
+  SetName(r, property.Name);
   B(r, "is_vendor", FIsVendor);
   S(r, "object_type", "T");
-  S(r, "object_name", TraitName);
-  SetPosition(r, FileId, Property);
-  S(r, "type", Property.VarType);
+  S(r, "object_name", traitName);
+  SetPosition(r, fileId, property);
+  S(r, "type", property.VarType);
   // The type fields that a trait's property does not fill hold what a class's would hold
   // without a type, not NULL.
   S(r, "type_namespace", "");
@@ -540,14 +540,14 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& Space, const TC
   B(r, "doc_comment_type_is_scalar", false);
   B(r, "has_description", false);
   S(r, "description", "");
-  S(r, "default", Property.Default);
-  S(r, "access", Property.Access);
-  B(r, "is_static", Property.IsStatic);
-  B(r, "is_readonly", Property.IsReadOnly);
-  B(r, "is_var", Property.IsVar);
-  if (!Property.DocComment.empty()) {
+  S(r, "default", property.Default);
+  S(r, "access", property.Access);
+  B(r, "is_static", property.IsStatic);
+  B(r, "is_readonly", property.IsReadOnly);
+  B(r, "is_var", property.IsVar);
+  if (!property.DocComment.empty()) {
     TDocComment doc;
-    FDocCommentParser.Execute(Property.DocComment, doc);
+    FDocCommentParser.Execute(property.DocComment, doc);
     B(r, "has_description", !doc.Description.empty());
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");

@@ -62,79 +62,79 @@ struct TCodeTotals {
 
 class TCSFileToDatasetConverter {
  public:
-  /// `VendorSubDir`: the project's vendor directories, one per line (CR LF or LF); "\" is
+  /// `vendorSubDir`: the project's vendor directories, one per line (CR LF or LF); "\" is
   /// read as "/", a missing leading "/" is added and blank lines are ignored.
-  /// `UseVendorSubDir`: whether files below them are vendor code.
-  TCSFileToDatasetConverter(TActiveRecordRepository& Records, const std::string& VendorSubDir, bool UseVendorSubDir);
+  /// `useVendorSubDir`: whether files below them are vendor code.
+  TCSFileToDatasetConverter(TActiveRecordRepository& records, const std::string& vendorSubDir, bool useVendorSubDir);
   ~TCSFileToDatasetConverter();
   TCSFileToDatasetConverter(const TCSFileToDatasetConverter&) = delete;
   TCSFileToDatasetConverter& operator=(const TCSFileToDatasetConverter&) = delete;
 
   /// Writes the rows of one file. Errors of the database (EDataBaseError) propagate.
-  void Execute(const TCSFile& CSFile);
+  void Execute(const TCSFile& csFile);
 
   // --- naming and size metrics ---
   /// Naming style of a name: "P" (Pascal case), "L" (lower case), "S" (snake case),
   /// "A" (all capitals) or "U" (undetermined: mixed, no letter, or a "-" in the name).
-  static std::string GetNameCase(std::string_view Name);
+  static std::string GetNameCase(std::string_view name);
   /// Words of a name by its style: "S"/"A" count the "_" separators (a leading "_" and runs
   /// count once), "C"/"P" the runs of capitals; any other style gives 0.
-  static int GetNameWordCount(std::string_view Name, std::string_view NameCase);
+  static int GetNameWordCount(std::string_view name, std::string_view nameCase);
   /// Number of runs of consecutive capitals A to Z.
-  static int GetUpperCaseWordCount(std::string_view Name);
+  static int GetUpperCaseWordCount(std::string_view name);
   /// LogicTokenCount / TokenCount to one decimal, the decimal rounded half to even from the
   /// exact fraction (7/20, held just below 0.35, gives 0.3). 0 when TokenCount is 0.
-  static double GetStructureLogicFactor(std::int64_t TokenCount, std::int64_t LogicTokenCount);
+  static double GetStructureLogicFactor(std::int64_t tokenCount, std::int64_t logicTokenCount);
   /// The text before the last "\" (empty when there is none).
-  static std::string GetNameSpace(std::string_view Text);
+  static std::string GetNameSpace(std::string_view text);
   /// The text after the last "\" (the whole text when there is none).
-  static std::string GetName(std::string_view Text);
-  static bool IsScalar(std::string_view Text);
-  static bool IsAnonymousType(std::string_view Text);
-  static bool IsDebugStatement(std::string_view Text);
+  static std::string GetName(std::string_view text);
+  static bool IsScalar(std::string_view text);
+  static bool IsAnonymousType(std::string_view text);
+  static bool IsDebugStatement(std::string_view text);
   /// The upper-cased name is one of PHP's magic constants (__LINE__, __FILE__ ...).
-  static bool IsMagicConstant(std::string_view Name);
+  static bool IsMagicConstant(std::string_view name);
   /// The lower-cased name is one of PHP's magic methods (__construct, __tostring ...).
-  static bool IsMagicMethod(std::string_view Name);
+  static bool IsMagicMethod(std::string_view name);
   /// A file name without its directory and its extension ("/src/user_list.php" gives
   /// "user_list").
-  static std::string FileBaseName(std::string_view FileName);
+  static std::string FileBaseName(std::string_view fileName);
 
   // --- function level ---
   /// The source text from (FirstLine, FirstChar) to (LastLine, LastChar), both 1-based and
   /// inclusive, the lines joined without line breaks. Positions outside the text are clipped;
   /// a range that ends before it starts gives an empty text.
-  static std::string GetCode(std::string_view Content, std::int64_t FirstLine, std::int64_t FirstChar,
-                             std::int64_t LastLine, std::int64_t LastChar);
+  static std::string GetCode(std::string_view content, std::int64_t firstLine, std::int64_t firstChar,
+                             std::int64_t lastLine, std::int64_t lastChar);
   /// The same with the text's line starts from GetLineStarts, so that many ranges of one
   /// text cost only their own length.
-  static std::string GetCode(std::string_view Content, const std::vector<std::size_t>& LineStarts,
-                             std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
-                             std::int64_t LastChar);
+  static std::string GetCode(std::string_view content, const std::vector<std::size_t>& lineStarts,
+                             std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
+                             std::int64_t lastChar);
   /// Offset of the first character of every line (CR LF, LF and CR end a line); a text
   /// always has a first line, a line break at the end starts an empty last one.
-  static std::vector<std::size_t> GetLineStarts(std::string_view Content);
+  static std::vector<std::size_t> GetLineStarts(std::string_view content);
   /// Sum of Count over the scope's if and loop conditions.
-  static int GetControlFlowStatementConditionCount(const TCSScope& Scope);
+  static int GetControlFlowStatementConditionCount(const TCSScope& scope);
   /// Number of distinct variable names (exact comparison) of the scope.
-  static int GetVarCount(const TCSScope& Scope);
+  static int GetVarCount(const TCSScope& scope);
 
   /// One `comment` row per comment of the list (comments of files and types); the row's
-  /// `function_name` is left empty whatever `FunctionName` says.
-  void SaveCommentList(const TCSObjectList<TCSComment>& Comments, std::int64_t FileId, const std::string& ObjectName,
-                       const std::string& ObjectType, const std::string& FunctionName, int FunctionNr);
-  /// Converts all methods of a type, numbering them on from `FunctionNr` and adding their
-  /// figures to `Totals`. `OwnerWord` is "class", "enum", "trait" or "interface".
-  void HandleFunctionList(std::int64_t FileId, TCodeTotals& Totals, const TCSTypeObject& TypeObject,
-                          const TCSSpace& Space, int& FunctionNr, const std::string& OwnerWord);
+  /// `function_name` is left empty whatever `functionName` says.
+  void SaveCommentList(const TCSObjectList<TCSComment>& comments, std::int64_t fileId, const std::string& objectName,
+                       const std::string& objectType, const std::string& functionName, int functionNr);
+  /// Converts all methods of a type, numbering them on from `functionNr` and adding their
+  /// figures to `totals`. `ownerWord` is "class", "enum", "trait" or "interface".
+  void HandleFunctionList(std::int64_t fileId, TCodeTotals& totals, const TCSTypeObject& typeObject,
+                          const TCSSpace& space, int& functionNr, const std::string& ownerWord);
   /// Converts one function: a `method` row with an owner word, else a `function` row, and
   /// the rows of its arguments and body.
-  void AddFunction(const TCSSpace& Space, const TCSFunction& Function, const std::string& OwnerWord, int FunctionNr,
-                   const std::string& OwnerName, std::int64_t FileId);
+  void AddFunction(const TCSSpace& space, const TCSFunction& function, const std::string& ownerWord, int functionNr,
+                   const std::string& ownerName, std::int64_t fileId);
 
   /// True when the directory (a name relative to the root, starting with "/") lies in vendor
   /// code under the converter's settings.
-  bool IsVendorDir(std::string_view DirName) const;
+  bool IsVendorDir(std::string_view dirName) const;
 
  private:
   struct TVarEntry {
@@ -143,32 +143,32 @@ class TCSFileToDatasetConverter {
     bool IsGlobal = false;
   };
 
-  void ConvertEnum(const TCSSpace& Space, const TCSEnum& Enum, std::int64_t FileId, int& FunctionNr);
-  void ConvertClass(const TCSSpace& Space, const TCSClass& Class, std::int64_t FileId, int& FunctionNr);
-  void ConvertTrait(const TCSSpace& Space, const TCSTrait& Trait, std::int64_t FileId, int& FunctionNr);
-  void ConvertInterface(const TCSSpace& Space, const TCSInterface& Interface, std::int64_t FileId, int& FunctionNr);
-  void AddClassProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& ClassName,
-                        std::int64_t FileId);
-  void AddTraitProperty(const TCSSpace& Space, const TCSProperty& Property, const std::string& TraitName,
-                        std::int64_t FileId);
-  void AddTraitUses(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t FileId, std::int64_t ClassId,
-                    std::int64_t EnumId, std::int64_t TraitId, bool Resolve);
-  void AddImplements(const TCSTypeObject& TypeObject, const TCSSpace& Space, std::int64_t ClassId, std::int64_t EnumId);
+  void ConvertEnum(const TCSSpace& space, const TCSEnum& Enum, std::int64_t fileId, int& functionNr);
+  void ConvertClass(const TCSSpace& space, const TCSClass& Class, std::int64_t fileId, int& functionNr);
+  void ConvertTrait(const TCSSpace& space, const TCSTrait& trait, std::int64_t fileId, int& functionNr);
+  void ConvertInterface(const TCSSpace& space, const TCSInterface& interface, std::int64_t fileId, int& functionNr);
+  void AddClassProperty(const TCSSpace& space, const TCSProperty& property, const std::string& className,
+                        std::int64_t fileId);
+  void AddTraitProperty(const TCSSpace& space, const TCSProperty& property, const std::string& traitName,
+                        std::int64_t fileId);
+  void AddTraitUses(const TCSTypeObject& typeObject, const TCSSpace& space, std::int64_t fileId, std::int64_t classId,
+                    std::int64_t enumId, std::int64_t traitId, bool resolve);
+  void AddImplements(const TCSTypeObject& typeObject, const TCSSpace& space, std::int64_t classId, std::int64_t enumId);
   /// Sets has_description and description from a doc comment (nothing when it is empty).
-  void SetDescription(TActiveRecord& Record, const std::string& DocComment);
-  void SetName(TActiveRecord& Record, const std::string& Name);
+  void SetDescription(TActiveRecord& record, const std::string& docComment);
+  void SetName(TActiveRecord& record, const std::string& name);
 
-  void AddArguments(const TCSSpace& Space, const TCSFunction& Function, const TDocComment& Doc,
-                    TActiveRecord& FunctionRecord, bool IsMethod, const std::string& ObjectType,
-                    const std::string& ObjectName, int FunctionNr, std::int64_t FileId);
-  void AddVars(const TCSScope& Scope, int FunctionNr, std::int64_t FileId);
-  void AddStatements(const TCSSpace& Space, const TCSFunction& Function, const std::string& ObjectType,
-                     const std::string& ObjectName, int FunctionNr, std::int64_t FileId, std::int64_t& Complexity);
-  void AddCalls(const TCSScope& Scope, const std::string& ObjectType, const std::string& ObjectName, int FunctionNr,
-                std::int64_t FileId);
+  void AddArguments(const TCSSpace& space, const TCSFunction& function, const TDocComment& doc,
+                    TActiveRecord& functionRecord, bool isMethod, const std::string& objectType,
+                    const std::string& objectName, int functionNr, std::int64_t fileId);
+  void AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId);
+  void AddStatements(const TCSSpace& space, const TCSFunction& function, const std::string& objectType,
+                     const std::string& objectName, int functionNr, std::int64_t fileId, std::int64_t& complexity);
+  void AddCalls(const TCSScope& scope, const std::string& objectType, const std::string& objectName, int functionNr,
+                std::int64_t fileId);
   /// GetCode over the text of the file being converted (empty outside Execute).
-  std::string FileCode(std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
-                       std::int64_t LastChar) const;
+  std::string FileCode(std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
+                       std::int64_t lastChar) const;
 
   TActiveRecordRepository& FRecords;
   const TCSFile* FCSFile = nullptr;

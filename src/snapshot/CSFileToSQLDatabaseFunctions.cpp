@@ -48,80 +48,80 @@ void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string
 
 }  // namespace
 
-void TCSFileToDatasetConverter::HandleFunctionList(std::int64_t FileId, TCodeTotals& Totals,
-                                                   const TCSTypeObject& TypeObject, const TCSSpace& Space,
-                                                   int& FunctionNr, const std::string& OwnerWord) {
-  for (const TCSFunction& function : TypeObject.FunctionList) {
-    ++FunctionNr;
+void TCSFileToDatasetConverter::HandleFunctionList(std::int64_t fileId, TCodeTotals& totals,
+                                                   const TCSTypeObject& typeObject, const TCSSpace& space,
+                                                   int& functionNr, const std::string& ownerWord) {
+  for (const TCSFunction& function : typeObject.FunctionList) {
+    ++functionNr;
     const TCSScope& scope = function.Scope;
-    Totals.MethodCount += 1;
-    Totals.ArgumentCount += function.ArgumentList.Count();
-    Totals.VarCount += scope.VarList.Count();
-    Totals.LogicTokenCount += scope.TokenCount;
-    Totals.TotalOpenBracketCount += scope.OpenBrackets;
-    Totals.IfCount += scope.IfCount;
-    Totals.ForeachCount += scope.ForeachCount;
-    Totals.WhileCount += scope.WhileCount;
-    Totals.SwitchCount += scope.SwitchCount;
-    Totals.ForCount += scope.ForCount;
-    Totals.ControlFlowStatementConditionCount += GetControlFlowStatementConditionCount(scope);
-    Totals.TokenSurface += scope.TokenSurface;
-    if (function.Access == "public") Totals.PublicMethodCount += 1;
-    if (function.Access == "protected") Totals.ProtectedMethodCount += 1;
-    if (function.Access == "private") Totals.PrivateMethodCount += 1;
-    if (function.IsStatic) Totals.StaticMethodCount += 1;
-    if (scope.MaxOpenBrackets > Totals.MaxNestingDepth) Totals.MaxNestingDepth = scope.MaxOpenBrackets;
-    AddFunction(Space, function, OwnerWord, FunctionNr, TypeObject.Name, FileId);
+    totals.MethodCount += 1;
+    totals.ArgumentCount += function.ArgumentList.Count();
+    totals.VarCount += scope.VarList.Count();
+    totals.LogicTokenCount += scope.TokenCount;
+    totals.TotalOpenBracketCount += scope.OpenBrackets;
+    totals.IfCount += scope.IfCount;
+    totals.ForeachCount += scope.ForeachCount;
+    totals.WhileCount += scope.WhileCount;
+    totals.SwitchCount += scope.SwitchCount;
+    totals.ForCount += scope.ForCount;
+    totals.ControlFlowStatementConditionCount += GetControlFlowStatementConditionCount(scope);
+    totals.TokenSurface += scope.TokenSurface;
+    if (function.Access == "public") totals.PublicMethodCount += 1;
+    if (function.Access == "protected") totals.ProtectedMethodCount += 1;
+    if (function.Access == "private") totals.PrivateMethodCount += 1;
+    if (function.IsStatic) totals.StaticMethodCount += 1;
+    if (scope.MaxOpenBrackets > totals.MaxNestingDepth) totals.MaxNestingDepth = scope.MaxOpenBrackets;
+    AddFunction(space, function, ownerWord, functionNr, typeObject.Name, fileId);
   }
 }
 
-void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunction& Function,
-                                            const std::string& OwnerWord, int FunctionNr, const std::string& OwnerName,
-                                            std::int64_t FileId) {
-  const bool isMethod = !OwnerWord.empty();
-  const std::string objectType = isMethod ? std::string(1, tavik_upper_char(OwnerWord[0])) : "";
-  const std::string& objectName = OwnerName;
-  const TCSScope& scope = Function.Scope;
+void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunction& function,
+                                            const std::string& ownerWord, int functionNr, const std::string& ownerName,
+                                            std::int64_t fileId) {
+  const bool isMethod = !ownerWord.empty();
+  const std::string objectType = isMethod ? std::string(1, tavik_upper_char(ownerWord[0])) : "";
+  const std::string& objectName = ownerName;
+  const TCSScope& scope = function.Scope;
 
   TActiveRecord& r = isMethod ? FRecords.Method() : FRecords.Function();
   r.Append();
   if (isMethod) {
-    B(r, "is_abstract", Function.IsAbstract);
-    B(r, "is_static", Function.IsStatic);
-    B(r, "is_final", Function.IsFinal);
-    B(r, "is_magic", IsMagicMethod(Function.Name));
-    S(r, "access", Function.Access);
-    B(r, "has_access_modifier", Function.HasAccessModifier);
+    B(r, "is_abstract", function.IsAbstract);
+    B(r, "is_static", function.IsStatic);
+    B(r, "is_final", function.IsFinal);
+    B(r, "is_magic", IsMagicMethod(function.Name));
+    S(r, "access", function.Access);
+    B(r, "has_access_modifier", function.HasAccessModifier);
     S(r, "object_type", objectType);
     S(r, "object_name", objectName);
   } else {
-    B(r, "is_anonymous", Function.IsAnonymous);
+    B(r, "is_anonymous", function.IsAnonymous);
   }
-  I(r, "nr", FunctionNr);
-  S(r, "namespace", Space.NameSpace);
+  I(r, "nr", functionNr);
+  S(r, "namespace", space.NameSpace);
   {
-    std::string nameCase = GetNameCase(Function.Name);
-    S(r, "name", Function.Name);
+    std::string nameCase = GetNameCase(function.Name);
+    S(r, "name", function.Name);
     S(r, "name_case", nameCase);
-    I(r, "name_word_count", GetNameWordCount(Function.Name, nameCase));
+    I(r, "name_word_count", GetNameWordCount(function.Name, nameCase));
   }
-  std::string prefix = tavik_lower(std::string_view(Function.Name).substr(0, 3));
+  std::string prefix = tavik_lower(std::string_view(function.Name).substr(0, 3));
   B(r, "is_get", prefix == "get");
   B(r, "is_set", prefix == "set");
   B(r, "is_vendor", FIsVendor);
-  SetPosition(r, FileId, Function);
+  SetPosition(r, fileId, function);
 
-  std::string resultType = Space.GetSoucePathByName(Function.ResultType);
+  std::string resultType = space.GetSoucePathByName(function.ResultType);
   const std::string resultName = GetName(resultType);
   S(r, "result_type_namespace", GetNameSpace(resultType));
   S(r, "result_type", resultName);
-  B(r, "result_type_is_scalar", IsScalar(Function.ResultType));
-  B(r, "is_anonymous_result_type", IsAnonymousType(Function.ResultType));
+  B(r, "result_type_is_scalar", IsScalar(function.ResultType));
+  B(r, "is_anonymous_result_type", IsAnonymousType(function.ResultType));
 
-  I(r, "line_count", Function.LineCount);
-  I(r, "token_count", Function.TokenCount);
+  I(r, "line_count", function.LineCount);
+  I(r, "token_count", function.TokenCount);
   I(r, "logic_token_count", scope.TokenCount);
-  F(r, "structure_logic_factor", GetStructureLogicFactor(Function.TokenCount, scope.TokenCount));
+  F(r, "structure_logic_factor", GetStructureLogicFactor(function.TokenCount, scope.TokenCount));
   I(r, "total_open_brackets", scope.OpenBrackets);
   I(r, "max_open_brackets", scope.MaxOpenBrackets);
   I(r, "bracket_block_count", scope.BracketBlockCount);
@@ -131,7 +131,7 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
   I(r, "while_count", scope.WhileCount);
   I(r, "switch_count", scope.SwitchCount);
   I(r, "for_count", scope.ForCount);
-  I(r, "argument_count", Function.ArgumentList.Count());
+  I(r, "argument_count", function.ArgumentList.Count());
   I(r, "var_count", GetVarCount(scope));
   I(r, "object_create_count", scope.ObjectCreateList.Count());
   I(r, "control_flow_statement_condition_count", GetControlFlowStatementConditionCount(scope));
@@ -145,11 +145,11 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
   B(r, "doc_comment_result_type_is_scalar", false);
 
   TDocComment doc;
-  if (!Function.DocComment.empty()) FDocCommentParser.Execute(Function.DocComment, doc);
+  if (!function.DocComment.empty()) FDocCommentParser.Execute(function.DocComment, doc);
   std::string docResultName;
   std::vector<const TDocCommentTag*> returns = doc.GetTagsByName("return");
   if (returns.size() == 1 && !returns[0]->Values.empty()) {
-    std::string docResult = Space.GetSoucePathByName(returns[0]->Values[0]);
+    std::string docResult = space.GetSoucePathByName(returns[0]->Values[0]);
     docResultName = GetName(docResult);
     S(r, "doc_comment_result_type_namespace", GetNameSpace(docResult));
     S(r, "doc_comment_result_type", docResultName);
@@ -163,10 +163,10 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
   for (const TDocCommentTag* tag : doc.GetTagsByName("param")) {
     if (tag->Values.size() < 2) continue;
     p.Append();
-    SetOwner(p, objectType, objectName, FunctionNr);
-    S(p, "namespace", Space.NameSpace);
-    S(p, "function_name", Function.Name);
-    SetPosition(p, FileId, Function);
+    SetOwner(p, objectType, objectName, functionNr);
+    S(p, "namespace", space.NameSpace);
+    S(p, "function_name", function.Name);
+    SetPosition(p, fileId, function);
     S(p, "type", tag->Values[0]);
     S(p, "name", tag->Values[1]);
     B(p, "is_vendor", FIsVendor);
@@ -180,31 +180,31 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& Space, const TCSFunc
   S(r, "description", doc.Description);
   r.Post();
 
-  AddArguments(Space, Function, doc, r, isMethod, objectType, objectName, FunctionNr, FileId);
-  AddVars(scope, FunctionNr, FileId);
+  AddArguments(space, function, doc, r, isMethod, objectType, objectName, functionNr, fileId);
+  AddVars(scope, functionNr, fileId);
   std::int64_t complexity = 0;
-  AddStatements(Space, Function, objectType, objectName, FunctionNr, FileId, complexity);
+  AddStatements(space, function, objectType, objectName, functionNr, fileId, complexity);
 
   r.Edit();
   I(r, "complexity", complexity);
   r.Post();
 }
 
-void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFunction& Function, const TDocComment& Doc,
-                                             TActiveRecord& FunctionRecord, bool IsMethod,
-                                             const std::string& ObjectType, const std::string& ObjectName,
-                                             int FunctionNr, std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFunction& function, const TDocComment& doc,
+                                             TActiveRecord& functionRecord, bool isMethod,
+                                             const std::string& objectType, const std::string& objectName,
+                                             int functionNr, std::int64_t fileId) {
   bool hasAnonymousTypeArgument = false;
-  std::vector<const TDocCommentTag*> params = Doc.GetTagsByName("param");
+  std::vector<const TDocCommentTag*> params = doc.GetTagsByName("param");
   TActiveRecord& a = FRecords.Argument();
-  for (const TCSArgument& argument : Function.ArgumentList) {
+  for (const TCSArgument& argument : function.ArgumentList) {
     a.Append();
     S(a, "doc_comment_type", "");
     std::string docTypeName;
     bool docTypeIsScalar = false;
     for (const TDocCommentTag* tag : params) {
       if (tag->Values.size() < 2 || tag->Values[1] != argument.Name) continue;
-      std::string docType = Space.GetSoucePathByName(tag->Values[0]);
+      std::string docType = space.GetSoucePathByName(tag->Values[0]);
       docTypeName = GetName(docType);
       docTypeIsScalar = IsScalar(docTypeName);
       S(a, "doc_comment_type_namespace", GetNameSpace(docType));
@@ -212,9 +212,9 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFun
       B(a, "doc_comment_type_is_scalar", docTypeIsScalar);
       break;
     }
-    S(a, "namespace", Space.NameSpace);
-    SetOwner(a, ObjectType, ObjectName, FunctionNr);
-    S(a, "function_name", Function.Name);
+    S(a, "namespace", space.NameSpace);
+    SetOwner(a, objectType, objectName, functionNr);
+    S(a, "function_name", function.Name);
     {
       std::string nameCase = GetNameCase(argument.Name);
       S(a, "name", argument.Name);
@@ -222,16 +222,16 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFun
       I(a, "name_word_count", GetNameWordCount(argument.Name, nameCase));
     }
     B(a, "is_vendor", FIsVendor);
-    SetPosition(a, FileId, argument);
+    SetPosition(a, fileId, argument);
 
-    std::string type = Space.GetSoucePathByName(argument.VarType);
+    std::string type = space.GetSoucePathByName(argument.VarType);
     std::string typeName = GetName(type);
     bool typeIsScalar = IsScalar(typeName);
     S(a, "type_namespace", GetNameSpace(type));
     S(a, "type", typeName);
     B(a, "type_is_scalar", typeIsScalar);
     B(a, "is_scalar", typeIsScalar || docTypeIsScalar);
-    std::string defaultType = Space.GetSoucePathByName(argument.DefaultType);
+    std::string defaultType = space.GetSoucePathByName(argument.DefaultType);
     S(a, "default_type_namespace", GetNameSpace(defaultType));
     S(a, "default_type", GetName(defaultType));
     B(a, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(typeName));
@@ -242,16 +242,16 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFun
     B(a, "is_anonymous_type", anonymous);
     if (anonymous && !hasAnonymousTypeArgument) {
       hasAnonymousTypeArgument = true;
-      FunctionRecord.Edit();
-      B(FunctionRecord, "has_anonymous_type_argument", true);
-      FunctionRecord.Post();
+      functionRecord.Edit();
+      B(functionRecord, "has_anonymous_type_argument", true);
+      functionRecord.Post();
     }
     a.Post();
 
-    if (IsMethod && argument.IsPromotedProperty) {
+    if (isMethod && argument.IsPromotedProperty) {
       TActiveRecord& pr = FRecords.Property();
       pr.Append();
-      S(pr, "namespace", Space.NameSpace);
+      S(pr, "namespace", space.NameSpace);
       {
         std::string nameCase = GetNameCase(argument.Name);
         S(pr, "name", argument.Name);
@@ -260,9 +260,9 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFun
       }
       B(pr, "is_vendor", FIsVendor);
       B(pr, "is_var", false);
-      S(pr, "object_type", ObjectType);
-      S(pr, "object_name", ObjectName);
-      SetPosition(pr, FileId, argument);
+      S(pr, "object_type", objectType);
+      S(pr, "object_name", objectName);
+      SetPosition(pr, fileId, argument);
       S(pr, "type", argument.VarType);
       S(pr, "default", argument.Default);
       S(pr, "access", argument.PropertyAccess);
@@ -275,10 +275,10 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& Space, const TCSFun
   }
 }
 
-void TCSFileToDatasetConverter::AddVars(const TCSScope& Scope, int FunctionNr, std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId) {
   TActiveRecord& v = FRecords.Var();
   TActiveRecord& u = FRecords.VarUsage();
-  for (const TCSVar& item : Scope.VarList) {
+  for (const TCSVar& item : scope.VarList) {
     std::string name = item.Name;
     if (tavik_lower(name) == "$this") continue;
     std::size_t bracket = name.find('[', 1);
@@ -316,18 +316,18 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& Scope, int FunctionNr, s
     S(u, "name_case", nameCase);
     I(u, "name_word_count", wordCount);
     B(u, "is_vendor", FIsVendor);
-    I(u, "function_nr", FunctionNr);
-    SetPosition(u, FileId, item);
+    I(u, "function_nr", functionNr);
+    SetPosition(u, fileId, item);
     B(u, "is_global", found->second.IsGlobal);
     I(u, "array_dimensions", item.ArrayDimension);
     u.Post();
   }
 }
 
-void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFunction& Function,
-                                              const std::string& ObjectType, const std::string& ObjectName,
-                                              int FunctionNr, std::int64_t FileId, std::int64_t& Complexity) {
-  const TCSScope& scope = Function.Scope;
+void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFunction& function,
+                                              const std::string& objectType, const std::string& objectName,
+                                              int functionNr, std::int64_t fileId, std::int64_t& complexity) {
+  const TCSScope& scope = function.Scope;
   auto code = [this](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
     return FileCode(item.LineNr, item.CharNr, lastLine, lastChar);
   };
@@ -336,9 +336,9 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
   for (const TCSTernaryOperator& item : scope.TernaryOperatorList) {
     t.Append();
     B(t, "is_vendor", FIsVendor);
-    I(t, "function_nr", FunctionNr);
+    I(t, "function_nr", functionNr);
     S(t, "code", Cut(item.Code_));
-    SetPosition(t, FileId, item);
+    SetPosition(t, fileId, item);
     t.Post();
   }
 
@@ -349,9 +349,9 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     S(s, "value", item.Value);
     S(s, "type", item.Type_);
     B(s, "is_multi_line", item.Type_ != "heredoc" && item.Type_ != "nowdoc" && HasLineBreak(item.Value));
-    SetPosition(s, FileId, item);
-    SetOwner(s, ObjectType, ObjectName, FunctionNr);
-    S(s, "function_name", Function.Name);
+    SetPosition(s, fileId, item);
+    SetOwner(s, objectType, objectName, functionNr);
+    S(s, "function_name", function.Name);
     I(s, "length", static_cast<std::int64_t>(item.Value.size()));
     s.Post();
   }
@@ -361,12 +361,12 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
   for (const TCSComment& item : scope.CommentList) {
     c.Append();
     B(c, "is_vendor", FIsVendor);
-    I(c, "function_nr", FunctionNr);
+    I(c, "function_nr", functionNr);
     S(c, "value", item.Value);
     I(c, "length", static_cast<std::int64_t>(item.Value.size()));
-    SetPosition(c, FileId, item);
-    SetOwner(c, ObjectType, ObjectName, FunctionNr);
-    S(c, "function_name", Function.Name);
+    SetPosition(c, fileId, item);
+    SetOwner(c, objectType, objectName, functionNr);
+    S(c, "function_name", function.Name);
     c.Post();
   }
 
@@ -375,12 +375,12 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     std::string className = GetName(item.Name);
     o.Append();
     B(o, "is_vendor", FIsVendor);
-    SetOwner(o, ObjectType, ObjectName, FunctionNr);
+    SetOwner(o, objectType, objectName, functionNr);
     S(o, "create_object_namespace", GetNameSpace(item.Name));
     S(o, "create_object_class_name", className);
-    SetPosition(o, FileId, item);
-    S(o, "namespace", Space.NameSpace);
-    S(o, "function_name", Function.Name);
+    SetPosition(o, fileId, item);
+    S(o, "namespace", space.NameSpace);
+    S(o, "function_name", function.Name);
     S(o, "var_name", item.VarName);
     B(o, "is_var", !className.empty() && className[0] == '$');
     B(o, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(className));
@@ -393,7 +393,7 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
   for (const TCSIfCondition& item : scope.IfConditionList) {
     ic.Append();
     B(ic, "is_vendor", FIsVendor);
-    SetOwner(ic, ObjectType, ObjectName, FunctionNr);
+    SetOwner(ic, objectType, objectName, functionNr);
     S(ic, "code", code(item, item.LastLineNr, item.LastCharNr));
     I(ic, "count", item.Count);
     B(ic, "has_assign", item.HasAssign);
@@ -401,19 +401,19 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     B(ic, "has_string_expression", item.HasStringExpression);
     B(ic, "has_brackets", item.HasBrackets);
     I(ic, "complexity", item.Complexity);
-    SetPosition(ic, FileId, item);
-    S(ic, "function_name", Function.Name);
+    SetPosition(ic, fileId, item);
+    S(ic, "function_name", function.Name);
     ic.Post();
-    Complexity += item.Complexity;
+    complexity += item.Complexity;
   }
 
   TActiveRecord& rs = FRecords.ReturnStatement();
-  for (const TCSReturnStatement& item : Function.ReturnStatementList) {
+  for (const TCSReturnStatement& item : function.ReturnStatementList) {
     std::string text = code(item, item.LastLineNr, item.LastCharNr);
     if (text.empty()) continue;
     rs.Append();
     B(rs, "is_vendor", FIsVendor);
-    SetOwner(rs, ObjectType, ObjectName, FunctionNr);
+    SetOwner(rs, objectType, objectName, functionNr);
     S(rs, "code", Cut(text));
     S(rs, "var_name", item.Name);
     B(rs, "has_assign", item.HasAssign);
@@ -423,22 +423,22 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     B(rs, "has_anonymous_function", item.HasAnonymousFunction);
     B(rs, "has_function_call", item.HasFunctionCall);
     B(rs, "has_method_call", item.HasMethodCall);
-    SetPosition(rs, FileId, item);
+    SetPosition(rs, fileId, item);
     S(rs, "return_type", item.ReturnType);
-    S(rs, "function_name", Function.Name);
+    S(rs, "function_name", function.Name);
     rs.Post();
   }
 
-  AddCalls(scope, ObjectType, ObjectName, FunctionNr, FileId);
+  AddCalls(scope, objectType, objectName, functionNr, fileId);
 
   TActiveRecord& e = FRecords.ErrorHandling();
   for (const TCSErrorHandling& item : scope.ErrorHandlingList) {
     e.Append();
     B(e, "is_vendor", FIsVendor);
-    SetOwner(e, ObjectType, ObjectName, FunctionNr);
+    SetOwner(e, objectType, objectName, functionNr);
     S(e, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
-    SetPosition(e, FileId, item);
-    S(e, "function_name", Function.Name);
+    SetPosition(e, fileId, item);
+    S(e, "function_name", function.Name);
     S(e, "error_handling_type", item.Name);
     e.Post();
   }
@@ -448,7 +448,7 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     l.Append();
     S(l, "loop_type", item.Name);
     B(l, "is_vendor", FIsVendor);
-    SetOwner(l, ObjectType, ObjectName, FunctionNr);
+    SetOwner(l, objectType, objectName, functionNr);
     S(l, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
     I(l, "count", item.Count);
     B(l, "has_assign", item.HasAssign);
@@ -456,25 +456,25 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& Space, const TCSFu
     B(l, "has_string_expression", item.HasStringExpression);
     B(l, "has_brackets", item.HasBrackets);
     I(l, "complexity", item.Complexity);
-    SetPosition(l, FileId, item);
-    S(l, "function_name", Function.Name);
+    SetPosition(l, fileId, item);
+    S(l, "function_name", function.Name);
     l.Post();
-    Complexity += item.Complexity;
+    complexity += item.Complexity;
   }
 }
 
-void TCSFileToDatasetConverter::AddCalls(const TCSScope& Scope, const std::string& ObjectType,
-                                         const std::string& ObjectName, int FunctionNr, std::int64_t FileId) {
+void TCSFileToDatasetConverter::AddCalls(const TCSScope& scope, const std::string& objectType,
+                                         const std::string& objectName, int functionNr, std::int64_t fileId) {
   TActiveRecord& m = FRecords.MethodCall();
   TActiveRecord& f = FRecords.FunctionCall();
-  for (const TCSFunctionCall& item : Scope.FunctionCallList) {
+  for (const TCSFunctionCall& item : scope.FunctionCallList) {
     std::string lineContent = Cut(FileCode(item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr));
     TActiveRecord& r = item.IsMethod ? m : f;
     r.Append();
     B(r, "is_vendor", FIsVendor);
-    SetOwner(r, ObjectType, ObjectName, FunctionNr);
+    SetOwner(r, objectType, objectName, functionNr);
     S(r, "line_content", lineContent);
-    SetPosition(r, FileId, item);
+    SetPosition(r, fileId, item);
     S(r, "function_name", item.Name);
     B(r, "has_anonymous_function", item.HasAnonymousFunction);
     if (item.IsMethod) {

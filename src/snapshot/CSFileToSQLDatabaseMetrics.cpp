@@ -45,10 +45,10 @@ void TCodeTotals::Add(const TCodeTotals& other) {
   RelatedDependencyCount += other.RelatedDependencyCount;
 }
 
-std::string TCSFileToDatasetConverter::GetNameCase(std::string_view Name) {
+std::string TCSFileToDatasetConverter::GetNameCase(std::string_view name) {
   bool hasUpper = false, hasLower = false, hasUnderscore = false, firstUpper = false;
   bool hadLetter = false;
-  for (char c : Name) {
+  for (char c : name) {
     if (IsUpperLetter(c)) {
       hasUpper = true;
       if (!hadLetter) firstUpper = true;
@@ -70,10 +70,10 @@ std::string TCSFileToDatasetConverter::GetNameCase(std::string_view Name) {
   return "U";
 }
 
-int TCSFileToDatasetConverter::GetUpperCaseWordCount(std::string_view Name) {
+int TCSFileToDatasetConverter::GetUpperCaseWordCount(std::string_view name) {
   int count = 0;
   bool inRun = false;
-  for (char c : Name) {
+  for (char c : name) {
     bool upper = IsUpperLetter(c);
     if (upper && !inRun) ++count;
     inRun = upper;
@@ -81,20 +81,20 @@ int TCSFileToDatasetConverter::GetUpperCaseWordCount(std::string_view Name) {
   return count;
 }
 
-int TCSFileToDatasetConverter::GetNameWordCount(std::string_view Name, std::string_view NameCase) {
-  if (NameCase == "S" || NameCase == "A") {
+int TCSFileToDatasetConverter::GetNameWordCount(std::string_view name, std::string_view nameCase) {
+  if (nameCase == "S" || nameCase == "A") {
     int count = 1;
-    for (std::size_t i = 1; i < Name.size(); ++i)
-      if (Name[i] == '_' && Name[i - 1] != '_') ++count;
+    for (std::size_t i = 1; i < name.size(); ++i)
+      if (name[i] == '_' && name[i - 1] != '_') ++count;
     return count;
   }
-  if (NameCase == "C" || NameCase == "P") return GetUpperCaseWordCount(Name);
+  if (nameCase == "C" || nameCase == "P") return GetUpperCaseWordCount(name);
   return 0;
 }
 
-double TCSFileToDatasetConverter::GetStructureLogicFactor(std::int64_t TokenCount, std::int64_t LogicTokenCount) {
-  if (TokenCount == 0) return 0;
-  double q = static_cast<double>(LogicTokenCount) / static_cast<double>(TokenCount);
+double TCSFileToDatasetConverter::GetStructureLogicFactor(std::int64_t tokenCount, std::int64_t logicTokenCount) {
+  if (tokenCount == 0) return 0;
+  double q = static_cast<double>(logicTokenCount) / static_cast<double>(tokenCount);
   double whole = std::trunc(q);
   double frac = q - whole;  // exact for a double
   // frac * 10 as an exact sum p + err (fma gives the rounding error of the product), so that
@@ -112,104 +112,104 @@ double TCSFileToDatasetConverter::GetStructureLogicFactor(std::int64_t TokenCoun
   return whole + r / 10;
 }
 
-std::string TCSFileToDatasetConverter::GetNameSpace(std::string_view Text) {
-  std::size_t pos = Text.rfind('\\');
-  return pos == std::string_view::npos ? std::string() : std::string(Text.substr(0, pos));
+std::string TCSFileToDatasetConverter::GetNameSpace(std::string_view text) {
+  std::size_t pos = text.rfind('\\');
+  return pos == std::string_view::npos ? std::string() : std::string(text.substr(0, pos));
 }
 
-std::string TCSFileToDatasetConverter::GetName(std::string_view Text) {
-  std::size_t pos = Text.rfind('\\');
-  return pos == std::string_view::npos ? std::string(Text) : std::string(Text.substr(pos + 1));
+std::string TCSFileToDatasetConverter::GetName(std::string_view text) {
+  std::size_t pos = text.rfind('\\');
+  return pos == std::string_view::npos ? std::string(text) : std::string(text.substr(pos + 1));
 }
 
-bool TCSFileToDatasetConverter::IsScalar(std::string_view Text) {
-  return InList(tavik_lower(Text), {"string", "bool", "boolean", "int", "integer", "float", "array"});
+bool TCSFileToDatasetConverter::IsScalar(std::string_view text) {
+  return InList(tavik_lower(text), {"string", "bool", "boolean", "int", "integer", "float", "array"});
 }
 
-bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view Text) {
-  return InList(tavik_lower(Text), {"array", "object", "mixed", "iterable"});
+bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view text) {
+  return InList(tavik_lower(text), {"array", "object", "mixed", "iterable"});
 }
 
-bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view Text) {
-  return InList(tavik_lower(Text), {"var_dump", "print_r", "debug_zval_dump", "var_export"});
+bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view text) {
+  return InList(tavik_lower(text), {"var_dump", "print_r", "debug_zval_dump", "var_export"});
 }
 
-bool TCSFileToDatasetConverter::IsMagicConstant(std::string_view Name) {
-  return InList(tavik_upper(Name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
+bool TCSFileToDatasetConverter::IsMagicConstant(std::string_view name) {
+  return InList(tavik_upper(name), {"__LINE__", "__FILE__", "__DIR__", "__FUNCTION__", "__CLASS__", "__TRAIT__",
                                     "__METHOD__", "__NAMESPACE__"});
 }
 
-bool TCSFileToDatasetConverter::IsMagicMethod(std::string_view Name) {
-  return InList(tavik_lower(Name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set", "__isset",
+bool TCSFileToDatasetConverter::IsMagicMethod(std::string_view name) {
+  return InList(tavik_lower(name), {"__construct", "__destruct", "__call", "__callstatic", "__get", "__set", "__isset",
                                     "__unset", "__sleep", "__wakeup", "__serialize", "__unserialize", "__tostring",
                                     "__invoke", "__set_state", "__clone", "__debuginfo"});
 }
 
-std::string TCSFileToDatasetConverter::FileBaseName(std::string_view FileName) {
-  std::size_t slash = FileName.find_last_of("/\\");
-  std::string_view base = slash == std::string_view::npos ? FileName : FileName.substr(slash + 1);
+std::string TCSFileToDatasetConverter::FileBaseName(std::string_view fileName) {
+  std::size_t slash = fileName.find_last_of("/\\");
+  std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
   std::size_t dot = base.rfind('.');
   if (dot != std::string_view::npos) base = base.substr(0, dot);
   return std::string(base);
 }
 
-std::vector<std::size_t> TCSFileToDatasetConverter::GetLineStarts(std::string_view Content) {
+std::vector<std::size_t> TCSFileToDatasetConverter::GetLineStarts(std::string_view content) {
   std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < Content.size(); ++i) {
-    if (Content[i] == '\r') {
-      if (i + 1 < Content.size() && Content[i + 1] == '\n') ++i;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\r') {
+      if (i + 1 < content.size() && content[i + 1] == '\n') ++i;
       starts.push_back(i + 1);
-    } else if (Content[i] == '\n') {
+    } else if (content[i] == '\n') {
       starts.push_back(i + 1);
     }
   }
   return starts;
 }
 
-std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, std::int64_t FirstLine, std::int64_t FirstChar,
-                                               std::int64_t LastLine, std::int64_t LastChar) {
-  return GetCode(Content, GetLineStarts(Content), FirstLine, FirstChar, LastLine, LastChar);
+std::string TCSFileToDatasetConverter::GetCode(std::string_view content, std::int64_t firstLine, std::int64_t firstChar,
+                                               std::int64_t lastLine, std::int64_t lastChar) {
+  return GetCode(content, GetLineStarts(content), firstLine, firstChar, lastLine, lastChar);
 }
 
-std::string TCSFileToDatasetConverter::GetCode(std::string_view Content, const std::vector<std::size_t>& LineStarts,
-                                               std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
-                                               std::int64_t LastChar) {
-  if (FirstLine < 1) FirstLine = 1;
-  if (FirstChar < 1) FirstChar = 1;
-  if (LastLine < FirstLine) return {};
-  if (LastLine == FirstLine && LastChar < FirstChar) return {};
-  const auto lineCount = static_cast<std::int64_t>(LineStarts.size());
+std::string TCSFileToDatasetConverter::GetCode(std::string_view content, const std::vector<std::size_t>& lineStarts,
+                                               std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
+                                               std::int64_t lastChar) {
+  if (firstLine < 1) firstLine = 1;
+  if (firstChar < 1) firstChar = 1;
+  if (lastLine < firstLine) return {};
+  if (lastLine == firstLine && lastChar < firstChar) return {};
+  const auto lineCount = static_cast<std::int64_t>(lineStarts.size());
   std::string result;
-  for (std::int64_t lineNr = FirstLine; lineNr <= LastLine && lineNr <= lineCount; ++lineNr) {
-    std::size_t pos = std::min(LineStarts[static_cast<std::size_t>(lineNr - 1)], Content.size());
-    std::size_t end = Content.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = Content.size();
-    std::string_view line = Content.substr(pos, end - pos);
-    std::int64_t from = lineNr == FirstLine ? FirstChar : 1;
+  for (std::int64_t lineNr = firstLine; lineNr <= lastLine && lineNr <= lineCount; ++lineNr) {
+    std::size_t pos = std::min(lineStarts[static_cast<std::size_t>(lineNr - 1)], content.size());
+    std::size_t end = content.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(pos, end - pos);
+    std::int64_t from = lineNr == firstLine ? firstChar : 1;
     std::int64_t to =
-        lineNr == LastLine ? std::min<std::int64_t>(LastChar, line.size()) : static_cast<std::int64_t>(line.size());
+        lineNr == lastLine ? std::min<std::int64_t>(lastChar, line.size()) : static_cast<std::int64_t>(line.size());
     if (from <= to)
       result.append(line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
   }
   return result;
 }
 
-std::string TCSFileToDatasetConverter::FileCode(std::int64_t FirstLine, std::int64_t FirstChar, std::int64_t LastLine,
-                                                std::int64_t LastChar) const {
+std::string TCSFileToDatasetConverter::FileCode(std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
+                                                std::int64_t lastChar) const {
   if (FCSFile == nullptr) return {};
-  return GetCode(FCSFile->Content, FLineStarts, FirstLine, FirstChar, LastLine, LastChar);
+  return GetCode(FCSFile->Content, FLineStarts, firstLine, firstChar, lastLine, lastChar);
 }
 
-int TCSFileToDatasetConverter::GetControlFlowStatementConditionCount(const TCSScope& Scope) {
+int TCSFileToDatasetConverter::GetControlFlowStatementConditionCount(const TCSScope& scope) {
   int count = 0;
-  for (const TCSIfCondition& item : Scope.IfConditionList) count += item.Count;
-  for (const TCSLoopCondition& item : Scope.LoopConditionList) count += item.Count;
+  for (const TCSIfCondition& item : scope.IfConditionList) count += item.Count;
+  for (const TCSLoopCondition& item : scope.LoopConditionList) count += item.Count;
   return count;
 }
 
-int TCSFileToDatasetConverter::GetVarCount(const TCSScope& Scope) {
+int TCSFileToDatasetConverter::GetVarCount(const TCSScope& scope) {
   std::set<std::string_view> names;
-  for (const TCSVar& item : Scope.VarList) names.insert(item.Name);
+  for (const TCSVar& item : scope.VarList) names.insert(item.Name);
   return static_cast<int>(names.size());
 }
 

@@ -65,36 +65,36 @@ const std::map<std::string, TSizes, std::less<>>& AllSizes() {
 
 }  // namespace
 
-std::size_t ColumnTextSize(std::string_view Table, std::string_view Column) {
+std::size_t ColumnTextSize(std::string_view table, std::string_view column) {
   const auto& all = AllSizes();
-  const auto tableSizes = all.find(Table);
+  const auto tableSizes = all.find(table);
   if (tableSizes == all.end()) return 0;
-  const auto columnSize = tableSizes->second.find(Column);
+  const auto columnSize = tableSizes->second.find(column);
   return columnSize == tableSizes->second.end() ? 0 : columnSize->second;
 }
 
-std::string CutToChars(std::string Utf8, std::size_t Chars) {
-  if (Utf8.size() <= Chars) return Utf8;  // a character is at least one byte
+std::string CutToChars(std::string utf8, std::size_t chars) {
+  if (utf8.size() <= chars) return utf8;  // a character is at least one byte
   std::size_t count = 0;
-  for (std::size_t i = 0; i < Utf8.size(); ++i) {
-    if ((static_cast<unsigned char>(Utf8[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (count == Chars) {
-      Utf8.resize(i);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (count == chars) {
+      utf8.resize(i);
       break;
     }
     ++count;
   }
-  return Utf8;
+  return utf8;
 }
 
-std::int64_t IntegerForColumn(std::string_view Column, std::int64_t Value) {
-  if (Column == "id") return std::clamp<std::int64_t>(Value, 0, 4294967295LL);
-  return std::clamp<std::int64_t>(Value, -2147483648LL, 2147483647LL);
+std::int64_t IntegerForColumn(std::string_view column, std::int64_t value) {
+  if (column == "id") return std::clamp<std::int64_t>(value, 0, 4294967295LL);
+  return std::clamp<std::int64_t>(value, -2147483648LL, 2147483647LL);
 }
 
-double FloatForColumn(double Value) {
+double FloatForColumn(double value) {
   constexpr double kLimit = 999999999.99;
-  return std::clamp(Value, -kLimit, kLimit);
+  return std::clamp(value, -kLimit, kLimit);
 }
 
 }  // namespace vintrel

@@ -13,16 +13,16 @@ namespace vintrel {
 
 /// Characters a varchar column of a snapshot table holds; 0 for a column without such a
 /// limit (longtext, numbers) and for unknown tables or columns.
-std::size_t ColumnTextSize(std::string_view Table, std::string_view Column);
+std::size_t ColumnTextSize(std::string_view table, std::string_view column);
 
-/// `Utf8` (valid UTF-8) cut to at most `Chars` characters, never inside a character.
-std::string CutToChars(std::string Utf8, std::size_t Chars);
+/// `utf8` (valid UTF-8) cut to at most `chars` characters, never inside a character.
+std::string CutToChars(std::string utf8, std::size_t chars);
 
 /// A number of a record writer brought into its column's range: `id` int(11) unsigned, every
 /// other integer column int(11). Metrics of hostile files may exceed it; strict mode would
 /// otherwise fail the row.
-std::int64_t IntegerForColumn(std::string_view Column, std::int64_t Value);
+std::int64_t IntegerForColumn(std::string_view column, std::int64_t value);
 /// The same for float(11,2) columns: at most 999999999.99 either way.
-double FloatForColumn(double Value);
+double FloatForColumn(double value);
 
 }  // namespace vintrel

@@ -11,22 +11,22 @@ namespace {
 constexpr unsigned kConnectTimeoutSeconds = 10;
 
 struct TCloseConnection {
-  void operator()(MYSQL* Connection) const { mysql_close(Connection); }
+  void operator()(MYSQL* connection) const { mysql_close(connection); }
 };
 struct TFreeResult {
-  void operator()(MYSQL_RES* Result) const { mysql_free_result(Result); }
+  void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
 };
 
-[[noreturn]] void RaiseFrom(MYSQL* Connection) {
-  std::string message = mysql_error(Connection);
-  if (message.empty()) message = "MySQL error " + std::to_string(mysql_errno(Connection));
+[[noreturn]] void RaiseFrom(MYSQL* connection) {
+  std::string message = mysql_error(connection);
+  if (message.empty()) message = "MySQL error " + std::to_string(mysql_errno(connection));
   throw EDataBaseError(message);
 }
 
 }  // namespace
 
-std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const std::string& Sql,
-                                          const TQueryRowHandler& OnRow) {
+std::vector<std::string> QueryWithColumns(const TDataBaseConfig& config, const std::string& sql,
+                                          const TQueryRowHandler& onRow) {
   std::unique_ptr<MYSQL, TCloseConnection> connection(mysql_init(nullptr));
   if (!connection) throw EDataBaseError("Out of memory for a MySQL connection");
   MYSQL* m = connection.get();
@@ -35,18 +35,18 @@ std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const s
   mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   // The same way to the server as the application's connection: the socket without a host,
   // TCP with one; no option files.
-  const bool useSocket = Config.Host.empty();
+  const bool useSocket = config.Host.empty();
   unsigned protocol = useSocket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
   mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
-  const unsigned port = Config.Port > 0 && Config.Port < 65536 ? static_cast<unsigned>(Config.Port) : 0;
+  const unsigned port = config.Port > 0 && config.Port < 65536 ? static_cast<unsigned>(config.Port) : 0;
   // The database is selected by the protocol's own command: its name never becomes SQL text.
-  const char* database = Config.DataBaseName.empty() ? nullptr : Config.DataBaseName.c_str();
-  if (!mysql_real_connect(m, useSocket ? nullptr : Config.Host.c_str(), Config.UserName.c_str(),
-                          Config.Password.c_str(), database, port,
-                          useSocket && !Config.Socket.empty() ? Config.Socket.c_str() : nullptr, 0))
+  const char* database = config.DataBaseName.empty() ? nullptr : config.DataBaseName.c_str();
+  if (!mysql_real_connect(m, useSocket ? nullptr : config.Host.c_str(), config.UserName.c_str(),
+                          config.Password.c_str(), database, port,
+                          useSocket && !config.Socket.empty() ? config.Socket.c_str() : nullptr, 0))
     RaiseFrom(m);
 
-  if (mysql_real_query(m, Sql.data(), Sql.size()) != 0) RaiseFrom(m);
+  if (mysql_real_query(m, sql.data(), sql.size()) != 0) RaiseFrom(m);
   std::vector<std::string> columns;
   // Rows are read one by one as they arrive; freeing the result drains the rest on an early end.
   std::unique_ptr<MYSQL_RES, TFreeResult> set(mysql_use_result(m));
@@ -69,7 +69,7 @@ std::vector<std::string> QueryWithColumns(const TDataBaseConfig& Config, const s
       else
         row.Values[i].clear();
     }
-    OnRow(columns, row);
+    onRow(columns, row);
   }
   if (mysql_errno(m) != 0) RaiseFrom(m);
   return columns;

@@ -25,32 +25,32 @@ namespace {
 constexpr const char* kFileTooLarge = "File larger then 500kB";
 constexpr const char* kPathTooLong = "Path longer than 255 characters";
 
-std::string NotRegularMessage(mode_t Mode) {
-  const char* kind = S_ISFIFO(Mode)   ? "a FIFO"
-                     : S_ISSOCK(Mode) ? "a socket"
-                     : S_ISCHR(Mode)  ? "a character device"
-                     : S_ISBLK(Mode)  ? "a block device"
-                     : S_ISDIR(Mode)  ? "a directory"
+std::string NotRegularMessage(mode_t mode) {
+  const char* kind = S_ISFIFO(mode)   ? "a FIFO"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISDIR(mode)  ? "a directory"
                                       : "not a regular file";
   return std::string("Not read: the file is ") + kind;
 }
 
 /// Characters of a valid UTF-8 text.
-std::size_t Utf8Length(std::string_view Text) {
+std::size_t Utf8Length(std::string_view text) {
   std::size_t count = 0;
-  for (char c : Text)
+  for (char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
   return count;
 }
 
 }  // namespace
 
-TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes, std::string ProjectDir,
-                                     const std::string& VendorDirs, bool UseVendorSubDir)
-    : FRecords(Records),
-      FNodes(Nodes),
-      FProjectDir(std::move(ProjectDir)),
-      FConverter(std::make_unique<TCSFileToDatasetConverter>(Records, VendorDirs, UseVendorSubDir)) {
+TFileListImporter::TFileListImporter(TActiveRecordRepository& records, TFileNodeStorage& nodes, std::string projectDir,
+                                     const std::string& vendorDirs, bool useVendorSubDir)
+    : FRecords(records),
+      FNodes(nodes),
+      FProjectDir(std::move(projectDir)),
+      FConverter(std::make_unique<TCSFileToDatasetConverter>(records, vendorDirs, useVendorSubDir)) {
   for (char& c : FProjectDir)
     if (c == '\\') c = '/';
   while (FProjectDir.size() > 1 && FProjectDir.back() == '/') FProjectDir.pop_back();
@@ -58,8 +58,8 @@ TFileListImporter::TFileListImporter(TActiveRecordRepository& Records, TFileNode
 
 TFileListImporter::~TFileListImporter() = default;
 
-std::string TFileListImporter::RelativeName(std::string_view Path) const {
-  std::string name(Path);
+std::string TFileListImporter::RelativeName(std::string_view path) const {
+  std::string name(path);
   for (char& c : name)
     if (c == '\\') c = '/';
   if (name.compare(0, FProjectDir.size(), FProjectDir) == 0) name.erase(0, FProjectDir.size());
@@ -67,42 +67,42 @@ std::string TFileListImporter::RelativeName(std::string_view Path) const {
   return name;
 }
 
-int TFileListImporter::DirLevel(std::string_view RelativeName) {
+int TFileListImporter::DirLevel(std::string_view relativeName) {
   int slashes = 0;
-  for (char c : RelativeName)
+  for (char c : relativeName)
     if (c == '/') ++slashes;
   return slashes;  // parts = slashes + 1, minus 1
 }
 
-std::string TFileListImporter::LinesWithCrLf(std::string_view Bytes) {
+std::string TFileListImporter::LinesWithCrLf(std::string_view bytes) {
   std::string text;
-  text.reserve(Bytes.size() + Bytes.size() / 16 + 2);
+  text.reserve(bytes.size() + bytes.size() / 16 + 2);
   std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < Bytes.size(); ++i) {
-    const char c = Bytes[i];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     if (c != '\r' && c != '\n') continue;
-    text.append(Bytes.substr(lineStart, i - lineStart));
+    text.append(bytes.substr(lineStart, i - lineStart));
     text += "\r\n";
-    if (c == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
     lineStart = i + 1;
   }
-  if (lineStart < Bytes.size()) {
-    text.append(Bytes.substr(lineStart));
+  if (lineStart < bytes.size()) {
+    text.append(bytes.substr(lineStart));
     text += "\r\n";
   }
   return text;
 }
 
-std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes,
-                                           std::string& Md5) {
-  Bytes.clear();
+std::string TFileListImporter::ReadPhpFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                                           std::string& md5) {
+  bytes.clear();
   // Looked at before it is opened: opening a FIFO would wait for a writer for ever, and
   // opening a device may have effects of its own.
   struct stat st {};
-  if (stat(Path.c_str(), &st) != 0)
+  if (stat(path.c_str(), &st) != 0)
     return errno == ENOENT ? "file not found" : std::string("cannot open file: ") + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return NotRegularMessage(st.st_mode);
-  const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::string("cannot open file: ") + std::strerror(errno);
   struct TFdGuard {
     int Fd;
@@ -111,26 +111,26 @@ std::string TFileListImporter::ReadPhpFile(const std::string& Path, std::size_t 
   // The file may have been replaced since it was looked at.
   if (fstat(fd, &st) != 0) return std::string("cannot read file: ") + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) return NotRegularMessage(st.st_mode);
-  if (static_cast<std::uintmax_t>(st.st_size) > MaxBytes) {
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
     // Every character is at least one byte: the analysis would refuse the text anyway.
-    Md5 = TTavikFileHelper::Md5File(Path);
+    md5 = TTavikFileHelper::Md5File(path);
     return kFileTooLarge;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  Bytes.reserve(static_cast<std::size_t>(st.st_size));
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      Bytes.clear();
+      bytes.clear();
       return std::string("cannot read file: ") + std::strerror(errno);
     }
-    Bytes.append(buffer, static_cast<std::size_t>(n));
-    if (Bytes.size() > MaxBytes) {  // grown since it was looked at
-      Md5 = TTavikFileHelper::Md5File(Path);
-      Bytes.clear();
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > maxBytes) {  // grown since it was looked at
+      md5 = TTavikFileHelper::Md5File(path);
+      bytes.clear();
       return kFileTooLarge;
     }
   }
@@ -199,27 +199,27 @@ bool TFileListImporter::IsPhpJob(const TTavikFile& entry, const std::string& nam
   return !entry.IsDir && entry.Extension == ".php" && PathFits(name);
 }
 
-void TFileListImporter::ImportDir(const std::string& Name) {
+void TFileListImporter::ImportDir(const std::string& name) {
   TActiveRecord& dir = FRecords.Dir();
   dir.Append();
-  dir.FieldByName("name").SetAsString(Name);
-  dir.FieldByName("is_vendor").SetAsBoolean(FConverter->IsVendorDir(Name));
+  dir.FieldByName("name").SetAsString(name);
+  dir.FieldByName("is_vendor").SetAsBoolean(FConverter->IsVendorDir(name));
   dir.FieldByName("size").SetAsInteger(0);
-  dir.FieldByName("level").SetAsInteger(DirLevel(Name));
+  dir.FieldByName("level").SetAsInteger(DirLevel(name));
   for (const char* field : {"line_count", "file_count", "namespace_count", "class_count", "enum_count",
                             "interface_count", "trait_count", "function_count", "method_count", "total_token_count"})
     dir.FieldByName(field).SetAsInteger(0);
   dir.Post();
 }
 
-void TFileListImporter::EntryError(const std::string& Name, const std::string& Message) {
+void TFileListImporter::EntryError(const std::string& name, const std::string& message) {
   ++FErrorFileCount;
-  if (OnEntryError) OnEntryError(Name, Message);
+  if (OnEntryError) OnEntryError(name, message);
 }
 
-void TFileListImporter::SkipFile(const std::string& Name, const std::string& ErrorMsg) {
+void TFileListImporter::SkipFile(const std::string& name, const std::string& errorMsg) {
   ++FErrorFileCount;
-  if (OnSkipFile) OnSkipFile(Name, ErrorMsg);
+  if (OnSkipFile) OnSkipFile(name, errorMsg);
 }
 
 std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& path, const std::string& name,

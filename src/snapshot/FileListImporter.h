@@ -23,29 +23,29 @@ class TPHPCodeToCSFileConverter;
 
 class TFileListImporter {
  public:
-  /// `Records`: the writers of the file phase, whose posted rows feed `Nodes`.
-  /// `ProjectDir`: the project root as the scan was given it (no trailing "/").
-  /// `VendorDirs` / `UseVendorSubDir`: the project's vendor directories (one per line).
-  TFileListImporter(TActiveRecordRepository& Records, TFileNodeStorage& Nodes, std::string ProjectDir,
-                    const std::string& VendorDirs, bool UseVendorSubDir);
+  /// `records`: the writers of the file phase, whose posted rows feed `nodes`.
+  /// `projectDir`: the project root as the scan was given it (no trailing "/").
+  /// `vendorDirs` / `useVendorSubDir`: the project's vendor directories (one per line).
+  TFileListImporter(TActiveRecordRepository& records, TFileNodeStorage& nodes, std::string projectDir,
+                    const std::string& vendorDirs, bool useVendorSubDir);
   ~TFileListImporter();
   TFileListImporter(const TFileListImporter&) = delete;
   TFileListImporter& operator=(const TFileListImporter&) = delete;
 
   /// Before each entry: its index (from 0) and the relative name of the entry handled before
   /// it (empty for the first).
-  std::function<void(int Index, const std::string& Name)> FOnProgress;
+  std::function<void(int index, const std::string& name)> FOnProgress;
   /// The stop request of the operation the walk belongs to (not owned; may be null): read
   /// after each progress event, a stop ends the walk before that entry.
   const TStopToken* FStopToken = nullptr;
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
-  std::function<void(const std::string& Name, const std::string& ErrorMsg)> OnSkipFile;
+  std::function<void(const std::string& name, const std::string& errorMsg)> OnSkipFile;
   /// A listed file that no longer exists (relative name).
-  std::function<void(const std::string& Name)> OnFileNotFound;
+  std::function<void(const std::string& name)> OnFileNotFound;
   /// An entry that no row can hold (a path longer than its column) or a directory that could
   /// not be read: relative name and message. Counted like a skipped file.
-  std::function<void(const std::string& Name, const std::string& Message)> OnEntryError;
+  std::function<void(const std::string& name, const std::string& message)> OnEntryError;
 
   /// PHP files with more characters are not analysed and their text is not kept: only the
   /// size is looked at, so a huge file costs neither memory nor a value over the server's
@@ -73,16 +73,16 @@ class TFileListImporter {
   int PhpFileCount() const { return FPhpFileCount; }
 
   /// The entry's path without the project directory in front, "\" as "/": "/src/a.php".
-  std::string RelativeName(std::string_view Path) const;
+  std::string RelativeName(std::string_view path) const;
   /// Number of "/"-separated parts of a relative name minus 1 ("/src/lib" gives 2).
-  static int DirLevel(std::string_view RelativeName);
+  static int DirLevel(std::string_view relativeName);
   /// The bytes of a file as text: every line (ending at CR, LF or CR LF) followed by CR LF.
-  static std::string LinesWithCrLf(std::string_view Bytes);
+  static std::string LinesWithCrLf(std::string_view bytes);
   /// Reads a file that is to be analysed: only a regular file (a link to one included) is
-  /// read, never a FIFO, socket or device, and one over `MaxBytes` only for its MD5. Returns
-  /// an empty string when `Bytes` holds the file, else why not ("File larger then 500kB" for
-  /// the size; `Md5` is then set from the bytes when they could be read).
-  static std::string ReadPhpFile(const std::string& Path, std::size_t MaxBytes, std::string& Bytes, std::string& Md5);
+  /// read, never a FIFO, socket or device, and one over `maxBytes` only for its MD5. Returns
+  /// an empty string when `bytes` holds the file, else why not ("File larger then 500kB" for
+  /// the size; `md5` is then set from the bytes when they could be read).
+  static std::string ReadPhpFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& md5);
 
  private:
   /// Whether a relative name fits the rows' columns.
@@ -90,15 +90,15 @@ class TFileListImporter {
   /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
   /// is not).
   static bool IsPhpJob(const TTavikFile& entry, const std::string& name);
-  void ImportDir(const std::string& Name);
+  void ImportDir(const std::string& name);
   /// Reads and analyses one PHP file into its model, the error of the file in ErrorMsg (file
   /// size, server value size, analysis). Safe on any thread with a driver of its own.
   std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& path, const std::string& name,
                                           TPHPCodeToCSFileConverter& analyser) const;
   /// Writes the rows of an analysed PHP file.
   void ImportPhpFile(TCSFile& file);
-  void SkipFile(const std::string& Name, const std::string& ErrorMsg);
-  void EntryError(const std::string& Name, const std::string& Message);
+  void SkipFile(const std::string& name, const std::string& errorMsg);
+  void EntryError(const std::string& name, const std::string& message);
 
   TActiveRecordRepository& FRecords;
   TFileNodeStorage& FNodes;

@@ -13,15 +13,15 @@ namespace vintrel {
 
 namespace {
 
-bool IsDirectory(const std::string& Path) {
+bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 /// The pid written into the lock file by its holder, 0 when there is none.
-long ReadHolderPid(int Fd) {
+long ReadHolderPid(int fd) {
   char text[32] = {};
-  const ssize_t n = pread(Fd, text, sizeof text - 1, 0);
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
   if (n <= 0) return 0;
   char* end = nullptr;
   const long pid = std::strtol(text, &end, 10);
@@ -30,11 +30,11 @@ long ReadHolderPid(int Fd) {
 
 }  // namespace
 
-std::string TProjectLock::LockFileName(const std::string& ProjectDir) { return ProjectDir + "/.code/snapshot.lock"; }
+std::string TProjectLock::LockFileName(const std::string& projectDir) { return projectDir + "/.code/snapshot.lock"; }
 
-TProjectLock::TProjectLock(const std::string& ProjectDir) {
-  if (!IsDirectory(ProjectDir + "/.code")) return;
-  const std::string name = LockFileName(ProjectDir);
+TProjectLock::TProjectLock(const std::string& projectDir) {
+  if (!IsDirectory(projectDir + "/.code")) return;
+  const std::string name = LockFileName(projectDir);
   // Not inherited by programs started during the run (the private server above all): a child
   // holding the descriptor would hold the lock after this process ended.
   FFd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

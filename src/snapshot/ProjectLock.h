@@ -10,10 +10,10 @@ namespace vintrel {
 
 class TProjectLock {
  public:
-  /// Tries to take the lock of the project in `ProjectDir` at once (no waiting). Without a
+  /// Tries to take the lock of the project in `projectDir` at once (no waiting). Without a
   /// `.code` directory, or with one the user may not write to, there is nothing to lock and
   /// the lock counts as held.
-  explicit TProjectLock(const std::string& ProjectDir);
+  explicit TProjectLock(const std::string& projectDir);
   ~TProjectLock();
   TProjectLock(const TProjectLock&) = delete;
   TProjectLock& operator=(const TProjectLock&) = delete;
@@ -25,7 +25,7 @@ class TProjectLock {
   const std::string& Error() const { return FError; }
 
   /// The lock file of a project root.
-  static std::string LockFileName(const std::string& ProjectDir);
+  static std::string LockFileName(const std::string& projectDir);
 
  private:
   int FFd = -1;

@@ -39,9 +39,9 @@ std::int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-bool IsDirectory(const std::string& Dir) {
+bool IsDirectory(const std::string& dir) {
   struct stat st {};
-  return !Dir.empty() && stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 /// Ends a batch however the run ends; a failing final flush is reported by the run itself.
@@ -77,8 +77,8 @@ std::size_t MaxStoredChars(TDataBase& db) {
 
 }  // namespace
 
-std::string FormatDateTime(std::int64_t UnixSeconds) {
-  std::time_t t = static_cast<std::time_t>(UnixSeconds);
+std::string FormatDateTime(std::int64_t unixSeconds) {
+  std::time_t t = static_cast<std::time_t>(unixSeconds);
   std::tm tm{};
   localtime_r(&t, &tm);
   char text[32];
@@ -86,13 +86,13 @@ std::string FormatDateTime(std::int64_t UnixSeconds) {
   return text;
 }
 
-TSnapshotImport::TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSettings Settings)
-    : FCodeDbData(CodeDbData), FSettings(std::move(Settings)) {
+TSnapshotImport::TSnapshotImport(TCodeDbData& codeDbData, TSnapshotImportSettings settings)
+    : FCodeDbData(codeDbData), FSettings(std::move(settings)) {
   while (FSettings.ProjectDir.size() > 1 && FSettings.ProjectDir.back() == '/') FSettings.ProjectDir.pop_back();
 }
 
-std::string SnapshotImportPhaseName(TSnapshotImportPhase Phase) {
-  switch (Phase) {
+std::string SnapshotImportPhaseName(TSnapshotImportPhase phase) {
+  switch (phase) {
     case ipPrepare:
       return "Preparing";
     case ipFindFiles:
@@ -109,8 +109,8 @@ std::string SnapshotImportPhaseName(TSnapshotImportPhase Phase) {
   return {};
 }
 
-bool TSnapshotImport::Phase(TSnapshotImportPhase Phase, int steps) {
-  Events().OnPhase(Phase, SnapshotImportPhaseName(Phase), steps);
+bool TSnapshotImport::Phase(TSnapshotImportPhase phase, int steps) {
+  Events().OnPhase(phase, SnapshotImportPhaseName(phase), steps);
   return StopRequested();
 }
 
@@ -128,9 +128,9 @@ void TSnapshotImport::Message(TOperationMessageKind kind, TSnapshotImportMessage
   Events().OnMessage(TOperationMessage{kind, code, subject, text});
 }
 
-std::string TSnapshotImport::StagingDatabaseName(const std::string& DataBaseName) { return DataBaseName + "-new"; }
+std::string TSnapshotImport::StagingDatabaseName(const std::string& dataBaseName) { return dataBaseName + "-new"; }
 
-std::string TSnapshotImport::RetiredDatabaseName(const std::string& DataBaseName) { return DataBaseName + "-old"; }
+std::string TSnapshotImport::RetiredDatabaseName(const std::string& dataBaseName) { return dataBaseName + "-old"; }
 
 TSnapshotImportResult TSnapshotImport::Execute() {
   TSnapshotImportResult result;
@@ -163,7 +163,7 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   return result;
 }
 
-void TSnapshotImport::Complete(std::int64_t ProjectId) {
+void TSnapshotImport::Complete(std::int64_t projectId) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
@@ -180,7 +180,7 @@ void TSnapshotImport::Complete(std::int64_t ProjectId) {
   if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
   // The run record is the last thing written: complete means everything before succeeded.
   check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
-                             {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(ProjectId)}));
+                             {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(projectId)}));
   rollback.Open = false;
   check(db.ExecSql("COMMIT"));
 }
@@ -240,7 +240,7 @@ void TSnapshotImport::MakeDurable() {
   if (!flushed) throw EDataBaseError(error);
 }
 
-void TSnapshotImport::Run(TSnapshotImportResult& Result) {
+void TSnapshotImport::Run(TSnapshotImportResult& result) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   const std::string& dataBaseName = FCodeDbData.Context().DataBaseName;
   const std::string staging = StagingDatabaseName(dataBaseName);
@@ -261,7 +261,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   // 4. Nothing is touched for a project directory that is not there.
   if (!IsDirectory(FSettings.ProjectDir)) {
     Message(omkError, imStatus, {}, "Project directory not found");
-    Result.Message = "Project directory not found";
+    result.Message = "Project directory not found";
     return;
   }
 
@@ -293,11 +293,11 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   if (Phase(ipFindFiles)) return;
   TTavikDirectory scan;
   int found = 0;
-  scan.SetOnFileFound([&](const std::string& Path, bool, bool& Stop, bool) {
-    if (Progress(++found, 0, Path)) Stop = true;
+  scan.SetOnFileFound([&](const std::string& path, bool, bool& stop, bool) {
+    if (Progress(++found, 0, path)) stop = true;
   });
   const TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
-  Result.EntryCount = static_cast<int>(entries.size());
+  result.EntryCount = static_cast<int>(entries.size());
   if (StopRequested()) return;
 
   // 7. An empty project gets an empty snapshot, which stays incomplete.
@@ -305,7 +305,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     Message(omkInfo, imStatus, {}, " No files found");
     if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
     SwapIn();
-    Result.Success = true;
+    result.Success = true;
     return;
   }
 
@@ -325,22 +325,22 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
     importer.AnalysisThreads =
         FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
     importer.FStopToken = &StopToken();
-    importer.FOnProgress = [&](int Index, const std::string& Name) { Progress(Index, total, Name); };
-    importer.OnSkipFile = [&](const std::string& Name, const std::string& ErrorMsg) {
-      ++Result.ErrorFileCount;
-      Message(omkWarning, imSkipFile, Name, ErrorMsg);
+    importer.FOnProgress = [&](int index, const std::string& name) { Progress(index, total, name); };
+    importer.OnSkipFile = [&](const std::string& name, const std::string& errorMsg) {
+      ++result.ErrorFileCount;
+      Message(omkWarning, imSkipFile, name, errorMsg);
     };
-    importer.OnFileNotFound = [&](const std::string& Name) {
-      ++Result.ErrorFileCount;
-      Message(omkWarning, imFileNotFound, Name, "File not found");
+    importer.OnFileNotFound = [&](const std::string& name) {
+      ++result.ErrorFileCount;
+      Message(omkWarning, imFileNotFound, name, "File not found");
     };
-    importer.OnEntryError = [&](const std::string& Name, const std::string& Text) {
-      ++Result.ErrorFileCount;
-      Result.EntryErrors.push_back({Name, Text});
-      Message(omkError, imEntryError, Name, Text);
+    importer.OnEntryError = [&](const std::string& name, const std::string& text) {
+      ++result.ErrorFileCount;
+      result.EntryErrors.push_back({name, text});
+      Message(omkError, imEntryError, name, text);
     };
     importer.Execute(entries);
-    Result.PhpFileCount = importer.PhpFileCount();
+    result.PhpFileCount = importer.PhpFileCount();
   }
 
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
@@ -360,11 +360,11 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   {
     TDpcDataSetBuilder builder(FCodeDbData);
     int dependencyMax = 0;
-    builder.OnStart = [&](int Max) {
-      dependencyMax = Max;
-      Progress(0, Max, "");
+    builder.OnStart = [&](int max) {
+      dependencyMax = max;
+      Progress(0, max, "");
     };
-    builder.OnProgress = [&](int Index) { Progress(Index, dependencyMax, ""); };
+    builder.OnProgress = [&](int index) { Progress(index, dependencyMax, ""); };
     builder.Execute();
   }
   if (StopRequested() || Phase(ipCounts)) return;
@@ -372,11 +372,11 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   // 13. Dependency counts.
   TDpcCountCalculator counts;
   int countMax = 0;
-  counts.OnStart = [&](int Max) {
-    countMax = Max;
-    Progress(0, Max, "");
+  counts.OnStart = [&](int max) {
+    countMax = max;
+    Progress(0, max, "");
   };
-  counts.OnProgress = [&](int Index, bool& Stop) { Stop = Progress(Index, countMax, ""); };
+  counts.OnProgress = [&](int index, bool& stop) { stop = Progress(index, countMax, ""); };
   if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
   if (StopRequested() || Phase(ipSummary)) return;
 
@@ -385,7 +385,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& Result) {
   SwapIn();
   MakeDurable();
   FCodeDbData.FIsCompletedImport = true;
-  Result.Success = true;
+  result.Success = true;
 }
 
 }  // namespace vintrel

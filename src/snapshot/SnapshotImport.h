@@ -81,7 +81,7 @@ enum TSnapshotImportMessage {
 };
 
 /// The name of a phase as the run reports it ("Reading files").
-std::string SnapshotImportPhaseName(TSnapshotImportPhase Phase);
+std::string SnapshotImportPhaseName(TSnapshotImportPhase phase);
 
 /// The run reports through TOperationEvents:
 ///  - OnStart ("Snapshot import", number of phases), then OnPhase for each phase reached, in
@@ -99,27 +99,27 @@ class TSnapshotImport : public TLongOperation {
  public:
   /// The registry of the run; its context names the database object, the project's database
   /// and the program version written into the `project` row.
-  TSnapshotImport(TCodeDbData& CodeDbData, TSnapshotImportSettings Settings);
+  TSnapshotImport(TCodeDbData& codeDbData, TSnapshotImportSettings settings);
 
   /// Runs the import. Never throws: a failure ends the run with its message.
   TSnapshotImportResult Execute();
 
-  /// The database a run of the project database `DataBaseName` builds its snapshot in.
-  static std::string StagingDatabaseName(const std::string& DataBaseName);
+  /// The database a run of the project database `dataBaseName` builds its snapshot in.
+  static std::string StagingDatabaseName(const std::string& dataBaseName);
   /// The database the previous snapshot's tables move to while the new ones move in; dropped
   /// right after.
-  static std::string RetiredDatabaseName(const std::string& DataBaseName);
+  static std::string RetiredDatabaseName(const std::string& dataBaseName);
 
  private:
   /// Raises OnPhase; true when a stop was asked for.
-  bool Phase(TSnapshotImportPhase Phase, int steps = 0);
+  bool Phase(TSnapshotImportPhase phase, int steps = 0);
   /// Raises OnProgress; true when a stop was asked for.
   bool Progress(int position, int total, const std::string& item);
   void Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
                const std::string& text);
-  void Run(TSnapshotImportResult& Result);
+  void Run(TSnapshotImportResult& result);
   /// The summary and the completion of the run record, in one transaction.
-  void Complete(std::int64_t ProjectId);
+  void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.
   void SwapIn();
   /// On the private server, whose commits do not wait for the disk: writes the redo log to
@@ -131,6 +131,6 @@ class TSnapshotImport : public TLongOperation {
 };
 
 /// "yyyy-mm-dd hh:nn:ss" of a time in local time.
-std::string FormatDateTime(std::int64_t UnixSeconds);
+std::string FormatDateTime(std::int64_t unixSeconds);
 
 }  // namespace vintrel

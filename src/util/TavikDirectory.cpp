@@ -39,13 +39,13 @@ struct TEntry {
 
 }  // namespace
 
-TTavikFiles TTavikDirectory::GetFiles(const std::string& Dir, const std::vector<std::string>& Extensions) {
+TTavikFiles TTavikDirectory::GetFiles(const std::string& dir, const std::vector<std::string>& extensions) {
   FStop = false;
   FExtensions.clear();
-  for (const std::string& extension : Extensions) {
+  for (const std::string& extension : extensions) {
     FExtensions.push_back(!extension.empty() && extension.front() == '.' ? extension : "." + extension);
   }
-  std::string base = Dir;  // "/" is the only separator here; a backslash belongs to a name
+  std::string base = dir;  // "/" is the only separator here; a backslash belongs to a name
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (base == "/") base.clear();  // the file system root: entries become "/name"
   FBaseDirLevel = CountParts(base);
@@ -55,7 +55,7 @@ TTavikFiles TTavikDirectory::GetFiles(const std::string& Dir, const std::vector<
   // The scanned directory itself is skipped when hidden (".git"), but "." and ".." are only
   // ways of naming a directory.
   const std::string last = LastPart(base);
-  if (base.empty() && !Dir.empty()) {
+  if (base.empty() && !dir.empty()) {
     ReadDir("/");
   } else if (last.empty() || last.front() != '.' || last == "." || last == "..") {
     ReadDir(base);
@@ -65,14 +65,14 @@ TTavikFiles TTavikDirectory::GetFiles(const std::string& Dir, const std::vector<
   return result;
 }
 
-std::string TTavikDirectory::ReadDir(const std::string& Dir) {
-  if (FStop || Dir.empty()) return {};
+std::string TTavikDirectory::ReadDir(const std::string& dir) {
+  if (FStop || dir.empty()) return {};
   struct stat st {};
-  if (stat(Dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   if (!FVisited.insert({st.st_dev, st.st_ino}).second) return {};  // read already: a link loop or a second link
 
   std::vector<TEntry> entries;
-  DIR* handle = opendir(Dir.c_str());
+  DIR* handle = opendir(dir.c_str());
   if (handle == nullptr) return std::string("Directory not readable: ") + std::strerror(errno);
   {
     while (const dirent* entry = readdir(handle)) {
@@ -81,7 +81,7 @@ std::string TTavikDirectory::ReadDir(const std::string& Dir) {
       bool isDir = entry->d_type == DT_DIR;
       if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
         struct stat target {};
-        const std::string path = (Dir == "/" ? "" : Dir) + "/" + name;
+        const std::string path = (dir == "/" ? "" : dir) + "/" + name;
         isDir = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
       }
       entries.push_back({name, isDir});
@@ -89,7 +89,7 @@ std::string TTavikDirectory::ReadDir(const std::string& Dir) {
     closedir(handle);
   }
 
-  const std::string prefix = Dir == "/" ? "" : Dir;
+  const std::string prefix = dir == "/" ? "" : dir;
   for (const TEntry& entry : entries) {  // sub-directories first
     if (FStop) return {};
     if (!entry.IsDir || IsSkippedDirName(entry.Name)) continue;
@@ -103,25 +103,25 @@ std::string TTavikDirectory::ReadDir(const std::string& Dir) {
   return {};
 }
 
-void TTavikDirectory::AddEntry(const std::string& Path, const std::string& Name, bool IsDir) {
+void TTavikDirectory::AddEntry(const std::string& path, const std::string& name, bool isDir) {
   std::string extension;
-  bool found = IsDir;
-  if (!IsDir) {
-    extension = ExtensionOf(Name);
+  bool found = isDir;
+  if (!isDir) {
+    extension = ExtensionOf(name);
     found = std::find(FExtensions.begin(), FExtensions.end(), extension) != FExtensions.end();
   }
   if (found) {
     TTavikFile file;
-    file.Path = Path;
+    file.Path = path;
     file.Extension = extension;
-    file.IsDir = IsDir;
+    file.IsDir = isDir;
     file.Level = CountParts(file.Path) - FBaseDirLevel;
     FFiles.push_back(std::move(file));
   }
-  if (FOnFileFound) FOnFileFound(Path, found, FStop, IsDir);
-  if (!IsDir) return;
+  if (FOnFileFound) FOnFileFound(path, found, FStop, isDir);
+  if (!isDir) return;
   const std::size_t index = FFiles.size() - 1;  // the directory's own entry
-  std::string error = ReadDir(Path);
+  std::string error = ReadDir(path);
   if (!error.empty()) FFiles[index].Error = std::move(error);
 }
 

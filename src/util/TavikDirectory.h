@@ -26,28 +26,28 @@ using TTavikFiles = std::vector<TTavikFile>;
 
 /// Raised for every entry, found or not: path as enumerated, found, stop flag (set it to stop
 /// the scan), is-directory.
-using TTavikFileFoundEvent = std::function<void(const std::string& Path, bool Found, bool& Stop, bool IsDir)>;
+using TTavikFileFoundEvent = std::function<void(const std::string& path, bool found, bool& stop, bool isDir)>;
 
 class TTavikDirectory {
  public:
-  /// Lists the directories below `Dir` and the files whose extension equals one of
-  /// `Extensions` exactly (letter case included; a missing leading "." is added). A directory
+  /// Lists the directories below `dir` and the files whose extension equals one of
+  /// `extensions` exactly (letter case included; a missing leading "." is added). A directory
   /// comes before its contents, sub-directories before the files of their parent; entries of one
   /// directory come in the file system's order. Directories whose name starts with "." and the
   /// recycle-bin and "System Volume Information" directories are not listed nor entered. A
   /// symbolic link to a directory is listed, but a physical directory is read only once per scan,
   /// so links cannot lead into loops.
-  TTavikFiles GetFiles(const std::string& Dir, const std::vector<std::string>& Extensions);
+  TTavikFiles GetFiles(const std::string& dir, const std::vector<std::string>& extensions);
 
-  void SetOnFileFound(TTavikFileFoundEvent Event) { FOnFileFound = std::move(Event); }
+  void SetOnFileFound(TTavikFileFoundEvent event) { FOnFileFound = std::move(event); }
   /// Asks a running scan to stop at its next entry.
   void Stop() { FStop = true; }
   bool Stopped() const { return FStop; }
 
  private:
   /// Reads one directory; returns why it could not be read, empty when it was.
-  std::string ReadDir(const std::string& Dir);
-  void AddEntry(const std::string& Path, const std::string& Name, bool IsDir);
+  std::string ReadDir(const std::string& dir);
+  void AddEntry(const std::string& path, const std::string& name, bool isDir);
 
   bool FStop = false;
   TTavikFileFoundEvent FOnFileFound;

@@ -21,66 +21,66 @@ uint16_t NextKey(uint8_t c, uint16_t k, const TTavikEncryptionSettings& s) {
 
 }  // namespace
 
-std::string Encrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings) {
-  return PostProcess(InternalEncrypt(Bytes, Key, Settings));
+std::string Encrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings) {
+  return PostProcess(InternalEncrypt(bytes, key, settings));
 }
 
-std::string Decrypt(std::string_view Text, uint16_t Key, const TTavikEncryptionSettings& Settings) {
-  return InternalDecrypt(PreProcess(Text), Key, Settings);
+std::string Decrypt(std::string_view text, uint16_t key, const TTavikEncryptionSettings& settings) {
+  return InternalDecrypt(PreProcess(text), key, settings);
 }
 
-std::string InternalEncrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings) {
-  std::string out(Bytes.size(), '\0');
-  uint16_t k = Key;
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    const auto c = static_cast<uint8_t>(static_cast<uint8_t>(Bytes[i]) ^ (k >> 8));
+std::string InternalEncrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings) {
+  std::string out(bytes.size(), '\0');
+  uint16_t k = key;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<uint8_t>(static_cast<uint8_t>(bytes[i]) ^ (k >> 8));
     out[i] = static_cast<char>(c);
-    k = NextKey(c, k, Settings);
+    k = NextKey(c, k, settings);
   }
   return out;
 }
 
-std::string InternalDecrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings) {
-  std::string out(Bytes.size(), '\0');
-  uint16_t k = Key;
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    const auto c = static_cast<uint8_t>(Bytes[i]);
+std::string InternalDecrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings) {
+  std::string out(bytes.size(), '\0');
+  uint16_t k = key;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
     out[i] = static_cast<char>(c ^ (k >> 8));
-    k = NextKey(c, k, Settings);
+    k = NextKey(c, k, settings);
   }
   return out;
 }
 
-std::string PostProcess(std::string_view Bytes) {
+std::string PostProcess(std::string_view bytes) {
   std::string out;
-  out.reserve((Bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < Bytes.size(); i += 3) out += Encode(Bytes.substr(i, 3));
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) out += Encode(bytes.substr(i, 3));
   return out;
 }
 
-std::string Encode(std::string_view Group) {
-  if (Group.empty()) return {};
+std::string Encode(std::string_view group) {
+  if (group.empty()) return {};
   uint32_t v = 0;
-  for (size_t i = 0; i < Group.size() && i < 3; ++i)
-    v |= static_cast<uint32_t>(static_cast<uint8_t>(Group[i])) << (8 * i);
-  const size_t count = (Group.size() < 3 ? Group.size() : 3) + 1;
+  for (size_t i = 0; i < group.size() && i < 3; ++i)
+    v |= static_cast<uint32_t>(static_cast<uint8_t>(group[i])) << (8 * i);
+  const size_t count = (group.size() < 3 ? group.size() : 3) + 1;
   std::string out;
   for (size_t i = 0; i < count; ++i) out += kAlphabet[(v >> (6 * i)) % 64];
   return out;
 }
 
-std::string PreProcess(std::string_view Text) {
+std::string PreProcess(std::string_view text) {
   std::string out;
-  out.reserve(Text.size() / 4 * 3 + 2);
-  for (size_t i = 0; i < Text.size(); i += 4) out += Decode(Text.substr(i, 4));
+  out.reserve(text.size() / 4 * 3 + 2);
+  for (size_t i = 0; i < text.size(); i += 4) out += Decode(text.substr(i, 4));
   return out;
 }
 
-std::string Decode(std::string_view Group) {
+std::string Decode(std::string_view group) {
   uint32_t v = 0;
   size_t count = 0;
-  for (size_t i = 0; i < Group.size() && i < 4; ++i) {
-    const int index = AlphabetIndex(Group[i]);
+  for (size_t i = 0; i < group.size() && i < 4; ++i) {
+    const int index = AlphabetIndex(group[i]);
     if (index < 0) continue;  // not scrambler text: skipped
     v |= static_cast<uint32_t>(index) << (6 * count);
     ++count;

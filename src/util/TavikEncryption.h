@@ -20,23 +20,23 @@ struct TTavikEncryptionSettings {
 namespace TavikEncryption {
 
 /// `InternalEncrypt` then `PostProcess`: 1, 2, 3, 4 bytes give 2, 3, 4, 6 characters.
-std::string Encrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings = {});
+std::string Encrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings = {});
 /// `PreProcess` then `InternalDecrypt`. Characters outside the alphabet are skipped; a group
 /// left with fewer than two characters gives no byte.
-std::string Decrypt(std::string_view Text, uint16_t Key, const TTavikEncryptionSettings& Settings = {});
+std::string Decrypt(std::string_view text, uint16_t key, const TTavikEncryptionSettings& settings = {});
 
 /// c = p XOR high byte of k; k = (c + k) * M + A (mod 65536), starting with k = Key.
-std::string InternalEncrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings);
+std::string InternalEncrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings);
 /// p = c XOR high byte of k; k = (c + k) * M + A, with the scrambled byte c.
-std::string InternalDecrypt(std::string_view Bytes, uint16_t Key, const TTavikEncryptionSettings& Settings);
+std::string InternalDecrypt(std::string_view bytes, uint16_t key, const TTavikEncryptionSettings& settings);
 /// Groups of three bytes, each `Encode`d.
-std::string PostProcess(std::string_view Bytes);
+std::string PostProcess(std::string_view bytes);
 /// One group of 1-3 bytes to 2-4 alphabet characters, low six bits first.
-std::string Encode(std::string_view Group);
+std::string Encode(std::string_view group);
 /// Groups of four characters, each `Decode`d.
-std::string PreProcess(std::string_view Text);
+std::string PreProcess(std::string_view text);
 /// One group of up to four characters back to up to three bytes.
-std::string Decode(std::string_view Group);
+std::string Decode(std::string_view group);
 
 }  // namespace TavikEncryption
 }  // namespace vintrel

@@ -97,32 +97,32 @@ std::string ExePath() {
 
 }  // namespace
 
-std::string TTavikFileHelper::ReadFileBytes(const std::string& FileName, std::string& Bytes, int* ErrorNumber) {
-  Bytes.clear();
-  if (ErrorNumber) *ErrorNumber = 0;
+std::string TTavikFileHelper::ReadFileBytes(const std::string& fileName, std::string& bytes, int* errorNumber) {
+  bytes.clear();
+  if (errorNumber) *errorNumber = 0;
   auto failure = [&](const char* what, int error) {
-    if (ErrorNumber) *ErrorNumber = error;
+    if (errorNumber) *errorNumber = error;
     return std::string(what) + std::strerror(error);
   };
   struct stat st {};
-  if (stat(FileName.c_str(), &st) != 0) {
+  if (stat(fileName.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
-      if (ErrorNumber) *ErrorNumber = errno;
+      if (errorNumber) *errorNumber = errno;
       return "file not found";
     }
     return failure("cannot open file: ", errno);
   }
   if (S_ISDIR(st.st_mode)) {
-    if (ErrorNumber) *ErrorNumber = EISDIR;
+    if (errorNumber) *errorNumber = EISDIR;
     return "is a directory";
   }
   if (!S_ISREG(st.st_mode)) {
-    if (ErrorNumber) *ErrorNumber = EINVAL;
+    if (errorNumber) *errorNumber = EINVAL;
     return "is not a regular file";
   }
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failure("cannot open file: ", errno);
-  if (st.st_size > 0) Bytes.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -131,18 +131,18 @@ std::string TTavikFileHelper::ReadFileBytes(const std::string& FileName, std::st
       if (errno == EINTR) continue;
       const int error = errno;
       close(fd);
-      Bytes.clear();
+      bytes.clear();
       return failure("cannot read file: ", error);
     }
-    Bytes.append(buffer, static_cast<size_t>(n));
+    bytes.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
   return {};
 }
 
-std::string TTavikFileHelper::FileToStr(const std::string& FileName) {
+std::string TTavikFileHelper::FileToStr(const std::string& fileName) {
   std::string bytes;
-  if (!IsRegularFile(FileName) || !ReadAll(FileName, bytes)) return {};
+  if (!IsRegularFile(fileName) || !ReadAll(fileName, bytes)) return {};
   std::string text;
   text.reserve(bytes.size() + bytes.size() / 16 + 2);
   size_t lineStart = 0;
@@ -161,10 +161,10 @@ std::string TTavikFileHelper::FileToStr(const std::string& FileName) {
   return text;
 }
 
-std::string TTavikFileHelper::StrToFile(std::string_view Text, const std::string& FileName) {
-  if (FileName.empty() || !IsDirectory(DirectoryOf(FileName))) return kDirNotFound;
-  if (IsFileOpen(FileName)) return kFileInUse;
-  const std::string reason = WriteFileBytes(FileName, Text);
+std::string TTavikFileHelper::StrToFile(std::string_view text, const std::string& fileName) {
+  if (fileName.empty() || !IsDirectory(DirectoryOf(fileName))) return kDirNotFound;
+  if (IsFileOpen(fileName)) return kFileInUse;
+  const std::string reason = WriteFileBytes(fileName, text);
   return reason.empty() ? reason : "Error saving file: " + reason;
 }
 
@@ -205,9 +205,9 @@ std::string TTavikFileHelper::WriteFileBytes(const std::string& fileName, std::s
   return {};
 }
 
-bool TTavikFileHelper::IsFileOpen(const std::string& FileName) {
-  if (!IsRegularFile(FileName)) return false;
-  const int fd = open(FileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+bool TTavikFileHelper::IsFileOpen(const std::string& fileName) {
+  if (!IsRegularFile(fileName)) return false;
+  const int fd = open(fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return true;
   bool busy = false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -223,9 +223,9 @@ bool TTavikFileHelper::IsFileOpen(const std::string& FileName) {
   return busy;
 }
 
-std::string TTavikFileHelper::Md5File(const std::string& FileName) {
-  if (!IsRegularFile(FileName)) return {};
-  const int fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+std::string TTavikFileHelper::Md5File(const std::string& fileName) {
+  if (!IsRegularFile(fileName)) return {};
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {};
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
@@ -282,28 +282,28 @@ std::string TTavikFileHelper::GetWorkDir() {
   return exe.substr(0, at);
 }
 
-std::string TTavikFileHelper::GetExeVersion(const std::string& FileName, std::string_view Format) {
-  if (!FileName.empty()) {
+std::string TTavikFileHelper::GetExeVersion(const std::string& fileName, std::string_view format) {
+  if (!fileName.empty()) {
     const std::string self = RealPath(ExePath());
-    if (self.empty() || RealPath(FileName) != self) return {};  // only this program has a version
+    if (self.empty() || RealPath(fileName) != self) return {};  // only this program has a version
   }
   std::string result;
   size_t next = 0;
-  for (size_t i = 0; i < Format.size(); ++i) {
-    if (Format[i] == '%' && i + 1 < Format.size()) {
-      if (Format[i + 1] == '%') {
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == '%') {
         result += '%';
         ++i;
         continue;
       }
-      if (Format[i + 1] == 'd') {
+      if (format[i + 1] == 'd') {
         if (next >= kProgramVersion.size()) return {};  // more numbers than a version has
         result += std::to_string(kProgramVersion[next++]);
         ++i;
         continue;
       }
     }
-    result += Format[i];
+    result += format[i];
   }
   return result;
 }

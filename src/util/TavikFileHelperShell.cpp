@@ -123,20 +123,20 @@ std::vector<std::string> ApplicationDirs() {
 
 }  // namespace
 
-bool TTavikFileHelper::ExecuteFile(const std::string& FileName, const std::vector<std::string>& Params, int ShowMode,
-                                   const std::string& DefaultDir) {
-  if (FileName.empty()) return false;
+bool TTavikFileHelper::ExecuteFile(const std::string& fileName, const std::vector<std::string>& params, int showMode,
+                                   const std::string& defaultDir) {
+  if (fileName.empty()) return false;
   std::vector<std::string> args;
-  if (Params.empty()) {
-    args = {"xdg-open", FileName.front() == '-' ? "./" + FileName : FileName};  // never an option
+  if (params.empty()) {
+    args = {"xdg-open", fileName.front() == '-' ? "./" + fileName : fileName};  // never an option
   } else {
-    args.push_back(FileName);
-    args.insert(args.end(), Params.begin(), Params.end());
+    args.push_back(fileName);
+    args.insert(args.end(), params.begin(), params.end());
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (!DefaultDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, DefaultDir.c_str());
+  if (!defaultDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, defaultDir.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // outlives this program's terminal
@@ -155,10 +155,10 @@ bool TTavikFileHelper::ExecuteFile(const std::string& FileName, const std::vecto
   return true;
 }
 
-std::string TTavikFileHelper::FindExe(const std::string& FileName) {
-  if (!IsRegularFile(FileName)) return {};
+std::string TTavikFileHelper::FindExe(const std::string& fileName) {
+  if (!IsRegularFile(fileName)) return {};
   std::string output;
-  if (!RunAndCapture({"xdg-mime", "query", "filetype", FileName}, output)) return {};
+  if (!RunAndCapture({"xdg-mime", "query", "filetype", fileName}, output)) return {};
   const std::string mimeType = FirstLine(output);
   if (mimeType.empty() || mimeType.front() == '-') return {};
   if (!RunAndCapture({"xdg-mime", "query", "default", mimeType}, output)) return {};
@@ -173,13 +173,13 @@ std::string TTavikFileHelper::FindExe(const std::string& FileName) {
   return {};
 }
 
-std::string TTavikFileHelper::GetDesktopEntryProgram(std::string_view DesktopEntryText) {
+std::string TTavikFileHelper::GetDesktopEntryProgram(std::string_view desktopEntryText) {
   bool inMainGroup = false;
   size_t from = 0;
-  while (from < DesktopEntryText.size()) {
-    size_t end = DesktopEntryText.find('\n', from);
-    if (end == std::string_view::npos) end = DesktopEntryText.size();
-    const std::string line = tavik_trim(DesktopEntryText.substr(from, end - from));
+  while (from < desktopEntryText.size()) {
+    size_t end = desktopEntryText.find('\n', from);
+    if (end == std::string_view::npos) end = desktopEntryText.size();
+    const std::string line = tavik_trim(desktopEntryText.substr(from, end - from));
     from = end + 1;
     if (!line.empty() && line.front() == '[') {
       inMainGroup = line == "[Desktop Entry]";

@@ -20,49 +20,49 @@ std::vector<std::string_view> Split(std::string_view s, char separator) {
 
 }  // namespace
 
-void TTavikTagDocumentBuffer::Add(std::string_view Line, bool UseLineBreak) {
-  FBuffer += Line;
-  if (UseLineBreak) FBuffer += "\r\n";
+void TTavikTagDocumentBuffer::Add(std::string_view line, bool useLineBreak) {
+  FBuffer += line;
+  if (useLineBreak) FBuffer += "\r\n";
 }
 
-void TTavikTagDocument::OpenTag(std::string_view Name, std::string_view Attributes, bool UseLineBreak, bool UsePrefix) {
+void TTavikTagDocument::OpenTag(std::string_view name, std::string_view attributes, bool useLineBreak, bool usePrefix) {
   ++FOpenTagCount;
-  Line("<" + std::string(Name) + GetAttributesAsFormattedString(Attributes) + ">", UseLineBreak, UsePrefix);
+  Line("<" + std::string(name) + GetAttributesAsFormattedString(attributes) + ">", useLineBreak, usePrefix);
 }
 
-void TTavikTagDocument::OpenTagFormatted(std::string_view Name, std::string_view FormattedAttributes) {
+void TTavikTagDocument::OpenTagFormatted(std::string_view name, std::string_view formattedAttributes) {
   ++FOpenTagCount;
-  Line("<" + std::string(Name) + std::string(FormattedAttributes) + ">", true, true);
+  Line("<" + std::string(name) + std::string(formattedAttributes) + ">", true, true);
 }
 
-void TTavikTagDocument::CloseTag(std::string_view Name, std::string_view Comment, bool UsePrefix) {
-  Line("</" + std::string(Name) + ">", true, UsePrefix);
+void TTavikTagDocument::CloseTag(std::string_view name, std::string_view comment, bool usePrefix) {
+  Line("</" + std::string(name) + ">", true, usePrefix);
   --FOpenTagCount;
 }
 
-void TTavikTagDocument::InlineTag(std::string_view Name, std::string_view Attributes, bool UseLineBreak) {
-  Line("<" + std::string(Name) + GetAttributesAsFormattedString(Attributes) + " />", UseLineBreak, UseLineBreak);
+void TTavikTagDocument::InlineTag(std::string_view name, std::string_view attributes, bool useLineBreak) {
+  Line("<" + std::string(name) + GetAttributesAsFormattedString(attributes) + " />", useLineBreak, useLineBreak);
 }
 
-void TTavikTagDocument::Text(std::string_view Text, bool UseLineBreak, bool UsePrefix) {
+void TTavikTagDocument::Text(std::string_view text, bool useLineBreak, bool usePrefix) {
   ++FOpenTagCount;
-  Line(Text, true, UsePrefix);
+  Line(text, true, usePrefix);
   --FOpenTagCount;
 }
 
-void TTavikTagDocument::Line(std::string_view Line, bool UseLineBreak, bool UsePrefix) {
+void TTavikTagDocument::Line(std::string_view line, bool useLineBreak, bool usePrefix) {
   std::string text;
-  if (UsePrefix) {
+  if (usePrefix) {
     for (int i = 0; i < FOpenTagCount; ++i) text += "  ";
   }
-  text += Line;
-  FBuffer->Add(text, UseLineBreak);
+  text += line;
+  FBuffer->Add(text, useLineBreak);
 }
 
-std::vector<TTavikTagAttribute> TTavikTagDocument::GetAttributes(std::string_view Attributes) {
+std::vector<TTavikTagAttribute> TTavikTagDocument::GetAttributes(std::string_view attributes) {
   std::vector<TTavikTagAttribute> result;
-  if (Attributes.empty()) return result;
-  for (std::string_view piece : Split(Attributes, '&')) {
+  if (attributes.empty()) return result;
+  for (std::string_view piece : Split(attributes, '&')) {
     const std::vector<std::string_view> parts = Split(piece, '=');
     if (parts.size() > 2) continue;  // a value holding "=" cannot be told from the name
     if (parts[0].empty()) continue;  // no name: nothing valid to write
@@ -71,9 +71,9 @@ std::vector<TTavikTagAttribute> TTavikTagDocument::GetAttributes(std::string_vie
   return result;
 }
 
-std::string TTavikTagDocument::GetAttributesAsFormattedString(std::string_view Attributes) {
+std::string TTavikTagDocument::GetAttributesAsFormattedString(std::string_view attributes) {
   std::string result;
-  for (const TTavikTagAttribute& attribute : GetAttributes(Attributes)) {
+  for (const TTavikTagAttribute& attribute : GetAttributes(attributes)) {
     result += " " + attribute.Name + "=\"" + attribute.Value + "\"";
   }
   return result;

@@ -18,37 +18,37 @@ int HexDigit(char c) {
 
 }  // namespace
 
-void TTavikStringList::Add(const std::string& Key, const std::string& Value) { FItems.push_back({Key, Value}); }
+void TTavikStringList::Add(const std::string& key, const std::string& value) { FItems.push_back({key, value}); }
 
-std::string TTavikStringList::GetValue(std::string_view Key) const {
+std::string TTavikStringList::GetValue(std::string_view key) const {
   for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
-    if (it->Key == Key) return it->Value;
+    if (it->Key == key) return it->Value;
   }
   return {};
 }
 
-bool TTavikArrayHelper::HasValue(const TStringArray& Arr, std::string_view Value) {
-  return std::any_of(Arr.begin(), Arr.end(), [&](const std::string& s) { return s == Value; });
+bool TTavikArrayHelper::HasValue(const TStringArray& arr, std::string_view value) {
+  return std::any_of(arr.begin(), arr.end(), [&](const std::string& s) { return s == value; });
 }
 
-std::string TTavikArrayHelper::Implode(const TStringArray& Arr, std::string_view Separator) {
+std::string TTavikArrayHelper::Implode(const TStringArray& arr, std::string_view separator) {
   std::string result;
-  for (const std::string& element : Arr) {
-    if (!result.empty()) result += Separator;
+  for (const std::string& element : arr) {
+    if (!result.empty()) result += separator;
     result += tavik_trim(element);
   }
   return result;
 }
 
-bool TTavikStringHelper::IsInteger(std::string_view S) {
-  const std::string t = tavik_trim(S);
+bool TTavikStringHelper::IsInteger(std::string_view s) {
+  const std::string t = tavik_trim(s);
   if (t.empty()) return false;
   return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string TTavikColorHelper::ColorToHex(int32_t Color) {
-  if (Color < 0) return "000000";
-  const auto v = static_cast<uint32_t>(Color);
+std::string TTavikColorHelper::ColorToHex(int32_t color) {
+  if (color < 0) return "000000";
+  const auto v = static_cast<uint32_t>(color);
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02X%02X%02X", v & 0xFFu, (v >> 8) & 0xFFu, (v >> 16) & 0xFFu);
   return buf;

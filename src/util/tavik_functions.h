@@ -22,13 +22,13 @@ struct TTavikStringPair {
 class TTavikStringList {
  public:
   /// Appends a pair.
-  void Add(const std::string& Key, const std::string& Value);
+  void Add(const std::string& key, const std::string& value);
   /// Number of pairs.
   int Count() const { return static_cast<int>(FItems.size()); }
-  /// The value of the LAST pair whose key equals `Key` exactly; empty when none.
-  std::string GetValue(std::string_view Key) const;
-  /// The pair at `Index` (0-based); `Index` must be below `Count()`.
-  const TTavikStringPair& Item(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
+  /// The value of the LAST pair whose key equals `key` exactly; empty when none.
+  std::string GetValue(std::string_view key) const;
+  /// The pair at `index` (0-based); `index` must be below `Count()`.
+  const TTavikStringPair& Item(int index) const { return FItems.at(static_cast<size_t>(index)); }
 
  private:
   std::vector<TTavikStringPair> FItems;
@@ -36,17 +36,17 @@ class TTavikStringList {
 
 class TTavikArrayHelper {
  public:
-  /// True when an element equals `Value` exactly.
-  static bool HasValue(const TStringArray& Arr, std::string_view Value);
+  /// True when an element equals `value` exactly.
+  static bool HasValue(const TStringArray& arr, std::string_view value);
   /// Joins the trimmed elements; the separator goes before an element only when the text built
   /// so far is not empty: {" a ", "", "b"} -> "a,,b", {"", "a"} -> "a".
-  static std::string Implode(const TStringArray& Arr, std::string_view Separator);
+  static std::string Implode(const TStringArray& arr, std::string_view separator);
 };
 
 class TTavikStringHelper {
  public:
-  /// True when `S`, trimmed, is not empty and holds the digits 0-9 only (no sign).
-  static bool IsInteger(std::string_view S);
+  /// True when `s`, trimmed, is not empty and holds the digits 0-9 only (no sign).
+  static bool IsInteger(std::string_view s);
 };
 
 class TTavikColorHelper {
@@ -55,7 +55,7 @@ class TTavikColorHelper {
   static constexpr int32_t clNone = 0x1FFFFFFF;
   /// Six upper-case hex digits red, green, blue of a colour whose low byte is red;
   /// "000000" for a negative value (a system colour).
-  static std::string ColorToHex(int32_t Color);
+  static std::string ColorToHex(int32_t color);
   /// The reverse: a leading "#" is dropped; anything but six hex digits then gives `clNone`.
   static int32_t HexToColor(std::string_view sColor);
 };

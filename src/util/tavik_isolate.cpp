@@ -2,37 +2,37 @@
 
 namespace vintrel {
 
-bool find_1x1_combination(std::string_view s, std::string_view start_str, std::string_view end_str, int& end_pos,
-                          int& start_pos) {
-  start_pos = 0;
-  end_pos = 0;
-  if (start_str.empty() || end_str.empty()) return false;
+bool find_1x1_combination(std::string_view s, std::string_view startStr, std::string_view endStr, int& endPos,
+                          int& startPos) {
+  startPos = 0;
+  endPos = 0;
+  if (startStr.empty() || endStr.empty()) return false;
   const std::string ls = tavik_lower(s);
-  const size_t start = ls.find(tavik_lower(start_str));
+  const size_t start = ls.find(tavik_lower(startStr));
   if (start == std::string::npos) return false;
-  start_pos = static_cast<int>(start) + 1;
-  const size_t end = ls.find(tavik_lower(end_str), start + start_str.size());
+  startPos = static_cast<int>(start) + 1;
+  const size_t end = ls.find(tavik_lower(endStr), start + startStr.size());
   if (end == std::string::npos) return false;
-  end_pos = static_cast<int>(end + end_str.size());
+  endPos = static_cast<int>(end + endStr.size());
   return true;
 }
 
-std::string isolate_1x1_combination(std::string& s, std::string_view start_str, std::string_view end_str) {
-  int end_pos = 0, start_pos = 0;
-  if (!find_1x1_combination(s, start_str, end_str, end_pos, start_pos)) return {};
-  std::string block = s.substr(static_cast<size_t>(start_pos - 1), static_cast<size_t>(end_pos - start_pos + 1));
-  s.erase(0, static_cast<size_t>(end_pos));
+std::string isolate_1x1_combination(std::string& s, std::string_view startStr, std::string_view endStr) {
+  int endPos = 0, startPos = 0;
+  if (!find_1x1_combination(s, startStr, endStr, endPos, startPos)) return {};
+  std::string block = s.substr(static_cast<size_t>(startPos - 1), static_cast<size_t>(endPos - startPos + 1));
+  s.erase(0, static_cast<size_t>(endPos));
   return block;
 }
 
-TStringArray isolate_1x1_combinations(std::string& s, std::string_view start_str, std::string_view end_str) {
+TStringArray isolate_1x1_combinations(std::string& s, std::string_view startStr, std::string_view endStr) {
   // Same result as repeating isolate_1x1_combination, but the text is lower-cased and cut once,
   // so that files with many blocks take linear time.
   TStringArray blocks;
-  if (start_str.empty() || end_str.empty()) return blocks;
+  if (startStr.empty() || endStr.empty()) return blocks;
   const std::string ls = tavik_lower(s);
-  const std::string lstart = tavik_lower(start_str);
-  const std::string lend = tavik_lower(end_str);
+  const std::string lstart = tavik_lower(startStr);
+  const std::string lend = tavik_lower(endStr);
   size_t cut = 0;  // everything before this has been taken
   for (;;) {
     const size_t start = ls.find(lstart, cut);

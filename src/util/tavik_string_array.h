@@ -4,7 +4,7 @@
 
 namespace vintrel {
 
-/// Appends all elements of `array_to_add` to `array_var`.
-void string_array_add_array(TStringArray& array_var, const TStringArray& array_to_add);
+/// Appends all elements of `arrayToAdd` to `arrayVar`.
+void string_array_add_array(TStringArray& arrayVar, const TStringArray& arrayToAdd);
 
 }  // namespace vintrel

@@ -10,20 +10,20 @@ namespace vintrel {
 namespace {
 
 // Content of a block: the text after its first ">" and before its last "<".
-std::string BlockContent(std::string_view block, std::string_view default_value, bool use_trim) {
+std::string BlockContent(std::string_view block, std::string_view defaultValue, bool useTrim) {
   const size_t gt = block.find('>');
-  if (gt == std::string_view::npos) return std::string(default_value);
+  if (gt == std::string_view::npos) return std::string(defaultValue);
   size_t lt = block.rfind('<');
   if (lt == std::string_view::npos) lt = block.size() - 1;  // the last character's position
   std::string content;
   if (lt > gt + 1) content = std::string(block.substr(gt + 1, lt - gt - 1));
-  return use_trim ? tavik_trim(content) : content;
+  return useTrim ? tavik_trim(content) : content;
 }
 
-// Name of the attribute whose value opens with the quote at `quote_pos`: skip back to the
+// Name of the attribute whose value opens with the quote at `quotePos`: skip back to the
 // nearest "=", then take the letters and "_" that stand directly before it.
-std::string GetParamName(std::string_view block, size_t quote_pos) {
-  size_t i = quote_pos;
+std::string GetParamName(std::string_view block, size_t quotePos) {
+  size_t i = quotePos;
   while (i > 0 && block[i - 1] != '=') --i;
   if (i == 0) return {};
   const size_t eq = i - 1;
@@ -40,11 +40,11 @@ std::string GetParamName(std::string_view block, size_t quote_pos) {
 
 TStringArray get_blocks_by_tagname(std::string_view xml, std::string_view tagname) {
   const std::string t(tagname);
-  const std::string end_tag = "</" + t + ">";
+  const std::string endTag = "</" + t + ">";
   std::string rest(xml);
-  TStringArray result = isolate_1x1_combinations(rest, "<" + t + " ", end_tag);
-  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + ">", end_tag));
-  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + "\r\n", end_tag));
+  TStringArray result = isolate_1x1_combinations(rest, "<" + t + " ", endTag);
+  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + ">", endTag));
+  string_array_add_array(result, isolate_1x1_combinations(rest, "<" + t + "\r\n", endTag));
   if (result.empty()) result = isolate_1x1_combinations(rest, "<" + t, "/>");
   return result;
 }
@@ -54,36 +54,36 @@ std::string get_first_block_by_tagname(std::string_view xml, std::string_view ta
   return blocks.empty() ? std::string() : std::move(blocks.front());
 }
 
-std::string get_content(std::string_view xml, std::string_view tagname, bool use_trim) {
-  return get_content(xml, tagname, "", use_trim);
+std::string get_content(std::string_view xml, std::string_view tagname, bool useTrim) {
+  return get_content(xml, tagname, "", useTrim);
 }
 
-std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value, bool use_trim) {
+std::string get_content(std::string_view xml, std::string_view tagname, std::string_view defaultValue, bool useTrim) {
   const std::string block = get_first_block_by_tagname(xml, tagname);
-  if (block.empty()) return use_trim ? tavik_trim(default_value) : std::string(default_value);
-  return BlockContent(block, default_value, use_trim);
+  if (block.empty()) return useTrim ? tavik_trim(defaultValue) : std::string(defaultValue);
+  return BlockContent(block, defaultValue, useTrim);
 }
 
-std::string get_attribute_value(std::string_view tag_xml, std::string_view attribute_name) {
-  const std::string wanted = tavik_lower(attribute_name);
+std::string get_attribute_value(std::string_view tagXml, std::string_view attributeName) {
+  const std::string wanted = tavik_lower(attributeName);
   if (wanted.empty()) return {};
-  bool in_value = false;
-  size_t open_pos = 0;
+  bool inValue = false;
+  size_t openPos = 0;
   std::string value;
-  for (size_t i = 0; i < tag_xml.size(); ++i) {
-    const char c = tag_xml[i];
+  for (size_t i = 0; i < tagXml.size(); ++i) {
+    const char c = tagXml[i];
     if (c != '"') {
-      if (in_value) value += c;
+      if (inValue) value += c;
       continue;
     }
-    if (!in_value) {
-      in_value = true;
-      open_pos = i;
+    if (!inValue) {
+      inValue = true;
+      openPos = i;
       value.clear();
       continue;
     }
-    in_value = false;
-    if (GetParamName(tag_xml, open_pos) == wanted) return value;
+    inValue = false;
+    if (GetParamName(tagXml, openPos) == wanted) return value;
   }
   return {};
 }

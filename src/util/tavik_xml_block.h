@@ -18,15 +18,15 @@ TStringArray get_blocks_by_tagname(std::string_view xml, std::string_view tagnam
 std::string get_first_block_by_tagname(std::string_view xml, std::string_view tagname);
 
 /// The trimmed content of the first `tagname` element, or empty text.
-std::string get_content(std::string_view xml, std::string_view tagname, bool use_trim);
+std::string get_content(std::string_view xml, std::string_view tagname, bool useTrim);
 
-/// As above; `default_value` when there is no such element. With `use_trim` false the content
+/// As above; `defaultValue` when there is no such element. With `useTrim` false the content
 /// and the default are returned untrimmed.
-std::string get_content(std::string_view xml, std::string_view tagname, std::string_view default_value, bool use_trim);
+std::string get_content(std::string_view xml, std::string_view tagname, std::string_view defaultValue, bool useTrim);
 
-/// The value of the first attribute named `attribute_name` (ignoring case) in the block
-/// `tag_xml`, as written (no decoding); empty when there is none.
-std::string get_attribute_value(std::string_view tag_xml, std::string_view attribute_name);
+/// The value of the first attribute named `attributeName` (ignoring case) in the block
+/// `tagXml`, as written (no decoding); empty when there is none.
+std::string get_attribute_value(std::string_view tagXml, std::string_view attributeName);
 
 /// An attribute value for the program's own files: "&", a double quote, "<" and ">" as the
 /// entities "&amp;", "&quot;", "&lt;", "&gt;"; other bytes as they are.

@@ -31,14 +31,14 @@ struct TModernCase {
   const char* Expected;  ///< the declarations (see Declarations)
 };
 
-std::string Join(const TCSStringList& List) {
+std::string Join(const TCSStringList& list) {
   std::string s;
-  for (const std::string& e : List) s += (s.empty() ? "" : ",") + e;
+  for (const std::string& e : list) s += (s.empty() ? "" : ",") + e;
   return s;
 }
 
-void DumpFunction(std::ostringstream& out, const char* Kind, const TCSFunction& f) {
-  out << "  " << Kind << " " << (f.IsAnonymous ? "{closure}" : f.Name) << "(";
+void DumpFunction(std::ostringstream& out, const char* kind, const TCSFunction& f) {
+  out << "  " << kind << " " << (f.IsAnonymous ? "{closure}" : f.Name) << "(";
   bool first = true;
   for (const TCSArgument& a : f.ArgumentList) {
     out << (first ? "" : " ") << (a.VarType.empty() ? "" : a.VarType + " ") << a.Name;
@@ -53,11 +53,11 @@ void DumpFunction(std::ostringstream& out, const char* Kind, const TCSFunction& 
 /// The declarations of an analysed file, one line each: types with their parent and
 /// interfaces, then their members; functions with arguments and result type. An error of the
 /// analysis is the whole result.
-std::string Declarations(const TCSFile& File) {
-  if (!File.ErrorMsg.empty())
-    return "error: " + File.ErrorMsg + " @" + std::to_string(File.ErrorLineNr) + ":" + std::to_string(File.ErrorCharNr);
+std::string Declarations(const TCSFile& file) {
+  if (!file.ErrorMsg.empty())
+    return "error: " + file.ErrorMsg + " @" + std::to_string(file.ErrorLineNr) + ":" + std::to_string(file.ErrorCharNr);
   std::ostringstream out;
-  for (const TCSSpace& s : File.SpaceList) {
+  for (const TCSSpace& s : file.SpaceList) {
     for (const TCSEnum& e : s.EnumList) {
       out << "enum " << e.Name << (e.EnumType.empty() ? "" : ":" + e.EnumType);
       if (!e.ImplementList.empty()) out << " implements " << Join(e.ImplementList);
@@ -107,7 +107,7 @@ int InstalledPhpVersion() {
 }
 
 /// Runs `php -l FILE` (argument vector, no shell); true when PHP accepts the file.
-bool PhpLintAccepts(const std::string& Path, std::string& Output) {
+bool PhpLintAccepts(const std::string& path, std::string& output) {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return false;
   const pid_t pid = fork();
@@ -116,13 +116,13 @@ bool PhpLintAccepts(const std::string& Path, std::string& Output) {
     dup2(pipeFd[1], 2);
     close(pipeFd[0]);
     close(pipeFd[1]);
-    execlp("php", "php", "-n", "-l", Path.c_str(), static_cast<char*>(nullptr));
+    execlp("php", "php", "-n", "-l", path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFd[1]);
   char buf[512];
   ssize_t n;
-  while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) Output.append(buf, static_cast<size_t>(n));
+  while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
   close(pipeFd[0]);
   int status = 0;
   waitpid(pid, &status, 0);

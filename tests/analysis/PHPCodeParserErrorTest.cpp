@@ -199,7 +199,7 @@ enum Suit: string implements I { case Hearts = 'H'; case Spades = 'S'; function 
   ASSERT_GT(block.Count(), 300);
   for (int32_t n = 0; n <= block.Count(); ++n) {
     vintrel::TTokenList cut;
-    for (int32_t i = 0; i < n; ++i) cut.Add(block._GetToken(i)->GetClone());
+    for (int32_t i = 0; i < n; ++i) cut.Add(block.TokenAt(i)->GetClone());
     vintrel::TCSSpace space;
     TPHPCodeParser parser;
     try {
@@ -258,7 +258,7 @@ class THostileFile {
       vintrel::test::MakeBlockList("<?php " + text, *piece);
     }
     for (int32_t i = 1; i < piece->Count(); ++i) {  // without the open tag
-      const vintrel::TToken* t = piece->_GetToken(i);
+      const vintrel::TToken* t = piece->TokenAt(i);
       FList.Add(1, t->Content, t->Type, static_cast<uint32_t>(FLength + t->CharNr - 6));
     }
     FLength += text.size();

@@ -45,11 +45,11 @@ void RandomList(std::mt19937& random, int n, TTokenList& list) {
 // The slow walks, written straight from the rules.
 int32_t SlowClosingBrace(const TTokenList& l, int32_t from) {
   int32_t i = from + 1;
-  while (i < l.Count() && !IsCharToken(l._GetToken(i), '{')) ++i;
+  while (i < l.Count() && !IsCharToken(l.TokenAt(i), '{')) ++i;
   int32_t depth = 0;
   for (; i < l.Count(); ++i) {
-    if (IsCharToken(l._GetToken(i), '{')) ++depth;
-    if (IsCharToken(l._GetToken(i), '}') && --depth == 0) return i;
+    if (IsCharToken(l.TokenAt(i), '{')) ++depth;
+    if (IsCharToken(l.TokenAt(i), '}') && --depth == 0) return i;
   }
   return None;
 }
@@ -57,8 +57,8 @@ int32_t SlowClosingBrace(const TTokenList& l, int32_t from) {
 int32_t SlowClosingParen(const TTokenList& l, int32_t from) {
   int32_t depth = 0;
   for (int32_t i = from; i < l.Count(); ++i) {
-    if (IsCharToken(l._GetToken(i), '(')) ++depth;
-    if (IsCharToken(l._GetToken(i), ')') && --depth == 0) return i;
+    if (IsCharToken(l.TokenAt(i), '(')) ++depth;
+    if (IsCharToken(l.TokenAt(i), ')') && --depth == 0) return i;
   }
   return None;
 }
@@ -74,7 +74,7 @@ TCallScan SlowCallScan(const TTokenList& l, int32_t open) {
   int32_t depth = 0;
   bool first = true;
   for (int32_t j = open; j < l.Count(); ++j) {
-    const TToken* t = l._GetToken(j);
+    const TToken* t = l.TokenAt(j);
     if (t->IsKeyWord("function")) {
       r.HasAnonymousFunction = true;
       const int32_t k = SlowClosingBrace(l, j);
@@ -84,7 +84,7 @@ TCallScan SlowCallScan(const TTokenList& l, int32_t open) {
     }
     if (IsCharToken(t, '(')) {
       ++depth;
-      if (!first && l._GetToken(j - 1)->Type == "word") r.HasFunctionCall = true;
+      if (!first && l.TokenAt(j - 1)->Type == "word") r.HasFunctionCall = true;
       first = false;
     } else if (IsCharToken(t, ')') && --depth == 0) {
       r.Close = j;
@@ -103,14 +103,14 @@ TReturnWalk SlowReturnWalk(const TTokenList& l, int32_t p) {
   TReturnWalk r;
   int32_t j = p;
   while (j < l.Count()) {
-    const TToken* t = l._GetToken(j);
+    const TToken* t = l.TokenAt(j);
     if (IsCharToken(t, ';') || IsCharToken(t, '}')) break;
     int32_t end = None;
     if (t->IsKeyWord("function")) {
       r.Flags |= I::rfExpression | I::rfAnonymousFunction;
       end = SlowClosingBrace(l, j);
-    } else if (IsCharToken(t, '(') && j > 0 && l._GetToken(j - 1)->IsWord()) {
-      const TToken* beforeWord = l._GetToken(j - 2);
+    } else if (IsCharToken(t, '(') && j > 0 && l.TokenAt(j - 1)->IsWord()) {
+      const TToken* beforeWord = l.TokenAt(j - 2);
       const bool method = beforeWord && (beforeWord->Type == "arrow" || beforeWord->Type == "q_arrow");
       r.Flags |= I::rfExpression | (method ? I::rfMethodCall : I::rfFunctionCall);
       end = SlowClosingParen(l, j);
@@ -120,7 +120,7 @@ TReturnWalk SlowReturnWalk(const TTokenList& l, int32_t p) {
       continue;
     }
     if (end == None) return TReturnWalk{None, 0};
-    for (int32_t m = j + 1; m < end; ++m) r.Flags |= vintrel::ReturnTokenFlags(l._GetToken(m));
+    for (int32_t m = j + 1; m < end; ++m) r.Flags |= vintrel::ReturnTokenFlags(l.TokenAt(m));
     j = end + 1;
   }
   r.Stop = j;
@@ -137,7 +137,7 @@ TEST(PHPCodeParserIndex, TablesAgreeWithTheSlowWalks) {
     ASSERT_TRUE(index.IsBuiltFor(list));
     SCOPED_TRACE(round);
     for (int32_t i = 0; i < list.Count(); ++i) {
-      const TToken* t = list._GetToken(i);
+      const TToken* t = list.TokenAt(i);
       if (IsCharToken(t, '(')) {
         const TCallScan slow = SlowCallScan(list, i);
         EXPECT_EQ(index.CallClose(i), slow.Close) << "call at " << i;
@@ -158,8 +158,8 @@ TEST(PHPCodeParserIndex, TablesAgreeWithTheSlowWalks) {
       // Condition sums over every range that starts here.
       I::TConditionSums sum;
       for (int32_t j = i; j < list.Count(); ++j) {
-        const TToken* c = list._GetToken(j);
-        const TToken* prev = j > 0 ? list._GetToken(j - 1) : nullptr;
+        const TToken* c = list.TokenAt(j);
+        const TToken* prev = j > 0 ? list.TokenAt(j - 1) : nullptr;
         if (IsCharToken(c, '(') && prev && prev->Type == "word")
           sum.Complexity += 1;
         else if (c->IsLogicalOperator())
@@ -228,7 +228,7 @@ TEST(PHPCodeParserIndex, FindClosingTokensOfTheParser) {
   const char* contents[] = {"f", "(", "(", ")", "{", "{", "}", ")", "}", "("};
   for (int i = 0; i < 10; ++i) list.Add(1, contents[i], i == 0 ? "word" : "char", static_cast<uint32_t>(i + 1));
   vintrel::TPHPCodeParser parser;
-  auto at = [&](int32_t i) { return list._GetToken(i); };
+  auto at = [&](int32_t i) { return list.TokenAt(i); };
   EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(1)), at(7));
   EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(2)), at(3));
   EXPECT_EQ(parser.FindClosingParenthesesToken(list, at(9)), nullptr);

@@ -33,28 +33,28 @@ const std::set<std::string>& KnownKinds() {
 }
 
 /// "type:content" of every token that is not whitespace.
-std::vector<std::string> Summary(TTokenList& List) {
+std::vector<std::string> Summary(TTokenList& list) {
   std::vector<std::string> r;
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    const TToken* t = List.GetByIndex(i);
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TToken* t = list.GetByIndex(i);
     if (!t->IsWhitespace()) r.push_back(t->Type + ":" + t->Content);
   }
   return r;
 }
 
-std::vector<std::string> Tokenize(const std::string& Code) {
+std::vector<std::string> Tokenize(const std::string& code) {
   TTokenList list;
   TPHPCodeTokenizer tokenizer;
-  tokenizer.Execute(Code, list);
+  tokenizer.Execute(code, list);
   return Summary(list);
 }
 
 /// Checks what must hold for every token list the tokenizer produces, whatever the input.
-void ExpectSaneList(const TTokenList& List) {
+void ExpectSaneList(const TTokenList& list) {
   int32_t prevLine = 0;
   uint32_t prevChar = 0;
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    const TToken* t = List._GetToken(i);
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TToken* t = list.TokenAt(i);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Index, i);
     EXPECT_EQ(KnownKinds().count(t->Type), 1u) << t->Type;
@@ -69,11 +69,11 @@ void ExpectSaneList(const TTokenList& List) {
 }
 
 /// The compact dump of the corpus files: "lines N", then "line:char type \"content\"" per token.
-std::string Dump(const std::string& Code) {
+std::string Dump(const std::string& code) {
   TTokenList list;
   TPHPCodeTokenizer tokenizer;
   std::ostringstream s;
-  s << "lines " << tokenizer.Execute(Code, list) << "\n";
+  s << "lines " << tokenizer.Execute(code, list) << "\n";
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TToken* t = list.GetByIndex(i);
     s << t->LineNr << ":" << t->CharNr << " " << t->Type << " "
@@ -352,7 +352,7 @@ TEST(PHPCodeTokenizer, ProgressEvents) {
     values.push_back(pct);
     // A handler that looks at the list sees renumbered tokens.
     for (int32_t i = 0; i < list.Count(); ++i)
-      if (list._GetToken(i)->Index != i) indexesOk = false;
+      if (list.TokenAt(i)->Index != i) indexesOk = false;
   };
   std::string code = "<?php\n";
   for (int i = 0; i < 200; ++i) code += "$a = 'x' . foo(-1); // c\n";

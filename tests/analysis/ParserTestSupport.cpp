@@ -9,24 +9,24 @@
 
 namespace vintrel::test {
 
-void MakeBlockList(const std::string& Code, TTokenList& Block) {
+void MakeBlockList(const std::string& code, TTokenList& block) {
   TTokenList all;
   TPHPCodeTokenizer tokenizer;
-  tokenizer.Execute(Code, all);
+  tokenizer.Execute(code, all);
   TToken* t = all.First();
   while (t && !t->IsOpenTag()) t = all.Next();
   for (; t; t = all.Next()) {
     if (t->IsWhitespace()) continue;
-    Block.Add(t->GetClone());
+    block.Add(t->GetClone());
     if (t->Type == "close_tag") break;
   }
 }
 
-TParseResult ParsePhp(const std::string& Code) {
+TParseResult ParsePhp(const std::string& code) {
   TParseResult r;
   r.Space = std::make_unique<TCSSpace>();
   TTokenList block;
-  MakeBlockList(Code, block);
+  MakeBlockList(code, block);
   TPHPCodeParser parser;
   try {
     parser.Execute(block, *r.Space);
@@ -220,15 +220,15 @@ void DumpFunctionTo(std::ostringstream& out, int indent, const TCSFunction& f) {
 
 }  // namespace
 
-std::string DumpScope(const TCSScope& Scope) {
+std::string DumpScope(const TCSScope& scope) {
   std::ostringstream out;
-  DumpScopeTo(out, 0, Scope);
+  DumpScopeTo(out, 0, scope);
   return out.str();
 }
 
-std::string DumpFunction(const TCSFunction& Function) {
+std::string DumpFunction(const TCSFunction& function) {
   std::ostringstream out;
-  DumpFunctionTo(out, 0, Function);
+  DumpFunctionTo(out, 0, function);
   return out.str();
 }
 

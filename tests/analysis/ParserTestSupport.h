@@ -20,12 +20,12 @@ struct TParseResult {
   uint32_t ErrorCharNr = 0;
 };
 
-/// Fills `Block` with clones of the non-whitespace tokens of `Code`'s first PHP block.
-void MakeBlockList(const std::string& Code, TTokenList& Block);
-/// Tokenizes and parses `Code`; parse errors end up in the result.
-TParseResult ParsePhp(const std::string& Code);
+/// Fills `block` with clones of the non-whitespace tokens of `code`'s first PHP block.
+void MakeBlockList(const std::string& code, TTokenList& block);
+/// Tokenizes and parses `code`; parse errors end up in the result.
+TParseResult ParsePhp(const std::string& code);
 
-std::string DumpSpace(const TCSSpace& Space);
+std::string DumpSpace(const TCSSpace& space);
 
 /// A small file and the dump of its model.
 struct TModelCase {
@@ -35,7 +35,7 @@ struct TModelCase {
 };
 /// Parses each case's file, which must parse without error, and compares the dump of its model.
 void ExpectModels(std::span<const TModelCase> cases);
-std::string DumpFunction(const TCSFunction& Function);
-std::string DumpScope(const TCSScope& Scope);
+std::string DumpFunction(const TCSFunction& function);
+std::string DumpScope(const TCSScope& scope);
 
 }  // namespace vintrel::test

@@ -15,34 +15,34 @@ using vintrel::TTokenList;
 namespace {
 
 /// One "char" token per character; "\n" starts the next line (and makes no token).
-void AddChars(TTokenList& List, const std::string& Text) {
+void AddChars(TTokenList& list, const std::string& text) {
   int32_t line = 1;
   uint32_t col = 0;
-  for (char c : Text) {
+  for (char c : text) {
     if (c == '\n') {
       ++line;
       col = 0;
       continue;
     }
-    List.Add(line, std::string(1, c), "char", ++col);
+    list.Add(line, std::string(1, c), "char", ++col);
   }
 }
 
-std::vector<std::string> Contents(TTokenList& List) {
+std::vector<std::string> Contents(TTokenList& list) {
   std::vector<std::string> r;
-  for (int32_t i = 0; i < List.Count(); ++i) r.push_back(List.GetByIndex(i)->Content);
+  for (int32_t i = 0; i < list.Count(); ++i) r.push_back(list.GetByIndex(i)->Content);
   return r;
 }
 
-void ExpectIndexesArePositions(const TTokenList& List) {
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    ASSERT_NE(List._GetToken(i), nullptr);
-    EXPECT_EQ(List._GetToken(i)->Index, i);
+void ExpectIndexesArePositions(const TTokenList& list) {
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    ASSERT_NE(list.TokenAt(i), nullptr);
+    EXPECT_EQ(list.TokenAt(i)->Index, i);
   }
 }
 
-/// Puts the cursor on position `Pos` of a freshly filled list.
-void MoveTo(TTokenList& List, int32_t Pos) { ASSERT_TRUE(List.SetIndex(Pos)); }
+/// Puts the cursor on position `pos` of a freshly filled list.
+void MoveTo(TTokenList& list, int32_t pos) { ASSERT_TRUE(list.SetIndex(pos)); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -293,11 +293,11 @@ TEST(TTokenList, EmptyListReturnsNone) {
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.First(), nullptr);
   EXPECT_EQ(list.Current(), nullptr);
-  EXPECT_EQ(list._Next(), nullptr);
+  EXPECT_EQ(list.NextRaw(), nullptr);
   EXPECT_EQ(list.Next(), nullptr);
   EXPECT_FALSE(list.HasNext(""));
   EXPECT_EQ(list.GetLast(), nullptr);
-  EXPECT_EQ(list._GetToken(0), nullptr);
+  EXPECT_EQ(list.TokenAt(0), nullptr);
   EXPECT_THROW(list.GetByIndex(0), std::out_of_range);
   EXPECT_EQ(list.GetLine(1), "");
   EXPECT_EQ(list.GetPrev(nullptr), nullptr);
@@ -330,7 +330,7 @@ TEST(TTokenList, CursorNavigation) {
   EXPECT_EQ(t->Content, "a");
   EXPECT_EQ(list.Current(), t);
 
-  t = list._Next();  // no skipping
+  t = list.NextRaw();  // no skipping
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Content, " ");
 
@@ -342,7 +342,7 @@ TEST(TTokenList, CursorNavigation) {
   // Only whitespace remains: none, and the cursor stops on the last token.
   EXPECT_EQ(list.Next(), nullptr);
   EXPECT_EQ(list.GetIndex(), list.Count() - 1);
-  EXPECT_EQ(list._Next(), nullptr);
+  EXPECT_EQ(list.NextRaw(), nullptr);
   EXPECT_EQ(list.GetIndex(), list.Count() - 1);
   EXPECT_FALSE(list.HasNext(" "));
 
@@ -367,8 +367,8 @@ TEST(TTokenList, IndexNavigation) {
   EXPECT_EQ(list.GetPrevNotSpace(a), nullptr);
   EXPECT_EQ(list.GetIndex(), 0);  // none of these moved the cursor
 
-  EXPECT_EQ(list._GetToken(-1), nullptr);
-  EXPECT_EQ(list._GetToken(8), nullptr);
+  EXPECT_EQ(list.TokenAt(-1), nullptr);
+  EXPECT_EQ(list.TokenAt(8), nullptr);
   EXPECT_THROW(list.GetByIndex(8), std::out_of_range);
 
   EXPECT_EQ(list.GetLine(1), "a  b");
@@ -445,21 +445,21 @@ struct TMergeCase {
   const char* NextContent;  // content of the token after the head, "" for none
 };
 
-void RunMerge(TTokenList& List, const std::string& Op) {
-  if (Op.rfind("word:", 0) == 0)
-    List.MergeWord(Op.substr(5));
-  else if (Op == "line")
-    List.MergeLine();
-  else if (Op == "doc")
-    List.MergeDoc();
-  else if (Op == "sq")
-    List.MergeQuotedString(false);
-  else if (Op == "dq")
-    List.MergeQuotedString(true);
-  else if (Op == "heredoc")
-    List.MergeHereDoc();
+void RunMerge(TTokenList& list, const std::string& op) {
+  if (op.rfind("word:", 0) == 0)
+    list.MergeWord(op.substr(5));
+  else if (op == "line")
+    list.MergeLine();
+  else if (op == "doc")
+    list.MergeDoc();
+  else if (op == "sq")
+    list.MergeQuotedString(false);
+  else if (op == "dq")
+    list.MergeQuotedString(true);
+  else if (op == "heredoc")
+    list.MergeHereDoc();
   else
-    FAIL() << "unknown op " << Op;
+    FAIL() << "unknown op " << op;
 }
 
 TEST(TTokenList, Merges) {
@@ -499,7 +499,7 @@ TEST(TTokenList, Merges) {
     EXPECT_EQ(list.GetIndex(), c.Head);
     EXPECT_EQ(list.Current(), head);
     EXPECT_EQ(head->Content, c.HeadContent);
-    TToken* next = list._GetToken(c.Head + 1);
+    TToken* next = list.TokenAt(c.Head + 1);
     EXPECT_EQ(next ? next->Content : std::string(), c.NextContent);
     ExpectIndexesArePositions(list);
   }
@@ -592,17 +592,17 @@ TEST(TTokenList, BatchModeGivesTheSameResults) {
       cursor = plain.GetIndex();
       ASSERT_EQ(plain.Count(), batch.Count());
       for (int32_t i = 0; i < plain.Count(); ++i) {
-        ASSERT_EQ(plain._GetToken(i)->Content, batch._GetToken(i)->Content);
-        ASSERT_EQ(plain._GetToken(i)->Type, batch._GetToken(i)->Type);
+        ASSERT_EQ(plain.TokenAt(i)->Content, batch.TokenAt(i)->Content);
+        ASSERT_EQ(plain.TokenAt(i)->Type, batch.TokenAt(i)->Type);
         // Index-based navigation through the list sees the same neighbours.
-        const TToken* pn = plain.GetNext(plain._GetToken(i));
-        const TToken* bn = batch.GetNext(batch._GetToken(i));
+        const TToken* pn = plain.GetNext(plain.TokenAt(i));
+        const TToken* bn = batch.GetNext(batch.TokenAt(i));
         ASSERT_EQ(pn == nullptr, bn == nullptr);
         if (pn) {
           ASSERT_EQ(pn->Content, bn->Content);
         }
-        const TToken* pp = plain.GetPrevNotSpace(plain._GetToken(i));
-        const TToken* bp = batch.GetPrevNotSpace(batch._GetToken(i));
+        const TToken* pp = plain.GetPrevNotSpace(plain.TokenAt(i));
+        const TToken* bp = batch.GetPrevNotSpace(batch.TokenAt(i));
         ASSERT_EQ(pp == nullptr, bp == nullptr);
         if (pp) {
           ASSERT_EQ(pp->Content, bp->Content);

@@ -34,39 +34,39 @@ struct TRun {
 
 /// Empty when the parser's look-up tables answer every question alike, else the first
 /// question they answer differently.
-std::string CompareIndexes(const TPHPCodeParserIndex& A, const TPHPCodeParserIndex& B) {
-  if (A.Count() != B.Count()) return "index count " + std::to_string(A.Count()) + " / " + std::to_string(B.Count());
-  for (int32_t i = 0; i < A.Count(); ++i) {
+std::string CompareIndexes(const TPHPCodeParserIndex& a, const TPHPCodeParserIndex& b) {
+  if (a.Count() != b.Count()) return "index count " + std::to_string(a.Count()) + " / " + std::to_string(b.Count());
+  for (int32_t i = 0; i < a.Count(); ++i) {
     const int32_t answers[][2] = {
-        {A.MatchParen(i), B.MatchParen(i)},
-        {A.MatchBrace(i), B.MatchBrace(i)},
-        {A.MatchSquare(i), B.MatchSquare(i)},
-        {A.NextBrace(i), B.NextBrace(i)},
-        {A.NextStop(i), B.NextStop(i)},
-        {A.NextSemicolon(i), B.NextSemicolon(i)},
-        {A.NextCreateStop(i), B.NextCreateStop(i)},
-        {A.NextArgumentStop(i), B.NextArgumentStop(i)},
-        {A.PrevStatementStop(i), B.PrevStatementStop(i)},
-        {A.PrevDoOrWhile(i), B.PrevDoOrWhile(i)},
-        {A.PrevBraceOrSemicolon(i), B.PrevBraceOrSemicolon(i)},
-        {A.PrevVar(i), B.PrevVar(i)},
-        {A.PrevCloseParen(i), B.PrevCloseParen(i)},
-        {A.PrevOpenParen(i), B.PrevOpenParen(i)},
-        {A.LineRunStart(i), B.LineRunStart(i)},
-        {A.CallClose(i), B.CallClose(i)},
-        {A.CallHasFunctionCall(i), B.CallHasFunctionCall(i)},
-        {A.CallHasAnonymousFunction(i), B.CallHasAnonymousFunction(i)},
-        {A.ReturnStop(i), B.ReturnStop(i)},
-        {A.ReturnFlags(i), B.ReturnFlags(i)},
-        {A.LogicTokens(0, i), B.LogicTokens(0, i)},
-        {A.NonCommentTokens(0, i), B.NonCommentTokens(0, i)},
-        {static_cast<int32_t>(A.VarsIn(0, i).size()), static_cast<int32_t>(B.VarsIn(0, i).size())},
-        {static_cast<int32_t>(A.StringsIn(0, i).size()), static_cast<int32_t>(B.StringsIn(0, i).size())},
-        {A.ConditionSums(0, i).Count, B.ConditionSums(0, i).Count},
-        {A.ConditionSums(0, i).Complexity, B.ConditionSums(0, i).Complexity},
-        {A.ConditionSums(i, i).HasAssign, B.ConditionSums(i, i).HasAssign},
-        {A.ConditionSums(i, i).HasNumericalExpression, B.ConditionSums(i, i).HasNumericalExpression},
-        {A.ConditionSums(i, i).HasStringExpression, B.ConditionSums(i, i).HasStringExpression},
+        {a.MatchParen(i), b.MatchParen(i)},
+        {a.MatchBrace(i), b.MatchBrace(i)},
+        {a.MatchSquare(i), b.MatchSquare(i)},
+        {a.NextBrace(i), b.NextBrace(i)},
+        {a.NextStop(i), b.NextStop(i)},
+        {a.NextSemicolon(i), b.NextSemicolon(i)},
+        {a.NextCreateStop(i), b.NextCreateStop(i)},
+        {a.NextArgumentStop(i), b.NextArgumentStop(i)},
+        {a.PrevStatementStop(i), b.PrevStatementStop(i)},
+        {a.PrevDoOrWhile(i), b.PrevDoOrWhile(i)},
+        {a.PrevBraceOrSemicolon(i), b.PrevBraceOrSemicolon(i)},
+        {a.PrevVar(i), b.PrevVar(i)},
+        {a.PrevCloseParen(i), b.PrevCloseParen(i)},
+        {a.PrevOpenParen(i), b.PrevOpenParen(i)},
+        {a.LineRunStart(i), b.LineRunStart(i)},
+        {a.CallClose(i), b.CallClose(i)},
+        {a.CallHasFunctionCall(i), b.CallHasFunctionCall(i)},
+        {a.CallHasAnonymousFunction(i), b.CallHasAnonymousFunction(i)},
+        {a.ReturnStop(i), b.ReturnStop(i)},
+        {a.ReturnFlags(i), b.ReturnFlags(i)},
+        {a.LogicTokens(0, i), b.LogicTokens(0, i)},
+        {a.NonCommentTokens(0, i), b.NonCommentTokens(0, i)},
+        {static_cast<int32_t>(a.VarsIn(0, i).size()), static_cast<int32_t>(b.VarsIn(0, i).size())},
+        {static_cast<int32_t>(a.StringsIn(0, i).size()), static_cast<int32_t>(b.StringsIn(0, i).size())},
+        {a.ConditionSums(0, i).Count, b.ConditionSums(0, i).Count},
+        {a.ConditionSums(0, i).Complexity, b.ConditionSums(0, i).Complexity},
+        {a.ConditionSums(i, i).HasAssign, b.ConditionSums(i, i).HasAssign},
+        {a.ConditionSums(i, i).HasNumericalExpression, b.ConditionSums(i, i).HasNumericalExpression},
+        {a.ConditionSums(i, i).HasStringExpression, b.ConditionSums(i, i).HasStringExpression},
     };
     for (size_t q = 0; q < std::size(answers); ++q)
       if (answers[q][0] != answers[q][1])
@@ -77,7 +77,7 @@ std::string CompareIndexes(const TPHPCodeParserIndex& A, const TPHPCodeParserInd
 }
 
 /// Empty when both engines agree, else a description of the first difference.
-std::string Compare(const std::string& Code) {
+std::string Compare(const std::string& code) {
   TPHPCodeTokenizer ref;
   TPHPCodeTokenizer fast;
   TRun r, f;
@@ -86,12 +86,12 @@ std::string Compare(const std::string& Code) {
   fast.FOnStart = [&f](int32_t) { ++f.Starts; };
   fast.FOnProgress = [&f](int32_t v) { f.Progress.push_back(v); };
   TTokenList a, b, c;
-  r.Lines = ref.ExecuteReference(Code, a);
-  f.Lines = fast.ExecuteCompact(Code, b);
+  r.Lines = ref.ExecuteReference(code, a);
+  f.Lines = fast.ExecuteCompact(code, b);
   std::ostringstream s;
   // Without handlers the engine takes its shorter way through pass 1: that must agree too.
   TPHPCodeTokenizer quiet;
-  const int32_t quietLines = quiet.ExecuteCompact(Code, c);
+  const int32_t quietLines = quiet.ExecuteCompact(code, c);
   if (quietLines != r.Lines) s << "lines without handlers " << quietLines << "\n";
   if (c.Count() != a.Count()) s << "count without handlers " << c.Count() << "\n";
   for (int32_t i = 0; i < std::min(a.Count(), c.Count()); ++i) {
@@ -111,7 +111,7 @@ std::string Compare(const std::string& Code) {
   // The parser's tables built while tokenizing; kept from one text to the next like the
   // driver's, against tables built afresh over the finished list.
   static TPHPCodeParserIndex filled;
-  const int32_t dLines = quiet.ExecuteWithoutWhitespace(Code, d, &check, &filled);
+  const int32_t dLines = quiet.ExecuteWithoutWhitespace(code, d, &check, &filled);
   if (!filled.IsBuiltFor(d)) s << "tables built while tokenizing do not belong to the list\n";
   TPHPCodeParserIndex built;
   built.Build(d);
@@ -145,7 +145,7 @@ std::string Compare(const std::string& Code) {
   loud.FOnProgress = [](int32_t) {};
   TPHPTokenListValidator::TState loudCheck;
   static TPHPCodeParserIndex loudFilled;
-  loud.ExecuteWithoutWhitespace(Code, e, &loudCheck, &loudFilled);
+  loud.ExecuteWithoutWhitespace(code, e, &loudCheck, &loudFilled);
   s << CompareIndexes(loudFilled, built);
   if (e.Count() != d.Count())
     s << "count without whitespace, with handlers " << e.Count() << " / " << d.Count() << "\n";
@@ -162,7 +162,7 @@ std::string Compare(const std::string& Code) {
   for (int32_t i = 0; i < a.Count(); ++i) {
     const TToken* x = a.GetByIndex(i);
     if (x->IsWhitespace()) continue;
-    const TToken* y = d._GetToken(k);
+    const TToken* y = d.TokenAt(k);
     if (!y || y->Index != k || x->Type != y->Type || x->Content != y->Content || x->LineNr != y->LineNr ||
         x->CharNr != y->CharNr) {
       s << "token " << i << " without whitespace differs\n";
@@ -191,14 +191,14 @@ std::string Compare(const std::string& Code) {
   return s.str();
 }
 
-std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& Dir, bool PhpOnly) {
+std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& dir, bool phpOnly) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  if (!std::filesystem::is_directory(Dir, ec)) return files;
-  for (auto it = std::filesystem::recursive_directory_iterator(Dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) return files;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file()) continue;
-    if (PhpOnly && it->path().extension() != ".php") continue;
+    if (phpOnly && it->path().extension() != ".php") continue;
     files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
@@ -227,35 +227,35 @@ const char* const kPieces[] = {
     "\0",    "[",     "]",   "EOT]", "  EOT", "\tEOT =>", "#[A(", "')]",
 };
 
-std::string RandomText(std::mt19937& Rng, size_t Pieces) {
+std::string RandomText(std::mt19937& rng, size_t pieces) {
   std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> kind(0, 9);
   std::string s;
-  for (size_t i = 0; i < Pieces; ++i) {
-    if (kind(Rng) == 0)
-      s += static_cast<char>(byte(Rng));
+  for (size_t i = 0; i < pieces; ++i) {
+    if (kind(rng) == 0)
+      s += static_cast<char>(byte(rng));
     else
-      s += kPieces[piece(Rng)];
+      s += kPieces[piece(rng)];
   }
   return s;
 }
 
-std::string Mutate(std::mt19937& Rng, std::string s) {
+std::string Mutate(std::mt19937& rng, std::string s) {
   std::uniform_int_distribution<int> ops(1, 8);
-  const int n = ops(Rng);
+  const int n = ops(rng);
   for (int k = 0; k < n; ++k) {
     std::uniform_int_distribution<size_t> pos(0, s.size());
-    const size_t p = pos(Rng);
-    switch (Rng() % 4) {
+    const size_t p = pos(rng);
+    switch (rng() % 4) {
       case 0:
-        s.insert(p, RandomText(Rng, 1 + Rng() % 3));
+        s.insert(p, RandomText(rng, 1 + rng() % 3));
         break;
       case 1:
-        if (p < s.size()) s.erase(p, 1 + Rng() % 8);
+        if (p < s.size()) s.erase(p, 1 + rng() % 8);
         break;
       case 2:
-        if (p < s.size()) s[p] = static_cast<char>(Rng() & 0xFF);
+        if (p < s.size()) s[p] = static_cast<char>(rng() & 0xFF);
         break;
       default:
         s = s.substr(0, p);  // cut off: unterminated constructs

@@ -108,6 +108,12 @@ TEST_F(DpcFinderTableTest, WalkListsLevelsAndPathsAndStopsOnRepeats) {
         {"C:App\\C", "O", "C:App\\D"},
         {"C:App\\D", "E", "C:App\\B"}},
        {"B|C|A|1|A A> B", "C|C|R|1|A R> C", "D|C|O|2|A A> B O> D", "B|C|E|3|A A> B O> D E> B"}},
+      {"a type named with a leading backslash is followed under its own namespace",
+       {{"C:App\\A", "E", "C:-global-\\App\\B"}, {"C:App\\B", "U", "T:App\\C"}},
+       {"B|C|E|1|A E> B", "C|T|U|2|A E> B U> C"}},
+      {"a nullable type is followed as the type itself",
+       {{"C:App\\A", "R", "C:App\\?B"}, {"C:App\\B", "U", "T:App\\C"}},
+       {"B|C|R|1|A R> B", "C|T|U|2|A R> B U> C"}},
       {"type code, namespace and name all select",
        {{"I:App\\A", "E", "C:App\\X"}, {"C:Other\\A", "E", "C:App\\Y"}, {"C:App\\A", "E", "C:App\\Z"}},
        {"Z|C|E|1|A E> Z"}},
@@ -119,6 +125,30 @@ TEST_F(DpcFinderTableTest, WalkListsLevelsAndPathsAndStopsOnRepeats) {
     Fill(c.Rows);
     TDpcFinder finder(FCodeData, FResult);
     finder.Execute("C", "App", "A");
+    EXPECT_EQ(ResultRows(FResult), c.Expected);
+  }
+}
+
+TEST_F(DpcFinderTableTest, AMaxLevelEndsTheWalkItselfNotJustTheList) {
+  // X is first met at level 3 through B; with the walk ended at level 2 it is met through C.
+  Fill({{"C:App\\A", "A", "C:App\\B"},
+        {"C:App\\A", "R", "C:App\\C"},
+        {"C:App\\B", "O", "C:App\\D"},
+        {"C:App\\D", "E", "C:App\\X"},
+        {"C:App\\C", "E", "C:App\\X"}});
+  const struct {
+    int MaxLevel;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {0, {"B|C|A|1|A A> B", "C|C|R|1|A R> C", "D|C|O|2|A A> B O> D", "X|C|E|3|A A> B O> D E> X"}},
+      {3, {"B|C|A|1|A A> B", "C|C|R|1|A R> C", "D|C|O|2|A A> B O> D", "X|C|E|3|A A> B O> D E> X"}},
+      {2, {"B|C|A|1|A A> B", "C|C|R|1|A R> C", "D|C|O|2|A A> B O> D", "X|C|E|2|A R> C E> X"}},
+      {1, {"B|C|A|1|A A> B", "C|C|R|1|A R> C"}},
+  };
+  TDpcFinder finder(FCodeData, FResult);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.MaxLevel);
+    finder.Execute("C", "App", "A", c.MaxLevel);
     EXPECT_EQ(ResultRows(FResult), c.Expected);
   }
 }

@@ -26,17 +26,17 @@ class CmdTokensTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(FDir, ec);
   }
-  std::string WriteFile(const std::string& Name, const std::string& Bytes) {
-    const std::filesystem::path p = FDir / Name;
-    std::ofstream(p, std::ios::binary) << Bytes;
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path p = FDir / name;
+    std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
   }
   std::filesystem::path FDir;
 };
 
-std::vector<std::string> Lines(const std::string& Text) {
+std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> r;
-  std::istringstream in(Text);
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) r.push_back(line);
   return r;
 }

@@ -149,7 +149,7 @@ class TestFrmProject : public QObject {
     QCOMPARE(TabTexts(p, true),
              QStringList({"Summary", "Data", "Project node structure", "Node Structure Config", "Code Rules"}));
     QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
-    QVERIFY(!p.ButtonValidateSnapshot->isEnabled());
+    QVERIFY(p.ButtonValidateSnapshot->isEnabled());  // a valid snapshot can be validated
     const QString text = p.BrowserSummary->toPlainText();
     QVERIFY2(text.contains("Directory") && text.contains(FDir), qPrintable(text));
     QVERIFY(text.contains(QStr(FApp->FProject->GetDataBaseName())));

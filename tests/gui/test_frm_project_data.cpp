@@ -30,9 +30,11 @@
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmDetails.h"
 #include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
+#include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
 
@@ -364,7 +366,7 @@ class TestFrmProjectData : public QObject {
     d.GridView("Method")->horizontalHeader()->sectionClicked(0);  // ascending: load run stop total
     QCOMPARE(ColumnTexts("Method", 0), QStringList({"load", "run", "stop", "total"}));
     // A finding of the last validation on line 5 of index.php.
-    TRecordTable& results = FProject->CodeData().DataSetValidationResult();
+    TRecordTable& results = FProject->DataSetValidationResult();
     results.Append();
     results.FieldByName("file_name").SetAsString("/index.php");
     results.FieldByName("group_name").SetAsString("no_group");
@@ -429,7 +431,7 @@ class TestFrmProjectData : public QObject {
     // Next moved the table: the grid and the detail pane follow it to the last method.
     QCOMPARE(d.GridView("Method")->currentIndex().row(), 3);
     QCOMPARE(DetailValue("Name"), "total");
-    FProject->CodeData().DataSetValidationResult().EmptyDataSet();
+    FProject->DataSetValidationResult().EmptyDataSet();
   }
 
   void codeViewerFollowsTheGridOrderAndCopies() {
@@ -461,15 +463,17 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(line, "  public function run() { return \"a;b\"; }");
     QCOMPARE(view->currentIndex().row(), 0);
 
-    // A type opens its code until the object viewer exists.
+    // A type opens the object viewer on its code.
     lines.clear();
-    d.FShowCodeViewer = [&](TFormCodeFileViewer& v) {
-      lines << v.windowTitle() << v.DBGridCode->currentIndex().data().toString();
+    d.FShowCodeViewer = [&](TFormCodeFileViewer&) { lines << "code viewer"; };
+    d.ShowObjectViewer = [&](TFormObjectViewer& v) {
+      lines << v.windowTitle() << v.CodeViewer().windowTitle()
+            << v.CodeViewer().DBGridCode->currentIndex().data().toString();
     };
     d.ShowTab("Class");
     SelectRow("Class", RowOf("Class", 0, "Cart"));
     d.DoubleClickGrid();
-    QCOMPARE(lines, QStringList({" /lib/Cart.php", "3"}));
+    QCOMPARE(lines, QStringList({"class Cart", " /lib/Cart.php", "3"}));
   }
 
   void codeViewerTellsOfImportErrorsAndFilesGone() {

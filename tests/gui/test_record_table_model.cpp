@@ -155,6 +155,10 @@ class TestRecordTableModel : public QObject {
     view.SelectCurrentRecord();
     QCOMPARE(view.currentIndex().row(), 2);
     QCOMPARE(changes, 3);
+    // The row indicator marks the current record's row only, not row numbers.
+    QStringList marks;
+    for (int row = 0; row < 3; ++row) marks << view.model()->headerData(row, Qt::Vertical).toString();
+    QCOMPARE(marks, QStringList({"", "", QString(QChar(0x25B8))}));
     // Hidden columns and the stretching column come from the grid.
     FGrid->SetColumnVisible("value", false);
     view.ApplyColumns();

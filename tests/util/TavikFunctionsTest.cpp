@@ -157,15 +157,15 @@ TEST(TavikColorHelper, HexAndColorConvertBothWays) {
 }
 
 TEST(TavikIsolate, FindReportsOneBasedPositions) {
-  int end_pos = -1, start_pos = -1;
-  ASSERT_TRUE(find_1x1_combination("xx<A>y</a>z", "<a>", "</A>", end_pos, start_pos));
-  EXPECT_EQ(start_pos, 3);
-  EXPECT_EQ(end_pos, 10);
-  EXPECT_FALSE(find_1x1_combination("<b>", "<a>", "</a>", end_pos, start_pos));
-  EXPECT_EQ(start_pos, 0);
+  int endPos = -1, startPos = -1;
+  ASSERT_TRUE(find_1x1_combination("xx<A>y</a>z", "<a>", "</A>", endPos, startPos));
+  EXPECT_EQ(startPos, 3);
+  EXPECT_EQ(endPos, 10);
+  EXPECT_FALSE(find_1x1_combination("<b>", "<a>", "</a>", endPos, startPos));
+  EXPECT_EQ(startPos, 0);
   // the end text must follow the start text: an end inside the start does not count
-  EXPECT_FALSE(find_1x1_combination("<a/>", "<a/", "/>", end_pos, start_pos));
-  EXPECT_EQ(start_pos, 1);
+  EXPECT_FALSE(find_1x1_combination("<a/>", "<a/", "/>", endPos, startPos));
+  EXPECT_EQ(startPos, 1);
 }
 
 TEST(TavikIsolate, IsolateCutsUpToTheBlockOnlyOnSuccess) {

@@ -1,0 +1,69 @@
+// `vintrel used DIR TYPE [--format text|json]`: where a type of DIR's snapshot is used: the
+// classes that extend it, the places that create an instance of it and the arguments typed
+// with it (only classes have uses; the list of another kind of type is empty). TYPE is
+// "Namespace\Name"; its kind is looked up in the snapshot.
+//   text  one line per use: usage code, type code, qualified name of the place of use, place,
+//         and "vendor" for vendor code, separated by tabs
+//   json  JSON Lines keyed by the list's field names, numbers as numbers, is_vendor a boolean
+// Exit 0 on success, 1 on a failure of the server, 2 for bad usage, no snapshot or a type not
+// found.
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "CmdTypeSupport.h"
+#include "Commands.h"
+#include "browse/ObjectTypeLookup.h"
+#include "browse/WhereUsedDataSetBuilder.h"
+#include "snapshot/CodeDbData.h"
+#include "util/RecordTable.h"
+#include "util/Utf8.h"
+
+namespace vintrel::cli {
+
+namespace {
+
+constexpr const char* kCommand = "vintrel used";
+constexpr const char* kUsage = "usage: vintrel used DIR TYPE [--format text|json]";
+
+void WriteUsageList(TCodeDbData& codeData, TRecordTable& list, const std::string& format, std::ostream& out) {
+  for (list.First(); !list.Eof(); list.Next()) {
+    if (format == "json") {
+      nlohmann::ordered_json line = nlohmann::ordered_json::object();
+      for (int field = 0; field < list.FieldCount(); ++field) {
+        const TField& value = list.Fields(field);
+        if (value.DataType() == ftInteger)
+          line[value.FieldName()] = value.AsInteger();
+        else if (value.DataType() == ftBoolean)
+          line[value.FieldName()] = value.AsBoolean();
+        else
+          line[value.FieldName()] = ToValidUtf8(value.AsString());
+      }
+      out << line.dump() << '\n';
+      continue;
+    }
+    out << list.FieldByName("usage_type").AsString() << '\t' << list.FieldByName("object_type").AsString() << '\t'
+        << ToValidUtf8(QualifiedTypeName(list.FieldByName("object_namespace").AsString(),
+                                         list.FieldByName("object_name").AsString()))
+        << '\t'
+        << PlaceText(codeData, list.FieldByName("file_id").AsInteger(), list.FieldByName("line_nr").AsInteger(),
+                     list.FieldByName("char_nr").AsInteger());
+    if (list.FieldByName("is_vendor").AsBoolean()) out << "\tvendor";
+    out << '\n';
+  }
+}
+
+}  // namespace
+
+int CmdUsed(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  TTypeCommandArgs parsed;
+  if (!ParseTypeCommandArgs(args, kCommand, kUsage, {"text", "json"}, false, parsed, err)) return 2;
+  return RunOnType(options, parsed, kCommand, err, [&](TCodeDbData& codeData, const TObjectTypeRef& type) {
+    TRecordTable list;
+    TWhereUsedDataSetBuilder(codeData).Execute(type.TypeCode, type.NameSpace, list, type.Name);
+    WriteUsageList(codeData, list, parsed.Format, out);
+    return 0;
+  });
+}
+
+}  // namespace vintrel::cli

@@ -1,0 +1,211 @@
+#include "gui/browse/FrmDpcGraph.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "browse/DpcGraph.h"
+#include "gui/app/AppDialogs.h"
+#include "gui/browse/FrmDpcViewer.h"
+
+namespace vintrel::gui {
+
+/// One layout run: its number, the DOT text, and what the worker made of it.
+struct TFormDpcGraph::TRenderJob {
+  int Generation = 0;
+  std::string Dot;
+  std::string Svg;
+  std::string Error;
+};
+
+TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(owner), FCodeData(codeData) {
+  setObjectName("FormDpcGraph");
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();
+  top->addWidget(new QLabel("Depth", this));
+  SpinEditDepth = new QSpinBox(this);
+  SpinEditDepth->setObjectName("SpinEditDepth");
+  SpinEditDepth->setRange(1, 9);
+  SpinEditDepth->setValue(2);
+  top->addWidget(SpinEditDepth);
+  top->addWidget(new QLabel("Zoom", this));
+  SpinEditZoom = new QSpinBox(this);
+  SpinEditZoom->setObjectName("SpinEditZoom");
+  SpinEditZoom->setRange(10, 400);
+  SpinEditZoom->setSingleStep(10);
+  SpinEditZoom->setSuffix(" %");
+  SpinEditZoom->setValue(100);
+  top->addWidget(SpinEditZoom);
+  ButtonFit = new QPushButton("Fit", this);
+  ButtonFit->setObjectName("ButtonFit");
+  top->addWidget(ButtonFit);
+  LabelLegend = new QLabel(
+      "Yellow: this type. Grey: vendor code. Dashed: not in the snapshot. Blue arrows: its users. Red arrows: "
+      "a cycle.",
+      this);
+  LabelLegend->setObjectName("LabelLegend");
+  LabelLegend->setWordWrap(true);
+  top->addWidget(LabelLegend, 1);
+  ButtonExportSvg = new QPushButton("Export SVG", this);
+  ButtonExportSvg->setObjectName("ButtonExportSvg");
+  ButtonExportPng = new QPushButton("Export PNG", this);
+  ButtonExportPng->setObjectName("ButtonExportPng");
+  top->addWidget(ButtonExportSvg);
+  top->addWidget(ButtonExportPng);
+  layout->addLayout(top);
+  LabelNotice = new QLabel(this);
+  LabelNotice->setObjectName("LabelNotice");
+  LabelNotice->setTextFormat(Qt::PlainText);
+  LabelNotice->setWordWrap(true);
+  LabelNotice->hide();
+  layout->addWidget(LabelNotice);
+  ScrollBoxGraph = new QScrollArea(this);
+  ScrollBoxGraph->setObjectName("ScrollBoxGraph");
+  ScrollBoxGraph->setBackgroundRole(QPalette::Base);
+  ScrollBoxGraph->setAlignment(Qt::AlignCenter);
+  SvgGraph = new QSvgWidget(ScrollBoxGraph);
+  SvgGraph->setObjectName("SvgGraph");
+  ScrollBoxGraph->setWidget(SvgGraph);
+  layout->addWidget(ScrollBoxGraph, 1);
+
+  AskFileName = [this](const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(this, "Export graph", suggested, filter);
+  };
+  connect(SpinEditDepth, &QSpinBox::valueChanged, this, [this] {
+    FStale = true;
+    if (isVisible()) Render();
+  });
+  connect(SpinEditZoom, &QSpinBox::valueChanged, this, [this] { ApplyZoom(); });
+  connect(ButtonFit, &QPushButton::clicked, this, &TFormDpcGraph::OnFit);
+  connect(ButtonExportSvg, &QPushButton::clicked, this, [this] { OnExport("svg"); });
+  connect(ButtonExportPng, &QPushButton::clicked, this, [this] { OnExport("png"); });
+}
+
+TFormDpcGraph::~TFormDpcGraph() {
+  for (QThread* worker : FWorkers) {
+    worker->wait();
+    delete worker;
+  }
+}
+
+void TFormDpcGraph::SetObject(const std::string& objectType, const std::string& objectNameSpace,
+                              const std::string& objectName) {
+  FTypeCode = TypeCodeOf(objectType);
+  FNameSpace = objectNameSpace;
+  FName = objectName;
+  FStale = true;
+  FSvg.clear();
+  FDot.clear();
+  SvgGraph->load(QByteArray());
+  SvgGraph->resize(0, 0);
+  if (isVisible()) Render();
+}
+
+void TFormDpcGraph::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FStale) Render();
+}
+
+void TFormDpcGraph::Render() {
+  FStale = false;
+  auto job = std::make_shared<TRenderJob>();
+  job->Generation = ++FGeneration;
+  try {
+    // The graph is read from the snapshot's tables here, on their thread; only Graphviz's
+    // layout, which may take long for a large graph, goes to the worker.
+    const TDpcGraph graph =
+        TDpcGraphBuilder(FCodeData).Execute(FTypeCode, FNameSpace, FName, SpinEditDepth->value(), NodeLimit);
+    FNotice = graph.Notice;
+    job->Dot = DpcGraphToDot(graph);
+  } catch (const std::exception& e) {
+    job->Error = e.what();
+    ShowDrawing(*job);
+    return;
+  }
+  FDot = job->Dot;
+  LabelNotice->setText("Drawing the graph ...");
+  LabelNotice->show();
+  ButtonExportSvg->setEnabled(false);
+  ButtonExportPng->setEnabled(false);
+  QThread* worker = QThread::create([job] { job->Svg = RenderDpcGraph(job->Dot, "svg", job->Error); });
+  FWorkers.push_back(worker);
+  connect(worker, &QThread::finished, this, [this, worker, job] {
+    FWorkers.erase(std::remove(FWorkers.begin(), FWorkers.end(), worker), FWorkers.end());
+    worker->deleteLater();
+    // A drawing overtaken by a newer request is dropped.
+    if (job->Generation == FGeneration) ShowDrawing(*job);
+  });
+  worker->start();
+}
+
+void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {
+  FSvg = QByteArray::fromStdString(job.Svg);
+  std::string notice = job.Error.empty() ? FNotice : "The graph could not be drawn: " + job.Error;
+  LabelNotice->setText(QStr(notice));
+  LabelNotice->setVisible(!notice.empty());
+  SvgGraph->load(FSvg);
+  ApplyZoom();
+  ButtonExportSvg->setEnabled(!FSvg.isEmpty());
+  ButtonExportPng->setEnabled(!FSvg.isEmpty());
+  if (OnRendered) OnRendered();
+}
+
+void TFormDpcGraph::ApplyZoom() {
+  const QSize size = SvgGraph->renderer()->isValid() ? SvgGraph->renderer()->defaultSize() : QSize(0, 0);
+  SvgGraph->resize(size * SpinEditZoom->value() / 100);
+}
+
+void TFormDpcGraph::OnFit() {
+  if (!SvgGraph->renderer()->isValid()) return;
+  const QSize size = SvgGraph->renderer()->defaultSize();
+  const QSize view = ScrollBoxGraph->viewport()->size();
+  if (size.isEmpty() || view.isEmpty()) return;
+  const int percent = std::min({100, view.width() * 100 / size.width(), view.height() * 100 / size.height()});
+  SpinEditZoom->setValue(std::max(SpinEditZoom->minimum(), percent));
+  ApplyZoom();
+}
+
+std::string TFormDpcGraph::ExportTo(const QString& path, const std::string& format) const {
+  if (FSvg.isEmpty()) return "There is no graph to export.";
+  QByteArray bytes = FSvg;
+  if (format == "png") {
+    QSvgRenderer renderer(FSvg);
+    QImage image(renderer.defaultSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+      return "The file \"" + StdStr(path) + "\" could not be written.";
+    return {};
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    return "The file \"" + StdStr(path) + "\" could not be written.";
+  return {};
+}
+
+void TFormDpcGraph::OnExport(const std::string& format) {
+  const QString suffix = QStr(format);
+  const QString suggested = QStr(FName.empty() ? std::string("graph") : FName) + "." + suffix;
+  const QString path = AskFileName(suggested, suffix.toUpper() + " (*." + suffix + ")");
+  if (path.isEmpty()) return;
+  if (const std::string error = ExportTo(path, format); !error.empty())
+    ShowMessage("Can't export the graph", QStr(error));
+}
+
+}  // namespace vintrel::gui

@@ -1,0 +1,86 @@
+#pragma once
+// The "Graph" page of the object viewer: the dependency graph of one type (TDpcGraphBuilder)
+// to a chosen depth, laid out and drawn by Graphviz on a worker thread and shown as SVG at a
+// chosen zoom ("Fit": the whole drawing in view); "Export SVG" and "Export PNG" write the
+// drawing to a file. Dpc (dependency): a type that
+// another type uses.
+#include <QByteArray>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QSvgWidget;
+class QThread;
+
+namespace vintrel {
+class TCodeDbData;
+}
+
+namespace vintrel::gui {
+
+class TFormDpcGraph : public QWidget {
+  Q_OBJECT
+ public:
+  TFormDpcGraph(QWidget* owner, TCodeDbData& codeData);
+  /// Waits for a drawing that is still being made.
+  ~TFormDpcGraph() override;
+
+  /// The type to draw (`objectType` a word such as "class"); the drawing is made when the page
+  /// is shown, or at once when it is on screen.
+  void SetObject(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName);
+  /// Builds the graph and starts its layout on a worker; the drawing arrives as a queued call.
+  void Render();
+  /// Writes the drawing as "svg" or "png"; answers the error text, empty on success.
+  std::string ExportTo(const QString& path, const std::string& format) const;
+  void OnExport(const std::string& format);
+  /// The zoom at which the whole drawing fits the view (at most 100 %).
+  void OnFit();
+
+  bool Busy() const { return !FWorkers.empty(); }
+  bool Stale() const { return FStale; }
+  const std::string& Dot() const { return FDot; }
+  const QByteArray& Svg() const { return FSvg; }
+  /// Called after a drawing (or its error) is shown (tests wait for it).
+  std::function<void()> OnRendered;
+  /// Asks for the file to export to (replaceable for tests); empty: cancelled.
+  std::function<QString(const QString& suggested, const QString& filter)> AskFileName;
+  /// Types drawn before namespaces are collapsed into one node each.
+  std::size_t NodeLimit = 60;
+
+  QSpinBox* SpinEditDepth = nullptr;
+  QSpinBox* SpinEditZoom = nullptr;  ///< percent of the drawing's own size
+  QPushButton* ButtonFit = nullptr;
+  QPushButton* ButtonExportSvg = nullptr;
+  QPushButton* ButtonExportPng = nullptr;
+  QLabel* LabelNotice = nullptr;
+  QLabel* LabelLegend = nullptr;
+  QScrollArea* ScrollBoxGraph = nullptr;
+  QSvgWidget* SvgGraph = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct TRenderJob;
+  void ShowDrawing(const TRenderJob& job);
+  void ApplyZoom();
+
+  TCodeDbData& FCodeData;
+  std::string FTypeCode;
+  std::string FNameSpace;
+  std::string FName;
+  bool FStale = false;
+  int FGeneration = 0;
+  std::string FDot;
+  std::string FNotice;
+  QByteArray FSvg;
+  std::vector<QThread*> FWorkers;
+};
+
+}  // namespace vintrel::gui

@@ -1,0 +1,51 @@
+#pragma once
+// The where-used viewer ("Where used"): the classes that extend a class, the places that
+// create an instance of it and the arguments typed with it (made by
+// TWhereUsedDataSetBuilder); a double click opens the code of the use.
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "browse/DBGridList.h"
+#include "browse/WhereUsedDataSetBuilder.h"
+#include "util/RecordTable.h"
+
+namespace vintrel {
+class TCodeDbData;
+}
+
+namespace vintrel::gui {
+
+class TDBGridView;
+class TFormCodeFileViewer;
+
+class TFormWhereUsed : public QWidget {
+  Q_OBJECT
+ public:
+  TFormWhereUsed(QWidget* owner, TCodeDbData& codeData);
+  ~TFormWhereUsed() override;
+
+  /// Lists the uses of the type; `objectType` is a word ("class", ...). Only classes have uses.
+  void SetObject(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName);
+  /// The project's files are below `projectDirName`.
+  void SetProjectDirName(const std::string& projectDirName) { FProjectDirName = projectDirName; }
+  /// A double click on the current row: the code viewer at the use's file, line and column.
+  void DoubleClickGrid();
+
+  TRecordTable& DataSet() { return FDataSet; }
+  TFormCodeFileViewer& CodeViewer() { return *FCodeViewer; }
+  /// Shows the code viewer modally (replaceable for tests).
+  std::function<void(TFormCodeFileViewer&)> ShowCodeViewer;
+
+  TDBGridView* DBGridWhereUsed = nullptr;  // "DBGrid1"
+
+ private:
+  TCodeDbData& FCodeData;
+  std::string FProjectDirName;
+  TRecordTable FDataSet{"DataSetWhereUsed"};
+  TWhereUsedDataSetBuilder FBuilder;
+  TDBGridList FGridList;
+  TFormCodeFileViewer* FCodeViewer = nullptr;
+};
+
+}  // namespace vintrel::gui

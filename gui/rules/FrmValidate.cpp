@@ -1,0 +1,410 @@
+#include "gui/rules/FrmValidate.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "app/AppData.h"
+#include "app/AppProjects.h"
+#include "gui/app/AppDialogs.h"
+#include "rules/ValidationRun.h"
+#include "snapshot/CodeDbData.h"
+#include "structure/DataSetNodeDef.h"
+#include "structure/FileStructureValidator.h"
+#include "util/OperationEvents.h"
+
+namespace vintrel::gui {
+
+/// The latest progress of a run, noted by the worker and shown by the dialog; -1: unchanged.
+struct TValidateProgress {
+  std::mutex Lock;
+  bool UpdateAsked = false;
+  int StructureMax = -1, StructurePosition = -1;
+  int RuleMax = -1, RuleNumber = -1;
+  int RowMax = -1, RowPosition = -1;
+  std::string RuleItem;
+  bool HasRuleItem = false;
+  int CompareMax = -1, ComparePosition = -1;
+};
+
+/// The run's events on the worker, handed to the dialog as queued calls or noted as progress.
+class TValidateEvents : public TOperationEvents {
+ public:
+  explicit TValidateEvents(TFormValidate& form) : FForm(form) {}
+
+  void OnPhase(int phase, const std::string&, int steps) override {
+    FPhase = phase;
+    FLastRule = -1;
+    FForm.OnWindowThread([this, phase, steps] {
+      FForm.ShowPhase(phase);
+      if (phase == vpCodeChecks) SetBar(FForm.ProgressBarRule, 0, steps);
+      if (phase == vpCompare) SetBar(FForm.ProgressBarCheckInSync, 0, steps);
+    });
+  }
+
+  void OnProgress(const TOperationProgress& progress) override {
+    if (FPhase == vpCodeChecks)
+      CodeCheckProgress(progress);
+    else if (FPhase == vpCompare)
+      FForm.NoteProgress([&progress](TValidateProgress& p) {
+        p.CompareMax = progress.Total;
+        p.ComparePosition = progress.Position;
+      });
+  }
+
+  /// The structure part reports through its own two events.
+  void StructureStart(int max) {
+    FForm.NoteProgress([max](TValidateProgress& p) {
+      p.StructureMax = max;
+      p.StructurePosition = 0;
+    });
+  }
+  void StructureProgress(int position) {
+    FForm.NoteProgress([position](TValidateProgress& p) { p.StructurePosition = position; });
+  }
+
+  /// Moves a bar to a position at once: the platform would otherwise animate towards it.
+  static void SetBar(QProgressBar* bar, int position, int max) {
+    if (max >= 0) bar->setRange(0, std::max(max, 1));
+    bar->setValue(position);
+    if (position > 0) bar->setValue(position - 1);
+    bar->setValue(position);
+  }
+
+ private:
+  void CodeCheckProgress(const TOperationProgress& progress) {
+    const bool newRule = progress.Position != FLastRule;
+    FLastRule = progress.Position;
+    FForm.NoteProgress([&progress, newRule](TValidateProgress& p) {
+      p.RuleMax = progress.Total;
+      p.RuleNumber = progress.Position;
+      if (newRule) {
+        p.RowPosition = 0;
+        p.RuleItem = progress.Item;
+        p.HasRuleItem = true;
+      }
+      if (progress.ItemTotal > 0) p.RowMax = progress.ItemTotal;
+      p.RowPosition = progress.ItemPosition;
+    });
+    if (newRule && FForm.OnRuleStepHook) {
+      const int number = progress.Position;
+      FForm.OnWindowThread(
+          [this, number] {
+            FForm.ShowProgress();
+            FForm.OnRuleStepHook(number);
+          },
+          true);
+    }
+  }
+
+  TFormValidate& FForm;
+  int FPhase = vpLoadTables;
+  int FLastRule = -1;
+};
+
+namespace {
+
+QProgressBar* Bar(QWidget* parent, const QString& name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(name);
+  bar->setTextVisible(false);
+  bar->setRange(0, 1);
+  return bar;
+}
+
+}  // namespace
+
+TFormValidate::TFormValidate(QWidget* owner, TAppData& appData)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FAppData(appData) {
+  setObjectName("FormValidate");
+  setWindowTitle("Run validation");
+  setMinimumWidth(520);
+  auto* layout = new QVBoxLayout(this);
+
+  GroupBoxValidateStructure = new QGroupBox(" Structure ", this);
+  GroupBoxValidateStructure->setObjectName("GroupBoxValidateStructure");
+  auto* structure = new QVBoxLayout(GroupBoxValidateStructure);
+  CheckBoxValidateStructure = new QCheckBox("Validate Structure", GroupBoxValidateStructure);
+  CheckBoxValidateStructure->setObjectName("CheckBoxValidateStructure");
+  CheckBoxValidateStructure->setChecked(true);
+  ProgressBarValidateStructure = Bar(GroupBoxValidateStructure, "ProgressBarValidateStructure");
+  structure->addWidget(CheckBoxValidateStructure);
+  structure->addWidget(ProgressBarValidateStructure);
+  layout->addWidget(GroupBoxValidateStructure);
+
+  GroupBoxValidate = new QGroupBox(" Code ", this);
+  GroupBoxValidate->setObjectName("GroupBoxValidate");
+  auto* code = new QVBoxLayout(GroupBoxValidate);
+  CheckBoxValidateCode = new QCheckBox("Validate Code", GroupBoxValidate);
+  CheckBoxValidateCode->setObjectName("CheckBoxValidateCode");
+  CheckBoxValidateCode->setChecked(true);
+  ProgressBarRule = Bar(GroupBoxValidate, "ProgressBarRule");
+  ProgressBarValidate = Bar(GroupBoxValidate, "ProgressBarValidate");
+  LabelRuleName = new QLabel(GroupBoxValidate);
+  LabelRuleName->setObjectName("LabelRuleName");
+  LabelRuleName->setTextFormat(Qt::PlainText);
+  code->addWidget(CheckBoxValidateCode);
+  code->addWidget(ProgressBarRule);
+  code->addWidget(ProgressBarValidate);
+  code->addWidget(LabelRuleName);
+  layout->addWidget(GroupBoxValidate);
+
+  GroupBoxCheckInSync = new QGroupBox("Check if snapshot errors are in files that are deleted or changed ", this);
+  GroupBoxCheckInSync->setObjectName("GroupBoxCheckInSync");
+  auto* sync = new QVBoxLayout(GroupBoxCheckInSync);
+  ProgressBarCheckInSync = Bar(GroupBoxCheckInSync, "ProgressBarCheckInSync");
+  sync->addWidget(ProgressBarCheckInSync);
+  layout->addWidget(GroupBoxCheckInSync);
+
+  auto* buttons = new QHBoxLayout();
+  ButtonStart = new QPushButton("Start", this);
+  ButtonStart->setObjectName("ButtonStart");
+  ButtonStart->setAutoDefault(false);
+  buttons->addWidget(ButtonStart);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+
+  connect(ButtonStart, &QPushButton::clicked, this, &TFormValidate::Start);
+  Reset();
+}
+
+TFormValidate::~TFormValidate() {
+  // A dialog destroyed during a run (the program ends) stops it and waits for the worker.
+  if (FRun) FRun->Stop();
+  if (FWorker.joinable()) FWorker.join();
+}
+
+void TFormValidate::SetData(TCodeDbData* codeData, TRecordTable* dataSetValidationRule,
+                            TRecordTable* dataSetValidationResult, TRecordTable* dataSetDpc,
+                            TRecordTable* dataSetNodeValue, TRecordTable* dataSetNodeParam,
+                            TDataSetNodeDef* dataSetNodeDef) {
+  FCodeData = codeData;
+  FDataSetValidationRule = dataSetValidationRule;
+  FDataSetValidationResult = dataSetValidationResult;
+  FDataSetDpc = dataSetDpc;
+  FDataSetNodeValue = dataSetNodeValue;
+  FDataSetNodeParam = dataSetNodeParam;
+  FDataSetNodeDef = dataSetNodeDef;
+  Reset();
+}
+
+int TFormValidate::ShowModal() {
+  TValidateEvents::SetBar(ProgressBarRule, 0, -1);
+  return exec();
+}
+
+void TFormValidate::Reset() {
+  LabelRuleName->clear();
+  for (QProgressBar* bar : {ProgressBarValidateStructure, ProgressBarRule, ProgressBarValidate, ProgressBarCheckInSync}) {
+    bar->setRange(0, 1);
+    bar->setValue(0);
+  }
+  ButtonStart->setEnabled(true);
+  SetBoldGroup(nullptr);
+}
+
+void TFormValidate::SetBoldGroup(QGroupBox* group) {
+  for (QGroupBox* g : {GroupBoxValidateStructure, GroupBoxValidate, GroupBoxCheckInSync}) {
+    QFont font = g->font();
+    font.setBold(g == group);
+    g->setFont(font);
+    // The controls inside keep the normal font.
+    for (QWidget* child : g->findChildren<QWidget*>()) {
+      QFont normal = child->font();
+      normal.setBold(false);
+      child->setFont(normal);
+    }
+  }
+}
+
+void TFormValidate::ShowPhase(int phase) {
+  switch (phase) {
+    case vpStructure:
+      SetBoldGroup(GroupBoxValidateStructure);
+      break;
+    case vpCodeChecks:
+      SetBoldGroup(GroupBoxValidate);
+      break;
+    case vpCompare:
+      SetBoldGroup(GroupBoxCheckInSync);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormValidate::NoteProgress(const std::function<void(TValidateProgress&)>& change) {
+  bool ask = false;
+  {
+    std::lock_guard<std::mutex> guard(FProgress->Lock);
+    change(*FProgress);
+    ask = !FProgress->UpdateAsked;
+    FProgress->UpdateAsked = true;
+  }
+  if (ask) OnWindowThread([this] { ShowProgress(); });
+}
+
+void TFormValidate::ShowProgress() {
+  if (!FProgress) return;
+  int structureMax = 0, structurePosition = 0, ruleMax = 0, ruleNumber = 0, rowMax = 0, rowPosition = 0;
+  int compareMax = 0, comparePosition = 0;
+  std::string item;
+  bool hasItem = false;
+  {
+    std::lock_guard<std::mutex> guard(FProgress->Lock);
+    TValidateProgress& p = *FProgress;
+    structureMax = p.StructureMax;
+    structurePosition = p.StructurePosition;
+    ruleMax = p.RuleMax;
+    ruleNumber = p.RuleNumber;
+    rowMax = p.RowMax;
+    rowPosition = p.RowPosition;
+    compareMax = p.CompareMax;
+    comparePosition = p.ComparePosition;
+    item = p.RuleItem;
+    hasItem = p.HasRuleItem;
+    p.HasRuleItem = false;
+    p.UpdateAsked = false;
+  }
+  if (structurePosition >= 0) TValidateEvents::SetBar(ProgressBarValidateStructure, structurePosition, structureMax);
+  if (ruleNumber >= 0) TValidateEvents::SetBar(ProgressBarRule, ruleNumber, ruleMax);
+  if (rowPosition >= 0) TValidateEvents::SetBar(ProgressBarValidate, rowPosition, rowMax);
+  if (comparePosition >= 0) TValidateEvents::SetBar(ProgressBarCheckInSync, comparePosition, compareMax);
+  // The run names a step "<set label>: <rule label>", or "?" for a rule the catalogue lacks.
+  if (hasItem) LabelRuleName->setText(QStr(item));
+}
+
+void TFormValidate::OnWindowThread(std::function<void()> call, bool wait) {
+  if (QThread::currentThread() == thread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(this, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void TFormValidate::SetControlsOfTables(bool enabled) {
+  // Bound views do not follow the tables while the worker fills and reads them.
+  std::vector<TRecordTable*> tables = {FDataSetValidationResult, FDataSetDpc, FDataSetNodeValue};
+  for (const char* name : {"DataSetNode", "DataSetFile", "DataSetSummary"}) tables.push_back(&FCodeData->GetDataSet(name));
+  for (const std::string& name : TValidationRun::CodeCheckDataSetNames()) tables.push_back(&FCodeData->GetDataSet(name));
+  std::sort(tables.begin(), tables.end());
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  for (TRecordTable* table : tables) {
+    if (table == nullptr) continue;
+    if (enabled)
+      table->EnableControls();
+    else
+      table->DisableControls();
+  }
+}
+
+void TFormValidate::Start() {
+  if (FActive || FCodeData == nullptr) return;
+  const bool validateStructure = CheckBoxValidateStructure->isChecked();
+  const bool validateCode = CheckBoxValidateCode->isChecked();
+  if (!validateStructure && !validateCode) {
+    ShowMessage("No validation option selected");
+    return;
+  }
+  Reset();
+  ButtonStart->setEnabled(false);
+  FActive = true;
+  FStop = false;
+  FIsSnapshotOutOfSync = false;
+  SetControlsOfTables(false);
+  FDataSetValidationResult->SetFiltered(false);
+
+  TAppProject& project = *FAppData.FProject;
+  FProgress = std::make_unique<TValidateProgress>();
+  FEvents = std::make_unique<TValidateEvents>(*this);
+  FRun = std::make_unique<TValidationRun>(*FCodeData, *FDataSetValidationRule, *FDataSetValidationResult,
+                                          project.FDir);
+  FRun->ValidateCode = validateCode;
+  FRun->Ignore = project.FDataSetIgnore.get();
+  if (validateStructure) {
+    FRun->ExtraDataSetNames = {"DataSetNode", "DataSetFile", "DataSetDpc"};
+    FRun->StructurePart = [this](TRecordTable& results) {
+      TNodeStructureValidator structure(*FCodeData, results, *FDataSetDpc, *FDataSetNodeValue, *FDataSetNodeParam,
+                                        *FDataSetNodeDef, FCodeData->DataSetNode());
+      structure.FOnStartEvent = [this](int max) { FEvents->StructureStart(max); };
+      structure.FOnProgressEvent = [this](int position) { FEvents->StructureProgress(position); };
+      structure.Execute();
+    };
+  }
+  FRun->SetEvents(FEvents.get());
+  // The run on a worker; its end comes back as a queued call. The dialog's thread does not
+  // touch the registry, the connection or the tables of the run meanwhile.
+  FWorker = std::thread([this] {
+    bool success = false;
+    bool outOfSync = false;
+    std::string message;
+    try {
+      if (FRun->LoadTables()) {
+        const TValidationRunResult result = FRun->Execute();
+        success = result.Success;
+        outOfSync = result.IsSnapshotOutOfSync;
+      }
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    QMetaObject::invokeMethod(
+        this, [this, success, outOfSync, message] { RunFinished(success, outOfSync, message); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TFormValidate::RunFinished(bool success, bool outOfSync, const std::string& message) {
+  if (FWorker.joinable()) FWorker.join();
+  ShowProgress();
+  FRun.reset();
+  FEvents.reset();
+  FProgress.reset();
+  FActive = false;
+  FIsSnapshotOutOfSync = outOfSync;
+  SetBoldGroup(nullptr);
+  SetControlsOfTables(true);
+  if (success) {
+    done(QDialog::Accepted);
+    return;
+  }
+  ButtonStart->setEnabled(true);
+  ShowMessage("Validation stopped", QStr(message));
+  if (FStop) done(QDialog::Rejected);
+}
+
+bool TFormValidate::AskStop() {
+  if (!Confirm("Stop validation?", "The results found so far are not shown.")) return false;
+  FStop = true;
+  if (FRun) FRun->Stop();
+  return true;
+}
+
+void TFormValidate::reject() {
+  // During a run, closing asks first; the dialog closes when the stopped run has ended.
+  if (FActive) {
+    if (!FStop) AskStop();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TFormValidate::closeEvent(QCloseEvent* event) {
+  if (FActive) {
+    event->ignore();
+    if (!FStop) AskStop();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace vintrel::gui

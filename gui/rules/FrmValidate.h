@@ -1,0 +1,104 @@
+#pragma once
+// The "Run validation" dialog: runs the node structure validation and the code checks of the
+// open project's last snapshot on a worker thread, marks the results the ignore list names and
+// compares the result files with the project. The run's events reach the dialog as queued
+// calls; progress is state (the worker notes the latest values and asks for one update at a
+// time). "Start" is disabled while a run goes on; closing the dialog then asks to stop it.
+#include <QDialog>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace vintrel {
+class TAppData;
+class TCodeDbData;
+class TDataSetNodeDef;
+class TRecordTable;
+class TValidationRun;
+struct TValidationRunResult;
+}  // namespace vintrel
+
+namespace vintrel::gui {
+
+class TValidateEvents;
+struct TValidateProgress;
+
+class TFormValidate : public QDialog {
+  Q_OBJECT
+ public:
+  TFormValidate(QWidget* owner, TAppData& appData);
+  ~TFormValidate() override;
+
+  /// Stores the tables of a run and resets the dialog.
+  void SetData(TCodeDbData* codeData, TRecordTable* dataSetValidationRule, TRecordTable* dataSetValidationResult,
+               TRecordTable* dataSetDpc, TRecordTable* dataSetNodeValue, TRecordTable* dataSetNodeParam,
+               TDataSetNodeDef* dataSetNodeDef);
+  /// Shows the dialog modally; QDialog::Accepted when a run has finished.
+  int ShowModal();
+  /// Label empty, all bars at 0, "Start" enabled, group titles in the normal font.
+  void Reset();
+  /// "Start": runs the checked parts on a worker thread; the dialog closes with OK at the end.
+  void Start();
+
+  bool IsActive() const { return FActive; }
+  /// True when a result lies in a file that was changed or removed since the snapshot.
+  bool FIsSnapshotOutOfSync = false;
+
+  /// Called on the dialog's thread at every step of the code checks (step number), after the
+  /// dialog shows it; the worker waits meanwhile, so tests and pictures can act at a known point.
+  std::function<void(int ruleNumber)> OnRuleStepHook;
+
+  QGroupBox* GroupBoxValidateStructure = nullptr;
+  QCheckBox* CheckBoxValidateStructure = nullptr;
+  QProgressBar* ProgressBarValidateStructure = nullptr;
+  QGroupBox* GroupBoxValidate = nullptr;
+  QCheckBox* CheckBoxValidateCode = nullptr;
+  QProgressBar* ProgressBarRule = nullptr;
+  QProgressBar* ProgressBarValidate = nullptr;
+  QLabel* LabelRuleName = nullptr;
+  QGroupBox* GroupBoxCheckInSync = nullptr;
+  QProgressBar* ProgressBarCheckInSync = nullptr;
+  QPushButton* ButtonStart = nullptr;
+
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class TValidateEvents;
+
+  void SetBoldGroup(QGroupBox* group);
+  void ShowPhase(int phase);
+  void ShowProgress();
+  void NoteProgress(const std::function<void(TValidateProgress&)>& change);
+  void OnWindowThread(std::function<void()> call, bool wait = false);
+  void RunFinished(bool success, bool outOfSync, const std::string& message);
+  void SetControlsOfTables(bool enabled);
+  bool AskStop();
+
+  TAppData& FAppData;
+  TCodeDbData* FCodeData = nullptr;
+  TRecordTable* FDataSetValidationRule = nullptr;
+  TRecordTable* FDataSetValidationResult = nullptr;
+  TRecordTable* FDataSetDpc = nullptr;
+  TRecordTable* FDataSetNodeValue = nullptr;
+  TRecordTable* FDataSetNodeParam = nullptr;
+  TDataSetNodeDef* FDataSetNodeDef = nullptr;
+  std::unique_ptr<TValidationRun> FRun;
+  std::unique_ptr<TValidateEvents> FEvents;
+  std::unique_ptr<TValidateProgress> FProgress;
+  std::thread FWorker;
+  std::atomic<bool> FStop{false};
+  bool FActive = false;
+};
+
+}  // namespace vintrel::gui

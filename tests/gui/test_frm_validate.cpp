@@ -1,0 +1,502 @@
+// Validation in the workspace over a real snapshot on the private test server: the definition
+// check before a run, a run from the dialog on its worker with the dialog showing each step,
+// and the result view: its rule filter panel and filter, the three view choices, ignoring and
+// un-ignoring with ignore.xml, "Add To Config" with structure.xml, the CSV export and the code
+// viewer.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "GuiTestSupport.h"
+#include "app/AppConfig.h"
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
+#include "app/AppTestServer.h"
+#include "gui/app/FrmProject.h"
+#include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/RecordTableModel.h"
+#include "gui/rules/FrmValidate.h"
+#include "gui/rules/FrmValidateConfig.h"
+#include "gui/rules/FrmValidateResult.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "rules/IgnoreList.h"
+#include "rules/ValidationDataSets.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/SnapshotImport.h"
+#include "structure/DataSetNodeDef.h"
+#include "util/TavikDataSetHelper.h"
+
+using namespace vintrel;
+using namespace vintrel::gui;
+using vintrel::gui::test::ReadFile;
+using vintrel::gui::test::TDialogRecorder;
+using vintrel::gui::test::WhenShown;
+using vintrel::gui::test::WriteFile;
+
+namespace {
+
+/// One result row as a check writes it.
+struct TResultRow {
+  std::string FileName, GroupName, RuleName, Msg;
+  int LineNr = 0;
+  std::string NodeType = {}, Name = {};
+  std::int64_t NodeDefId = 0;
+};
+
+}  // namespace
+
+class TestFrmValidate : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<vintrel::test::TTestConfigDir> FConfig;
+  std::unique_ptr<QTemporaryDir> FTemp;
+  std::unique_ptr<TAppData> FApp;
+  std::unique_ptr<TFormProject> FProject;
+  QString FDir;
+
+  TRecordTable& Results() { return FProject->DataSetValidationResult(); }
+  TFormValidateResult& View() { return FProject->FormValidateResult(); }
+  QString IgnoreXml() { return ReadFile(FDir + "/.code/ignore.xml"); }
+  bool TabShown(QWidget* tab) { return FProject->PageControl->isTabVisible(FProject->PageControl->indexOf(tab)); }
+
+  /// The result table holds exactly these rows; the view is built over them.
+  void SetResults(const std::vector<TResultRow>& rows) {
+    TRecordTable& table = Results();
+    if (!table.Active()) table.CreateDataSet();
+    table.SetFiltered(false);
+    table.EmptyDataSet();
+    int id = 0;
+    for (const TResultRow& r : rows) {
+      table.Append();
+      table.FieldByName("id").SetAsInteger(++id);
+      table.FieldByName("file_name").SetAsString(r.FileName);
+      table.FieldByName("group_name").SetAsString(r.GroupName);
+      table.FieldByName("rule_name").SetAsString(r.RuleName);
+      table.FieldByName("msg").SetAsString(r.Msg);
+      table.FieldByName("line_nr").SetAsInteger(r.LineNr);
+      table.FieldByName("char_nr").SetAsInteger(1);
+      table.FieldByName("is_ignored").SetAsBoolean(false);
+      table.FieldByName("node_type").SetAsString(r.NodeType);
+      table.FieldByName("name").SetAsString(r.Name);
+      table.FieldByName("node_def_id").SetAsInteger(r.NodeDefId);
+      table.Post();
+    }
+    View().ComboBoxSelection->setCurrentIndex(0);
+    View().Init(false);
+  }
+  /// The sample findings of the result view's tests.
+  void SetSampleResults() {
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 3},
+                {"/index.php", "method", "block_magic__get", "Magic __get", 9},
+                {"/lib/Cart.php", "method", "block_magic__get", "Magic __get", 4},
+                {"/lib/Cart.php", "structure", "node_definition_not_found", "No definition", 0, "dir", "extra", 1}});
+  }
+  QCheckBox* RuleBox(const QString& name) { return View().ScrollBoxRules->widget()->findChild<QCheckBox*>(name); }
+  /// Makes the first visible row with these values current; false when there is none.
+  bool GoToResult(const std::string& fileName, const std::string& ruleName, int lineNr) {
+    TRecordTable& table = Results();
+    for (table.First(); !table.Eof(); table.Next())
+      if (table.FieldByName("file_name").AsString() == fileName && table.FieldByName("rule_name").AsString() == ruleName &&
+          table.FieldByName("line_nr").AsInteger() == lineNr) {
+        View().DBGridValidationResult->SelectCurrentRecord();
+        View().UpdateButtons();
+        return true;
+      }
+    return false;
+  }
+  /// The ignored results as "file:line" (sorted); the table's view and current row are kept.
+  QStringList IgnoredRows() {
+    TRecordTable& table = Results();
+    TTavikDataSetState state = TTavikDataSetHelper::GetState(table);
+    table.SetFiltered(false);
+    QStringList rows;
+    for (table.First(); !table.Eof(); table.Next())
+      if (table.FieldByName("is_ignored").AsBoolean())
+        rows << QStr(table.FieldByName("file_name").AsString()) + ":" +
+                    QString::number(table.FieldByName("line_nr").AsInteger());
+    TTavikDataSetHelper::SetState(table, state);
+    rows.sort();
+    return rows;
+  }
+
+ private slots:
+  void initTestCase() {
+    FConfig = std::make_unique<vintrel::test::TTestConfigDir>();
+    QVERIFY(FConfig->Valid());
+    FTemp = std::make_unique<QTemporaryDir>();
+    FDir = FTemp->filePath("shop");
+    QDir(FTemp->path()).mkpath("shop/lib");
+    WriteFile(FDir + "/index.php",
+              "<?php\nnamespace App;\n\nclass Shop {\n  public function run() { return 1; }\n"
+              "  public function stop() { return 0; }\n}\n");
+    WriteFile(FDir + "/lib/Cart.php",
+              "<?php\nnamespace App\\Lib;\nclass Cart {\n  public function total() { return 1; }\n}\n");
+    WriteFile(FDir + "/lib/old.php", "<?php\nnamespace App\\Lib;\nclass old {\n  public function f() {}\n}\n");
+    FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
+    FApp->FConfig->Load();
+    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
+    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
+    {
+      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+      TSnapshotImportSettings settings;
+      settings.ProjectDir = StdStr(FDir);
+      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
+      QVERIFY2(result.Success, result.Message.c_str());
+    }
+    // Gone since the snapshot.
+    QVERIFY(QFile::remove(FDir + "/lib/old.php"));
+
+    FProject = std::make_unique<TFormProject>(nullptr, *FApp);
+    FProject->FormCodeDataLoader().StartDelayMs = 5;
+    FProject->FormCodeDataLoader().CloseDelayMs = 5;
+    FProject->resize(1300, 800);
+    FProject->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
+    QVERIFY(FProject->SetProject());
+    QVERIFY(FProject->ButtonValidateSnapshot->isEnabled());
+    QVERIFY(!TabShown(FProject->TabValidationResult));
+  }
+  void cleanupTestCase() {
+    FProject.reset();
+    FApp.reset();
+    FConfig.reset();
+  }
+
+  void definitionErrorsBlockTheRun() {
+    TDialogRecorder dialogs;
+    TDataSetNodeDef& defs = *FApp->FProject->FDataSetNodeDef;
+    const std::int64_t bad = defs.AddNodeDef("file", 1, "[nope].php");
+    bool dialogShown = false;
+    // Fires inside the dialog's modal loop if it opens, else after the click has returned.
+    QTimer::singleShot(0, &FProject->FormValidate(), [&] {
+      if (!FProject->FormValidate().isVisible()) return;
+      dialogShown = true;
+      FProject->FormValidate().reject();
+    });
+    FProject->ButtonValidateSnapshot->click();
+    QTest::qWait(30);
+    QCOMPARE(dialogs.MessageBoxes, QStringList{"Can't execute validation: the node config contains errors"});
+    QVERIFY(!dialogShown);
+    QVERIFY(!TabShown(FProject->TabValidationResult));
+    QVERIFY(defs.GotoId(bad));
+    defs.DeleteNode();
+  }
+
+  void editingTheRulesLocksTheWorkspace() {
+    TFormValidateConfig& rules = FProject->FormValidateConfig();
+    rules.ButtonEdit->click();
+    for (QPushButton* button : {FProject->ButtonProjectOptions, FProject->ButtonCreateSnapshot,
+                                FProject->ButtonUpdateSnapshot, FProject->ButtonValidateSnapshot})
+      QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    rules.ButtonCancel->click();
+    for (QPushButton* button : {FProject->ButtonProjectOptions, FProject->ButtonCreateSnapshot,
+                                FProject->ButtonUpdateSnapshot, FProject->ButtonValidateSnapshot})
+      QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+  }
+
+  void noOptionRunsNothing() {
+    TDialogRecorder dialogs;
+    TFormValidate& dialog = FProject->FormValidate();
+    int result = -1;
+    WhenShown(&dialog, [&] {
+      dialog.CheckBoxValidateStructure->setChecked(false);
+      dialog.CheckBoxValidateCode->setChecked(false);
+      dialog.ButtonStart->click();
+      QVERIFY(!dialog.IsActive());
+      QVERIFY(dialog.ButtonStart->isEnabled());
+      dialog.CheckBoxValidateStructure->setChecked(true);
+      dialog.CheckBoxValidateCode->setChecked(true);
+      dialog.reject();
+    });
+    TAppProject& project = *FApp->FProject;
+    dialog.SetData(&FProject->CodeData(), project.FDataSetValidationRule.get(), &Results(),
+                   &FProject->CodeData().DataSetDpc(), nullptr, project.FDataSetNodeParam.get(),
+                   project.FDataSetNodeDef.get());
+    result = dialog.ShowModal();
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(dialogs.Messages, QStringList{"No validation option selected"});
+  }
+
+  void runFromTheDialogFillsTheResultTab() {
+    TDialogRecorder dialogs;
+    TFormValidate& dialog = FProject->FormValidate();
+    struct TStep {
+      int Number, RuleBar, RuleMax, StructureBar, StructureMax;
+      QString Label;
+      bool CodeBold, StartEnabled;
+    };
+    QList<TStep> steps;
+    // Each step of the code checks, as the dialog shows it while the worker waits.
+    dialog.OnRuleStepHook = [&](int number) {
+      steps << TStep{number,
+                     dialog.ProgressBarRule->value(),
+                     dialog.ProgressBarRule->maximum(),
+                     dialog.ProgressBarValidateStructure->value(),
+                     dialog.ProgressBarValidateStructure->maximum(),
+                     dialog.LabelRuleName->text(),
+                     dialog.GroupBoxValidate->font().bold(),
+                     dialog.ButtonStart->isEnabled()};
+    };
+    WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+    dialog.OnRuleStepHook = nullptr;
+
+    QVERIFY(dialogs.Messages.isEmpty());
+    QVERIFY(!steps.isEmpty());
+    for (int i = 0; i < steps.size(); ++i) {
+      const TStep& s = steps[i];
+      QCOMPARE(s.Number, i + 1);
+      QCOMPARE(s.RuleBar, s.Number);
+      QVERIFY(s.RuleMax >= steps.size());
+      QVERIFY(s.StructureMax > 0);
+      QCOMPARE(s.StructureBar, s.StructureMax);  // the structure part ran first
+      QVERIFY2(s.Label.contains(": ") || s.Label == "?", qPrintable(s.Label));
+      QVERIFY(s.CodeBold);
+      QVERIFY(!s.StartEnabled);
+    }
+    QCOMPARE(steps.last().RuleMax, steps.size());
+    // The comparison went through every result.
+    QCOMPARE(dialog.ProgressBarCheckInSync->maximum(), Results().RecordCount());
+    QCOMPARE(dialog.ProgressBarCheckInSync->value(), Results().RecordCount());
+
+    // The tab is shown and active with the results; the view hides none of them yet.
+    QVERIFY(TabShown(FProject->TabValidationResult));
+    QCOMPARE(FProject->PageControl->currentWidget(), FProject->TabValidationResult);
+    QVERIFY(Results().RecordCount() > 0);
+    QCOMPARE(View().DBGridValidationResult->model()->rowCount(), Results().RecordCount());
+    QCOMPARE(Results().RecNo(), 1);
+    // The removed file's findings are "not found"; the others are unchanged.
+    bool removedHasResults = false;
+    for (Results().First(); !Results().Eof(); Results().Next()) {
+      const bool removed = Results().FieldByName("file_name").AsString() == "/lib/old.php";
+      removedHasResults = removedHasResults || removed;
+      QCOMPARE(QStr(Results().FieldByName("file_status").AsString()), removed ? QString("not found") : QString("ok"));
+    }
+    QCOMPARE(dialog.FIsSnapshotOutOfSync, removedHasResults);
+    QCOMPARE(View().PanelMsg->isVisible(), removedHasResults);
+    QVERIFY(!dialog.IsActive());
+  }
+
+  void closingDuringARunAsksFirst() {
+    TDialogRecorder dialogs;
+    TFormValidate& dialog = FProject->FormValidate();
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 3}});
+    FProject->PageControl->setCurrentWidget(FProject->TabSummary);
+    QList<bool> activeAtStep;
+    // Step 2: the user closes the window and says "No"; step 3: closes again and says "Yes".
+    dialog.OnRuleStepHook = [&](int number) {
+      activeAtStep << dialog.IsActive();
+      if (number == 2 || number == 3) {
+        dialogs.ConfirmAnswer = number == 3;
+        dialog.reject();
+      }
+    };
+    WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+    dialog.OnRuleStepHook = nullptr;
+
+    QCOMPARE(dialogs.Questions, QStringList({"Stop validation?", "Stop validation?"}));
+    QCOMPARE(activeAtStep.size(), 3);  // the run went on after the "No" and ended after the "Yes"
+    QVERIFY(!dialog.IsActive());
+    QVERIFY(!dialog.isVisible());
+    // A stopped run shows no results: the tab stays hidden and the workspace where it was.
+    QVERIFY(!TabShown(FProject->TabValidationResult));
+    QCOMPARE(FProject->PageControl->currentWidget(), FProject->TabSummary);
+    // The next run starts from a reset dialog.
+    TAppProject& project = *FApp->FProject;
+    dialog.SetData(&FProject->CodeData(), project.FDataSetValidationRule.get(), &Results(),
+                   &FProject->CodeData().DataSetDpc(), nullptr, project.FDataSetNodeParam.get(),
+                   project.FDataSetNodeDef.get());
+    QVERIFY(dialog.ButtonStart->isEnabled());
+    QCOMPARE(dialog.ProgressBarRule->value(), 0);
+  }
+
+  void rulePanelListsRulesWithResults() {
+    SetSampleResults();
+    QWidget* panel = View().ScrollBoxRules->widget();
+    QStringList names;
+    for (const QCheckBox* box : panel->findChildren<QCheckBox*>()) names << box->objectName() + "=" + box->text();
+    names.sort();
+    QCOMPARE(names, QStringList({"checkbox_method__block_magic__get=Block magic __get",
+                                 "checkbox_structure__node_definition_not_found=Node definition not found"}));
+    QStringList labels;
+    for (const QLabel* label : panel->findChildren<QLabel*>()) {
+      labels << label->objectName();
+      QVERIFY(label->font().bold());
+    }
+    labels.sort();
+    QCOMPARE(labels, QStringList({"label_method", "label_structure"}));
+    // Catalogue order: the structure set comes first, at the top.
+    QCOMPARE(panel->findChild<QLabel*>("label_structure")->y(), 25);
+    QVERIFY(panel->findChild<QLabel*>("label_method")->y() > RuleBox("checkbox_structure__node_definition_not_found")->y());
+    // Labels in the grid, not names.
+    QCOMPARE(View().DBGridValidationResult->model()->index(0, 0).data().toString(), "Method");
+    QCOMPARE(View().DBGridValidationResult->model()->index(0, 1).data().toString(), "Block magic __get");
+  }
+
+  void filterFollowsTheCheckedRulesAndTheChoice_data() {
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("rows");
+    const QString magic = "(group_name='method' and rule_name='block_magic__get')";
+    const QString structure = "(group_name='structure' and rule_name='node_definition_not_found')";
+    QTest::newRow("hide, none") << QStringList{} << 0 << "is_ignored=0" << 4;
+    QTest::newRow("hide, __ in the rule") << QStringList{"checkbox_method__block_magic__get"} << 0
+                                          << "is_ignored=0 AND (" + magic + ")" << 3;
+    QTest::newRow("include, none") << QStringList{} << 1 << "" << 4;
+    QTest::newRow("include, two") << QStringList{"checkbox_method__block_magic__get",
+                                                 "checkbox_structure__node_definition_not_found"}
+                                  << 1 << structure + " or " + magic << 4;
+    QTest::newRow("show, none") << QStringList{} << 2 << "is_ignored=1" << 0;
+    QTest::newRow("show, one") << QStringList{"checkbox_structure__node_definition_not_found"} << 2
+                               << "is_ignored=1 AND (" + structure + ")" << 0;
+  }
+  void filterFollowsTheCheckedRulesAndTheChoice() {
+    QFETCH(QStringList, checked);
+    QFETCH(int, choice);
+    QFETCH(QString, filter);
+    QFETCH(int, rows);
+    SetSampleResults();
+    View().ComboBoxSelection->setCurrentIndex(choice);
+    for (const QString& name : checked) {
+      QVERIFY2(RuleBox(name) != nullptr, qPrintable(name));
+      RuleBox(name)->setChecked(true);
+    }
+    QCOMPARE(QStr(Results().Filter()), filter);
+    QCOMPARE(QStr(View().FilterText()), filter);
+    QCOMPARE(Results().RecordCount(), rows);
+    QCOMPARE(View().DBGridValidationResult->model()->rowCount(), rows);
+  }
+
+  void ignoreAndRemoveIgnore() {
+    TDialogRecorder dialogs;
+    SetSampleResults();
+    QFile::remove(FDir + "/.code/ignore.xml");
+    FApp->FProject->FDataSetIgnore->EmptyDataSet();
+    QVERIFY(GoToResult("/index.php", "block_magic__get", 9));
+    QVERIFY(View().ButtonAddIgnore->isEnabled());
+    QVERIFY(!View().ButtonRemoveIgnore->isEnabled());
+    QVERIFY(!View().ButtonAddToNodeDefConfig->isEnabled());
+
+    // A "No" changes nothing.
+    dialogs.ConfirmAnswer = false;
+    View().ButtonAddIgnore->click();
+    QCOMPARE(dialogs.Questions, QStringList{"Ignore rule for file"});
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"File: /index.php\r\n\r\nRule: Block magic __get"});
+    QCOMPARE(IgnoredRows(), QStringList{});
+    QVERIFY(!QFile::exists(FDir + "/.code/ignore.xml"));
+
+    // Both lines of the file are ignored, the other file's finding of the rule is not.
+    dialogs.ConfirmAnswer = true;
+    View().ButtonAddIgnore->click();
+    QCOMPARE(IgnoredRows(), QStringList({"/index.php:3", "/index.php:9"}));
+    QCOMPARE(Results().RecordCount(), 2);
+    QVERIFY(IgnoreXml().contains("file_name=\"/index.php\" group_name=\"method\" rule_name=\"block_magic__get\""));
+    QCOMPARE(FApp->FProject->FDataSetIgnore->RecordCount(), 1);
+
+    // Listed under "Show ignored", where "Remove Ignore" is the button that works.
+    View().ComboBoxSelection->setCurrentIndex(2);
+    QCOMPARE(Results().RecordCount(), 2);
+    View().UpdateButtons();
+    QVERIFY(!View().ButtonAddIgnore->isEnabled());
+    QVERIFY(View().ButtonRemoveIgnore->isEnabled());
+    View().ButtonRemoveIgnore->click();
+    QCOMPARE(dialogs.Questions.last(), QString("Remove the ignored rule"));
+    QCOMPARE(IgnoredRows(), QStringList{});
+    QCOMPARE(Results().RecordCount(), 0);
+    QCOMPARE(FApp->FProject->FDataSetIgnore->RecordCount(), 0);
+    QVERIFY(!IgnoreXml().contains("<item"));
+    QVERIFY(IgnoreXml().contains("<list>"));
+  }
+
+  void addToConfigAddsTheDefinitionAndSaves() {
+    TDialogRecorder dialogs;
+    SetSampleResults();
+    TDataSetNodeDef& defs = *FApp->FProject->FDataSetNodeDef;
+    const int before = defs.RecordCount();
+    QVERIFY(GoToResult("/lib/Cart.php", "node_definition_not_found", 0));
+    QVERIFY(View().ButtonAddToNodeDefConfig->isEnabled());
+    View().ButtonAddToNodeDefConfig->click();
+    QVERIFY(dialogs.Messages.isEmpty());
+    QCOMPARE(defs.RecordCount(), before + 1);
+    QVERIFY(defs.Locate("name", {TFieldValue(std::string("extra"))}));
+    QCOMPARE(QStr(defs.FieldByName("node_type").AsString()), QString("dir"));
+    QCOMPARE(defs.FieldByName("parent_id").AsInteger(), 1);
+    QVERIFY(ReadFile(FDir + "/.code/structure.xml").contains("extra"));
+    Results().SetFiltered(false);
+    QCOMPARE(Results().RecordCount(), 3);
+    QVERIFY(!Results().Locate("rule_name", {TFieldValue(std::string("node_definition_not_found"))}));
+    QVERIFY(defs.GotoId(defs.FieldByName("id").AsInteger()));
+    defs.DeleteNode();
+    FApp->FProject->SaveStructure();
+  }
+
+  void exportWritesTheVisibleResults() {
+    TDialogRecorder dialogs;
+    SetSampleResults();
+    QTemporaryDir temp;
+    View().TempDir = temp.path();
+    QStringList started;
+    View().StartProgram = [&](const QString& program, const QStringList& arguments, const QString& dir) {
+      started << program << arguments << dir;
+      return true;
+    };
+    RuleBox("checkbox_structure__node_definition_not_found")->setChecked(true);
+    View().ButtonExport->click();
+    const QString path = temp.path() + "/validate_result.csv";
+    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;Filename;Status;Line;Char\r\n"
+                                     "structure;node_definition_not_found;No definition;/lib/Cart.php;;0;1"));
+    QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
+    QVERIFY(dialogs.Questions.isEmpty());
+
+    // An existing file is replaced only after a "Yes".
+    RuleBox("checkbox_structure__node_definition_not_found")->setChecked(false);
+    dialogs.ConfirmAnswer = false;
+    View().ButtonExport->click();
+    QCOMPARE(dialogs.Questions, QStringList{"Overwrite file?"});
+    QCOMPARE(dialogs.QuestionInfos, QStringList{"File \"" + path + "\" exists."});
+    QVERIFY(ReadFile(path).endsWith("/lib/Cart.php;;0;1"));
+    dialogs.ConfirmAnswer = true;
+    View().ButtonExport->click();
+    QCOMPARE(ReadFile(path).count("\r\n"), 4);
+    View().StartProgram = StartDesktopProgram;
+  }
+
+  void doubleClickOpensTheCodeViewer() {
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 5}});
+    int shown = 0;
+    View().RunCodeViewer = [&](TFormCodeFileViewer& viewer) {
+      ++shown;
+      QCOMPARE(QStr(viewer.View().Source.FileName), QString("/index.php"));
+      QCOMPARE(viewer.View().Source.LineNr, 5);
+    };
+    QTableView* grid = View().DBGridValidationResult;
+    const QModelIndex cell = grid->model()->index(0, 2);
+    const QPoint point = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(shown, 1);
+  }
+
+  void projectWithoutRuleFileUsesTheDefaults() {
+    QVERIFY(QFile::remove(FDir + "/.code/coderules.xml"));
+    FApp->FProject->FDataSetValidationRule->EmptyDataSet();
+    QVERIFY(FProject->SetProject());
+    QCOMPARE(FApp->FProject->FDataSetValidationRule->RecordCount(), 108);
+    QLabel* value = FProject->FormValidateConfig().findChild<QLabel*>("code_rule_class_max_method_count_value");
+    QVERIFY(value != nullptr);
+    QCOMPARE(value->text(), QString("100"));
+  }
+};
+
+QTEST_MAIN(TestFrmValidate)
+#include "test_frm_validate.moc"
