@@ -9,6 +9,7 @@
 # wall time, files/s, rows/s, peak memory of vintrel, the share of time spent in the
 # database, pdepend's time and the ratio; then checks that every .php file has its `file`
 # row and that the run wrote every row (it ends "Import ready").
+# VINTREL_BENCH_PDEPEND=0 leaves pdepend out (for repeated runs of the snapshot alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -54,6 +55,7 @@ wall_of() {  # elapsed "h:mm:ss" or "m:ss.ss" of /usr/bin/time -v, in seconds
 WALL=$(wall_of "$WORK/time.txt")
 RSS_KB=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$WORK/time.txt")
 ROWS=$(field "Rows written")
+UPDATED=$(field "Rows updated")
 ELAPSED=$(field "Elapsed seconds")
 DB_SHARE=$(field "Database share")
 DB_SECONDS=$(field "Database seconds")
@@ -64,10 +66,11 @@ ERROR_FILES=$(q "SELECT COUNT(*) AS n FROM file WHERE has_error='1'")
 TABLE_ROWS=$(q "SELECT SUM(table_rows) AS n FROM information_schema.tables WHERE table_schema = DATABASE()")
 
 PDEPEND_OK=1
-/usr/bin/time -v -o "$WORK/ptime.txt" pdepend --summary-xml="$WORK/pdepend.xml" "$PDEPEND_DIRS" \
+RUN_PDEPEND=${VINTREL_BENCH_PDEPEND:-1}
+[ "$RUN_PDEPEND" = 0 ] || /usr/bin/time -v -o "$WORK/ptime.txt" pdepend --summary-xml="$WORK/pdepend.xml" "$PDEPEND_DIRS" \
   >"$WORK/pdepend.out" 2>&1 || PDEPEND_OK=0
 [ -s "$WORK/pdepend.xml" ] || PDEPEND_OK=0
-PWALL=$(wall_of "$WORK/ptime.txt")
+PWALL=$([ "$RUN_PDEPEND" = 0 ] || wall_of "$WORK/ptime.txt")
 
 echo "Directories:            $*"
 echo "PHP files:              $PHP_FILES"
@@ -76,11 +79,15 @@ printf '%s\n' "$ERR" | grep -A1 '^Import stopped' | tail -n +2 | sed 's/^/Stoppe
 echo "Files with analysis errors (stored with has_error): $ERROR_FILES"
 echo "Rows written:           $ROWS (all tables; estimate from the server: ${TABLE_ROWS:-?})"
 echo "Wall time:              ${WALL} s (import itself ${ELAPSED} s)"
-awk -v f="$PHP_FILES" -v r="$ROWS" -v w="$WALL" 'BEGIN {
-  if (w > 0) printf "Files/s:                %.0f\nRows/s:                 %.0f\n", f / w, r / w }'
+echo "Rows updated:           $UPDATED"
+awk -v f="$PHP_FILES" -v r="$ROWS" -v u="$UPDATED" -v w="$WALL" 'BEGIN {
+  if (w > 0) printf "Files/s:                %.0f\nRows/s:                 %.0f\nDatabase rows/s:        %.0f (inserted plus updated)\n", f / w, r / w, (r + u) / w }'
 echo "Peak memory (vintrel):  $((RSS_KB / 1024)) MB"
 echo "Time in the database:   ${DB_SECONDS} s (${DB_SHARE} of the import)"
-if [ $PDEPEND_OK -eq 1 ]; then
+printf '%s\n' "$OUT" | sed -n 's/^Phase \(.*\): \(.*\)$/  phase \1: \2/p'
+if [ "$RUN_PDEPEND" = 0 ]; then
+  echo "pdepend --summary-xml:  not run (VINTREL_BENCH_PDEPEND=0)"
+elif [ $PDEPEND_OK -eq 1 ]; then
   echo "pdepend --summary-xml:  ${PWALL} s"
   awk -v v="$WALL" -v p="$PWALL" 'BEGIN { if (p > 0) printf "Ratio vintrel/pdepend:  %.2f\n", v / p }'
 else

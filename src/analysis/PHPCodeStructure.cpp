@@ -1,5 +1,6 @@
 #include "analysis/PHPCodeStructure.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -44,14 +45,51 @@ std::mutex& ChunksLock() {
   return *lock;
 }
 
+constexpr std::size_t kClasses = kMaxPooled / kGranule + 1;
+
+/// Free lists left by threads that ended (the analysis threads of a snapshot), per size class:
+/// a thread whose own list of a class is empty takes one of them before it cuts new blocks, so
+/// that a program that starts analysis threads run after run does not grow by their memory.
+struct TOrphanLists {
+  std::vector<TFreeBlock*> Heads[kClasses];
+};
+TOrphanLists& Orphans() {
+  static auto* orphans = new TOrphanLists();
+  return *orphans;
+}
+std::atomic<bool> gHasOrphans{false};
+
 struct TModelPool {
-  TFreeBlock* Free[kMaxPooled / kGranule + 1] = {};
+  TFreeBlock* Free[kClasses] = {};
   char* Next = nullptr;  ///< unused rest of the current chunk
   char* End = nullptr;
+
+  TModelPool() = default;
+  TModelPool(const TModelPool&) = delete;
+  TModelPool& operator=(const TModelPool&) = delete;
+  ~TModelPool() {
+    std::lock_guard<std::mutex> guard(ChunksLock());
+    for (std::size_t cls = 0; cls < kClasses; ++cls)
+      if (Free[cls]) {
+        Orphans().Heads[cls].push_back(Free[cls]);
+        gHasOrphans.store(true, std::memory_order_relaxed);
+      }
+  }
+
+  bool AdoptOrphans(std::size_t cls) {
+    if (!gHasOrphans.load(std::memory_order_relaxed)) return false;
+    std::lock_guard<std::mutex> guard(ChunksLock());
+    std::vector<TFreeBlock*>& heads = Orphans().Heads[cls];
+    if (heads.empty()) return false;
+    Free[cls] = heads.back();
+    heads.pop_back();
+    return true;
+  }
 
   void* Take(std::size_t size) {
     const std::size_t cls = (size + kGranule - 1) / kGranule;
     const std::size_t bytes = cls * kGranule;
+    if (!Free[cls] && static_cast<std::size_t>(End - Next) < bytes) AdoptOrphans(cls);
     if (TFreeBlock* b = Free[cls]) {
       VINTREL_UNPOISON(b, bytes);
       Free[cls] = b->Next;

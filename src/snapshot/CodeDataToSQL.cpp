@@ -34,7 +34,18 @@ std::string ColumnType(const TFieldDef& def) {
 
 }  // namespace
 
+bool TCodeDataToSQL::HasNameField(const std::string& dataSetName, const TCodeDbData& codeDbData) {
+  for (const TFieldDef& def : codeDbData.GetFieldDefs(dataSetName))
+    if (def.Name == "name") return true;
+  return false;
+}
+
 std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData) {
+  return CreateStatement(dataSetName, codeDbData, true);
+}
+
+std::string TCodeDataToSQL::CreateStatement(const std::string& dataSetName, const TCodeDbData& codeDbData,
+                                            bool withNameIndex) {
   const TFieldDefs& defs = codeDbData.GetFieldDefs(dataSetName);
   std::string sql = "CREATE TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(dataSetName))) + " (";
   sql += kLineBreak;
@@ -48,7 +59,7 @@ std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDb
   }
   sql += kLineBreak;
   sql += "PRIMARY KEY (`id`)";
-  if (hasName) {
+  if (hasName && withNameIndex) {
     sql += kLineBreak;
     sql += ", KEY `name` (`name`)";
   }
@@ -60,10 +71,20 @@ std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDb
   return sql;
 }
 
-std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData) {
+std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData, bool deferNameIndexes) {
   for (const std::string& name : codeDbData.DataSetNames()) {
     if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " + SqlQuoteIdentifier(codeDbData.GetTableName(name))) ||
-        !FDataBase.ExecSql(GetSQL(name, codeDbData)))
+        !FDataBase.ExecSql(CreateStatement(name, codeDbData, !deferNameIndexes)))
+      return FDataBase.LastError();
+  }
+  return {};
+}
+
+std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData) {
+  for (const std::string& name : codeDbData.DataSetNames()) {
+    if (!HasNameField(name, codeDbData)) continue;
+    if (!FDataBase.ExecSql("ALTER TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(name))) +
+                           " ADD KEY `name` (`name`)"))
       return FDataBase.LastError();
   }
   return {};

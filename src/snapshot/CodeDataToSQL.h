@@ -14,7 +14,14 @@ class TCodeDataToSQL {
   /// For every registered table: "DROP TABLE IF EXISTS `t`", then its CREATE TABLE statement.
   /// Returns the server's message of the first statement that failed (the rest are not run),
   /// empty on success.
-  std::string Execute(const TCodeDbData& codeDbData);
+  /// With `deferNameIndexes` the tables are made without their index on `name`, for a bulk
+  /// load that adds it afterwards (AddNameIndexes), which builds it once from sorted keys
+  /// instead of keeping it up to date row by row.
+  std::string Execute(const TCodeDbData& codeDbData, bool deferNameIndexes = false);
+  /// Adds the index on `name` to every table that has such a field and was made without it;
+  /// the tables then are as Execute without deferring makes them. Returns the server's message
+  /// of the first statement that failed, empty on success.
+  std::string AddNameIndexes(const TCodeDbData& codeDbData);
 
   /// The CREATE TABLE statement of a registered data set, lines joined by "\r\n": an unsigned
   /// auto-increment `id` primary key, one column per field definition except "id" (string
@@ -24,6 +31,10 @@ class TCodeDataToSQL {
   static std::string GetSQL(const std::string& dataSetName, const TCodeDbData& codeDbData);
 
  private:
+  static bool HasNameField(const std::string& dataSetName, const TCodeDbData& codeDbData);
+  static std::string CreateStatement(const std::string& dataSetName, const TCodeDbData& codeDbData,
+                                     bool withNameIndex);
+
   TDataBase& FDataBase;
 };
 

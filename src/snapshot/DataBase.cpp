@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
@@ -77,6 +78,10 @@ bool TDataBase::Connect() {
   mysql_optionsv(connection, MYSQL_INIT_COMMAND, kSessionInit);
   unsigned long maxPacket = kMaxAllowedPacket;
   mysql_optionsv(connection, MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacket);
+  // LOAD DATA LOCAL of held rows; the handler never opens a file (DataBaseLocalInfile.cpp).
+  unsigned localInfile = 1;
+  mysql_optionsv(connection, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+  InstallLocalInfile(connection);
   // No option files: the settings are the program's only source.
   const char* host = nullptr;
   const char* socket = nullptr;
@@ -101,20 +106,27 @@ bool TDataBase::Connect() {
   FConnection = connection;
   FCurrentDatabase.clear();
   FServerMaxPacket = 0;
-  // Batched statements are kept below the largest packet the server takes.
-  if (mysql_query(FConnection, "SELECT @@max_allowed_packet") == 0) {
+  FServerLocalInfile = false;
+  // Batched statements are kept below the largest packet the server takes; held rows are
+  // loaded as data when the server allows it.
+  auto readSetting = [this](const char* sql) -> std::string {
+    if (mysql_query(FConnection, sql) != 0) return {};
     TResultGuard result{mysql_store_result(FConnection)};
-    if (result.Res) {
-      MYSQL_ROW row = mysql_fetch_row(result.Res);
-      if (row && row[0]) FServerMaxPacket = std::strtoull(row[0], nullptr, 10);
-    }
-  }
+    MYSQL_ROW row = result.Res ? mysql_fetch_row(result.Res) : nullptr;
+    return row && row[0] ? std::string(row[0]) : std::string();
+  };
+  FServerMaxPacket = std::strtoull(readSetting("SELECT @@max_allowed_packet").c_str(), nullptr, 10);
+  FServerLocalInfile = readSetting("SELECT @@local_infile") == "1";
   FLastError.clear();
   return true;
 }
 
 void TDataBase::Disconnect() {
-  if (FBatch) FBatch->ClearPending();
+  if (FBatch && !OnWriterThread()) {
+    if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
+    FBatch->WriterError.clear();
+    FBatch->ClearPending();
+  }
   ClearStatements();
   if (FConnection) mysql_close(FConnection);
   FConnection = nullptr;

@@ -33,6 +33,8 @@ namespace vintrel {
 class TRecordTable;
 class TActiveRecord;
 class TDataSetBase;
+struct TBatchRow;
+struct TBatchTable;
 
 /// Errors of the database access that reach the caller: record writes, loads, queries.
 /// The message is the server's text (or the writer's own for a record in a wrong state).
@@ -197,6 +199,9 @@ class TDataBase {
   ///  - before any other operation touches the database (ExecSql, ExecSqlWithValues, loads,
   ///    queries, table lists, stored file texts), so whatever reads the tables sees them;
   ///  - by `Flush` and `EndBatch`.
+  /// When the held rows reach their bounds while rows are being saved, they are written on a
+  /// thread of their own while the caller goes on (one such write at a time); every other
+  /// operation waits for it first, and its failure is raised by the next call that waits.
   /// A failing flush raises EDataBaseError with the server's message from the call that
   /// triggered it (even from ExecSql, which otherwise swallows its own errors); statements of
   /// the flush that succeeded before it are kept. `Disconnect` drops rows not yet written.
@@ -209,6 +214,12 @@ class TDataBase {
   /// Whether held rows may travel as one prepared statement executed for an array of rows
   /// (MariaDB servers); otherwise, or when the server cannot, as multi-row statements.
   void SetArrayBinding(bool allowed) { FArrayBinding = allowed; }
+  /// Whether held rows may be appended by LOAD DATA LOCAL INFILE, fed from memory (when the
+  /// server allows it); otherwise they travel as the statements above. The rows are the same.
+  void SetLocalInfile(bool allowed) { FLocalInfileAllowed = allowed; }
+  /// The bounds at which held rows are written (values of all tables, bytes of text); the
+  /// defaults keep a snapshot's memory low. Small bounds let tests write in the background.
+  void SetBatchBounds(std::size_t maxValues, std::size_t maxTextBytes);
   /// Rows and updates held, not yet written.
   std::size_t PendingCount() const;
 
@@ -261,8 +272,35 @@ class TDataBase {
   /// Flushes held rows before another operation; nothing when none are held or a flush runs.
   void FlushPending();
   void FlushBatch(TBatch& batch);
+  /// Takes the held rows out of the batch (they are no longer held).
+  static std::vector<TBatchTable> TakeHeld(TBatch& batch);
+  /// Writes taken rows in one transaction; marks them written in `markWritten` when given.
+  void WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten);
+  /// Starts writing the held rows on the batch's writer thread and returns at once.
+  void FlushInBackground(TBatch& batch);
+  /// Waits for a write started by FlushInBackground; raises its failure.
+  void WaitForWriter();
+  /// True on the batch's writer thread.
+  bool OnWriterThread() const;
+  static std::size_t DefaultMaxHeldValues();
+  static std::size_t DefaultMaxHeldBytes();
+
+  struct TLocalInfile;
+  /// Sets the connection's local-infile handler, which serves only the rows of LoadRows.
+  void InstallLocalInfile(MYSQL* connection);
+  bool LocalInfileUsable() const;
+  /// Appends `rows` to `tableName` by one LOAD DATA LOCAL INFILE of the columns `columns`
+  /// (indexes into `columnNames`, all set by every row). False with LastError() set, also
+  /// when the server skipped a row or warned.
+  bool LoadRows(const std::string& tableName, const std::vector<std::string>& columnNames,
+                const std::vector<std::size_t>& columns, const std::vector<const TBatchRow*>& rows);
 
   std::unique_ptr<TBatch> FBatch;
+  std::unique_ptr<TLocalInfile> FLocalInfile;
+  bool FLocalInfileAllowed = true;
+  std::size_t FMaxHeldValues = DefaultMaxHeldValues();
+  std::size_t FMaxHeldBytes = DefaultMaxHeldBytes();
+  bool FServerLocalInfile = false;  ///< the server takes LOAD DATA LOCAL
   TStats FStats;
   int FTimerDepth = 0;
   bool FArrayBinding = true;

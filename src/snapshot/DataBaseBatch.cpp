@@ -16,9 +16,10 @@ namespace vintrel {
 
 namespace {
 
-/// When the held rows reach either bound, everything is written.
-constexpr std::size_t kMaxHeldCells = 400000;
-constexpr std::size_t kMaxHeldBytes = 48u << 20;
+/// When the held rows of all tables reach either bound, everything is written. The bounds set
+/// the memory a run needs; larger ones showed no gain once rows travel as LOAD DATA.
+constexpr std::size_t kMaxHeldCells = 300000;
+constexpr std::size_t kMaxHeldBytes = 16u << 20;
 
 }  // namespace
 
@@ -71,7 +72,16 @@ void TDataBase::TBatch::ClearPending() {
   }
   Pending = 0;
   TotalBytes = 0;
+  TotalCells = 0;
 }
+
+void TDataBase::SetBatchBounds(std::size_t maxValues, std::size_t maxTextBytes) {
+  FMaxHeldValues = maxValues;
+  FMaxHeldBytes = maxTextBytes;
+}
+
+std::size_t TDataBase::DefaultMaxHeldValues() { return kMaxHeldCells; }
+std::size_t TDataBase::DefaultMaxHeldBytes() { return kMaxHeldBytes; }
 
 void TDataBase::BeginBatch() {
   if (!FBatch) FBatch = std::make_unique<TBatch>();
@@ -86,9 +96,15 @@ void TDataBase::EndBatch() {
 }
 
 void TDataBase::Flush() {
-  if (!FBatch || FBatch->Flushing || FBatch->Pending == 0) return;
+  if (!FBatch || FBatch->Flushing || OnWriterThread()) return;
   TTimer timer(*this);
+  WaitForWriter();
+  if (FBatch->Pending == 0) return;
   FlushBatch(*FBatch);
+}
+
+bool TDataBase::OnWriterThread() const {
+  return FBatch && FBatch->Writer.joinable() && FBatch->Writer.get_id() == std::this_thread::get_id();
 }
 
 void TDataBase::FlushPending() { Flush(); }
@@ -143,7 +159,9 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     values.emplace_back(&field.FieldName(), std::move(value));
   }
 
-  if (!EnsureDatabase()) Raise();
+  // While rows are written in the background the connection is the writer's; it was in the
+  // right database when the write began.
+  if (!FBatch->Writer.joinable() && !EnsureDatabase()) Raise();
   TBatch& batch = *FBatch;
   TBatchTable& table = batch.Tables[record.TableName()];
   if (table.Name.empty()) table.Name = record.TableName();
@@ -186,6 +204,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     table.Bytes += bytes;
     batch.TotalBytes += bytes;
     ++table.CellCount;
+    ++batch.TotalCells;
     row->Set(table.Column(*name), std::move(value));
   }
   if (newEntry) ++batch.Pending;
@@ -194,7 +213,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
   else
     ++FStats.RowsUpdated;
 
-  if (table.CellCount >= kMaxHeldCells || batch.TotalBytes >= kMaxHeldBytes) Flush();
+  if (batch.TotalCells >= FMaxHeldValues || batch.TotalBytes >= FMaxHeldBytes) FlushInBackground(batch);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,10 +58,42 @@ struct TBatchTable {
 struct TDataBase::TBatch {
   bool Active = false;
   bool Flushing = false;
+  /// Writes the rows of the last full batch while the caller goes on holding new ones; joined
+  /// before anything else touches the connection. Its failure is raised by the call that joins.
+  std::thread Writer;
+  std::string WriterError;
+  TBatch() = default;
+  TBatch(const TBatch&) = delete;
+  TBatch& operator=(const TBatch&) = delete;
+  ~TBatch() {
+    if (Writer.joinable()) Writer.join();
+  }
   std::map<std::string, TBatchTable, std::less<>> Tables;
   std::size_t Pending = 0;     ///< rows and updates held
   std::size_t TotalBytes = 0;  ///< text held over all tables
+  std::size_t TotalCells = 0;  ///< values held over all tables
   void ClearPending();
+};
+
+/// The local-infile handler of the connection (DataBaseLocalInfile.cpp): the rows of the
+/// LOAD DATA statement that is running, encoded while the server reads them.
+struct TDataBase::TLocalInfile {
+  const std::vector<std::size_t>* Columns = nullptr;  ///< null: no statement of ours is running
+  const std::vector<const TBatchRow*>* Rows = nullptr;
+  std::size_t NextRow = 0;
+  std::string Pending;  ///< encoded rows not yet handed over, from `Offset`
+  std::size_t Offset = 0;
+  std::string Error;
+
+  void EncodeRow(const TBatchRow& row);
+  /// Up to `size` bytes of the encoded rows; 0 at the end.
+  int Read(char* buffer, unsigned size);
+
+  // The connector's callbacks; the user data is the object itself.
+  static int Init(void** handle, const char* name, void* userData);
+  static int ReadCallback(void* handle, char* buffer, unsigned int size);
+  static void End(void* handle);
+  static int ErrorCallback(void* handle, char* message, unsigned int size);
 };
 
 /// Adds the time from construction to destruction to the statistics of the outermost timed

@@ -48,21 +48,37 @@ std::map<std::vector<bool>, std::vector<const TBatchRow*>> UpdatesByColumns(cons
   return groups;
 }
 
+/// The appended rows of `table`, grouped by the columns they set (a flag per column), groups in
+/// the order first seen, rows in their order within a group. Rows of a table mostly set the
+/// same columns: a row is compared with the group of the row before it first.
+std::vector<std::pair<std::vector<bool>, std::vector<const TBatchRow*>>> RowsByColumns(const TBatchTable& table) {
+  std::vector<std::pair<std::vector<bool>, std::vector<const TBatchRow*>>> groups;
+  const std::size_t columnCount = table.Columns.size();
+  auto sameColumns = [columnCount](const TBatchRow& row, const std::vector<bool>& key) {
+    for (std::size_t c = 0; c < columnCount; ++c)
+      if ((c < row.IsSet.size() && row.IsSet[c]) != key[c]) return false;
+    return true;
+  };
+  std::size_t last = 0;
+  for (const TBatchRow& row : table.Rows) {
+    if (groups.empty() || !sameColumns(row, groups[last].first)) {
+      last = 0;
+      while (last < groups.size() && !sameColumns(row, groups[last].first)) ++last;
+      if (last == groups.size()) {
+        std::vector<bool> key = row.IsSet;
+        key.resize(columnCount, false);
+        groups.emplace_back(std::move(key), std::vector<const TBatchRow*>());
+      }
+    }
+    groups[last].second.push_back(&row);
+  }
+  return groups;
+}
+
 }  // namespace
 
-void TDataBase::FlushBatch(TBatch& batch) {
-  if (!FConnection) {  // Disconnect drops held rows; this is only a safeguard
-    batch.ClearPending();
-    SetError("Not connected to the MySQL server");
-    Raise();
-  }
-  batch.Flushing = true;
-  struct TFlushingOff {
-    TBatch& Batch;
-    ~TFlushingOff() { Batch.Flushing = false; }
-  } flushingOff{batch};
-
-  // Take the held rows out first: whatever happens, they are not written twice.
+std::vector<TBatchTable> TDataBase::TakeHeld(TBatch& batch) {
+  // Taken out first: whatever happens, they are not written twice.
   std::vector<TBatchTable> tables;
   for (auto& [name, table] : batch.Tables) {
     if (table.Empty()) continue;
@@ -75,7 +91,62 @@ void TDataBase::FlushBatch(TBatch& batch) {
     tables.push_back(std::move(taken));
   }
   batch.ClearPending();
+  return tables;
+}
 
+void TDataBase::FlushBatch(TBatch& batch) {
+  WaitForWriter();
+  if (!FConnection) {  // Disconnect drops held rows; this is only a safeguard
+    batch.ClearPending();
+    SetError("Not connected to the MySQL server");
+    Raise();
+  }
+  batch.Flushing = true;
+  struct TFlushingOff {
+    TBatch& Batch;
+    ~TFlushingOff() { Batch.Flushing = false; }
+  } flushingOff{batch};
+  std::vector<TBatchTable> tables = TakeHeld(batch);
+  WriteTables(tables, &batch);
+}
+
+void TDataBase::FlushInBackground(TBatch& batch) {
+  WaitForWriter();
+  if (!FConnection) {
+    FlushBatch(batch);  // reports it
+    return;
+  }
+  auto tables = std::make_shared<std::vector<TBatchTable>>(TakeHeld(batch));
+  // The rows count as written from now on: an edit of one of them is gathered as an update,
+  // which a later flush writes after this one.
+  for (const TBatchTable& table : *tables) {
+    auto id = table.ColumnIndex.find("id");
+    if (id == table.ColumnIndex.end()) continue;
+    TBatchTable& held = batch.Tables[table.Name];
+    for (const TBatchRow& row : table.Rows) held.MarkWritten(row.Cells[id->second].Int);
+  }
+  batch.WriterError.clear();
+  batch.Writer = std::thread([this, tables, &batch] {
+    try {
+      WriteTables(*tables, nullptr);
+    } catch (const std::exception& e) {
+      batch.WriterError = e.what();
+      if (batch.WriterError.empty()) batch.WriterError = "Writing rows failed";
+    }
+  });
+}
+
+void TDataBase::WaitForWriter() {
+  if (!FBatch || !FBatch->Writer.joinable()) return;
+  FBatch->Writer.join();
+  if (!FBatch->WriterError.empty()) {
+    SetError(FBatch->WriterError);
+    FBatch->WriterError.clear();
+    Raise();
+  }
+}
+
+void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten) {
   auto fail = [&]() {
     // Keep what the statements before the failing one wrote.
     if (FConnection) {
@@ -191,7 +262,21 @@ void TDataBase::FlushBatch(TBatch& batch) {
     return true;
   };
 
+  const bool load = LocalInfileUsable();
   for (TBatchTable& table : tables) {
+    if (load && !table.Rows.empty()) {
+      // Appended rows as data, one LOAD DATA per set of columns; updates as below.
+      const std::size_t idColumn = table.ColumnIndex.at("id");
+      for (const auto& [key, rows] : RowsByColumns(table)) {
+        std::vector<std::size_t> columns;
+        for (std::size_t c = 0; c < key.size(); ++c)
+          if (key[c]) columns.push_back(c);
+        if (!LoadRows(table.Name, table.Columns, columns, rows)) fail();
+        if (markWritten)
+          for (const TBatchRow* row : rows) markWritten->Tables[table.Name].MarkWritten(row->Cells[idColumn].Int);
+      }
+      table.Rows.clear();
+    }
     if (bulk) {
       const std::string quoted = QuoteIdentifier(table.Name);
       // Inserts: every column some row sets, rows in chunks.
@@ -208,7 +293,6 @@ void TDataBase::FlushBatch(TBatch& batch) {
           columns.push_back(c);
         }
       const std::size_t idColumn = table.ColumnIndex.count("id") ? table.ColumnIndex.at("id") : 0;
-      TBatchTable& held = batch.Tables[table.Name];
       std::size_t first = 0;
       while (first < table.Rows.size()) {
         std::vector<const TBatchRow*> chunk;
@@ -222,7 +306,8 @@ void TDataBase::FlushBatch(TBatch& batch) {
           bytes += rowBytes;
         }
         if (!runBulk("INSERT INTO " + quoted + " (" + columnList + ") VALUES (" + marks + ")", columns, chunk)) fail();
-        for (const TBatchRow* row : chunk) held.MarkWritten(row->Cells[idColumn].Int);
+        if (markWritten)
+          for (const TBatchRow* row : chunk) markWritten->Tables[table.Name].MarkWritten(row->Cells[idColumn].Int);
         first += chunk.size();
       }
       // Updates of written rows, grouped by the columns they set.
@@ -303,8 +388,9 @@ void TDataBase::FlushBatch(TBatch& batch) {
       if (!run(st)) fail();
       // Every held row has its id (rows without one are written on their own).
       const std::size_t idColumn = table.ColumnIndex.at("id");
-      TBatchTable& held = batch.Tables[table.Name];
-      for (std::size_t r = first; r < last; ++r) held.MarkWritten(table.Rows[r].Cells[idColumn].Int);
+      if (markWritten)
+        for (std::size_t r = first; r < last; ++r)
+          markWritten->Tables[table.Name].MarkWritten(table.Rows[r].Cells[idColumn].Int);
       first = last;
     }
 

@@ -13,6 +13,7 @@
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileNodeStorage.h"
 #include "util/TavikFileHelper.h"
 #include "util/Utf8.h"
@@ -49,7 +50,6 @@ TFileListImporter::TFileListImporter(TActiveRecordRepository& records, TFileNode
     : FRecords(records),
       FNodes(nodes),
       FProjectDir(std::move(projectDir)),
-      FAnalyser(std::make_unique<TPHPCodeToCSFileConverter>()),
       FConverter(std::make_unique<TCSFileToDatasetConverter>(records, vendorDirs, useVendorSubDir)) {
   for (char& c : FProjectDir)
     if (c == '\\') c = '/';
@@ -140,14 +140,28 @@ std::string TFileListImporter::ReadPhpFile(const std::string& path, std::size_t 
 bool TFileListImporter::Execute(const TTavikFiles& files) {
   FErrorFileCount = 0;
   FPhpFileCount = 0;
+  // The entries that are PHP files to analyse, in order; the walk below takes their models in
+  // the same order.
+  std::vector<std::string> names(files.size());
+  std::vector<TFileAnalysisQueue::TJob> jobs;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    names[i] = RelativeName(files[i].Path);
+    if (IsPhpJob(files[i], names[i])) jobs.push_back({files[i].Path, names[i]});
+  }
+  TFileAnalysisQueue analysis(
+      std::move(jobs), AnalysisThreads, AnalysisWindow,
+      [this](const TFileAnalysisQueue::TJob& job, TPHPCodeToCSFileConverter& analyser) {
+        return AnalysePhpFile(job.Path, job.Name, analyser);
+      });
+
   std::string previous;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TTavikFile& entry = files[i];
     if (FOnProgress) FOnProgress(static_cast<int>(i), previous);
     if (FStopToken != nullptr && FStopToken->StopRequested()) return false;
-    const std::string name = RelativeName(entry.Path);
+    const std::string& name = names[i];
     previous = name;
-    if (Utf8Length(ToValidUtf8(name)) > MaxPathChars) {
+    if (!PathFits(name)) {
       // Cut to its column it would name another file: not stored at all.
       EntryError(name, kPathTooLong);
       continue;
@@ -157,20 +171,32 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
       if (!entry.Error.empty()) EntryError(name, entry.Error);
       continue;
     }
+    TFileAnalysisQueue::TResult analysed;
+    if (IsPhpJob(entry, name)) analysed = analysis.Next();
     struct stat st {};
     if (stat(entry.Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
       // Gone since the scan: reported and counted; the other entries are still imported.
       ++FErrorFileCount;
       if (OnFileNotFound) OnFileNotFound(name);
+      analysis.Done(std::move(analysed));
       continue;
     }
     if (entry.Extension != ".php") {
       FNodes.AddFile(name, 0);
       continue;
     }
-    ImportPhpFile(entry.Path, name);
+    ++FPhpFileCount;
+    if (!analysed.File) throw std::runtime_error(analysed.Error);  // as the analysis in place would
+    ImportPhpFile(*analysed.File);
+    analysis.Done(std::move(analysed));
   }
   return true;
+}
+
+bool TFileListImporter::PathFits(const std::string& name) { return Utf8Length(ToValidUtf8(name)) <= MaxPathChars; }
+
+bool TFileListImporter::IsPhpJob(const TTavikFile& entry, const std::string& name) {
+  return !entry.IsDir && entry.Extension == ".php" && PathFits(name);
 }
 
 void TFileListImporter::ImportDir(const std::string& name) {
@@ -196,8 +222,8 @@ void TFileListImporter::SkipFile(const std::string& name, const std::string& err
   if (OnSkipFile) OnSkipFile(name, errorMsg);
 }
 
-void TFileListImporter::ImportPhpFile(const std::string& path, const std::string& name) {
-  ++FPhpFileCount;
+std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& path, const std::string& name,
+                                                            TPHPCodeToCSFileConverter& analyser) const {
   auto file = std::make_unique<TCSFile>();
   file->Filename = name;
   std::string bytes;
@@ -214,19 +240,24 @@ void TFileListImporter::ImportPhpFile(const std::string& path, const std::string
     // Stored like a file that could not be analysed.
     file->ErrorMsg = readError;
   } else {
-    FAnalyser->CodeLengthLimit = MaxFileChars;
-    FAnalyser->Execute(*file, file->Content);
+    analyser.CodeLengthLimit = MaxFileChars;
+    analyser.Execute(*file, file->Content);
     // The text of a file the analysis refused for its size is not kept either.
     if (file->ErrorMsg == kFileTooLarge) file->Content.clear();
   }
-  if (!file->ErrorMsg.empty()) SkipFile(name, file->ErrorMsg);
+  return file;
+}
+
+void TFileListImporter::ImportPhpFile(TCSFile& file) {
+  const std::string name = file.Filename;
+  if (!file.ErrorMsg.empty()) SkipFile(name, file.ErrorMsg);
   try {
-    FConverter->Execute(*file);
+    FConverter->Execute(file);
   } catch (const EDataBaseError&) {
     throw;  // the database is gone or refuses: the run ends
   } catch (const std::exception& e) {
     // One odd file does not end the run; what was written of it stays.
-    if (file->ErrorMsg.empty()) SkipFile(name, e.what());
+    if (file.ErrorMsg.empty()) SkipFile(name, e.what());
   }
 }
 

@@ -16,6 +16,7 @@
 namespace vintrel {
 
 class TActiveRecordRepository;
+class TCSFile;
 class TCSFileToDatasetConverter;
 class TFileNodeStorage;
 class TPHPCodeToCSFileConverter;
@@ -55,6 +56,11 @@ class TFileListImporter {
   std::size_t MaxStoredChars = static_cast<std::size_t>(-1);
   /// The longest relative name (in characters) that the `file`, `dir` and `node` rows hold.
   static constexpr std::size_t MaxPathChars = 255;
+  /// Threads that read and analyse the PHP files ahead of the writing (TFileAnalysisQueue);
+  /// 0: each file is analysed when it is written. The rows and ids are the same either way.
+  int AnalysisThreads = 0;
+  /// PHP files analysed ahead of the writing at most (with analysis threads).
+  std::size_t AnalysisWindow = 32;
 
   /// Handles the entries in order; false when a stop was asked for. Errors of the
   /// database (EDataBaseError) end the walk and reach the caller; any other failure while one
@@ -79,15 +85,24 @@ class TFileListImporter {
   static std::string ReadPhpFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& md5);
 
  private:
+  /// Whether a relative name fits the rows' columns.
+  static bool PathFits(const std::string& name);
+  /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
+  /// is not).
+  static bool IsPhpJob(const TTavikFile& entry, const std::string& name);
   void ImportDir(const std::string& name);
-  void ImportPhpFile(const std::string& path, const std::string& name);
+  /// Reads and analyses one PHP file into its model, the error of the file in ErrorMsg (file
+  /// size, server value size, analysis). Safe on any thread with a driver of its own.
+  std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& path, const std::string& name,
+                                          TPHPCodeToCSFileConverter& analyser) const;
+  /// Writes the rows of an analysed PHP file.
+  void ImportPhpFile(TCSFile& file);
   void SkipFile(const std::string& name, const std::string& errorMsg);
   void EntryError(const std::string& name, const std::string& message);
 
   TActiveRecordRepository& FRecords;
   TFileNodeStorage& FNodes;
   std::string FProjectDir;
-  std::unique_ptr<TPHPCodeToCSFileConverter> FAnalyser;
   std::unique_ptr<TCSFileToDatasetConverter> FConverter;
   int FErrorFileCount = 0;
   int FPhpFileCount = 0;

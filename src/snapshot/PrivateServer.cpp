@@ -30,12 +30,27 @@ namespace {
 constexpr const char* kMissingServer = "MariaDB server not found: install the Debian package mariadb-server-core";
 constexpr std::uintmax_t kMaxErrorLogSize = 1024 * 1024;  // older messages go to error.log.old
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-// Room for the bulk writes of a snapshot in memory. The redo log stays small: every data
-// directory (and every test server's copy of the template) carries it on disk, and a larger
-// one showed no measurable gain on a snapshot of 2,400 files. A data directory made with
-// another redo log size is resized by the server when it starts (MariaDB 10.5 and later).
-constexpr const char* kBufferPoolSize = "--innodb-buffer-pool-size=256M";
-constexpr const char* kLogFileSize = "--innodb-log-file-size=16M";
+// Room for the bulk writes of a snapshot. The buffer pool holds a large project's tables, and
+// the redo log is large enough that a snapshot's writes do not force the server to write its
+// pages out early to make room in the log: with a small log a snapshot of 6,000 files wrote
+// its data pages seven times over and cost the server half as much time again. A new data
+// directory (and the test servers' template) is made with a small log, which the server
+// resizes when it starts (MariaDB 10.5 and later), so copies of a template stay small.
+constexpr const char* kBufferPoolSize = "--innodb-buffer-pool-size=512M";
+constexpr const char* kInstallLogFileSize = "--innodb-log-file-size=16M";
+constexpr const char* kLogFileSize = "--innodb-log-file-size=256M";
+// What a snapshot is: a cache of the source that the next snapshot rebuilds. A crash of the
+// machine during a run may lose that run (never a completed snapshot: the import makes its
+// last commit durable itself, TSnapshotImport), so commits are written to the operating
+// system without waiting for the disk, pages are written once (no doublewrite buffer), and no
+// binary log is kept. A large log buffer lets a flush of many rows go to the redo log in few
+// writes.
+constexpr const char* kCacheSettings[] = {
+    "--innodb-flush-log-at-trx-commit=2",
+    "--innodb-doublewrite=0",
+    "--skip-log-bin",
+    "--innodb-log-buffer-size=64M",
+};
 
 // Login name of the effective user; empty when the password database does not know it.
 std::string LoginName() { return CurrentUserAccount().LoginName; }
@@ -205,9 +220,9 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
     argv.push_back("--auth-root-authentication-method=socket");
     argv.push_back("--auth-root-socket-user=" + login);
   }
-  // Passed through to the bootstrap server: the same redo log size as at start, and temporary
+  // Passed through to the bootstrap server: a small redo log (resized at start), and temporary
   // files of its own (bootstraps that share /tmp can trip over each other's temporary tables).
-  argv.push_back(kLogFileSize);
+  argv.push_back(kInstallLogFileSize);
   argv.push_back("--tmpdir=" + TempDir());
   std::string error;
   int rc = RunProgram(argv, FDir, InstallLog(), error);
@@ -236,17 +251,15 @@ std::string TPrivateServer::Start(const std::string& mariadbd) {
       "--skip-name-resolve",
       "--character-set-server=utf8mb4",
       "--collation-server=utf8mb4_general_ci",
-      // A local analysis cache: a commit may be lost when the machine (not the server)
-      // crashes.
       kBufferPoolSize,
       kLogFileSize,
-      "--innodb-flush-log-at-trx-commit=2",
       "--max-connections=50",
       // The largest value the program writes is a stored file text (Base64, up to the
       // analysis's size limit of config.ini), held in one row of a batch: the server takes
       // the largest packet there is.
       "--max-allowed-packet=1G",
   };
+  argv.insert(argv.end(), std::begin(kCacheSettings), std::end(kCacheSettings));
   if (geteuid() == 0) argv.push_back("--user=root");  // mariadbd refuses root otherwise
   std::string error;
   long pid = SpawnDetached(argv, FDir, ErrorLog(), error);

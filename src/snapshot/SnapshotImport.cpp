@@ -15,6 +15,7 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
+#include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/ProjectLock.h"
@@ -220,6 +221,25 @@ void TSnapshotImport::SwapIn() {
   db.ExecSql("DROP DATABASE IF EXISTS " + qStaging);
 }
 
+void TSnapshotImport::MakeDurable() {
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  // Only the program's own server runs with commits that do not wait for the disk; a
+  // configured server is left as its administrator set it.
+  if (!db.Config().Host.empty()) return;
+  auto check = [&db](bool ok) {
+    if (!ok) throw EDataBaseError(db.LastError());
+  };
+  const std::vector<TQueryRow> rows = db.QueryRows("SELECT @@GLOBAL.innodb_flush_log_at_trx_commit");
+  if (rows.empty() || rows[0].Values.empty() || rows[0].IsNull[0] || rows[0].Values[0] == "1") return;
+  const std::string previous = std::to_string(std::stoi(rows[0].Values[0]));
+  // Writing the engine's log waits for the disk only while commits do.
+  check(db.ExecSql("SET GLOBAL innodb_flush_log_at_trx_commit = 1"));
+  const bool flushed = db.ExecSql("FLUSH ENGINE LOGS");
+  const std::string error = db.LastError();
+  check(db.ExecSql("SET GLOBAL innodb_flush_log_at_trx_commit = " + previous));
+  if (!flushed) throw EDataBaseError(error);
+}
+
 void TSnapshotImport::Run(TSnapshotImportResult& result) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   const std::string& dataBaseName = FCodeDbData.Context().DataBaseName;
@@ -249,7 +269,8 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   check(db.ExecSql("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(staging)));
   check(db.CreateDatabase(staging));
   db.UseDatabase(staging);
-  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
+  // The indexes on `name` are built after the file phase, in one pass over each table.
+  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
 
   // 3. Writers of the run; the registry's display stays off.
   TBatchScope batch(db, FSettings.Batch);
@@ -282,6 +303,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   // 7. An empty project gets an empty snapshot, which stays incomplete.
   if (entries.empty()) {
     Message(omkInfo, imStatus, {}, " No files found");
+    if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
     SwapIn();
     result.Success = true;
     return;
@@ -300,6 +322,8 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
                                FSettings.UseVendorSubdir);
     importer.MaxFileChars = FSettings.MaxFileChars;
     importer.MaxStoredChars = maxStoredChars;
+    importer.AnalysisThreads =
+        FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
     importer.FStopToken = &StopToken();
     importer.FOnProgress = [&](int index, const std::string& name) { Progress(index, total, name); };
     importer.OnSkipFile = [&](const std::string& name, const std::string& errorMsg) {
@@ -321,6 +345,8 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
 
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
   if (StopRequested()) return;
+
+  if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);
@@ -357,6 +383,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   // 14. The summary and the completion in one transaction, then the new snapshot moves in.
   Complete(projectId);
   SwapIn();
+  MakeDurable();
   FCodeDbData.FIsCompletedImport = true;
   result.Success = true;
 }

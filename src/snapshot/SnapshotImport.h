@@ -14,7 +14,9 @@
 // the transaction that writes the summary, and only then moves its tables into the project's
 // database in one atomic RENAME TABLE. A run that stops or fails, however it ends (a killed
 // server or program included), leaves the project's previous snapshot exactly as it was.
-// Every statement's error counts: the first one ends the run with its message.
+// Every statement's error counts: the first one ends the run with its message. On the
+// private server, whose commits do not wait for the disk, the run waits for its log to reach
+// the disk before it reports success.
 //
 // One run per project at a time: the run holds the project lock (TProjectLock) and ends at
 // once with "Another snapshot of this project is running (pid N)" when another holds it.
@@ -40,6 +42,10 @@ struct TSnapshotImportSettings {
   bool Batch = true;
   /// PHP files with more characters are not analysed (and their text is not kept).
   std::size_t MaxFileChars = 150000;
+  /// Threads that read and analyse PHP files while the rows of earlier ones are written: -1
+  /// one per processor, 0 none (each file is analysed when its rows are written). The rows
+  /// and ids are the same either way.
+  int AnalysisThreads = -1;
 };
 
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
@@ -116,6 +122,9 @@ class TSnapshotImport : public TLongOperation {
   void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.
   void SwapIn();
+  /// On the private server, whose commits do not wait for the disk: writes the redo log to
+  /// disk and waits for it, so that a completed snapshot survives a crash of the machine.
+  void MakeDurable();
 
   TCodeDbData& FCodeDbData;
   TSnapshotImportSettings FSettings;

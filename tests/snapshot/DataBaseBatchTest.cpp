@@ -51,7 +51,7 @@ class DataBaseBatchTest : public test::TConnectedDatabaseTest {
     });
     append([&] { r.FieldByName("name").SetAsString("b"); });
     edit(1, [&] { r.FieldByName("size").SetAsInteger(10); });
-    if (FDb.Batching()) {
+    if (FDb.Batching() && !FSmallBatches) {
       EXPECT_EQ(FDb.PendingCount(), 2u) << "the edit joined its held row";
     }
     // Whatever reads the table sees every row.
@@ -74,10 +74,26 @@ class DataBaseBatchTest : public test::TConnectedDatabaseTest {
       r.FieldByName("name").SetAsString("ten");
     });
     append([&] { r.FieldByName("flag").SetAsBoolean(false); });  // id 11
+    // Texts with what LOAD DATA's format uses as markup: separators, escapes, its NULL.
+    append([&] {
+      r.FieldByName("name").SetAsString("\\N");
+      r.FieldByName("note").SetAsString(std::string("a\tb\\t\\\nc\r\0d\\", 12) + "\\N\t");
+    });
+    append([&] {
+      r.FieldByName("name").SetAsString("");
+      r.FieldByName("note").SetAsString("\t");
+    });
     EXPECT_THROW(append([&] { r.FieldByName("id").SetAsInteger(3); }), EDataBaseError)
         << "an id given twice fails as a single write does";
     edit(11, [&] { r.FieldByName("name").SetAsString("last"); });
   }
+
+  /// LOAD DATA statements the server has run on this connection.
+  std::int64_t LoadStatements() {
+    return std::stoll(FDb.QueryRows("SHOW SESSION STATUS LIKE 'Com_load'").at(0).Values.at(1));
+  }
+
+  bool FSmallBatches = false;  ///< batches of a few values, written in the background
 
   TRows Dump(const std::string& table) {
     return Query("SELECT id, name, size, flag, ratio, note FROM " + table + " ORDER BY id");
@@ -88,11 +104,22 @@ TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
   WriteSequence("single_rows");
   const TDataBase::TStats single = FDb.Stats();
   const TRows rows = Dump("single_rows");
-  // Multi-row statements first, then array binding.
-  for (bool arrays : {false, true}) {
-    SCOPED_TRACE(arrays ? "array binding" : "multi-row statements");
+  // Multi-row statements, array binding, then appended rows loaded as data.
+  const struct {
+    const char* Name;
+    bool Arrays, LocalInfile, Small;
+  } ways[] = {{"multi-row statements", false, false, false},
+              {"array binding", true, false, false},
+              {"LOAD DATA", true, true, false},
+              {"LOAD DATA, batches of three values written in the background", true, true, true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
     ASSERT_TRUE(FDb.ExecSql("DELETE FROM batch_rows"));
-    FDb.SetArrayBinding(arrays);
+    FDb.SetArrayBinding(way.Arrays);
+    FDb.SetLocalInfile(way.LocalInfile);
+    FSmallBatches = way.Small;
+    FDb.SetBatchBounds(way.Small ? 3 : 300000, 16u << 20);
+    const std::int64_t loadsBefore = LoadStatements();
     FDb.ResetStats();
     FDb.BeginBatch();
     WriteSequence("batch_rows");
@@ -101,11 +128,29 @@ TEST_F(DataBaseBatchTest, SameRowsAsSingleWrites) {
     EXPECT_EQ(Dump("batch_rows"), rows);
     EXPECT_EQ(FDb.Stats().RowsInserted, single.RowsInserted);
     EXPECT_EQ(FDb.Stats().RowsUpdated, single.RowsUpdated);
+    EXPECT_EQ(LoadStatements() > loadsBefore, way.LocalInfile);
   }
-  EXPECT_EQ(rows.size(), 6u);
+  FDb.SetBatchBounds(300000, 16u << 20);
+  EXPECT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "a", "10", "NULL", "NULL", "second\r\nline"}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "bb", "21", "NULL", "NULL", "NULL"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"3", "much", "NULL", "1", "0.50", "caf\xC3\xA9"}));
+  EXPECT_EQ(rows[6], (std::vector<std::string>{"12", "\\N", "NULL", "NULL", "NULL",
+                                               std::string("a\tb\\t\\\nc\r\0d\\", 12) + "\\N\t"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"13", "", "NULL", "NULL", "NULL", "\t"}));
+}
+
+// The connection's local-infile handler serves only the rows of the program's own LOAD DATA:
+// a statement that asks for a file (or a server that asks for one) gets nothing.
+TEST_F(DataBaseBatchTest, LocalInfileServesNoFile) {
+  for (const std::string& name : {std::string("/etc/passwd"), std::string("vintrel-rows")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(FDb.ExecSql("LOAD DATA LOCAL INFILE '" + name + "' INTO TABLE single_rows (note)"));
+    EXPECT_NE(FDb.LastError().find("Refused"), std::string::npos) << FDb.LastError();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM single_rows")[0][0], "0");
+  }
+  // The connection stays of use.
+  EXPECT_TRUE(FDb.ExecSql("INSERT INTO single_rows (note) VALUES ('x')")) << FDb.LastError();
 }
 
 TEST_F(DataBaseBatchTest, ManyRowsTravelInFewStatementsAndALostServerIsReported) {
@@ -144,6 +189,52 @@ TEST_F(DataBaseBatchTest, ManyRowsTravelInFewStatementsAndALostServerIsReported)
   }
   EXPECT_EQ(FDb.PendingCount(), 0u);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM batch_rows WHERE name IN ('lost', 'gone')"), (TRows{{"1"}}));
+}
+
+// Full batches written on the writer's thread while rows are still saved: edits of rows being
+// written land on them, and a server lost during a background write is reported by a later
+// call, which never hangs.
+TEST_F(DataBaseBatchTest, BackgroundWritesKeepEditsAndReportALostServer) {
+  FDb.SetBatchBounds(40, 1u << 20);
+  FDb.BeginBatch();
+  TActiveRecord r("batch_rows");
+  r.SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+  const int count = 2000;
+  for (int i = 1; i <= count; ++i) {
+    r.Append();
+    r.FieldByName("name").SetAsString(std::to_string(i % 100));
+    r.FieldByName("size").SetAsInteger(i);
+    r.Post();
+    if (i > 7) {  // a row saved a few rows back: held, being written or written
+      r.Edit();
+      r.FieldByName("id").SetAsInteger(i - 7);
+      r.FieldByName("size").SetAsInteger(-(i - 7));
+      r.Post();
+    }
+  }
+  FDb.Flush();
+  const std::int64_t edited = std::int64_t{count - 7} * (count - 6) / 2;
+  const std::int64_t kept = std::int64_t{count} * (count + 1) / 2 - edited;
+  EXPECT_EQ(Query("SELECT COUNT(*), MIN(id), MAX(id), SUM(size) FROM batch_rows"),
+            (TRows{{std::to_string(count), "1", std::to_string(count), std::to_string(kept - edited)}}));
+
+  const std::string id = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
+  ASSERT_EQ(Exec("KILL " + id), "");
+  bool reported = false;
+  try {
+    for (int i = 0; i < 200; ++i) {
+      r.Append();
+      r.FieldByName("name").SetAsString("gone");
+      r.Post();
+    }
+    FDb.Flush();
+  } catch (const EDataBaseError& e) {
+    reported = true;
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_TRUE(reported) << "a write to a lost server fails";
+  FDb.Disconnect();
+  FDb.SetBatchBounds(300000, 16u << 20);
 }
 
 }  // namespace

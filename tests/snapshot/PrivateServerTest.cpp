@@ -93,6 +93,10 @@ TEST(PrivateServer, FirstUseReuseStopAndWarmStart) {
   EXPECT_EQ(QueryOne(server, "SELECT CURRENT_USER()"), TPrivateServer::ConnectUserName() + "@localhost");
   EXPECT_EQ(QueryOne(server, "SELECT @@character_set_server"), "utf8mb4");
   EXPECT_EQ(QueryOne(server, "SELECT @@skip_networking"), "1");
+  // A cache of the source: commits not waited for, pages written once, no binary log.
+  EXPECT_EQ(QueryOne(server, "SELECT @@innodb_flush_log_at_trx_commit"), "2");
+  EXPECT_EQ(QueryOne(server, "SELECT @@innodb_doublewrite"), "0");
+  EXPECT_EQ(QueryOne(server, "SELECT @@log_bin"), "0");
   ASSERT_EQ(QueryOne(server, "CREATE DATABASE keep"), "");
   ASSERT_EQ(QueryOne(server, "CREATE TABLE keep.t (v varchar(10)) ENGINE=InnoDB"), "");
   ASSERT_EQ(QueryOne(server, "INSERT INTO keep.t VALUES ('kept')"), "");

@@ -70,8 +70,10 @@ class TImportRecorder : public TOperationEvents {
 class SnapshotImportTest : public test::TProjectSnapshotTest {
  protected:
   /// Runs the import over `dir`, collecting its messages and error reports.
-  TSnapshotImportResult Import(const std::string& dir, bool batch = true, const std::string& vendorDirs = "") {
+  TSnapshotImportResult Import(const std::string& dir, bool batch = true, const std::string& vendorDirs = "",
+                               int analysisThreads = -1) {
     TSnapshotImportSettings settings;
+    settings.AnalysisThreads = analysisThreads;
     settings.ProjectDir = dir;
     settings.VendorDirs = vendorDirs;
     settings.UseVendorSubdir = !vendorDirs.empty();
@@ -239,27 +241,79 @@ TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
 
 TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
   // The example project: several files sharing variables (edits of rows written long
-  // before), vendor code, a file that fails, documents.
+  // before), vendor code, a file that fails, documents. Single writes with every file analysed
+  // in turn are the reference; batching and analysis threads change neither rows nor ids.
   const std::string shop = CopyOfShop();
-  TSnapshotImportResult single = Import(shop, false, "/vendor");
+  TSnapshotImportResult single = Import(shop, false, "/vendor", 0);
   ASSERT_TRUE(single.Success) << single.Message;
   const TDataBase::TStats singleStats = FDb.Stats();
   const std::map<std::string, TRows> expected = Dump();
-  FDb.ResetStats();
-  TSnapshotImportResult batched = Import(shop, true, "/vendor");
-  ASSERT_TRUE(batched.Success) << batched.Message;
-  const std::map<std::string, TRows> actual = Dump();
-  ASSERT_EQ(actual.size(), expected.size());
-  for (const auto& [table, rows] : expected) {
-    SCOPED_TRACE(table);
-    EXPECT_EQ(actual.at(table), rows);
-  }
   EXPECT_GT(expected.at("var").size(), 0u);
   EXPECT_GT(expected.at("node").size(), 0u);
-  EXPECT_EQ(batched.ErrorFileCount, single.ErrorFileCount);
-  EXPECT_EQ(FDb.Stats().RowsInserted, singleStats.RowsInserted);
-  EXPECT_EQ(FDb.Stats().RowsUpdated, singleStats.RowsUpdated);
-  EXPECT_LT(FDb.Stats().Statements * 5, singleStats.Statements);
+  const struct {
+    const char* Name;
+    bool Batch;
+    int Threads;
+  } ways[] = {{"batched", true, 0}, {"batched, analysis threads", true, 2}, {"single, analysis threads", false, 3}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    FDb.ResetStats();
+    TSnapshotImportResult run = Import(shop, way.Batch, "/vendor", way.Threads);
+    ASSERT_TRUE(run.Success) << run.Message;
+    const std::map<std::string, TRows> actual = Dump();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (const auto& [table, rows] : expected) {
+      SCOPED_TRACE(table);
+      EXPECT_EQ(actual.at(table), rows);
+    }
+    EXPECT_EQ(run.ErrorFileCount, single.ErrorFileCount);
+    EXPECT_EQ(FDb.Stats().RowsInserted, singleStats.RowsInserted);
+    EXPECT_EQ(FDb.Stats().RowsUpdated, singleStats.RowsUpdated);
+    if (way.Batch) {
+      EXPECT_LT(FDb.Stats().Statements * 5, singleStats.Statements);
+    }
+  }
+}
+
+TEST_F(SnapshotImportTest, AnalysisThreadsGiveTheRowsAndIdsOfOneThread) {
+  // A few hundred generated files, more than the analysis threads hold at once: classes that
+  // extend and create each other across namespaces, shared variable names, vendor files,
+  // broken files, documents and directories between them.
+  for (int i = 0; i < 320; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string dir = (i % 5 == 0 ? "vendor/lib" : "src/m") + std::to_string(i % 9);
+    std::string text = "<?php\nnamespace App\\N" + std::to_string(i % 7) + ";\n\n";
+    text += "/**\n * Class " + n + "\n * @param int $x\n */\n";
+    text += "class C" + n + (i > 0 ? " extends \\App\\N" + std::to_string((i - 1) % 7) + "\\C" + std::to_string(i - 1) : "");
+    text += " implements \\Countable\n{\n  private int $count = " + n + ";\n";
+    text += "  public function count(): int { return $this->count; }\n";
+    text += "  public function run(array $items, ?string $name = null): string\n  {\n";
+    text += "    $total = 0;\n    foreach ($items as $item) {\n      if ($item > " + n + ") { $total += $item; }\n";
+    text += "      else { $total -= strlen(\"x" + n + "\"); }\n    }\n";
+    text += "    try { $other = new C" + std::to_string(i / 2) + "(); } catch (\\Exception $e) { return 'e'; }\n";
+    text += "    return $name ?? sprintf('%d', $total);\n  }\n}\n";
+    if (i % 37 == 5) text += "function broken( {\n";  // the analysis fails: stored with its error
+    Write(dir + "/C" + n + ".php", text);
+    if (i % 50 == 0) Write(dir + "/README" + n + ".md", "notes " + n + "\n");
+  }
+  TSnapshotImportResult sequential = Import(FDir, true, "/vendor", 0);
+  ASSERT_TRUE(sequential.Success) << sequential.Message;
+  const std::map<std::string, TRows> expected = Dump();
+  EXPECT_EQ(expected.at("file").size(), 320u);
+  EXPECT_EQ(sequential.ErrorFileCount, 9);
+  EXPECT_GT(expected.at("dpc").size(), 300u);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " analysis threads");
+    const TSnapshotImportResult parallel = Import(FDir, true, "/vendor", threads);
+    ASSERT_TRUE(parallel.Success) << parallel.Message;
+    EXPECT_EQ(parallel.ErrorFileCount, sequential.ErrorFileCount);
+    const std::map<std::string, TRows> actual = Dump();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (const auto& [table, rows] : expected) {
+      SCOPED_TRACE(table);
+      EXPECT_EQ(actual.at(table), rows);
+    }
+  }
 }
 
 TEST_F(SnapshotImportTest, LostServerEndsTheRunWithItsMessage) {
