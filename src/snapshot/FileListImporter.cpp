@@ -158,7 +158,7 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TTavikFile& entry = files[i];
     if (FOnProgress) FOnProgress(static_cast<int>(i), previous);
-    if (FStopToken != nullptr && FStopToken->StopRequested()) return false;
+    if (StopToken != nullptr && StopToken->StopRequested()) return false;
     const std::string& name = names[i];
     previous = name;
     if (!PathFits(name)) {

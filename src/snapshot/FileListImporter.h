@@ -37,7 +37,7 @@ class TFileListImporter {
   std::function<void(int index, const std::string& name)> FOnProgress;
   /// The stop request of the operation the walk belongs to (not owned; may be null): read
   /// after each progress event, a stop ends the walk before that entry.
-  const TStopToken* FStopToken = nullptr;
+  const TStopToken* StopToken = nullptr;
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
   std::function<void(const std::string& name, const std::string& errorMsg)> OnSkipFile;

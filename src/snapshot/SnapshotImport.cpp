@@ -324,7 +324,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
     importer.MaxStoredChars = maxStoredChars;
     importer.AnalysisThreads =
         FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
-    importer.FStopToken = &StopToken();
+    importer.StopToken = &StopToken();
     importer.FOnProgress = [&](int index, const std::string& name) { Progress(index, total, name); };
     importer.OnSkipFile = [&](const std::string& name, const std::string& errorMsg) {
       ++result.ErrorFileCount;

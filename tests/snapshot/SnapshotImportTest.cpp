@@ -78,7 +78,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
     settings.VendorDirs = vendorDirs;
     settings.UseVendorSubdir = !vendorDirs.empty();
     settings.Batch = batch;
-    settings.MaxFileChars = MaxFileChars;
+    settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
     TImportRecorder recorder(import, FMessages, FSkipped, FOnFileProgress);
     import.SetEvents(&recorder);
@@ -127,7 +127,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
   std::vector<std::string> FMessages;
   std::vector<std::string> FSkipped;
   TImportRecorder::TFileProgress FOnFileProgress;
-  std::size_t MaxFileChars = 150000;
+  std::size_t FMaxFileChars = 150000;
 };
 
 const char* const kClassA =
@@ -336,7 +336,7 @@ TEST_F(SnapshotImportTest, VendorDirectoryMatchesItselfAndBelowAndTheSizeLimitIs
   Write("vendor/lib/a.php", "<?php\nclass V {}\n");
   Write("vendorX/f.php", "<?php\nclass X {}\n");
   Write("src/long.php", "<?php\nclass L {}\n// " + std::string(100, 'x') + "\n");
-  MaxFileChars = 60;
+  FMaxFileChars = 60;
   const TSnapshotImportResult result = Import(FDir, true, "/vendor/");
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_EQ(Query("SELECT name, is_vendor FROM dir ORDER BY name"),
