@@ -1,5 +1,6 @@
 #include "gui/app/AppDialogs.h"
 
+#include <QFile>
 #include <QMessageBox>
 #include <memory>
 
@@ -69,5 +70,19 @@ bool WarningYesNo(QWidget* parent, const QString& text) {
 QString QStr(const std::string& text) { return QString::fromUtf8(ToValidUtf8(text)); }
 
 std::string StdStr(const QString& text) { return text.toUtf8().toStdString(); }
+
+void SaveAndOpenExport(const QString& path, const std::string& text, const TStartProgram& startProgram,
+                       const QString& workingDir) {
+  for (;;) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+      break;
+    // Another program holds the file (or it cannot be written): ask to close it and try again.
+    if (!Confirm("Save?", "Close file " + path)) return;
+  }
+  if (!startProgram("xdg-open", {path}, workingDir))
+    ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
+}
 
 }  // namespace vintrel::gui

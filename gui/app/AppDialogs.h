@@ -3,7 +3,9 @@
 // and confirm dialogs, plain message boxes and the warning question. Every window goes through
 // these functions, so that a test can answer them (`DialogHooks`) instead of a person.
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -42,6 +44,15 @@ bool Confirm(const QString& question, const QString& info = QString());
 void MessageBox(QWidget* parent, const QString& text);
 /// A warning with the buttons Yes and No; true for Yes.
 bool WarningYesNo(QWidget* parent, const QString& text);
+
+/// Starts a program with an argument list in a working directory; false when it could not start.
+using TStartProgram =
+    std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)>;
+/// An export's last step: writes `text` to `path` (while the file cannot be written, asks
+/// "Save?" / "Close file …" and tries again; "No" gives up) and opens it with the desktop's
+/// default program (xdg-open through `startProgram`, run in `workingDir`).
+void SaveAndOpenExport(const QString& path, const std::string& text, const TStartProgram& startProgram,
+                       const QString& workingDir);
 
 /// Bytes of the core (UTF-8 where valid) as a QString and back.
 QString QStr(const std::string& text);

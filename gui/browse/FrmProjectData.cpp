@@ -259,17 +259,8 @@ void TFormProjectData::ExportCsv() {
     ShowMessage("Can't export the table", QStr(e.what()));
     return;
   }
-  for (;;) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
-      break;
-    // Another program holds the file (or it cannot be written): ask to close it and try again.
-    if (!Confirm("Save?", "Close file " + path)) return;
-  }
   // The desktop opens the file with its default program for CSV.
-  if (!StartProgram("xdg-open", {path}, TempDir))
-    ShowMessage("Can't open the file", "xdg-open \"" + path + "\" could not be started.");
+  SaveAndOpenExport(path, text, StartProgram, TempDir);
 }
 
 }  // namespace vintrel::gui

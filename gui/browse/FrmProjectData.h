@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "gui/app/AppDialogs.h"
 
 class QPushButton;
 class QSplitter;
@@ -64,7 +65,7 @@ class TFormProjectData : public QWidget {
   /// Shows the object viewer modally (replaceable for tests).
   std::function<void(TFormObjectViewer&)> ShowObjectViewer;
   /// Starts the desktop's program for the exported file (replaceable for tests).
-  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> StartProgram;
+  TStartProgram StartProgram;
   /// The directory of the exported files (the system's temporary directory).
   QString TempDir;
 

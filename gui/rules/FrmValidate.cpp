@@ -124,7 +124,7 @@ QProgressBar* Bar(QWidget* parent, const QString& name) {
 }  // namespace
 
 TFormValidate::TFormValidate(QWidget* owner, TAppData& appData)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : TRunDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FAppData(appData) {
   setObjectName("FormValidate");
   setWindowTitle("Run validation");
@@ -284,14 +284,6 @@ void TFormValidate::ShowProgress() {
   if (hasItem) LabelRuleName->setText(QStr(item));
 }
 
-void TFormValidate::OnWindowThread(std::function<void()> call, bool wait) {
-  if (QThread::currentThread() == thread()) {
-    call();
-    return;
-  }
-  QMetaObject::invokeMethod(this, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-}
-
 void TFormValidate::SetControlsOfTables(bool enabled) {
   // Bound views do not follow the tables while the worker fills and reads them.
   std::vector<TRecordTable*> tables = {FDataSetValidationResult, FDataSetDpc, FDataSetNodeValue};
@@ -387,24 +379,6 @@ bool TFormValidate::AskStop() {
   FStop = true;
   if (FRun) FRun->Stop();
   return true;
-}
-
-void TFormValidate::reject() {
-  // During a run, closing asks first; the dialog closes when the stopped run has ended.
-  if (FActive) {
-    if (!FStop) AskStop();
-    return;
-  }
-  QDialog::reject();
-}
-
-void TFormValidate::closeEvent(QCloseEvent* event) {
-  if (FActive) {
-    event->ignore();
-    if (!FStop) AskStop();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace vintrel::gui

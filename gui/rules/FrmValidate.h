@@ -4,12 +4,13 @@
 // compares the result files with the project. The run's events reach the dialog as queued
 // calls; progress is state (the worker notes the latest values and asks for one update at a
 // time). "Start" is disabled while a run goes on; closing the dialog then asks to stop it.
-#include <QDialog>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "gui/util/RunDialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -31,7 +32,7 @@ namespace vintrel::gui {
 class TValidateEvents;
 struct TValidateProgress;
 
-class TFormValidate : public QDialog {
+class TFormValidate : public TRunDialog {
   Q_OBJECT
  public:
   TFormValidate(QWidget* owner, TAppData& appData);
@@ -48,7 +49,6 @@ class TFormValidate : public QDialog {
   /// "Start": runs the checked parts on a worker thread; the dialog closes with OK at the end.
   void Start();
 
-  bool IsActive() const { return FActive; }
   /// True when a result lies in a file that was changed or removed since the snapshot.
   bool FIsSnapshotOutOfSync = false;
 
@@ -68,11 +68,6 @@ class TFormValidate : public QDialog {
   QProgressBar* ProgressBarCheckInSync = nullptr;
   QPushButton* ButtonStart = nullptr;
 
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   friend class TValidateEvents;
 
@@ -80,10 +75,9 @@ class TFormValidate : public QDialog {
   void ShowPhase(int phase);
   void ShowProgress();
   void NoteProgress(const std::function<void(TValidateProgress&)>& change);
-  void OnWindowThread(std::function<void()> call, bool wait = false);
   void RunFinished(bool success, bool outOfSync, const std::string& message);
   void SetControlsOfTables(bool enabled);
-  bool AskStop();
+  bool AskStop() override;
 
   TAppData& FAppData;
   TCodeDbData* FCodeData = nullptr;
@@ -97,8 +91,6 @@ class TFormValidate : public QDialog {
   std::unique_ptr<TValidateEvents> FEvents;
   std::unique_ptr<TValidateProgress> FProgress;
   std::thread FWorker;
-  std::atomic<bool> FStop{false};
-  bool FActive = false;
 };
 
 }  // namespace vintrel::gui

@@ -12,6 +12,7 @@
 
 #include "browse/DBGridList.h"
 #include "rules/PHPCodeRuleData.h"
+#include "gui/app/AppDialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -63,7 +64,7 @@ class TFormValidateResult : public QWidget {
 
   TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }
   /// Starts the desktop's program for the exported file (replaceable for tests).
-  std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)> StartProgram;
+  TStartProgram StartProgram;
   /// Shows the code viewer (replaceable for tests).
   std::function<void(TFormCodeFileViewer& viewer)> RunCodeViewer;
   /// Where the CSV file goes: the system's temporary directory unless a test says otherwise.

@@ -136,7 +136,7 @@ QProgressBar* Bar(QWidget* parent, const QString& name) {
 }  // namespace
 
 TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FAppData(appData) {
+    : TRunDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FAppData(appData) {
   setObjectName("FormPHPCodeImportMain");
   setWindowTitle("Import");
   setMinimumWidth(560);
@@ -230,14 +230,6 @@ TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
   // A window destroyed during a run (the program ends) stops it and waits for the worker.
   if (FImport) FImport->Stop();
   if (FWorker.joinable()) FWorker.join();
-}
-
-void TFormPHPCodeImportMain::OnWindowThread(std::function<void()> call, bool wait) {
-  if (QThread::currentThread() == thread()) {
-    call();
-    return;
-  }
-  QMetaObject::invokeMethod(this, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 int TFormPHPCodeImportMain::ShowModal() {
@@ -374,24 +366,6 @@ bool TFormPHPCodeImportMain::AskStop() {
 
 void TFormPHPCodeImportMain::StopClick() {
   if (FActive && !FStop) AskStop();
-}
-
-void TFormPHPCodeImportMain::reject() {
-  // During a run, closing asks as "Stop" does; the window closes when the stopped run ends.
-  if (FActive) {
-    if (!FStop) AskStop();
-    return;
-  }
-  QDialog::reject();
-}
-
-void TFormPHPCodeImportMain::closeEvent(QCloseEvent* event) {
-  if (FActive) {
-    event->ignore();
-    if (!FStop) AskStop();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace vintrel::gui

@@ -5,13 +5,14 @@
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
 // same) asks the run to end.
 // Abbreviations: Dpc = dependency, a type that another type uses.
-#include <QDialog>
 #include <atomic>
 #include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "gui/util/RunDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -27,7 +28,7 @@ struct TSnapshotImportResult;
 
 namespace vintrel::gui {
 
-class TFormPHPCodeImportMain : public QDialog {
+class TFormPHPCodeImportMain : public TRunDialog {
   Q_OBJECT
  public:
   TFormPHPCodeImportMain(QWidget* owner, TAppData& appData);
@@ -45,7 +46,6 @@ class TFormPHPCodeImportMain : public QDialog {
   /// "Stop": asks "Stop PHP code import?"; Yes asks the running import to stop.
   void StopClick();
 
-  bool IsActive() const { return FActive; }
   bool IsImportReady() const { return FImportReady; }
   bool StopRequested() const { return FStop; }
   int ErrorFileCount() const { return FErrorFileCount; }
@@ -69,13 +69,6 @@ class TFormPHPCodeImportMain : public QDialog {
   QPushButton* ButtonStop = nullptr;
   QPushButton* ButtonClose = nullptr;
 
-  /// Escape and "Close": closes the window; during a run asks as "Stop" does, and a stop
-  /// then closes it when the run has ended.
-  void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   /// The receiver of the run's events: runs on the worker and hands the window what it shows.
   friend class TImportEvents;
@@ -85,14 +78,13 @@ class TFormPHPCodeImportMain : public QDialog {
   void ShowPhase(int phase);
   void AddErrorFile();
   /// Runs `call` on the window's thread (queued); with `wait` the calling worker waits for it.
-  void OnWindowThread(std::function<void()> call, bool wait = false);
   /// The end of a run, on the window's thread: the worker is joined, the result shown.
   void ImportFinished(const TSnapshotImportResult& result);
   /// Progress is state, not a stream: the worker notes the latest values and asks for one
   /// update at a time, so that a fast run cannot flood the window's event queue.
   void NoteProgress(const std::function<void(struct TImportProgress&)>& change);
   void ShowProgress();
-  bool AskStop();
+  bool AskStop() override;
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
@@ -100,8 +92,6 @@ class TFormPHPCodeImportMain : public QDialog {
   std::unique_ptr<class TImportEvents> FImportEvents;
   std::unique_ptr<struct TImportProgress> FProgress;
   std::thread FWorker;
-  std::atomic<bool> FStop{false};
-  bool FActive = false;
   bool FImportReady = false;
   int FErrorFileCount = 0;
   std::string FErrorMessage;

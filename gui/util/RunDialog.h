@@ -1,0 +1,35 @@
+#pragma once
+// Base of the dialogs that run a long operation of the core on a worker thread (the import
+// window, the validation run dialog): the run's events reach the dialog as queued calls, and
+// while a run is active, closing the dialog (Escape, the title bar's button) asks as "Stop"
+// does; the dialog closes only once the stopped run has ended.
+#include <QDialog>
+#include <atomic>
+#include <functional>
+
+class QCloseEvent;
+
+namespace vintrel::gui {
+
+class TRunDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+  /// True while a run is going on.
+  bool IsActive() const { return FActive; }
+  /// During a run: asks (AskStop) instead of closing.
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  /// Asks whether to stop the run; on yes sets FStop, asks the run to stop and returns true.
+  virtual bool AskStop() = 0;
+  /// Runs `call` on the dialog's thread: at once when called there, else queued; with `wait`
+  /// the calling worker waits until it has run.
+  void OnWindowThread(std::function<void()> call, bool wait = false);
+
+  std::atomic<bool> FStop{false};
+  bool FActive = false;
+};
+
+}  // namespace vintrel::gui
