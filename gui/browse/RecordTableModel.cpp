@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kNoRow = 0xFFFFFFFFU;
 
+}  // namespace
+
 QColor SpanColor(TCellColor color) {
   switch (color) {
     case ccRed:
@@ -24,8 +26,6 @@ QColor SpanColor(TCellColor color) {
   }
   return Qt::black;
 }
-
-}  // namespace
 
 TRecordTableModel::TRecordTableModel(TDBGridListItem& grid, QObject* parent)
     : QAbstractTableModel(parent), FGrid(grid) {}

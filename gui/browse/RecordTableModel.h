@@ -13,6 +13,9 @@
 
 namespace vintrel::gui {
 
+/// The pen colour of a run of a cell.
+QColor SpanColor(TCellColor color);
+
 class TRecordTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:

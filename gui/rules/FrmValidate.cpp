@@ -244,14 +244,7 @@ void TFormValidate::ShowPhase(int phase) {
 }
 
 void TFormValidate::NoteProgress(const std::function<void(TValidateProgress&)>& change) {
-  bool ask = false;
-  {
-    std::lock_guard<std::mutex> guard(FProgress->Lock);
-    change(*FProgress);
-    ask = !FProgress->UpdateAsked;
-    FProgress->UpdateAsked = true;
-  }
-  if (ask) OnWindowThread([this] { ShowProgress(); });
+  NoteProgressIn(*FProgress, change, [this] { ShowProgress(); });
 }
 
 void TFormValidate::ShowProgress() {

@@ -192,14 +192,7 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
 }
 
 void TFormPHPCodeImportMain::NoteProgress(const std::function<void(TImportProgress&)>& change) {
-  bool ask = false;
-  {
-    std::lock_guard<std::mutex> guard(FProgress->Lock);
-    change(*FProgress);
-    ask = !FProgress->UpdateAsked;
-    FProgress->UpdateAsked = true;
-  }
-  if (ask) OnWindowThread([this] { ShowProgress(); });
+  NoteProgressIn(*FProgress, change, [this] { ShowProgress(); });
 }
 
 void TFormPHPCodeImportMain::ShowProgress() {

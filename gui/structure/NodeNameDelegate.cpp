@@ -32,18 +32,6 @@ TTypeMark MarkOf(const std::string& nodeType) {
   return {'-', QColor(0xA0, 0xA0, 0xA0)};
 }
 
-QColor SpanColor(TCellColor color) {
-  switch (color) {
-    case ccRed:
-      return Qt::red;
-    case ccGrey:
-      return Qt::gray;
-    case ccDefault:
-      break;
-  }
-  return Qt::black;
-}
-
 }  // namespace
 
 void TNodeNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

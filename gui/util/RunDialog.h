@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 class QCloseEvent;
 
@@ -27,6 +29,22 @@ class TRunDialog : public QDialog {
   /// Runs `call` on the dialog's thread: at once when called there, else queued; with `wait`
   /// the calling worker waits until it has run.
   void OnWindowThread(std::function<void()> call, bool wait = false);
+
+  /// From the worker: changes the shared progress state under its lock and, unless an update
+  /// is already on its way, queues `show` on the window's thread (at most one pending update,
+  /// however fast the run reports). `TProgress` has `Lock` and `UpdateAsked`; `show` clears
+  /// `UpdateAsked` when it takes the state.
+  template <class TProgress>
+  void NoteProgressIn(TProgress& progress, const std::function<void(TProgress&)>& change, std::function<void()> show) {
+    bool ask = false;
+    {
+      std::lock_guard<std::mutex> guard(progress.Lock);
+      change(progress);
+      ask = !progress.UpdateAsked;
+      progress.UpdateAsked = true;
+    }
+    if (ask) OnWindowThread(std::move(show));
+  }
 
   std::atomic<bool> FStop{false};
   bool FActive = false;
