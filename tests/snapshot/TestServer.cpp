@@ -22,6 +22,7 @@ namespace vintrel::test {
 namespace {
 
 constexpr const char* kTempPrefix = "vnt-srv-";
+constexpr const char* kConfigDirPrefix = "vnt-cfg-";
 TTestServer* gInstance = nullptr;
 
 std::string TempBase() {
@@ -44,7 +45,9 @@ void RemoveOrphans() {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(TempBase(), ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(kTempPrefix, 0) != 0 || !e.is_directory(ec) || OwnerAlive(e.path())) continue;
+    // Server directories of the suites and the config directories of the window and app tests.
+    const bool ours = name.rfind(kTempPrefix, 0) == 0 || name.rfind(kConfigDirPrefix, 0) == 0;
+    if (!ours || !e.is_directory(ec) || OwnerAlive(e.path())) continue;
     struct stat st {};
     if (stat(e.path().c_str(), &st) != 0 || st.st_uid != geteuid()) continue;
     // The server directory is the temporary directory or one below it (tests of the server
@@ -97,6 +100,10 @@ class TTestServerEnvironment : public ::testing::Environment {
 }  // namespace
 
 std::string MakeTempDir(const std::string& prefix) {
+  // A test program that crashed left its directory and a running server behind: clear those
+  // first, whichever suite made them.
+  static const bool orphansRemoved = (RemoveOrphans(), true);
+  (void)orphansRemoved;
   std::string pattern = TempBase() + "/" + prefix + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return {};
   std::ofstream(pattern + "/owner.pid") << getpid() << '\n';
@@ -151,7 +158,6 @@ TTestServer& TTestServer::Instance() {
     if (shared != nullptr && shared[0] != '\0') {
       gInstance = new TTestServer(shared, false);
     } else {
-      RemoveOrphans();
       gInstance = new TTestServer(MakeTempDir(kTempPrefix), true);
     }
   }
