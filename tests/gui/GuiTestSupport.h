@@ -6,14 +6,23 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AppData.h"
+#include "app/AppProjectOps.h"
+#include "app/AppProjects.h"
 #include "gui/app/AppDialogs.h"
+#include "gui/app/FrmProject.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/SnapshotImport.h"
 
 namespace vintrel::gui::test {
 
@@ -78,6 +87,34 @@ inline QString UnreachableConfig(const QString& dir, const QString& lastProject 
             "[project]\ndir=" +
                 lastProject + "\n");
   return path;
+}
+
+/// Makes `dir` a project of `app` and takes its snapshot (`vendorDirs`: the vendor directories,
+/// one per line; empty: none). Empty on success, else what failed.
+inline std::string CreateProjectWithSnapshot(TAppData& app, const QString& dir, const std::string& vendorDirs = {}) {
+  const TProjectOpResult created = CreateProject(app, StdStr(dir));
+  if (!created.Ok()) return created.Error + " " + created.Info;
+  TCodeDbData data(TCodeDbContext{*app.FDataBase, app.FProject->GetDataBaseName(), app.FVersion});
+  TSnapshotImportSettings settings;
+  settings.ProjectDir = StdStr(dir);
+  if (!vendorDirs.empty()) {
+    settings.VendorDirs = vendorDirs;
+    settings.UseVendorSubdir = true;
+  }
+  const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
+  return result.Success ? std::string() : result.Message;
+}
+
+/// The workspace window on the open project of `app`: short table loader delays, shown at
+/// `width` x `height` and set to the project. Null when it could not be shown or set.
+inline std::unique_ptr<TFormProject> ShowWorkspace(TAppData& app, int width, int height) {
+  auto project = std::make_unique<TFormProject>(nullptr, app);
+  project->FormCodeDataLoader().StartDelayMs = 5;
+  project->FormCodeDataLoader().CloseDelayMs = 5;
+  project->resize(width, height);
+  project->show();
+  if (!QTest::qWaitForWindowExposed(project.get()) || !project->SetProject()) return nullptr;
+  return project;
 }
 
 }  // namespace vintrel::gui::test

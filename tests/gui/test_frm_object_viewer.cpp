@@ -109,24 +109,10 @@ class TestFrmObjectViewer : public QObject {
     WriteFile(FDir + "/vendor/Lib/Tool.php", "<?php\nnamespace Lib;\n\nclass Tool\n{\n}\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
     FApp->FConfig->Load();
-    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
-    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
-    {
-      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
-      TSnapshotImportSettings settings;
-      settings.ProjectDir = StdStr(FDir);
-      settings.VendorDirs = "/vendor\r\n";
-      settings.UseVendorSubdir = true;
-      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
-      QVERIFY2(result.Success, result.Message.c_str());
-    }
-    FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().StartDelayMs = 5;
-    FProject->FormCodeDataLoader().CloseDelayMs = 5;
-    FProject->resize(1300, 800);
-    FProject->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
-    QVERIFY(FProject->SetProject());
+    const std::string snapshotError = vintrel::gui::test::CreateProjectWithSnapshot(*FApp, FDir, "/vendor\r\n");
+    QVERIFY2(snapshotError.empty(), snapshotError.c_str());
+    FProject = vintrel::gui::test::ShowWorkspace(*FApp, 1300, 800);
+    QVERIFY(FProject != nullptr);
     FProject->PageControl->setCurrentWidget(FProject->TabData);
   }
   void cleanupTestCase() {

@@ -85,22 +85,10 @@ class TestFrmProjectStructure : public QObject {
     WriteFile(FDir + "/lib/util.php", "<?php\nfunction util() {}\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
     FApp->FConfig->Load();
-    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
-    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
-    {
-      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
-      TSnapshotImportSettings settings;
-      settings.ProjectDir = StdStr(FDir);
-      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
-      QVERIFY2(result.Success, result.Message.c_str());
-    }
-    FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().StartDelayMs = 5;
-    FProject->FormCodeDataLoader().CloseDelayMs = 5;
-    FProject->resize(1100, 700);
-    FProject->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
-    QVERIFY(FProject->SetProject());
+    const std::string snapshotError = vintrel::gui::test::CreateProjectWithSnapshot(*FApp, FDir);
+    QVERIFY2(snapshotError.empty(), snapshotError.c_str());
+    FProject = vintrel::gui::test::ShowWorkspace(*FApp, 1100, 700);
+    QVERIFY(FProject != nullptr);
     FProject->PageControl->setCurrentWidget(FProject->TabProjectStructure);
   }
   void cleanupTestCase() {

@@ -142,25 +142,13 @@ class TestFrmValidate : public QObject {
     WriteFile(FDir + "/lib/old.php", "<?php\nnamespace App\\Lib;\nclass old {\n  public function f() {}\n}\n");
     FApp = std::make_unique<TAppData>(FConfig->ConfigFile());
     FApp->FConfig->Load();
-    const TProjectOpResult created = CreateProject(*FApp, StdStr(FDir));
-    QVERIFY2(created.Ok(), (created.Error + " " + created.Info).c_str());
-    {
-      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
-      TSnapshotImportSettings settings;
-      settings.ProjectDir = StdStr(FDir);
-      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
-      QVERIFY2(result.Success, result.Message.c_str());
-    }
+    const std::string snapshotError = vintrel::gui::test::CreateProjectWithSnapshot(*FApp, FDir);
+    QVERIFY2(snapshotError.empty(), snapshotError.c_str());
     // Gone since the snapshot.
     QVERIFY(QFile::remove(FDir + "/lib/old.php"));
 
-    FProject = std::make_unique<TFormProject>(nullptr, *FApp);
-    FProject->FormCodeDataLoader().StartDelayMs = 5;
-    FProject->FormCodeDataLoader().CloseDelayMs = 5;
-    FProject->resize(1300, 800);
-    FProject->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FProject.get()));
-    QVERIFY(FProject->SetProject());
+    FProject = vintrel::gui::test::ShowWorkspace(*FApp, 1300, 800);
+    QVERIFY(FProject != nullptr);
     QVERIFY(FProject->ButtonValidateSnapshot->isEnabled());
     QVERIFY(!TabShown(FProject->TabValidationResult));
   }
