@@ -29,16 +29,21 @@ void TActiveRecordField::SetAsFloat(double value) {
 TActiveRecord::TActiveRecord(std::string tableName) : FTableName(std::move(tableName)) { FieldByName("id"); }
 
 TActiveRecordField& TActiveRecord::FieldByName(std::string_view name) {
-  std::string key(name);
-  auto it = FFieldIndex.find(key);
-  if (it != FFieldIndex.end()) return *FFields[it->second];
-  FFields.push_back(std::make_unique<TActiveRecordField>(key));
-  FFieldIndex.emplace(std::move(key), FFields.size() - 1);
+  if (FNextField < FFields.size() && FFields[FNextField]->FieldName() == name) return *FFields[FNextField++];
+  auto it = FFieldIndex.find(name);
+  if (it != FFieldIndex.end()) {
+    FNextField = it->second + 1;
+    return *FFields[it->second];
+  }
+  FFields.push_back(std::make_unique<TActiveRecordField>(std::string(name)));
+  FFieldIndex.emplace(std::string(name), FFields.size() - 1);
+  FNextField = FFields.size();
   return *FFields.back();
 }
 
 const TActiveRecordField* TActiveRecord::FindField(std::string_view name) const {
-  auto it = FFieldIndex.find(std::string(name));
+  if (!FFields.empty() && FFields.front()->FieldName() == name) return FFields.front().get();  // mostly `id`
+  auto it = FFieldIndex.find(name);
   return it == FFieldIndex.end() ? nullptr : FFields[it->second].get();
 }
 

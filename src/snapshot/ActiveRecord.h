@@ -87,8 +87,16 @@ class TActiveRecord {
 
  private:
   std::string FTableName;
+  /// Hashes names for lookups by string_view without building a string.
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   std::vector<std::unique_ptr<TActiveRecordField>> FFields;
-  std::unordered_map<std::string, std::size_t> FFieldIndex;
+  std::unordered_map<std::string, std::size_t, TNameHash, std::equal_to<>> FFieldIndex;
+  /// The field after the last one looked up: writers set their fields in the same order row
+  /// after row, so this is mostly the next one asked for.
+  std::size_t FNextField = 0;
   std::int64_t FCurrId = 0;
   TActiveRecordState FState = fsNone;
   TPostHandler FOnPost;

@@ -81,12 +81,12 @@ std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData, bool deferNam
 }
 
 std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData) {
-  for (const std::string& name : codeDbData.DataSetNames()) {
-    if (!HasNameField(name, codeDbData)) continue;
-    if (!FDataBase.ExecSql("ALTER TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(name))) +
-                           " ADD KEY `name` (`name`)"))
-      return FDataBase.LastError();
-  }
+  std::vector<std::string> statements;
+  for (const std::string& name : codeDbData.DataSetNames())
+    if (HasNameField(name, codeDbData))
+      statements.push_back("ALTER TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(name))) +
+                           " ADD KEY `name` (`name`)");
+  if (!FDataBase.ExecSqlShared(statements)) return FDataBase.LastError();
   return {};
 }
 

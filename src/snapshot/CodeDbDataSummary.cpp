@@ -181,11 +181,10 @@ std::string TCodeDbData::WriteSummaryData() {
     if (std::find(counted.begin(), counted.end(), table) == counted.end()) continue;
     // `node` is named among them but has no vendor mark: no row for it.
     if (GetFieldDefs(name).IndexOf("is_vendor") < 0) continue;
+    // One pass over the table gives all three counts.
     std::string sql =
-        "INSERT INTO summary SET name=\"[table_label]\", "
-        "t_value = (select count(*) from [table_name]),"
-        "p_value = (select count(*) from [table_name] WHERE is_vendor=\"0\"),"
-        "v_value = (select count(*) from [table_name] WHERE is_vendor=\"1\")";
+        "INSERT INTO summary (name, t_value, p_value, v_value) SELECT \"[table_label]\", COUNT(*), "
+        "COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) FROM [table_name]";
     sql = tavik_replace_all(std::move(sql), "[table_label]", name.substr(7));
     sql = tavik_replace_all(std::move(sql), "[table_name]", table);
     if (!db.ExecSql(sql)) return db.LastError();

@@ -126,6 +126,8 @@ void TDataBase::Disconnect() {
     if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
     FBatch->WriterError.clear();
     FBatch->ClearPending();
+    FBatch->Second.reset();
+    FBatch->Lanes.clear();
   }
   ClearStatements();
   if (FConnection) mysql_close(FConnection);

@@ -140,6 +140,12 @@ class TDataBase {
   /// and LastError() holds the message); a result set is read and dropped.
   bool ExecSql(const std::string& sql);
 
+  /// Runs statements of the program's own text that do not depend on each other (each works on
+  /// a table of its own) like ExecSql; while batching they are shared with the batch's second
+  /// connection, so that the server runs two at a time. Every statement runs; false with the
+  /// message of the first one that failed in LastError().
+  bool ExecSqlShared(const std::vector<std::string>& statements);
+
   /// Creates the database when the server does not have it yet (otherwise runs nothing). The
   /// name is always sent as a quoted identifier. False with LastError() when it failed.
   bool CreateDatabase(const std::string& name);
@@ -278,6 +284,11 @@ class TDataBase {
   void WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten);
   /// Starts writing the held rows on the batch's writer thread and returns at once.
   void FlushInBackground(TBatch& batch);
+  /// The connection that writes part of a background flush, connected to the same database;
+  /// nullptr when there is none.
+  TDataBase* SecondWriter(TBatch& batch);
+  /// Moves part of `tables` to `second`, so that both hold about the same work.
+  static void SplitTables(TBatch& batch, std::vector<TBatchTable>& tables, std::vector<TBatchTable>& second);
   /// Waits for a write started by FlushInBackground; raises its failure.
   void WaitForWriter();
   /// True on the batch's writer thread.

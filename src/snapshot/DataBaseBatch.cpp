@@ -31,6 +31,18 @@ std::size_t TBatchTable::Column(const std::string& name) {
   return Columns.size() - 1;
 }
 
+const TBatchTable::TFieldSlot& TBatchTable::Slot(std::size_t index, const std::string& fieldName) {
+  if (index < Slots.size() && Slots[index].Name == fieldName) return Slots[index];
+  if (Slots.size() <= index) Slots.resize(index + 1);
+  TFieldSlot& slot = Slots[index];
+  slot.Name = fieldName;
+  slot.Column = Column(fieldName);
+  slot.TextSize = ColumnTextSize(Name, fieldName);
+  slot.IsContent = fieldName == "content";
+  slot.IsId = fieldName == "id";
+  return slot;
+}
+
 bool TBatchTable::WasWritten(std::int64_t id) const {
   auto it = Written.upper_bound(id);
   if (it == Written.begin()) return false;
@@ -86,12 +98,16 @@ std::size_t TDataBase::DefaultMaxHeldBytes() { return kMaxHeldBytes; }
 void TDataBase::BeginBatch() {
   if (!FBatch) FBatch = std::make_unique<TBatch>();
   FBatch->Active = true;
+  FBatch->UseSecondWriter = true;
 }
 
 void TDataBase::EndBatch() {
   if (!FBatch) return;
   Flush();
   FBatch->Active = false;
+  FBatch->Second.reset();
+  FBatch->Lanes.clear();
+  FBatch->LastTable = nullptr;
   FBatch->Tables.clear();
 }
 
@@ -121,13 +137,26 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
   if (state == fsNone || (state == fsEdit && !hasId)) return false;  // the single write raises
   const std::int64_t id = hasId ? idField->AsInteger() : 0;
 
-  // The values as a single write sends them.
-  std::vector<std::pair<const std::string*, TRecordStatementValue>> values;
+  // While rows are written in the background the connection is the writer's; it was in the
+  // right database when the write began.
+  if (!FBatch->Writer.joinable() && !EnsureDatabase()) Raise();
+  TBatch& batch = *FBatch;
+  if (batch.LastTable == nullptr || batch.LastTable->Name != record.TableName()) {
+    batch.LastTable = &batch.Tables[record.TableName()];
+    if (batch.LastTable->Name.empty()) batch.LastTable->Name = record.TableName();
+  }
+  TBatchTable& table = *batch.LastTable;
+
+  // The values as a single write sends them, with their columns.
+  std::vector<std::pair<std::size_t, TRecordStatementValue>>& values = batch.Values;
+  values.clear();
   for (int i = 0; i < record.FieldCount(); ++i) {
     const TActiveRecordField& field = record.Fields(i);
     if (!field.HasValue()) continue;
+    const TBatchTable::TFieldSlot& slot = table.Slot(static_cast<std::size_t>(i), field.FieldName());
+    if (state == fsEdit && slot.IsId) continue;  // the id names the row
     TRecordStatementValue value;
-    if (field.FieldName() == "content") {
+    if (slot.IsContent) {
       value.Kind = TRecordStatementValue::rvText;
       value.Text = Base64Encode(TavikEncryption::Encrypt(field.AsString(), FEncryption.ContentKey, FEncryption));
     } else {
@@ -135,7 +164,8 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
         case ftString:
         case ftMemo:
           value.Kind = TRecordStatementValue::rvText;
-          value.Text = TextForColumn(record.TableName(), field.FieldName(), field.AsString());
+          value.Text = ToValidUtf8(field.AsString());
+          if (slot.TextSize > 0) value.Text = CutToChars(std::move(value.Text), slot.TextSize);
           break;
         case ftBoolean:
           value.Kind = TRecordStatementValue::rvText;
@@ -156,15 +186,8 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
           return false;
       }
     }
-    values.emplace_back(&field.FieldName(), std::move(value));
+    values.emplace_back(slot.Column, std::move(value));
   }
-
-  // While rows are written in the background the connection is the writer's; it was in the
-  // right database when the write began.
-  if (!FBatch->Writer.joinable() && !EnsureDatabase()) Raise();
-  TBatch& batch = *FBatch;
-  TBatchTable& table = batch.Tables[record.TableName()];
-  if (table.Name.empty()) table.Name = record.TableName();
 
   TBatchRow* row = nullptr;
   bool newEntry = false;
@@ -177,6 +200,8 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
     }
     table.RowById.emplace(id, table.Rows.size());
     row = &table.Rows.emplace_back();
+    row->Cells.resize(table.Columns.size());
+    row->IsSet.assign(table.Columns.size(), false);
     newEntry = true;
   } else {
     auto held = table.RowById.find(id);
@@ -198,14 +223,13 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
       return false;
     }
   }
-  for (auto& [name, value] : values) {
-    if (state == fsEdit && *name == "id") continue;
+  for (auto& [column, value] : values) {
     const std::size_t bytes = ValueBytes(value);
     table.Bytes += bytes;
     batch.TotalBytes += bytes;
     ++table.CellCount;
     ++batch.TotalCells;
-    row->Set(table.Column(*name), std::move(value));
+    row->Set(column, std::move(value));
   }
   if (newEntry) ++batch.Pending;
   if (state == fsAppend)

@@ -49,7 +49,21 @@ struct TBatchTable {
   std::size_t Bytes = 0;
   std::size_t CellCount = 0;
 
+  /// What a field of the record writers of this table turns into: its column, the characters
+  /// the column holds (0: no limit) and whether it is the id or the stored file content.
+  struct TFieldSlot {
+    std::string Name;  ///< the field's name, which the slot is valid for
+    std::size_t Column = 0;
+    std::size_t TextSize = 0;
+    bool IsContent = false;
+    bool IsId = false;
+  };
+  /// Slots by the writer's field index (a writer's fields only ever grow at the end).
+  std::vector<TFieldSlot> Slots;
+
   std::size_t Column(const std::string& name);
+  /// The slot of the writer's field `index`, named `fieldName`.
+  const TFieldSlot& Slot(std::size_t index, const std::string& fieldName);
   bool WasWritten(std::int64_t id) const;
   void MarkWritten(std::int64_t id);
   bool Empty() const { return Rows.empty() && Updates.empty(); }
@@ -62,6 +76,12 @@ struct TDataBase::TBatch {
   /// before anything else touches the connection. Its failure is raised by the call that joins.
   std::thread Writer;
   std::string WriterError;
+  /// The second connection of the writer (made at its first write), which writes part of the
+  /// tables of a batch at the same time; off when it could not connect.
+  std::unique_ptr<TDataBase> Second;
+  bool UseSecondWriter = true;
+  /// The connection each table is written by: 0 this one, 1 the second.
+  std::map<std::string, int, std::less<>> Lanes;
   TBatch() = default;
   TBatch(const TBatch&) = delete;
   TBatch& operator=(const TBatch&) = delete;
@@ -69,6 +89,10 @@ struct TDataBase::TBatch {
     if (Writer.joinable()) Writer.join();
   }
   std::map<std::string, TBatchTable, std::less<>> Tables;
+  /// The table of the last row held (the next one is mostly of the same table).
+  TBatchTable* LastTable = nullptr;
+  /// The values of the row being held, reused row after row.
+  std::vector<std::pair<std::size_t, TRecordStatementValue>> Values;
   std::size_t Pending = 0;     ///< rows and updates held
   std::size_t TotalBytes = 0;  ///< text held over all tables
   std::size_t TotalCells = 0;  ///< values held over all tables

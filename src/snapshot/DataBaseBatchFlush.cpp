@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::size_t kMaxStatementParams = 2000;
 /// Rows of one execution of an array-bound statement at most.
 constexpr std::size_t kMaxBulkRows = 1000;
+/// Text per row from which appended rows travel as bound values rather than as LOAD DATA.
+constexpr std::size_t kWideRowBytes = 1024;
 /// Text of one statement at most, well below the server's default packet limit.
 constexpr std::size_t kMaxStatementBytesDefault = 8u << 20;
 
@@ -101,6 +104,12 @@ void TDataBase::FlushBatch(TBatch& batch) {
     SetError("Not connected to the MySQL server");
     Raise();
   }
+  if (SecondWriter(batch)) {
+    // Both connections write, as in the background.
+    FlushInBackground(batch);
+    WaitForWriter();
+    return;
+  }
   batch.Flushing = true;
   struct TFlushingOff {
     TBatch& Batch;
@@ -125,15 +134,110 @@ void TDataBase::FlushInBackground(TBatch& batch) {
     TBatchTable& held = batch.Tables[table.Name];
     for (const TBatchRow& row : table.Rows) held.MarkWritten(row.Cells[id->second].Int);
   }
+  // A second connection takes part of the tables, so that the server writes two tables at a
+  // time; without it (it could not connect) everything goes through this one.
+  auto second = std::make_shared<std::vector<TBatchTable>>();
+  TDataBase* helper = SecondWriter(batch);
+  if (helper) SplitTables(batch, *tables, *second);
   batch.WriterError.clear();
-  batch.Writer = std::thread([this, tables, &batch] {
+  batch.Writer = std::thread([this, tables, second, helper, &batch] {
+    std::string secondError;
+    std::thread secondWriter;
+    if (!second->empty()) {
+      secondWriter = std::thread([&] {
+        try {
+          helper->WriteTables(*second, nullptr);
+        } catch (const std::exception& e) {
+          secondError = e.what();
+          if (secondError.empty()) secondError = "Writing rows failed";
+        }
+      });
+    }
     try {
       WriteTables(*tables, nullptr);
     } catch (const std::exception& e) {
       batch.WriterError = e.what();
       if (batch.WriterError.empty()) batch.WriterError = "Writing rows failed";
     }
+    if (secondWriter.joinable()) secondWriter.join();
+    if (batch.WriterError.empty()) batch.WriterError = secondError;
   });
+}
+
+TDataBase* TDataBase::SecondWriter(TBatch& batch) {
+  if (!batch.UseSecondWriter) return nullptr;
+  if (!batch.Second) {
+    batch.Second = std::make_unique<TDataBase>();
+    batch.Second->SetConfig(FConfig);
+    batch.Second->SetEncryptionSettings(FEncryption);
+    batch.Second->SetArrayBinding(FArrayBinding);
+    batch.Second->SetLocalInfile(FLocalInfileAllowed);
+  }
+  batch.Second->UseDatabase(FCurrentDatabase);
+  if (!batch.Second->EnsureDatabase()) {
+    // Not reachable now: this connection writes alone from here on.
+    batch.Second.reset();
+    batch.UseSecondWriter = false;
+    return nullptr;
+  }
+  return batch.Second.get();
+}
+
+bool TDataBase::ExecSqlShared(const std::vector<std::string>& statements) {
+  TTimer timer(*this);
+  FlushPending();
+  if (!EnsureDatabase()) return false;
+  TDataBase* second = FBatch && FBatch->Active && statements.size() > 1 ? SecondWriter(*FBatch) : nullptr;
+  // Every statement runs; the first failure (in the order of the statements) is reported.
+  std::vector<std::string> errors(statements.size());
+  auto run = [&statements, &errors](TDataBase& db, std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < statements.size(); i += step)
+      if (!db.ExecSql(statements[i])) errors[i] = db.LastError().empty() ? "Statement failed" : db.LastError();
+  };
+  if (second) {
+    // Every other statement goes to the second connection.
+    std::thread other([&] { run(*second, 1, 2); });
+    run(*this, 0, 2);
+    other.join();
+  } else {
+    run(*this, 0, 1);
+  }
+  for (const std::string& error : errors)
+    if (!error.empty()) {
+      SetError(error);
+      return false;
+    }
+  return true;
+}
+
+void TDataBase::SplitTables(TBatch& batch, std::vector<TBatchTable>& tables, std::vector<TBatchTable>& second) {
+  // A table stays with the connection that wrote it first (a connection may hold its tables
+  // until its transaction ends). A table new to the writers goes to the side with less work so
+  // far, the costlier tables first; a table's cost grows with its rows, values and text.
+  std::vector<std::pair<std::size_t, std::size_t>> costs;  // cost, index
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::size_t cost = 0;
+    if (!batch.Lanes.contains(tables[i].Name)) {
+      for (const TBatchRow& row : tables[i].Rows) {
+        cost += 16;
+        for (std::size_t c = 0; c < row.Cells.size(); ++c)
+          if (row.IsSet[c]) cost += 2 + row.Cells[c].Text.size() / 16;
+      }
+      cost += 64 * tables[i].Updates.size();
+    }
+    costs.emplace_back(cost, i);
+  }
+  std::sort(costs.begin(), costs.end(), std::greater<>());
+  std::vector<bool> toSecond(tables.size(), false);
+  std::size_t work[2] = {0, 0};
+  for (const auto& [cost, i] : costs) {
+    auto [lane, added] = batch.Lanes.try_emplace(tables[i].Name, work[1] < work[0] ? 1 : 0);
+    toSecond[i] = lane->second == 1;
+    work[lane->second] += cost;
+  }
+  std::vector<TBatchTable> kept;
+  for (std::size_t i = 0; i < tables.size(); ++i) (toSecond[i] ? second : kept).push_back(std::move(tables[i]));
+  tables = std::move(kept);
 }
 
 void TDataBase::WaitForWriter() {
@@ -265,9 +369,21 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
   const bool load = LocalInfileUsable();
   for (TBatchTable& table : tables) {
     if (load && !table.Rows.empty()) {
-      // Appended rows as data, one LOAD DATA per set of columns; updates as below.
+      // Appended rows as data, one LOAD DATA per set of columns; updates as below. Rows of long
+      // texts (stored file contents) go to the array-bound statement where the server has it:
+      // their values travel as they are instead of being scanned for escapes on both sides.
       const std::size_t idColumn = table.ColumnIndex.at("id");
+      std::vector<TBatchRow> wide;
       for (const auto& [key, rows] : RowsByColumns(table)) {
+        if (bulk) {
+          std::size_t textBytes = 0;
+          for (const TBatchRow* row : rows)
+            for (const TRecordStatementValue& value : row->Cells) textBytes += value.Text.size();
+          if (textBytes >= kWideRowBytes * rows.size()) {
+            for (const TBatchRow* row : rows) wide.push_back(std::move(*const_cast<TBatchRow*>(row)));
+            continue;
+          }
+        }
         std::vector<std::size_t> columns;
         for (std::size_t c = 0; c < key.size(); ++c)
           if (key[c]) columns.push_back(c);
@@ -275,7 +391,7 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
         if (markWritten)
           for (const TBatchRow* row : rows) markWritten->Tables[table.Name].MarkWritten(row->Cells[idColumn].Int);
       }
-      table.Rows.clear();
+      table.Rows = std::move(wide);
     }
     if (bulk) {
       const std::string quoted = QuoteIdentifier(table.Name);

@@ -9,8 +9,10 @@
 #include "analysis/PHPInternalClasses.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDbData.h"
+#include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBase.h"
 #include "util/TavikDataSetHelper.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -112,6 +114,16 @@ void TDpcDataSetBuilder::WriteRow(const TDpcRow& row) {
   r.FieldByName("line_nr").SetAsInteger(row.LineNr);
   r.FieldByName("char_nr").SetAsInteger(row.CharNr);
   r.Post();
+  if (row.DpcObjectType == "C") {
+    // The names as the table stores them, which is what the class lookup compares.
+    auto stored = [](std::string_view column, const std::string& text) {
+      std::string value = ToValidUtf8(text);
+      if (const std::size_t size = ColumnTextSize("dpc", column); size > 0) value = CutToChars(std::move(value), size);
+      return value;
+    };
+    FClassTargets.push_back({r.FieldByName("id").AsInteger(), stored("dpc_object_namespace", row.DpcObjectNamespace),
+                             stored("dpc_object_name", row.DpcObjectName)});
+  }
 }
 
 std::string TDpcDataSetBuilder::TypeLetter(const std::string& nameSpace, const std::string& name,
@@ -122,6 +134,7 @@ std::string TDpcDataSetBuilder::TypeLetter(const std::string& nameSpace, const s
 
 void TDpcDataSetBuilder::Execute() {
   FIndex = 0;
+  FClassTargets.clear();
   TDataSetBase& classes = FCodeDbData.DataSetClass();
   TDataSetBase& methods = FCodeDbData.DataSetMethod();
   TDataSetBase& properties = FCodeDbData.DataSetProperty();
@@ -315,23 +328,20 @@ void TDpcDataSetBuilder::AddObjectCreations(TDataSetBase& creations) {
 }
 
 void TDpcDataSetBuilder::FillDpcFileIds() {
-  TDataSetBase& dpc = FCodeDbData.DataSetDpc();
+  // The rows that depend on a class of the project get its file, before the table is read
+  // back: rows still held by the writer take the value in memory instead of as an update.
   TDataSetBase& classes = FCodeDbData.DataSetClass();
-  FCodeDbData.Context().DataBase.LoadDataSet(dpc, "", "*");
   TActiveRecord& writer = FRecords->Dpc();
-  WalkTable(dpc, [&] {
-    if (Text(dpc, "dpc_object_type") != "C") return;
-    if (!FCodeDbData.ClassExists(Text(dpc, "dpc_object_namespace"), Text(dpc, "dpc_object_name"))) return;
-    const std::int64_t fileId = Integer(classes, "file_id");
+  for (const TClassTarget& target : FClassTargets) {
+    if (!FCodeDbData.ClassExists(target.NameSpace, target.Name)) continue;
     writer.Edit();
-    writer.FieldByName("id").SetAsInteger(Integer(dpc, "id"));
-    writer.FieldByName("dpc_file_id").SetAsInteger(fileId);
+    writer.FieldByName("id").SetAsInteger(target.Id);
+    writer.FieldByName("dpc_file_id").SetAsInteger(Integer(classes, "file_id"));
     writer.Post();
-    // The in-memory row tells the same as the database.
-    dpc.Edit();
-    dpc.FieldByName("dpc_file_id").SetAsInteger(fileId);
-    dpc.Post();
-  });
+  }
+  FClassTargets.clear();
+  // The in-memory table tells the same as the database.
+  FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
 }
 
 }  // namespace vintrel

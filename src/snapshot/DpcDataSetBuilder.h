@@ -77,6 +77,13 @@ class TDpcDataSetBuilder {
 
   TCodeDbData& FCodeDbData;
   std::unique_ptr<TActiveRecordRepository> FRecords;
+  /// The rows written with `dpc_object_type` "C": id, namespace and name of the class.
+  struct TClassTarget {
+    std::int64_t Id = 0;
+    std::string NameSpace;
+    std::string Name;
+  };
+  std::vector<TClassTarget> FClassTargets;
   int FIndex = 0;
   int FMax = 0;
 };

@@ -36,9 +36,13 @@ size_t SequenceLength(std::string_view s, size_t i) {
 }  // namespace
 
 std::string ToValidUtf8(std::string_view bytes) {
+  // Most texts are plain ASCII: copied as they are up to the first byte above 0x7F.
+  size_t i = 0;
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  size_t i = 0;
+  out.append(bytes.data(), i);
   while (i < bytes.size()) {
     const size_t len = SequenceLength(bytes, i);
     if (len > 0) {

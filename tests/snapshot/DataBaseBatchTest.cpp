@@ -237,5 +237,88 @@ TEST_F(DataBaseBatchTest, BackgroundWritesKeepEditsAndReportALostServer) {
   FDb.SetBatchBounds(300000, 16u << 20);
 }
 
+// The tables of a batch are shared between the connection and a second one, which write at the
+// same time: rows and edits of both tables land as single writes would leave them, and a row
+// that the second connection's table refuses is reported by a later call.
+TEST_F(DataBaseBatchTest, TwoConnectionsShareTheTablesOfABatch) {
+  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE tiny_rows (`id` int(11) unsigned NOT NULL auto_increment, "
+                          "`name` varchar(2), `size` int(11), PRIMARY KEY (`id`))"))
+      << FDb.LastError();
+  FDb.SetBatchBounds(60, 1u << 20);
+  FDb.BeginBatch();
+  TActiveRecord big("batch_rows");
+  TActiveRecord tiny("tiny_rows");
+  for (TActiveRecord* r : {&big, &tiny}) r->SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+  auto append = [](TActiveRecord& r, const std::string& name, int size) {
+    r.Append();
+    r.FieldByName("name").SetAsString(name);
+    r.FieldByName("size").SetAsInteger(size);
+    r.Post();
+  };
+  auto negate = [](TActiveRecord& r, int id) {
+    r.Edit();
+    r.FieldByName("id").SetAsInteger(id);
+    r.FieldByName("size").SetAsInteger(-id);
+    r.Post();
+  };
+  const int count = 1200;  // rows of batch_rows; every third one adds a row of tiny_rows
+  for (int i = 1; i <= count; ++i) {
+    append(big, "b", i);
+    if (i > 5) negate(big, i - 5);
+    if (i % 3 == 0) {
+      append(tiny, "t", i / 3);
+      if (i / 3 > 4) negate(tiny, i / 3 - 4);
+    }
+  }
+  FDb.Flush();
+  auto sums = [](int rows, int edited) {
+    const std::int64_t all = std::int64_t{rows} * (rows + 1) / 2;
+    const std::int64_t negated = std::int64_t{edited} * (edited + 1) / 2;
+    return std::to_string(all - 2 * negated);
+  };
+  EXPECT_EQ(Query("SELECT COUNT(*), MAX(id), SUM(size) FROM batch_rows"),
+            (TRows{{std::to_string(count), std::to_string(count), sums(count, count - 5)}}));
+  EXPECT_EQ(Query("SELECT COUNT(*), MAX(id), SUM(size) FROM tiny_rows"),
+            (TRows{{std::to_string(count / 3), std::to_string(count / 3), sums(count / 3, count / 3 - 4)}}));
+
+  bool reported = false;
+  try {
+    for (int i = 0; i < 300; ++i) {
+      append(big, "b", 0);
+      if (i % 3 == 0) append(tiny, "too long for the column", 0);
+    }
+    FDb.Flush();
+  } catch (const EDataBaseError& e) {
+    reported = true;
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_TRUE(reported) << "a row the server refused fails the batch";
+  FDb.Disconnect();
+  FDb.SetBatchBounds(300000, 16u << 20);
+}
+
+// Statements that do not depend on each other run on both connections while batching; a
+// failing one is reported, and the others still take effect.
+TEST_F(DataBaseBatchTest, SharedStatementsRunAndReportAFailure) {
+  for (const bool batching : {false, true}) {
+    SCOPED_TRACE(batching ? "batching" : "not batching");
+    if (batching) FDb.BeginBatch();
+    const std::string suffix = batching ? "_b" : "_s";
+    EXPECT_TRUE(FDb.ExecSqlShared({"CREATE TABLE one" + suffix + " (id int)", "CREATE TABLE two" + suffix + " (id int)",
+                                   "CREATE TABLE three" + suffix + " (id int)"}))
+        << FDb.LastError();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                    "table_name IN ('one" + suffix + "', 'two" + suffix + "', 'three" + suffix + "')"),
+              (TRows{{"3"}}));
+    EXPECT_FALSE(FDb.ExecSqlShared({"CREATE TABLE four" + suffix + " (id int)", "CREATE TABLE one" + suffix + " (id int)",
+                                    "CREATE TABLE five" + suffix + " (id int)"}));
+    EXPECT_NE(FDb.LastError().find("one" + suffix), std::string::npos) << FDb.LastError();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                    "table_name IN ('four" + suffix + "', 'five" + suffix + "')"),
+              (TRows{{"2"}}));
+    if (batching) FDb.EndBatch();
+  }
+}
+
 }  // namespace
 }  // namespace vintrel
