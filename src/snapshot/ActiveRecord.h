@@ -64,6 +64,8 @@ class TActiveRecord {
   TActiveRecordState State() const { return FState; }
   /// The last id handed out (0 before the first append was posted).
   std::int64_t CurrId() const { return FCurrId; }
+  /// The next appended row gets `lastId` + 1: an update goes on after the rows it keeps.
+  void ContinueIdsAfter(std::int64_t lastId) { FCurrId = lastId; }
 
   /// The field with exactly this name; a missing one is added at the end of the list.
   /// The field `id` always exists and is the first.

@@ -84,9 +84,10 @@ class TFileListImporter {
   /// the size; `md5` is then set from the bytes when they could be read).
   static std::string ReadPhpFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& md5);
 
- private:
   /// Whether a relative name fits the rows' columns.
   static bool PathFits(const std::string& name);
+
+ private:
   /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
   /// is not).
   static bool IsPhpJob(const TTavikFile& entry, const std::string& name);

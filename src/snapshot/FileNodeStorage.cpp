@@ -124,6 +124,11 @@ void TFileNodeStorage::AddRoot() {
   FDirNodes["/"] = id;
 }
 
+void TFileNodeStorage::Resume(std::int64_t lastNodeId, std::map<std::string, std::int64_t, std::less<>> dirNodes) {
+  FCurrNodeId = lastNodeId;
+  FDirNodes = std::move(dirNodes);
+}
+
 void TFileNodeStorage::AddDir(std::string_view path) {
   const std::string slashPath = SlashPath(path);
   auto parent = FDirNodes.find(TTavikFileHelper::GetParentDir(slashPath));

@@ -33,6 +33,10 @@ class TFileNodeStorage {
   std::int64_t AddNode(std::int64_t parentId, int level, std::int64_t codeFileId, int charNr, int lineNr,
                        std::string_view nodeType, std::string_view name);
 
+  /// Goes on with a node tree already stored, instead of AddRoot: the next node gets
+  /// `lastNodeId` + 1 and directories are placed under the stored nodes of `dirNodes`
+  /// (directory path -> node id, "/" the root).
+  void Resume(std::int64_t lastNodeId, std::map<std::string, std::int64_t, std::less<>> dirNodes);
   /// A directory ("/src/lib"; "\" counts as "/") under the node of its parent directory
   /// (0 when that is unknown); level = number of "/"-separated parts; name = the last part.
   void AddDir(std::string_view path);

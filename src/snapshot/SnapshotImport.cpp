@@ -19,9 +19,12 @@
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/ProjectLock.h"
+#include "snapshot/SnapshotRunSupport.h"
 #include "util/TavikDirectory.h"
 
 namespace vintrel {
+
+using namespace snapshot_run;
 
 namespace {
 
@@ -34,46 +37,6 @@ const char* const kLookupIndexes[] = {
     ("alter table dpc add index `idx_object_type__object_namespace__object_name` (`object_type`, "
      "`object_namespace`, `object_name`)"),
 };
-
-std::int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-bool IsDirectory(const std::string& dir) {
-  struct stat st {};
-  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-/// Ends a batch however the run ends; a failing final flush is reported by the run itself.
-struct TBatchScope {
-  TDataBase& DataBase;
-  TBatchScope(TDataBase& dataBase, bool batch) : DataBase(dataBase) {
-    if (batch) DataBase.BeginBatch();
-  }
-  ~TBatchScope() {
-    try {
-      DataBase.EndBatch();
-    } catch (const std::exception&) {
-    }
-  }
-};
-
-/// The registry's display updates stay off for the run.
-struct TControlsScope {
-  TCodeDbData& CodeDbData;
-  explicit TControlsScope(TCodeDbData& codeDbData) : CodeDbData(codeDbData) { CodeDbData.DisableControls(); }
-  ~TControlsScope() { CodeDbData.EnableControls(); }
-};
-
-/// The longest file text one row can carry to this server: the text travels enciphered in
-/// Base64 (4 bytes for 3), and the statement around it needs room of its own.
-std::size_t MaxStoredChars(TDataBase& db) {
-  constexpr std::size_t kStatementRoom = 64 * 1024;
-  const std::vector<TQueryRow> rows = db.QueryRows("SELECT @@max_allowed_packet");
-  if (rows.empty() || rows[0].Values.empty() || rows[0].IsNull[0]) return static_cast<std::size_t>(-1);
-  const std::size_t packet = static_cast<std::size_t>(std::stoull(rows[0].Values[0]));
-  return packet > kStatementRoom ? (packet - kStatementRoom) / 4 * 3 : 0;
-}
 
 }  // namespace
 
@@ -143,7 +106,15 @@ TSnapshotImportResult TSnapshotImport::Execute() {
     result.Message = lock.Error();
   } else {
     try {
-      Run(result);
+      if (!FSettings.Update) {
+        Run(result);
+      } else if (CanUpdate()) {
+        RunUpdate(result);
+      } else {
+        result.FullSnapshot = true;
+        Message(omkInfo, imStatus, {}, "No valid snapshot to update: taking a full snapshot");
+        Run(result);
+      }
     } catch (const std::exception& e) {
       Stop();
       result.Success = false;
@@ -179,8 +150,10 @@ void TSnapshotImport::Complete(std::int64_t projectId) {
   } rollback{db};
   if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
   // The run record is the last thing written: complete means everything before succeeded.
-  check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+  check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ? WHERE id = ?",
                              {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(projectId)}));
+  // An update keeps the records of the earlier runs, held incomplete until now.
+  check(db.ExecSql("UPDATE project SET is_completed = \"1\""));
   rollback.Open = false;
   check(db.ExecSql("COMMIT"));
 }
@@ -345,7 +318,14 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
 
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
   if (StopRequested()) return;
+  FinishRun(result, total, projectId);
+}
 
+void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId) {
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  auto check = [&db](bool ok) {
+    if (!ok) throw EDataBaseError(db.LastError());
+  };
   if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
 
   // 10. What the dependency step reads.

@@ -30,7 +30,7 @@ namespace vintrel {
 
 class TCodeDbData;
 
-/// Phases of a run, in order.
+/// Phases of a run, in order. An update runs the same phases.
 enum TSnapshotImportPhase { ipPrepare, ipFindFiles, ipReadFiles, ipDependencies, ipCounts, ipSummary };
 
 /// What a run needs of the open project.
@@ -46,6 +46,11 @@ struct TSnapshotImportSettings {
   /// one per processor, 0 none (each file is analysed when its rows are written). The rows
   /// and ids are the same either way.
   int AnalysisThreads = -1;
+  /// An update instead of a full snapshot: only new and changed PHP files (by their MD5) are
+  /// analysed, the rows of the others are taken over from the current snapshot, and what
+  /// depends on more than one file is computed again for the whole snapshot. Without a valid
+  /// snapshot to start from, the run takes a full one (TSnapshotImportResult::FullSnapshot).
+  bool Update = false;
 };
 
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
@@ -65,6 +70,12 @@ struct TSnapshotImportResult {
   int PhpFileCount = 0;        ///< PHP files handled
   /// Entries that are errors of the run (also counted in ErrorFileCount).
   std::vector<TSnapshotEntryError> EntryErrors;
+  /// An update was asked for, but there was no valid snapshot to update: a full one was taken.
+  bool FullSnapshot = false;
+  /// Update only: PHP files analysed again (new or changed), kept as they were, and gone.
+  int ChangedFileCount = 0;
+  int KeptFileCount = 0;
+  int DeletedFileCount = 0;
 };
 
 /// The codes of the run's messages (TOperationMessage::Code).
@@ -118,6 +129,14 @@ class TSnapshotImport : public TLongOperation {
   void Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
                const std::string& text);
   void Run(TSnapshotImportResult& result);
+  /// Whether the project's database holds a complete snapshot of this program version with
+  /// every table, which an update can start from.
+  bool CanUpdate();
+  /// The update run (SnapshotUpdate.cpp).
+  void RunUpdate(TSnapshotImportResult& result);
+  /// The steps after the file phase that a full run and an update share: name indexes,
+  /// dependency records, counts, the summary with the completion, the swap.
+  void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.

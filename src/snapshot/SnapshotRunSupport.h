@@ -1,0 +1,56 @@
+#pragma once
+// Helpers that the full snapshot run and the update run share (not part of the interface).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+
+namespace vintrel::snapshot_run {
+
+inline std::int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+inline bool IsDirectory(const std::string& dir) {
+  struct stat st {};
+  return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// Ends a batch however the run ends; a failing final flush is reported by the run itself.
+struct TBatchScope {
+  TDataBase& DataBase;
+  TBatchScope(TDataBase& dataBase, bool batch) : DataBase(dataBase) {
+    if (batch) DataBase.BeginBatch();
+  }
+  ~TBatchScope() {
+    try {
+      DataBase.EndBatch();
+    } catch (const std::exception&) {
+    }
+  }
+};
+
+/// The registry's display updates stay off for the run.
+struct TControlsScope {
+  TCodeDbData& CodeDbData;
+  explicit TControlsScope(TCodeDbData& codeDbData) : CodeDbData(codeDbData) { CodeDbData.DisableControls(); }
+  ~TControlsScope() { CodeDbData.EnableControls(); }
+};
+
+/// The longest file text one row can carry to this server: the text travels enciphered in
+/// Base64 (4 bytes for 3), and the statement around it needs room of its own.
+inline std::size_t MaxStoredChars(TDataBase& db) {
+  constexpr std::size_t kStatementRoom = 64 * 1024;
+  const std::vector<TQueryRow> rows = db.QueryRows("SELECT @@max_allowed_packet");
+  if (rows.empty() || rows[0].Values.empty() || rows[0].IsNull[0]) return static_cast<std::size_t>(-1);
+  const std::size_t packet = static_cast<std::size_t>(std::stoull(rows[0].Values[0]));
+  return packet > kStatementRoom ? (packet - kStatementRoom) / 4 * 3 : 0;
+}
+
+}  // namespace vintrel::snapshot_run

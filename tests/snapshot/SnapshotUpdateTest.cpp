@@ -1,0 +1,281 @@
+// The update of a snapshot on a real database: after a change of the project, an update must
+// give the very rows a fresh snapshot of the same files gives, every table compared with its
+// row ids and the ids its rows refer to replaced by natural keys (file name, node path, type
+// name and position). Also: a stopped update keeps the previous snapshot, and an update
+// without a snapshot to start from takes a full one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProjectSnapshotFixture.h"
+#include "TestServer.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/SnapshotImport.h"
+#include "util/OperationEvents.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+using TRows = std::vector<std::vector<std::string>>;
+
+/// The fixture project: namespaces over several directories, classes that extend and use each
+/// other, an interface, a trait, an enum, global functions with variables, a vendor
+/// directory, a text file.
+const std::map<std::string, std::string> kProject = {
+    {"src/Shop/Product.php",
+     "<?php\nnamespace App\\Shop;\n\nclass Product implements Priced\n{\n    use Named;\n    private int $price = 0;\n"
+     "    public function price(): int\n    {\n        $total = $this->price;\n        return $total;\n    }\n}\n"},
+    {"src/Shop/Priced.php", "<?php\nnamespace App\\Shop;\n\ninterface Priced\n{\n    public function price(): int;\n}\n"},
+    {"src/Shop/Named.php",
+     "<?php\nnamespace App\\Shop;\n\ntrait Named\n{\n    public string $name = '';\n    public function name(): string\n"
+     "    {\n        return $this->name;\n    }\n}\n"},
+    {"src/Shop/Cart.php",
+     "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n    /** @var Product[] */\n    private array $items = [];\n"
+     "    public function add(Product $product, int $count): ?Product\n    {\n        for ($i = 0; $i < $count; $i++) {\n"
+     "            $this->items[] = $product;\n        }\n        if ($count > 3) {\n            return new Product();\n"
+     "        }\n        return null;\n    }\n}\n"},
+    {"src/Shop/Order.php",
+     "<?php\nnamespace App\\Shop;\n\nclass Order extends Base\n{\n    public function cart(): Cart\n    {\n"
+     "        $cart = new Cart();\n        return $cart;\n    }\n}\n"},
+    {"src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = 'o';\n}\n"},
+    {"src/util.php",
+     "<?php\n\nfunction totalOf(array $values)\n{\n    global $rate;\n    $sum = 0;\n    foreach ($values as $value) {\n"
+     "        $sum += $value * $rate;\n    }\n    echo \"sum $sum\";\n    return $sum;\n}\n"},
+    {"lib/Money.php",
+     "<?php\nnamespace Lib;\n\nclass Money extends \\App\\Shop\\Product\n{\n    public function cents(int $value): int\n"
+     "    {\n        $sum = $value * 100;\n        return $sum;\n    }\n}\n"},
+    {"vendor/acme/Tool.php",
+     "<?php\nnamespace Acme;\n\nclass Tool\n{\n    public function run(\\App\\Shop\\Cart $cart): void\n    {\n"
+     "        $rate = 2;\n    }\n}\n"},
+    {"vendor/acme/Shop.php", "<?php\nnamespace App\\Shop;\n\nclass Helper\n{\n}\n"},
+    {"docs/readme.md", "# Shop\n"},
+};
+
+/// A change of the project between the snapshot and the update.
+struct TUpdateCase {
+  const char* Name;
+  std::function<void(const std::string& dir)> Change;
+  const char* VendorBefore = "vendor";
+  const char* VendorAfter = "vendor";
+};
+
+void WriteFile(const std::string& dir, const std::string& relative, const std::string& text) {
+  test::WriteBytes(dir + "/" + relative, text);
+}
+
+const TUpdateCase kCases[] = {
+    {"NothingChanged", [](const std::string&) {}},
+    {"EditMethod",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Cart.php",
+                 "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n    private array $items = [];\n\n"
+                 "    public function add(Product $product, Status $status): Order\n    {\n        $order = new Order();\n"
+                 "        $this->items[] = $product;\n        return $order;\n    }\n}\n");
+     }},
+    {"AddClassAnotherFileExtends",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Base.php",
+                 "<?php\nnamespace App\\Shop;\n\nabstract class Base implements Priced\n{\n    public function price(): int\n"
+                 "    {\n        $base = 1;\n        return $base;\n    }\n}\n");
+     }},
+    {"DeleteFileOthersDependOn", [](const std::string& dir) { fs::remove(dir + "/src/Shop/Product.php"); }},
+    {"MoveFileToAnotherDirectory",
+     [](const std::string& dir) {
+       fs::create_directories(dir + "/src/Checkout");
+       fs::rename(dir + "/src/Shop/Cart.php", dir + "/src/Checkout/Cart.php");
+     }},
+    {"DeleteDirectoryAndText",
+     [](const std::string& dir) {
+       fs::remove_all(dir + "/lib");
+       fs::remove(dir + "/docs/readme.md");
+       WriteFile(dir, "docs/notes.txt", "notes\n");
+     }},
+    {"VendorDirectoriesChange", [](const std::string&) {}, "vendor", "vendor\nlib"},
+    {"VendorDirectoriesDropped", [](const std::string& dir) { WriteFile(dir, "vendor/acme/New.php", "<?php\n$a = 1;\n"); },
+     "vendor\nlib", ""},
+    {"NamespaceLeavesProjectCode",
+     // The namespace App\Shop then is declared by vendor code only, until ... it is not.
+     [](const std::string& dir) {
+       for (const char* name : {"Product", "Priced", "Named", "Cart", "Order", "Status"})
+         fs::remove(dir + "/src/Shop/" + std::string(name) + ".php");
+     }},
+    {"SyntaxErrorAndGlobalMoved",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = \n");
+       WriteFile(dir, "src/aaa.php", "<?php\nfunction first()\n{\n    $rate = 1;\n    $sum = 2;\n}\n");
+     }},
+};
+
+class SnapshotUpdateTest : public test::TProjectSnapshotTest, public testing::WithParamInterface<TUpdateCase> {
+ protected:
+  void SetUp() override {
+    test::TProjectSnapshotTest::SetUp();
+    if (HasFatalFailure()) return;
+    FFreshName = DatabaseName() + "_fresh";
+    ASSERT_EQ(Exec("DROP DATABASE IF EXISTS `" + FFreshName + "`"), "");
+  }
+  void TearDown() override {
+    if (!FFreshName.empty()) Exec("DROP DATABASE IF EXISTS `" + FFreshName + "`");
+    test::TProjectSnapshotTest::TearDown();
+  }
+
+  void WriteProject() {
+    for (const auto& [name, text] : kProject) Write(name, text);
+  }
+
+  /// Runs a snapshot or an update of the project into the database `dataBaseName`.
+  TSnapshotImportResult Run(const std::string& dataBaseName, const std::string& vendorDirs, bool update,
+                            TOperationEvents* events = nullptr) {
+    TDataBase db;
+    db.SetConfig(test::TTestServer::Instance().Config(""));
+    TCodeDbData data(TCodeDbContext{db, dataBaseName, "0.1"});
+    TSnapshotImportSettings settings;
+    settings.ProjectDir = FDir;
+    settings.VendorDirs = vendorDirs;
+    settings.UseVendorSubdir = !vendorDirs.empty();
+    settings.Update = update;
+    TSnapshotImport import(data, settings);
+    import.SetEvents(events);
+    TSnapshotImportResult result = import.Execute();
+    db.Disconnect();
+    return result;
+  }
+
+  /// Every table of a database, its rows sorted, with ids and id references as natural keys.
+  std::map<std::string, TRows> Contents(const std::string& dataBaseName) {
+    const std::string q = "`" + dataBaseName + "`.";
+    auto keysOf = [&](const std::string& sql) {
+      std::map<std::string, std::string> keys{{"0", "0"}, {"NULL", "NULL"}};
+      for (const std::vector<std::string>& row : Query(sql)) keys[row[0]] = row[1];
+      return keys;
+    };
+    std::map<std::string, std::map<std::string, std::string>> keys;
+    keys["file"] = keysOf("SELECT id, name FROM " + q + "file");
+    for (const char* type : {"class", "enum", "trait", "interface"})
+      keys[type] = keysOf("SELECT t.id, CONCAT(f.name, '|', t.namespace, '|', t.name, '|', t.line_nr, ':', t.char_nr) "
+                          "FROM " + q + "`" + type + "` t LEFT JOIN " + q + "file f ON f.id = t.file_id");
+    keys["name_space"] = keysOf("SELECT id, name FROM " + q + "name_space");
+    {
+      // A node by the path of types, names and positions from the root.
+      std::map<std::string, std::string>& nodeKeys = keys["node"];
+      nodeKeys = {{"0", "0"}, {"NULL", "NULL"}};
+      for (const std::vector<std::string>& row :
+           Query("SELECT id, parent_id, CONCAT(node_type, ':', name, '@', line_nr, ':', char_nr) FROM " + q +
+                 "node ORDER BY id")) {
+        const auto parent = nodeKeys.find(row[1]);
+        nodeKeys[row[0]] = (parent == nodeKeys.end() ? "?" + row[1] : parent->second) + "/" + row[2];
+      }
+    }
+    // Columns that hold the id of a row of another table (or of the same).
+    const std::map<std::string, std::string> references = {
+        {"file_id", "file"},         {"dpc_file_id", "file"}, {"code_file_id", "file"}, {"class_id", "class"},
+        {"enum_id", "enum"},         {"trait_id", "trait"},   {"interface_id", "interface"},
+        {"namespace_nr", "name_space"}, {"node_id", "node"},  {"parent_id", "node"},
+    };
+    std::map<std::string, TRows> contents;
+    for (const std::vector<std::string>& table : Query("SHOW TABLES FROM `" + dataBaseName + "`")) {
+      const std::string& name = table[0];
+      if (name == "project") continue;  // the run records differ by design; checked on their own
+      std::vector<std::string> columns;
+      for (const std::vector<std::string>& column :
+           Query("SELECT column_name FROM information_schema.columns WHERE table_schema = '" + dataBaseName +
+                 "' AND table_name = '" + name + "' ORDER BY ordinal_position"))
+        columns.push_back(column[0]);
+      std::string select;
+      for (const std::string& column : columns) select += (select.empty() ? "`" : ", `") + column + "`";
+      TRows rows = Query("SELECT " + select + " FROM " + q + "`" + name + "`");
+      for (std::vector<std::string>& row : rows) {
+        std::vector<std::string> mapped;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          const std::string& column = columns[i];
+          if (column == "elapsed_milliseconds") continue;
+          if (column == "id") {
+            // Only the node table's own ids carry meaning beyond the row: its path.
+            if (name == "node") mapped.push_back(keys["node"][row[i]]);
+            continue;
+          }
+          std::string target;
+          if (const auto at = references.find(column); at != references.end()) target = at->second;
+          if (name == "node" && column == "file_id") target = "node";
+          if (target.empty()) {
+            mapped.push_back(column + "=" + row[i]);
+            continue;
+          }
+          const auto key = keys[target].find(row[i]);
+          mapped.push_back(column + "->" + (key == keys[target].end() ? "dangling " + row[i] : key->second));
+        }
+        row = std::move(mapped);
+      }
+      std::sort(rows.begin(), rows.end());
+      contents[name] = std::move(rows);
+    }
+    return contents;
+  }
+
+  std::string FFreshName;
+};
+
+TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
+  const TUpdateCase& change = GetParam();
+  WriteProject();
+  TSnapshotImportResult first = Run(DatabaseName(), change.VendorBefore, false);
+  ASSERT_TRUE(first.Success) << first.Message;
+  change.Change(FDir);
+
+  TSnapshotImportResult update = Run(DatabaseName(), change.VendorAfter, true);
+  ASSERT_TRUE(update.Success) << update.Message;
+  EXPECT_FALSE(update.FullSnapshot);
+  TSnapshotImportResult fresh = Run(FFreshName, change.VendorAfter, false);
+  ASSERT_TRUE(fresh.Success) << fresh.Message;
+  EXPECT_EQ(update.PhpFileCount, fresh.PhpFileCount);
+  EXPECT_EQ(update.ErrorFileCount, fresh.ErrorFileCount);
+
+  const std::map<std::string, TRows> updated = Contents(DatabaseName());
+  const std::map<std::string, TRows> expected = Contents(FFreshName);
+  ASSERT_EQ(updated.size(), expected.size());
+  std::size_t rowCount = 0;
+  for (const auto& [table, rows] : expected) {
+    ASSERT_EQ(updated.count(table), 1U) << table;
+    rowCount += rows.size();
+    const TRows& got = updated.at(table);
+    EXPECT_EQ(got.size(), rows.size()) << table;
+    // The first rows that differ, for a readable failure.
+    TRows missing, extra;
+    std::set_difference(rows.begin(), rows.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), rows.begin(), rows.end(), std::back_inserter(extra));
+    auto text = [](const TRows& list) {
+      std::string all;
+      for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
+        for (const std::string& value : list[i]) all += value + " ";
+        all += "\n";
+      }
+      return all;
+    };
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << table << ": rows missing after the update:\n"
+        << text(missing) << "rows the update has in excess:\n"
+        << text(extra);
+  }
+  EXPECT_GT(rowCount, 50U);  // the comparison saw a real snapshot
+
+  // The run records: the first snapshot's and the update's, both complete, the update's marked.
+  const TRows runs = Query("SELECT project_id, is_completed, end_date_time IS NOT NULL FROM project ORDER BY id");
+  ASSERT_EQ(runs.size(), 2U);
+  EXPECT_EQ(runs[0][1], "1");
+  EXPECT_EQ(runs[1], (std::vector<std::string>{"update", "1", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SnapshotUpdateTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TUpdateCase>& caseInfo) { return std::string(caseInfo.param.Name); });
+
+}  // namespace
+}  // namespace vintrel
