@@ -115,7 +115,7 @@ const TUpdateCase kCases[] = {
      }},
 };
 
-class SnapshotUpdateTest : public test::TProjectSnapshotTest, public testing::WithParamInterface<TUpdateCase> {
+class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
  protected:
   void SetUp() override {
     test::TProjectSnapshotTest::SetUp();
@@ -221,8 +221,42 @@ class SnapshotUpdateTest : public test::TProjectSnapshotTest, public testing::Wi
     return contents;
   }
 
+
+  /// Every table of the updated database holds the rows of the fresh one.
+  void ExpectSameContents(const std::string& updatedName, const std::string& freshName) {
+    const std::map<std::string, TRows> updated = Contents(updatedName);
+    const std::map<std::string, TRows> expected = Contents(freshName);
+    ASSERT_EQ(updated.size(), expected.size());
+    std::size_t rowCount = 0;
+    for (const auto& [table, rows] : expected) {
+      ASSERT_EQ(updated.count(table), 1U) << table;
+      rowCount += rows.size();
+      const TRows& got = updated.at(table);
+      EXPECT_EQ(got.size(), rows.size()) << table;
+      // The first rows that differ, for a readable failure.
+      TRows missing, extra;
+      std::set_difference(rows.begin(), rows.end(), got.begin(), got.end(), std::back_inserter(missing));
+      std::set_difference(got.begin(), got.end(), rows.begin(), rows.end(), std::back_inserter(extra));
+      auto text = [](const TRows& list) {
+        std::string all;
+        for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
+          for (const std::string& value : list[i]) all += value + " ";
+          all += "\n";
+        }
+        return all;
+      };
+      EXPECT_TRUE(missing.empty() && extra.empty())
+          << table << ": rows missing after the update:\n"
+          << text(missing) << "rows the update has in excess:\n"
+          << text(extra);
+    }
+    EXPECT_GT(rowCount, 50U);  // the comparison saw a real snapshot
+  }
+
   std::string FFreshName;
 };
+
+class SnapshotUpdateTest : public TSnapshotUpdateBase, public testing::WithParamInterface<TUpdateCase> {};
 
 TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
   const TUpdateCase& change = GetParam();
@@ -239,39 +273,102 @@ TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
   EXPECT_EQ(update.PhpFileCount, fresh.PhpFileCount);
   EXPECT_EQ(update.ErrorFileCount, fresh.ErrorFileCount);
 
-  const std::map<std::string, TRows> updated = Contents(DatabaseName());
-  const std::map<std::string, TRows> expected = Contents(FFreshName);
-  ASSERT_EQ(updated.size(), expected.size());
-  std::size_t rowCount = 0;
-  for (const auto& [table, rows] : expected) {
-    ASSERT_EQ(updated.count(table), 1U) << table;
-    rowCount += rows.size();
-    const TRows& got = updated.at(table);
-    EXPECT_EQ(got.size(), rows.size()) << table;
-    // The first rows that differ, for a readable failure.
-    TRows missing, extra;
-    std::set_difference(rows.begin(), rows.end(), got.begin(), got.end(), std::back_inserter(missing));
-    std::set_difference(got.begin(), got.end(), rows.begin(), rows.end(), std::back_inserter(extra));
-    auto text = [](const TRows& list) {
-      std::string all;
-      for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
-        for (const std::string& value : list[i]) all += value + " ";
-        all += "\n";
-      }
-      return all;
-    };
-    EXPECT_TRUE(missing.empty() && extra.empty())
-        << table << ": rows missing after the update:\n"
-        << text(missing) << "rows the update has in excess:\n"
-        << text(extra);
-  }
-  EXPECT_GT(rowCount, 50U);  // the comparison saw a real snapshot
+  ExpectSameContents(DatabaseName(), FFreshName);
 
   // The run records: the first snapshot's and the update's, both complete, the update's marked.
   const TRows runs = Query("SELECT project_id, is_completed, end_date_time IS NOT NULL FROM project ORDER BY id");
   ASSERT_EQ(runs.size(), 2U);
   EXPECT_EQ(runs[0][1], "1");
   EXPECT_EQ(runs[1], (std::vector<std::string>{"update", "1", "1"}));
+}
+
+using SnapshotUpdateRunTest = TSnapshotUpdateBase;
+
+/// Asks for a stop at the first file of the file phase.
+class TStopInFilePhase : public TOperationEvents {
+ public:
+  explicit TStopInFilePhase(TLongOperation*& operation) : FOperation(operation) {}
+  void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
+  void OnProgress(const TOperationProgress&) override {
+    if (FPhase == ipReadFiles && FOperation) FOperation->Stop();
+  }
+
+ private:
+  TLongOperation*& FOperation;
+  int FPhase = ipPrepare;
+};
+
+TEST_F(SnapshotUpdateRunTest, StoppedUpdateKeepsThePreviousSnapshot) {
+  WriteProject();
+  ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
+  const std::map<std::string, TRows> before = Contents(DatabaseName());
+  const TRows runsBefore = Query("SELECT * FROM project");
+  Write("src/Shop/Cart.php", "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n}\n");
+  Write("src/New.php", "<?php\nclass Fresh\n{\n}\n");
+
+  TDataBase db;
+  db.SetConfig(test::TTestServer::Instance().Config(""));
+  TCodeDbData data(TCodeDbContext{db, DatabaseName(), "0.1"});
+  TSnapshotImportSettings settings;
+  settings.ProjectDir = FDir;
+  settings.VendorDirs = "vendor";
+  settings.UseVendorSubdir = true;
+  settings.Update = true;
+  TSnapshotImport import(data, settings);
+  TLongOperation* operation = &import;
+  TStopInFilePhase stopper(operation);
+  import.SetEvents(&stopper);
+  const TSnapshotImportResult result = import.Execute();
+  db.Disconnect();
+  EXPECT_FALSE(result.Success);
+  EXPECT_EQ(result.Message, "");
+
+  EXPECT_EQ(Query("SELECT * FROM project"), runsBefore);
+  EXPECT_EQ(Contents(DatabaseName()), before);
+  EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-new'").size(), 0U);
+}
+
+TEST_F(SnapshotUpdateRunTest, WithoutASnapshotTakesAFullOne) {
+  WriteProject();
+  std::vector<std::string> statuses;
+  struct TStatuses : TOperationEvents {
+    std::vector<std::string>& Texts;
+    explicit TStatuses(std::vector<std::string>& texts) : Texts(texts) {}
+    void OnMessage(const TOperationMessage& message) override {
+      if (message.Code == imStatus) Texts.push_back(message.Text);
+    }
+  } events(statuses);
+  const TSnapshotImportResult result = Run(DatabaseName(), "vendor", true, &events);
+  ASSERT_TRUE(result.Success) << result.Message;
+  EXPECT_TRUE(result.FullSnapshot);
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses[0], "No valid snapshot to update: taking a full snapshot");
+  EXPECT_EQ(Query("SELECT project_id, is_completed FROM project"), (TRows{{"NULL", "1"}}));
+
+  // An incomplete snapshot (a stopped full run) is no start either.
+  ASSERT_EQ(Exec("UPDATE project SET is_completed = '0'"), "");
+  const TSnapshotImportResult again = Run(DatabaseName(), "vendor", true);
+  ASSERT_TRUE(again.Success) << again.Message;
+  EXPECT_TRUE(again.FullSnapshot);
+}
+
+TEST_F(SnapshotUpdateRunTest, UpdatesInARowStayEqualToAFreshSnapshot) {
+  WriteProject();
+  ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
+  Write("src/Shop/Base.php", "<?php\nnamespace App\\Shop;\n\nclass Base\n{\n    public function id(): Status\n    {\n    }\n}\n");
+  TSnapshotImportResult first = Run(DatabaseName(), "vendor", true);
+  ASSERT_TRUE(first.Success) << first.Message;
+  EXPECT_EQ(first.ChangedFileCount, 1);
+  fs::remove(FDir + "/src/Shop/Cart.php");
+  Write("src/Shop/Base.php", "<?php\nnamespace App\\Shop;\n\nclass Base extends Money\n{\n}\n");
+  TSnapshotImportResult second = Run(DatabaseName(), "vendor", true);
+  ASSERT_TRUE(second.Success) << second.Message;
+  EXPECT_EQ(second.ChangedFileCount, 1);
+  EXPECT_EQ(second.DeletedFileCount, 1);
+  EXPECT_EQ(second.KeptFileCount, 9);
+  ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
+  ExpectSameContents(DatabaseName(), FFreshName);
+  EXPECT_EQ(Query("SELECT project_id FROM project ORDER BY id"), (TRows{{"NULL"}, {"update"}, {"update"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SnapshotUpdateTest, testing::ValuesIn(kCases),
