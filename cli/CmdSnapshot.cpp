@@ -1,6 +1,8 @@
-// `vintrel snapshot DIR [--stats] [--no-batch]`: takes a snapshot of DIR as "Create Snapshot"
-// does, making DIR a project first when it has no .code directory (and saying so). An existing
-// snapshot is replaced without asking: the user asked for this one.
+// `vintrel snapshot DIR [--update] [--stats] [--no-batch]`: takes a snapshot of DIR as "Create
+// Snapshot" does, making DIR a project first when it has no .code directory (and saying so). An
+// existing snapshot is replaced without asking: the user asked for this one. With --update only
+// the PHP files that changed since the snapshot are analysed again ("Update Snapshot"); without
+// a complete snapshot to update, a full one is taken, and the output says so.
 //
 // On a terminal one line shows the progress (phase, entries done of all, elapsed time, current
 // file); on a pipe only the outcome is printed: "Import ready" and "Time N seconds", or (on
@@ -183,9 +185,11 @@ bool IsDirectory(const std::string& dir) {
 int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
   std::string dirArg;
-  bool stats = false, batch = true, usage = false;
+  bool stats = false, batch = true, update = false, usage = false;
   for (const std::string& a : args) {
-    if (a == "--stats")
+    if (a == "--update")
+      update = true;
+    else if (a == "--stats")
       stats = true;
     else if (a == "--no-batch")
       batch = false;
@@ -195,7 +199,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
       usage = true;
   }
   if (usage || dirArg.empty()) {
-    err << kCommand << ": usage: vintrel snapshot DIR [--stats] [--no-batch]\n";
+    err << kCommand << ": usage: vintrel snapshot DIR [--update] [--stats] [--no-batch]\n";
     return 2;
   }
   const std::string dir = ProjectDirArgument(dirArg);
@@ -230,6 +234,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   TCodeDbData codeDbData(TCodeDbContext{db, project.GetDataBaseName(), appData.FVersion});
   TSnapshotImportSettings settings = ProjectSnapshotImportSettings(appData);
   settings.Batch = batch;
+  settings.Update = update;
   TSnapshotImport import(codeDbData, settings);
   TSnapshotEvents events(out, err, &out == &std::cout && isatty(STDOUT_FILENO));
   import.SetEvents(&events);
@@ -243,6 +248,11 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
 
   if (result.Success) {
     out << "Import ready\n" << ElapsedTimeText(result.ElapsedMs) << '\n';
+    if (result.FullSnapshot)
+      out << "No valid snapshot to update: took a full snapshot\n";
+    else if (update)
+      out << "Updated: " << result.ChangedFileCount << " new or changed, " << result.DeletedFileCount
+          << " deleted, " << result.KeptFileCount << " unchanged PHP files\n";
     out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
   } else {
     // A failure is no output of the command: it goes where failures go.

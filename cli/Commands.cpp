@@ -27,9 +27,9 @@ const std::vector<TCommand>& Commands() {
        CmdServer},
       {"create", "DIR", "make DIR a project root (.code, project.xml, database name)", CmdCreate},
       {"query", "DIR SQL", "run SQL in the project's database, rows as JSON Lines", CmdQuery},
-      {"snapshot", "DIR [--stats] [--no-batch]",
-       "take a snapshot of DIR (made a project first when needed); --stats: figures of the "
-       "run; --no-batch: one statement per row",
+      {"snapshot", "DIR [--update] [--stats] [--no-batch]",
+       "take a snapshot of DIR (made a project first when needed); --update: analyse only the PHP "
+       "files changed since the last snapshot; --stats: figures of the run; --no-batch: one statement per row",
        CmdSnapshot},
       {"summary", "DIR", "print the summary figures of DIR's snapshot", CmdSummary},
       {"validate", "DIR [--only structure|code] [--format text|json|csv|sarif] [--output FILE]",

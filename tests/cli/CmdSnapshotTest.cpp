@@ -39,6 +39,7 @@ TEST(CmdSnapshotArguments, Refusals) {
   const TCase cases[] = {
       {"snapshot without DIR", {"snapshot"}, "usage: vintrel snapshot DIR"},
       {"snapshot with two DIRs", {"snapshot", "a", "b"}, "usage: vintrel snapshot DIR"},
+      {"snapshot with an unknown option", {"snapshot", "a", "--updates"}, "usage: vintrel snapshot DIR [--update]"},
       {"snapshot of a missing dir", {"snapshot", dir / "missing"}, "Directory not accessible."},
       {"summary without DIR", {"summary"}, "usage: vintrel summary DIR"},
       {"summary of a plain dir", {"summary", dir.Path()}, "is not a project root"},
@@ -91,6 +92,43 @@ TEST_F(CmdSnapshotTest, SnapshotOnAPipePrintsTheOutcomeOnlyAndSummaryItsFigures)
   EXPECT_THAT(summary.Out, HasSubstr("\nClass                        2         0         2\n"))
       << "A and B; the broken file gives none";
   EXPECT_THAT(summary.Out, HasSubstr("\nDir                          1         0         1\n"));
+}
+
+TEST_F(CmdSnapshotTest, UpdateAnalysesOnlyChangedFilesAndTakesAFullSnapshotWhenThereIsNone) {
+  const std::string root = FDir / "upd";
+  fs::create_directories(root + "/src");
+  test::WriteBytes(root + "/src/a.php", "<?php\nclass A\n{\n}\n");
+  test::WriteBytes(root + "/src/b.php", "<?php\nclass B extends A\n{\n}\n");
+
+  // No snapshot yet: a full one, and the output says so.
+  TRun first = Vintrel({"snapshot", root, "--update"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Err << first.Out;
+  EXPECT_THAT(first.Out, HasSubstr("Import ready\n"));
+  EXPECT_THAT(first.Out, HasSubstr("\nNo valid snapshot to update: took a full snapshot\n"));
+
+  test::WriteBytes(root + "/src/b.php", "<?php\nclass B extends A\n{\n    public function run() {}\n}\n");
+  test::WriteBytes(root + "/src/c.php", "<?php\nclass C\n{\n}\n");
+  fs::remove(root + "/src/a.php");
+  TRun update = Vintrel({"snapshot", root, "--update"});
+  ASSERT_EQ(update.ExitCode, 0) << update.Err << update.Out;
+  EXPECT_THAT(update.Out, testing::MatchesRegex("Import ready\n"
+                                                "Time [0-9]+ seconds\n"
+                                                "Updated: 2 new or changed, 1 deleted, 0 unchanged PHP files\n"
+                                                "Number of files with import errors: 0\n"));
+  TRun summary = Vintrel({"summary", root});
+  EXPECT_THAT(summary.Out, HasSubstr("\nClass                        2         0         2\n"));
+  EXPECT_THAT(summary.Out, HasSubstr("\nMethod                       1         0         1\n"));
+
+  TRun nothing = Vintrel({"snapshot", root, "--update"});
+  ASSERT_EQ(nothing.ExitCode, 0) << nothing.Err;
+  EXPECT_THAT(nothing.Out, HasSubstr("Updated: 0 new or changed, 0 deleted, 2 unchanged PHP files\n"));
+
+  // Another run holds the project: the update fails like a snapshot.
+  TProjectLock other(root);
+  ASSERT_TRUE(other.Held());
+  const TRun refused = Vintrel({"snapshot", root, "--update"});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_THAT(refused.Err, HasSubstr("Another snapshot of this project is running"));
 }
 
 TEST_F(CmdSnapshotTest, FailuresGoToStderrAndTheStoredSnapshotStays) {
