@@ -271,7 +271,14 @@ void TFormProject::OnCreateSnapshot() {
   SetProject();
 }
 
-void TFormProject::OnUpdateSnapshot() { ShowMessage("Work in progress.."); }
+void TFormProject::OnUpdateSnapshot() {
+  if (RunUpdate)
+    RunUpdate();
+  else
+    ShowImportWindow(true);
+  // As after "Create Snapshot": the workspace shows the snapshot stored now.
+  SetProject();
+}
 
 bool TFormProject::HasValidSnapshot() {
   try {
@@ -314,8 +321,9 @@ void TFormProject::OnValidateSnapshot() {
 
 namespace vintrel::gui {
 
-bool TFormProject::ShowImportWindow() {
+bool TFormProject::ShowImportWindow(bool update) {
   TFormPHPCodeImportMain form(this, FAppData);
+  form.SetUpdate(update);
   return form.ShowModal() == QDialog::Accepted;
 }
 

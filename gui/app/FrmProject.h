@@ -62,6 +62,8 @@ class TFormProject : public QWidget {
 
   /// Shows the import window modally; true when it closed with OK. Replaceable for tests.
   std::function<bool()> RunImport;
+  /// Shows the import window in update mode ("Update Snapshot"); as RunImport.
+  std::function<bool()> RunUpdate;
 
   QLabel* LabelProject = nullptr;
   QPushButton* ButtonProjectOptions = nullptr;
@@ -84,7 +86,7 @@ class TFormProject : public QWidget {
   void OnProjectOptions();
   void OnCreateSnapshot();
   void OnUpdateSnapshot();
-  bool ShowImportWindow();
+  bool ShowImportWindow(bool update = false);
   bool HasValidSnapshot();
 
   TAppData& FAppData;

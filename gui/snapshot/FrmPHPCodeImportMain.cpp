@@ -302,7 +302,7 @@ void TFormPHPCodeImportMain::Start() {
     ShowMessage("Import stopped", QStr(e.what()));
     return;
   }
-  if (valid && !Confirm("Continue?", "The active project data will be cleared.")) return;
+  if (valid && !FUpdate && !Confirm("Continue?", "The active project data will be cleared.")) return;
 
   FErrorMessage.clear();
   FStop = false;
@@ -315,6 +315,7 @@ void TFormPHPCodeImportMain::Start() {
 
   TSnapshotImportSettings settings = ProjectSnapshotImportSettings(FAppData);
   settings.ProjectDir = FProjectDir;
+  settings.Update = FUpdate;
   FProgress = std::make_unique<TImportProgress>();
   FImport = std::make_unique<TSnapshotImport>(*FCodeData, settings);
   FImportEvents = std::make_unique<TImportEvents>(*this);
@@ -338,6 +339,13 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
 
   if (result.Success) {
     QString info = QStr(ElapsedTimeText(result.ElapsedMs));
+    if (result.FullSnapshot)
+      info += "\nNo valid snapshot to update: took a full snapshot";
+    else if (FUpdate)
+      info += QString("\nUpdated: %1 new or changed, %2 deleted, %3 unchanged PHP files")
+                  .arg(result.ChangedFileCount)
+                  .arg(result.DeletedFileCount)
+                  .arg(result.KeptFileCount);
     // Entries no row holds are told here: the snapshot does not show them.
     for (const TSnapshotEntryError& entry : result.EntryErrors)
       info += "\n" + QStr(entry.Name) + ": " + QStr(entry.Message);

@@ -1,5 +1,5 @@
 #pragma once
-// The import window of "Create Snapshot": runs the snapshot import of the open project on a
+// The import window of "Create Snapshot" and "Update Snapshot": runs the snapshot import of the open project on a
 // worker thread and shows its phases and progress, which reach the window as queued calls
 // through the window's receiver of the operation events;
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
@@ -36,6 +36,11 @@ class TFormPHPCodeImportMain : public TRunDialog {
 
   /// Resets the window and shows it modally; QDialog::Accepted after a finished import.
   int ShowModal();
+  /// Update mode ("Update Snapshot"): "Start" updates the stored snapshot with the files that
+  /// changed, without asking (nothing is cleared); without a valid snapshot it takes a full
+  /// one, and the closing message says so.
+  void SetUpdate(bool update) { FUpdate = update; }
+  bool IsUpdate() const { return FUpdate; }
   /// Back to idle: caption = project name, panels empty, bars at 0, "Start" enabled, "Stop"
   /// disabled, "Close" visible, groups in normal font.
   void Reset();
@@ -93,6 +98,7 @@ class TFormPHPCodeImportMain : public TRunDialog {
   std::unique_ptr<struct TImportProgress> FProgress;
   std::thread FWorker;
   bool FImportReady = false;
+  bool FUpdate = false;
   int FErrorFileCount = 0;
   std::string FErrorMessage;
   std::string FProjectDir;

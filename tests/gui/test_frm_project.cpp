@@ -157,8 +157,18 @@ class TestFrmProject : public QObject {
     QVERIFY(p.SummaryHtml().contains(">Project</td>"));
     QVERIFY(!FApp->FDataBase->QueryRows("SELECT * FROM " + Table("summary")).empty());
 
+    // "Update Snapshot" opens the import window in update mode (replaced here), then prepares
+    // the workspace again.
+    int updates = 0;
+    p.RunUpdate = [&updates] {
+      ++updates;
+      return true;
+    };
+    p.PageControl->setCurrentIndex(1);
     p.ButtonUpdateSnapshot->click();
-    QCOMPARE(dialogs.Messages, QStringList{"Work in progress.."});
+    QCOMPARE(updates, 1);
+    QCOMPARE(p.PageControl->currentIndex(), 0);
+    QVERIFY(dialogs.Messages.isEmpty());
 
     // The edit mode of the rule view switches the buttons.
     p.OnEditModeChanged(true);
@@ -236,6 +246,56 @@ class TestFrmProject : public QObject {
     // The stopped run leaves the stored snapshot as it was: complete, with its figures.
     QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
     QCOMPARE(Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'"), before);
+  }
+
+  // "Update Snapshot" runs the update through the import window: no question (nothing is
+  // cleared), only the changed file analysed again; a stopped update keeps the stored snapshot.
+  void updateSnapshotRunsThroughTheImportWindow() {
+    TDialogRecorder dialogs;
+    TFormProject p(nullptr, *FApp);
+    p.FormCodeDataLoader().StartDelayMs = 10;
+    p.FormCodeDataLoader().CloseDelayMs = 10;
+    QVERIFY(p.SetProject());
+    QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
+    WriteFile(FDir + "/lib/Cart.php",
+              "<?php\nclass Cart {\n  public function total() { return 1; }\n  public function add() {}\n}\n");
+    const std::string methods = Scalar("SELECT COUNT(*) FROM " + Table("method"));
+    const std::string runs = Scalar("SELECT COUNT(*) FROM " + Table("project"));
+
+    bool stop = true;
+    bool updateMode = false;
+    p.RunUpdate = [this, &stop, &updateMode] {
+      TFormPHPCodeImportMain form(nullptr, *FApp);
+      form.SetUpdate(true);
+      updateMode = form.IsUpdate();
+      form.OnFileProgressHook = [&form, &stop](int index, int) {
+        if (stop && index == 0) form.ButtonStop->click();
+      };
+      vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+      return form.ShowModal() == QDialog::Accepted;
+    };
+    p.ButtonUpdateSnapshot->click();
+    QVERIFY(updateMode);
+    QCOMPARE(dialogs.Questions, QStringList{"Stop PHP code import?"});
+    QCOMPARE(dialogs.Messages, QStringList{"Import stopped"});
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("method")), methods);
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("project")), runs);
+    QCOMPARE(Scalar("SELECT MIN(is_completed) FROM " + Table("project")), std::string("1"));
+
+    dialogs.Questions.clear();
+    dialogs.Messages.clear();
+    dialogs.Infos.clear();
+    stop = false;
+    p.ButtonUpdateSnapshot->click();
+    QVERIFY(dialogs.Questions.isEmpty());
+    QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
+    QVERIFY2(dialogs.Infos.value(0).contains("\nUpdated: 1 new or changed, 0 deleted, "), qPrintable(dialogs.Infos.value(0)));
+    QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("method")), std::to_string(std::stoi(methods) + 1));
+    QCOMPARE(Scalar("SELECT project_id FROM " + Table("project") + " ORDER BY id DESC LIMIT 1"), std::string("update"));
+    QCOMPARE(Scalar("SELECT MIN(is_completed) FROM " + Table("project")), std::string("1"));
+    // The workspace shows the updated snapshot.
+    QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
+    QVERIFY(p.SummaryHtml().contains(QStr("<td>" + std::to_string(std::stoi(methods) + 1) + "</td>")));
   }
 
   void summaryAfterAStoppedImportIsTheStoredOne() {
