@@ -2,6 +2,7 @@
 # Times `vintrel snapshot` over one or more directories taken together as one project, and
 # `pdepend --summary-xml` over the same directories for comparison.
 #   bench/snapshot.sh DIR [DIR ...]
+#   bench/snapshot.sh --update DIR [DIR ...]
 # The directories are linked into a temporary project directory (the .code storage directory
 # goes there, never into DIR), the snapshot runs against a private MariaDB server of a
 # temporary config.ini (started before the timing), with a Release build in
@@ -10,10 +11,19 @@
 # database, pdepend's time and the ratio; then checks that every .php file has its `file`
 # row and that the run wrote every row (it ends "Import ready").
 # VINTREL_BENCH_PDEPEND=0 leaves pdepend out (for repeated runs of the snapshot alone).
+# --update times `vintrel snapshot --update` instead: a full snapshot, then an update after one
+# PHP file changed (a file of the project directory itself, so DIR stays untouched), then an
+# update with nothing changed; beside them the time of scanning and hashing every .php file
+# (find and md5sum), the floor of an update. Prints the four times and the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+UPDATE_MODE=0
+if [ "${1:-}" = "--update" ]; then
+  UPDATE_MODE=1
+  shift
+fi
 if [ $# -lt 1 ]; then
-  echo "usage: bench/snapshot.sh DIR [DIR ...]" >&2
+  echo "usage: bench/snapshot.sh [--update] DIR [DIR ...]" >&2
   exit 2
 fi
 for d in "$@"; do
@@ -21,7 +31,7 @@ for d in "$@"; do
 done
 
 # pdepend needs PHP's DOM extension (php-xml), which it only recommends.
-scripts/deps.sh pdepend php-xml time
+if [ $UPDATE_MODE = 0 ]; then scripts/deps.sh pdepend php-xml time; else scripts/deps.sh time; fi
 
 . bench/lib.sh
 bench_build OFF vintrel
@@ -42,6 +52,43 @@ PHP_FILES=$(find -L "$PROJECT" -name '.*' -prune -o -type f -name '*.php' -print
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null
 "$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
+
+if [ $UPDATE_MODE = 1 ]; then
+  # The one file that changes, beside the linked directories.
+  printf '<?php\nclass BenchTouched\n{\n    public function a(): int\n    {\n        return 1;\n    }\n}\n' \
+    >"$PROJECT/BenchTouched.php"
+  PHP_FILES=$((PHP_FILES + 1))
+  seconds_of() {  # seconds of the command's wall time; its output in $WORK/$1.out
+    local name=$1
+    shift
+    local start end
+    start=$(date +%s.%N)
+    "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" || true
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", e - s }'
+  }
+  FULL=$(seconds_of full "$VINTREL" --config "$CONFIG" snapshot "$PROJECT")
+  printf '<?php\nclass BenchTouched\n{\n    public function a(): int\n    {\n        return 2;\n    }\n\n    public function b(): void\n    {\n    }\n}\n' \
+    >"$PROJECT/BenchTouched.php"
+  ONE=$(seconds_of one "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --update)
+  NONE=$(seconds_of none "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --update)
+  SCAN=$(seconds_of scan sh -c "find -L '$PROJECT' -name '.*' -prune -o -type f -name '*.php' -print0 | xargs -0 md5sum")
+  echo "Directories:            $*"
+  echo "PHP files:              $PHP_FILES"
+  echo "Full snapshot:          ${FULL} s ($(grep -E '^Import (ready|stopped)' "$WORK/full.out" "$WORK/full.err" | head -1 | sed 's/^[^:]*://'))"
+  echo "Update, one changed:    ${ONE} s ($(grep -h '^Updated:' "$WORK/one.out" || cat "$WORK/one.err"))"
+  echo "Update, none changed:   ${NONE} s ($(grep -h '^Updated:' "$WORK/none.out" || cat "$WORK/none.err"))"
+  echo "Scan and hash (find, md5sum): ${SCAN} s"
+  awk -v f="$FULL" -v o="$ONE" -v n="$NONE" -v s="$SCAN" 'BEGIN {
+    if (f > 0) printf "Update/full (one changed): %.3f\n", o / f
+    if (s > 0) printf "Update (none changed)/scan and hash: %.2f\n", n / s }'
+  status=0
+  grep -q '^Updated: 1 new or changed, 0 deleted' "$WORK/one.out" || { echo "CHECK FAILED: the update did not take one changed file" >&2; status=1; }
+  grep -q '^Updated: 0 new or changed, 0 deleted' "$WORK/none.out" || { echo "CHECK FAILED: the second update saw changes" >&2; status=1; }
+  FILE_ROWS=$("$VINTREL" --config "$CONFIG" query "$PROJECT" "SELECT COUNT(*) AS n FROM file" | sed -n 's/.*":"\([^"]*\)".*/\1/p')
+  [ "$FILE_ROWS" = "$PHP_FILES" ] || { echo "CHECK FAILED: $PHP_FILES .php files but $FILE_ROWS file rows" >&2; status=1; }
+  exit $status
+fi
 
 /usr/bin/time -v -o "$WORK/time.txt" "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --stats \
   >"$WORK/out.txt" 2>"$WORK/err.txt" || true
