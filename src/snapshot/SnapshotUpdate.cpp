@@ -357,22 +357,32 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   };
   importer.Execute(changed);
   result.PhpFileCount = importer.PhpFileCount() + result.KeptFileCount;
+  // The kept files that were stored with an error count as a snapshot counts them.
+  for (const TQueryRow& row : db.QueryRows(std::string("SELECT COUNT(*) FROM file f JOIN `") + kKeptFiles +
+                                           "` k ON k.id = f.id WHERE f.has_error = \"1\""))
+    result.ErrorFileCount += static_cast<int>(IntegerOf(row, 0));
   if (StopRequested()) return;
   db.Flush();
+
+  // Sets a column of the rows with these ids to a value of the program's own (a number or a
+  // quoted flag), in statements of a few thousand ids.
+  auto setColumn = [&](const std::string& table, const std::string& column, const std::string& value,
+                       const TIdList& ids) {
+    constexpr std::size_t kChunk = 5000;
+    for (std::size_t start = 0; start < ids.size(); start += kChunk) {
+      std::string list;
+      for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
+        list += (i == start ? "" : ",") + std::to_string(ids[i]);
+      check(db.ExecSql("UPDATE `" + table + "` SET `" + column + "` = " + value + " WHERE id IN (" + list + ")"));
+    }
+  };
 
   // Vendor marks of the whole snapshot: the vendor directories may have changed since.
   {
     TActiveRecordRepository scratch(db);
     const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
     auto updateFlags = [&](const std::string& table, const TIdList& ids, bool value) {
-      constexpr std::size_t kChunk = 5000;
-      for (std::size_t start = 0; start < ids.size(); start += kChunk) {
-        std::string list;
-        for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
-          list += (i == start ? "" : ",") + std::to_string(ids[i]);
-        check(db.ExecSql("UPDATE `" + table + "` SET is_vendor = \"" + (value ? "1" : "0") + "\" WHERE id IN (" +
-                         list + ")"));
-      }
+      setColumn(table, "is_vendor", value ? "\"1\"" : "\"0\"", ids);
     };
     TIdList dirsOn, dirsOff;
     for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM dir")) {
@@ -454,8 +464,16 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       ns.Post();
     }
     db.Flush();
-    check(db.ExecSql(
-        "UPDATE name_space_usage u JOIN name_space n ON BINARY n.name = BINARY u.name SET u.namespace_nr = n.id"));
+    // Usages point at the new rows (by id lists: the name columns have no index yet).
+    std::map<std::string, std::int64_t> idOf;
+    for (std::size_t i = 0; i < ordered.size(); ++i) idOf[ordered[i]->Name] = static_cast<std::int64_t>(i) + 1;
+    std::map<std::int64_t, TIdList> moves;
+    for (const TQueryRow& row : db.QueryRows("SELECT id, name, namespace_nr FROM name_space_usage")) {
+      const auto at = idOf.find(TextOf(row, 1));
+      const std::int64_t nr = at == idOf.end() ? 0 : at->second;
+      if (nr != IntegerOf(row, 2)) moves[nr].push_back(IntegerOf(row, 0));
+    }
+    for (const auto& [nr, ids] : moves) setColumn("name_space_usage", "namespace_nr", std::to_string(nr), ids);
   }
 
   // Variables: one row per name with the usage count of the whole snapshot; the other
@@ -498,8 +516,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       v.Post();
     }
     db.Flush();
-    check(db.ExecSql("UPDATE var_usage u JOIN var v ON BINARY v.name = BINARY u.name SET u.is_global = v.is_global "
-                     "WHERE u.is_global <> v.is_global"));
+    // Every usage carries the mark of its variable.
+    TIdList globalOn, globalOff;
+    for (const TUsage& usage : usages) {
+      const std::string& mark = firsts[firstOf.at(usage.Name)].first->IsGlobal;
+      if (usage.IsGlobal != mark) (mark == "1" ? globalOn : globalOff).push_back(usage.Id);
+    }
+    setColumn("var_usage", "is_global", "\"1\"", globalOn);
+    setColumn("var_usage", "is_global", "\"0\"", globalOff);
   }
 
   // Directory and file nodes name the file node written before them in scan order.
