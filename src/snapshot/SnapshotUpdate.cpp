@@ -163,14 +163,6 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     storedDirs[TextOf(row, 1)] = IntegerOf(row, 0);
   const TNodePaths storedNodes = ReadNodePaths(db, target("node"));
 
-  // Fresh staging tables; the helper tables of the kept ids beside them.
-  check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
-  check(db.CreateDatabase(staging));
-  db.UseDatabase(staging);
-  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
-  for (const char* table : {kKeptFiles, kKeptDirs, kKeptNodes})
-    check(db.ExecSql(std::string("CREATE TABLE `") + table + "` (id BIGINT NOT NULL PRIMARY KEY)"));
-
   TBatchScope batch(db, FSettings.Batch);
   TActiveRecordRepository runRecords(db);
   TControlsScope controlsOff(FCodeDbData);
@@ -191,8 +183,10 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   // An empty project gets an empty snapshot, which stays incomplete, as after a full run.
   if (entries.empty()) {
     Message(omkInfo, imStatus, {}, " No files found");
-    for (const char* table : {kKeptFiles, kKeptDirs, kKeptNodes})
-      check(db.ExecSql(std::string("DROP TABLE `") + table + "`"));
+    check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
+    check(db.CreateDatabase(staging));
+    db.UseDatabase(staging);
+    if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
     TActiveRecord& project = runRecords.Project();
     project.Append();
     project.FieldByName("dir").SetAsString(FSettings.ProjectDir);
@@ -218,6 +212,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   TIdList keptDirs;
   TIdList keptNodes{storedNodes.RootId};
   TPathIds dirNodes{{"/", storedNodes.RootId}};
+  std::size_t keptTextNodes = 0;
   std::map<std::string, std::size_t, std::less<>> scanIndex;
   std::set<std::string, std::less<>> phpNames;
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -256,6 +251,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         continue;
       }
       keptNodes.push_back(node->second.Id);
+      ++keptTextNodes;
     }
   }
   for (const auto& [name, stored] : storedFiles)
@@ -264,6 +260,49 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
           " File count: " + std::to_string(entries.empty() ? 0 : entries.size() - 1) +
               ", changed: " + std::to_string(result.ChangedFileCount) +
               ", deleted: " + std::to_string(result.DeletedFileCount));
+
+  // Nothing to do when no file, directory or vendor mark changed: the stored snapshot is the
+  // current one, and only the run record tells of the update.
+  {
+    std::size_t storedTextNodes = 0;
+    for (const auto& [path, node] : storedNodes.Files)
+      if (node.CodeFileId == 0) ++storedTextNodes;
+    bool unchanged = changed.empty() && result.DeletedFileCount == 0 && keptDirs.size() == storedDirs.size() &&
+                     keptTextNodes == storedTextNodes;
+    if (unchanged) {
+      TActiveRecordRepository scratch(db);
+      const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
+      for (const TQueryRow& row : db.QueryRows("SELECT dir_name, is_vendor FROM " + target("file")))
+        if (vendor.IsVendorDir(TextOf(row, 0)) != (TextOf(row, 1) == "1")) unchanged = false;
+      for (const TQueryRow& row : db.QueryRows("SELECT name, is_vendor FROM " + target("dir")))
+        if (vendor.IsVendorDir(TextOf(row, 0)) != (TextOf(row, 1) == "1")) unchanged = false;
+    }
+    if (unchanged) {
+      check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
+      db.UseDatabase(dataBaseName);
+      check(db.ExecSqlWithValues(
+          "INSERT INTO project (version, project_id, dir, start_date_time, end_date_time, is_completed) "
+          "VALUES (?, 'update', ?, ?, ?, '1')",
+          {TDataBase::TextParam(FCodeDbData.Context().Version), TDataBase::TextParam(FSettings.ProjectDir),
+           TDataBase::TextParam(FormatDateTime(startTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
+      for (const TQueryRow& row :
+           db.QueryRows("SELECT COUNT(*) FROM " + target("file") + " WHERE has_error = \"1\""))
+        result.ErrorFileCount = static_cast<int>(IntegerOf(row, 0));
+      result.PhpFileCount = result.KeptFileCount;
+      MakeDurable();
+      FCodeDbData.FIsCompletedImport = true;
+      result.Success = true;
+      return;
+    }
+  }
+
+  // Fresh staging tables; the helper tables of the kept ids beside them.
+  check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
+  check(db.CreateDatabase(staging));
+  db.UseDatabase(staging);
+  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
+  for (const char* table : {kKeptFiles, kKeptDirs, kKeptNodes})
+    check(db.ExecSql(std::string("CREATE TABLE `") + table + "` (id BIGINT NOT NULL PRIMARY KEY)"));
 
   // The kept rows move over.
   auto fillIds = [&](const char* table, const TIdList& ids) {
