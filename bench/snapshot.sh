@@ -70,13 +70,14 @@ if [ $UPDATE_MODE = 1 ]; then
   FULL=$(seconds_of full "$VINTREL" --config "$CONFIG" snapshot "$PROJECT")
   printf '<?php\nclass BenchTouched\n{\n    public function a(): int\n    {\n        return 2;\n    }\n\n    public function b(): void\n    {\n    }\n}\n' \
     >"$PROJECT/BenchTouched.php"
-  ONE=$(seconds_of one "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --update)
+  ONE=$(seconds_of one "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --update --stats)
   NONE=$(seconds_of none "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --update)
   SCAN=$(seconds_of scan sh -c "find -L '$PROJECT' -name '.*' -prune -o -type f -name '*.php' -print0 | xargs -0 md5sum")
   echo "Directories:            $*"
   echo "PHP files:              $PHP_FILES"
   echo "Full snapshot:          ${FULL} s ($(grep -E '^Import (ready|stopped)' "$WORK/full.out" "$WORK/full.err" | head -1 | sed 's/^[^:]*://'))"
   echo "Update, one changed:    ${ONE} s ($(grep -h '^Updated:' "$WORK/one.out" || cat "$WORK/one.err"))"
+  sed -n 's/^Phase \(.*\): \(.*\)$/  phase \1: \2/p' "$WORK/one.out"
   echo "Update, none changed:   ${NONE} s ($(grep -h '^Updated:' "$WORK/none.out" || cat "$WORK/none.err"))"
   echo "Scan and hash (find, md5sum): ${SCAN} s"
   awk -v f="$FULL" -v o="$ONE" -v n="$NONE" -v s="$SCAN" 'BEGIN {

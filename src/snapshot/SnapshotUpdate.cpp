@@ -317,7 +317,11 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   fillIds(kKeptFiles, keptFiles);
   fillIds(kKeptDirs, keptDirs);
   fillIds(kKeptNodes, keptNodes);
-  const std::string keptFileIds = std::string("(SELECT id FROM `") + kKeptFiles + "`)";
+  const std::string keptFileIds = "(SELECT id FROM " + stage(kKeptFiles) + ")";
+  // Each copy fills a table of its own: they run two at a time (ExecSqlShared), those that
+  // look at another copied table after it.
+  std::vector<std::string> copies;
+  std::vector<std::string> laterCopies;
   for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
     const std::string table = FCodeDbData.GetTableName(dataSetName);
     const std::string copy = "INSERT INTO " + stage(table) + " SELECT t.* FROM " + target(table) + " t";
@@ -326,31 +330,31 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       continue;  // computed again for the whole snapshot (validation results belong to the old state)
     } else if (table == "project") {
       // The records of the earlier runs stay, incomplete until this run completes.
-      check(db.ExecSql(copy));
-      check(db.ExecSql("UPDATE " + stage(table) + " SET is_completed = \"0\""));
+      copies.push_back(copy);
+      laterCopies.push_back("UPDATE " + stage(table) + " SET is_completed = \"0\"");
     } else if (table == "file") {
-      check(db.ExecSql(copy + " WHERE t.id IN " + keptFileIds));
+      copies.push_back(copy + " WHERE t.id IN " + keptFileIds);
     } else if (table == "dir") {
-      check(db.ExecSql(copy + " WHERE t.id IN (SELECT id FROM `" + kKeptDirs + "`)"));
+      copies.push_back(copy + " WHERE t.id IN (SELECT id FROM " + stage(kKeptDirs) + ")");
     } else if (table == "node") {
-      check(db.ExecSql(copy + " WHERE t.id IN (SELECT id FROM `" + kKeptNodes + "`) OR (t.code_file_id > 0 AND " +
-                       "t.code_file_id IN " + keptFileIds + ")"));
+      copies.push_back(copy + " WHERE t.id IN (SELECT id FROM " + stage(kKeptNodes) + ") OR (t.code_file_id > 0 AND " +
+                       "t.code_file_id IN " + keptFileIds + ")");
     } else if (table == "interface_implement") {
       // No file of its own: it goes with its owner (class, else enum, else trait).
-      check(db.ExecSql(copy + " WHERE (COALESCE(t.class_id, 0) > 0 AND t.class_id IN (SELECT id FROM " +
+      laterCopies.push_back(copy + " WHERE (COALESCE(t.class_id, 0) > 0 AND t.class_id IN (SELECT id FROM " +
                        stage("class") + ")) OR (COALESCE(t.class_id, 0) <= 0 AND COALESCE(t.enum_id, 0) > 0 AND " +
                        "t.enum_id IN (SELECT id FROM " + stage("enum") + ")) OR (COALESCE(t.class_id, 0) <= 0 AND " +
-                       "COALESCE(t.enum_id, 0) <= 0 AND t.trait_id IN (SELECT id FROM " + stage("trait") + "))"));
+                       "COALESCE(t.enum_id, 0) <= 0 AND t.trait_id IN (SELECT id FROM " + stage("trait") + "))");
     } else if (table == "interface_extend") {
-      check(db.ExecSql(copy + " WHERE t.interface_id IN (SELECT id FROM " + stage("interface") + ")"));
+      laterCopies.push_back(copy + " WHERE t.interface_id IN (SELECT id FROM " + stage("interface") + ")");
     } else if (FCodeDbData.GetDataSet(dataSetName).FindField("file_id") != nullptr) {
-      check(db.ExecSql(copy + " WHERE t.file_id IN " + keptFileIds));
+      copies.push_back(copy + " WHERE t.file_id IN " + keptFileIds);
     } else {
       throw EDataBaseError("The update does not know which rows of table " + table + " to keep");
     }
   }
-  // The order of the copies matters for interface_implement and interface_extend: their owners
-  // are registered before them.
+  check(db.ExecSqlShared(copies));
+  check(db.ExecSqlShared(laterCopies));
 
   // New rows go on after the highest id of each table; new nodes hang under the kept ones.
   for (const std::string& table : TActiveRecordRepository::TableNames()) {
