@@ -293,6 +293,8 @@ class TDataBase {
   void WaitForWriter();
   /// True on the batch's writer thread.
   bool OnWriterThread() const;
+  /// The database whose background write runs on the calling thread, nullptr on other threads.
+  static const TDataBase*& WritingFor();
   static std::size_t DefaultMaxHeldValues();
   static std::size_t DefaultMaxHeldBytes();
 

@@ -119,8 +119,14 @@ void TDataBase::Flush() {
   FlushBatch(*FBatch);
 }
 
+const TDataBase*& TDataBase::WritingFor() {
+  thread_local const TDataBase* dataBase = nullptr;
+  return dataBase;
+}
+
 bool TDataBase::OnWriterThread() const {
-  return FBatch && FBatch->Writer.joinable() && FBatch->Writer.get_id() == std::this_thread::get_id();
+  // Told by the thread itself: the writer may run before its handle is stored in the batch.
+  return WritingFor() == this;
 }
 
 void TDataBase::FlushPending() { Flush(); }

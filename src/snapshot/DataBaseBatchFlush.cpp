@@ -153,12 +153,14 @@ void TDataBase::FlushInBackground(TBatch& batch) {
         }
       });
     }
+    WritingFor() = this;
     try {
       WriteTables(*tables, nullptr);
     } catch (const std::exception& e) {
       batch.WriterError = e.what();
       if (batch.WriterError.empty()) batch.WriterError = "Writing rows failed";
     }
+    WritingFor() = nullptr;
     if (secondWriter.joinable()) secondWriter.join();
     if (batch.WriterError.empty()) batch.WriterError = secondError;
   });

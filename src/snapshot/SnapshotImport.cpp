@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -334,7 +335,7 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   if (Progress(total, total, "") || Phase(ipDependencies)) return;
 
   // 11.
-  for (const char* sql : kLookupIndexes) check(db.ExecSql(sql));
+  check(db.ExecSqlShared(std::vector<std::string>(std::begin(kLookupIndexes), std::end(kLookupIndexes))));
 
   // 12. Dependency records.
   {
