@@ -208,6 +208,20 @@ TEST_F(CmdValidateTest, FilesChangedSinceTheSnapshotAreMarked) {
   }
   EXPECT_EQ(status,
             (std::map<std::string, std::string>{{"/src/Counter.php", "changed"}, {"/src/Sub Dir/Tag.php", "ok"}}));
+
+  // After an update the validation sees the file as it is now: its finding stays (the method
+  // is still static), and nothing is "changed" any more.
+  const TRun update = Vintrel({"snapshot", root, "--update"});
+  ASSERT_EQ(update.ExitCode, 0) << update.Err;
+  EXPECT_THAT(update.Out, HasSubstr("Updated: 1 new or changed, 0 deleted"));
+  const TRun after = Vintrel({"validate", root, "--format", "json"});
+  EXPECT_THAT(after.Err, testing::Not(HasSubstr("changed or removed since the snapshot")));
+  status.clear();
+  for (const std::string& line : Lines(after.Out)) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    status[row["file_name"].get<std::string>()] = row["file_status"].get<std::string>();
+  }
+  EXPECT_EQ(status, (std::map<std::string, std::string>{{"/src/Counter.php", "ok"}, {"/src/Sub Dir/Tag.php", "ok"}}));
 }
 
 // A node structure that the project breaks: findings of the structure part only, their SARIF
