@@ -525,14 +525,17 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     struct TUsage {
       std::size_t Order = 0;
       std::int64_t Id = 0;
-      std::string Name, NameCase, WordCount, IsVendor, IsGlobal, ArrayDimensions;
+      std::string Name, NameCase;
+      std::int64_t WordCount = 0;
+      std::string IsVendor, IsGlobal;
+      std::int64_t ArrayDimensions = 0;
     };
     std::vector<TUsage> usages;
     for (const TQueryRow& row :
          db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
                       "FROM var_usage")) {
       usages.push_back({orderOf(IntegerOf(row, 1)), IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3),
-                        TextOf(row, 4), TextOf(row, 5), TextOf(row, 6), TextOf(row, 7)});
+                        IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7)});
     }
     std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
       return a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;
@@ -551,11 +554,11 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       v.Append();
       v.FieldByName("name").SetAsString(usage->Name);
       v.FieldByName("name_case").SetAsString(usage->NameCase);
-      v.FieldByName("name_word_count").SetAsInteger(std::stoll("0" + usage->WordCount));
+      v.FieldByName("name_word_count").SetAsInteger(usage->WordCount);
       v.FieldByName("is_vendor").SetAsBoolean(usage->IsVendor == "1");
       v.FieldByName("usage_count").SetAsInteger(count);
       v.FieldByName("is_global").SetAsBoolean(usage->IsGlobal == "1");
-      v.FieldByName("array_dimensions").SetAsInteger(std::stoll("0" + usage->ArrayDimensions));
+      v.FieldByName("array_dimensions").SetAsInteger(usage->ArrayDimensions);
       v.Post();
     }
     db.Flush();
