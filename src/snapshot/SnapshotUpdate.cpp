@@ -183,6 +183,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   // An empty project gets an empty snapshot, which stays incomplete, as after a full run.
   if (entries.empty()) {
     Message(omkInfo, imStatus, {}, " No files found");
+    result.DeletedFileCount = static_cast<int>(storedFiles.size());
     check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
     check(db.CreateDatabase(staging));
     db.UseDatabase(staging);

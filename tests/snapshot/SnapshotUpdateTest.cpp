@@ -227,10 +227,8 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     const std::map<std::string, TRows> updated = Contents(updatedName);
     const std::map<std::string, TRows> expected = Contents(freshName);
     ASSERT_EQ(updated.size(), expected.size());
-    std::size_t rowCount = 0;
     for (const auto& [table, rows] : expected) {
       ASSERT_EQ(updated.count(table), 1U) << table;
-      rowCount += rows.size();
       const TRows& got = updated.at(table);
       EXPECT_EQ(got.size(), rows.size()) << table;
       // The first rows that differ, for a readable failure.
@@ -250,8 +248,7 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
           << text(missing) << "rows the update has in excess:\n"
           << text(extra);
     }
-    EXPECT_GT(rowCount, 50U);  // the comparison saw a real snapshot
-  }
+    }
 
   std::string FFreshName;
 };
@@ -274,6 +271,9 @@ TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
   EXPECT_EQ(update.ErrorFileCount, fresh.ErrorFileCount);
 
   ExpectSameContents(DatabaseName(), FFreshName);
+  std::size_t rowCount = 0;
+  for (const auto& [table, rows] : Contents(FFreshName)) rowCount += rows.size();
+  EXPECT_GT(rowCount, 50U);  // the comparison saw a real snapshot
 
   // The run records: the first snapshot's and the update's, both complete, the update's marked.
   const TRows runs = Query("SELECT project_id, is_completed, end_date_time IS NOT NULL FROM project ORDER BY id");
@@ -369,6 +369,18 @@ TEST_F(SnapshotUpdateRunTest, UpdatesInARowStayEqualToAFreshSnapshot) {
   ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
   ExpectSameContents(DatabaseName(), FFreshName);
   EXPECT_EQ(Query("SELECT project_id FROM project ORDER BY id"), (TRows{{"NULL"}, {"update"}, {"update"}}));
+}
+
+TEST_F(SnapshotUpdateRunTest, EverythingDeletedEqualsAFreshSnapshot) {
+  WriteProject();
+  ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
+  for (const char* top : {"src", "lib", "vendor", "docs"}) fs::remove_all(FDir + "/" + top);
+  const TSnapshotImportResult update = Run(DatabaseName(), "vendor", true);
+  ASSERT_TRUE(update.Success) << update.Message;
+  EXPECT_EQ(update.DeletedFileCount, 10);
+  ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
+  ExpectSameContents(DatabaseName(), FFreshName);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM file"), (TRows{{"0"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SnapshotUpdateTest, testing::ValuesIn(kCases),
