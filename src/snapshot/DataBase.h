@@ -208,6 +208,10 @@ class TDataBase {
   /// When the held rows reach their bounds while rows are being saved, they are written on a
   /// thread of their own while the caller goes on (one such write at a time); every other
   /// operation waits for it first, and its failure is raised by the next call that waits.
+  /// Such a write, and a flush, share the tables between this connection and a second one
+  /// (opened at the first write with the same settings, closed by EndBatch and Disconnect): a
+  /// table stays with the connection that first wrote it, so each keeps its own order. When the
+  /// second connection cannot be opened, this one writes alone.
   /// A failing flush raises EDataBaseError with the server's message from the call that
   /// triggered it (even from ExecSql, which otherwise swallows its own errors); statements of
   /// the flush that succeeded before it are kept. `Disconnect` drops rows not yet written.
