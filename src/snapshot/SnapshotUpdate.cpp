@@ -8,10 +8,12 @@
 // database then moves in as after a full run, so a stopped or failed update leaves the
 // previous snapshot as it was.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "snapshot/ActiveRecordRepository.h"
@@ -216,6 +218,26 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   std::size_t keptTextNodes = 0;
   std::map<std::string, std::size_t, std::less<>> scanIndex;
   std::set<std::string, std::less<>> phpNames;
+  // The MD5 of every stored PHP file, computed on as many threads as the analysis uses.
+  std::vector<std::string> hashes(entries.size());
+  {
+    std::vector<std::size_t> toHash;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!entries[i].IsDir && entries[i].Extension == ".php" &&
+          storedFiles.count(importer.RelativeName(entries[i].Path)) != 0)
+        toHash.push_back(i);
+    const int threads = std::max(
+        1, FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads);
+    std::atomic<std::size_t> next{0};
+    auto hashSome = [&] {
+      for (std::size_t k = next++; k < toHash.size(); k = next++)
+        hashes[toHash[k]] = TTavikFileHelper::Md5File(entries[toHash[k]].Path);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads && static_cast<std::size_t>(t) < toHash.size(); ++t) workers.emplace_back(hashSome);
+    hashSome();
+    for (std::thread& worker : workers) worker.join();
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TTavikFile& entry = entries[i];
     const std::string name = importer.RelativeName(entry.Path);
@@ -237,7 +259,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     } else if (entry.Extension == ".php") {
       phpNames.insert(name);
       const auto stored = storedFiles.find(name);
-      const std::string md5 = stored == storedFiles.end() ? std::string() : TTavikFileHelper::Md5File(entry.Path);
+      const std::string& md5 = hashes[i];
       if (stored == storedFiles.end() || md5.empty() || md5 != stored->second.Md5) {
         changed.push_back(entry);
         ++result.ChangedFileCount;
