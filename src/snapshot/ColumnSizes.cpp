@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "snapshot/DataSets.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -85,6 +86,15 @@ std::string CutToChars(std::string utf8, std::size_t chars) {
     ++count;
   }
   return utf8;
+}
+
+std::string TextForSize(std::string_view bytes, std::size_t chars) {
+  std::string text = ToValidUtf8(bytes);
+  return chars > 0 ? CutToChars(std::move(text), chars) : text;
+}
+
+std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
+  return TextForSize(bytes, ColumnTextSize(table, column));
 }
 
 std::int64_t IntegerForColumn(std::string_view column, std::int64_t value) {

@@ -18,6 +18,12 @@ std::size_t ColumnTextSize(std::string_view table, std::string_view column);
 /// `utf8` (valid UTF-8) cut to at most `chars` characters, never inside a character.
 std::string CutToChars(std::string utf8, std::size_t chars);
 
+/// A text of a record writer as it is stored in a column of `chars` characters (0: no limit):
+/// made valid UTF-8 and cut at a character boundary.
+std::string TextForSize(std::string_view bytes, std::size_t chars);
+/// The same for `column` of `table`.
+std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes);
+
 /// A number of a record writer brought into its column's range: `id` int(11) unsigned, every
 /// other integer column int(11). Metrics of hostile files may exceed it; strict mode would
 /// otherwise fail the row.

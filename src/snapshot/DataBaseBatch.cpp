@@ -10,7 +10,6 @@
 #include "snapshot/ActiveRecord.h"
 #include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBaseInternal.h"
-#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -170,8 +169,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
         case ftString:
         case ftMemo:
           value.Kind = TRecordStatementValue::rvText;
-          value.Text = ToValidUtf8(field.AsString());
-          if (slot.TextSize > 0) value.Text = CutToChars(std::move(value.Text), slot.TextSize);
+          value.Text = TextForSize(field.AsString(), slot.TextSize);
           break;
         case ftBoolean:
           value.Kind = TRecordStatementValue::rvText;

@@ -27,10 +27,6 @@ struct TResultGuard {
 /// `value` and, for texts, at `length`: both must outlive the statement's execution.
 void BindValue(const TRecordStatementValue& value, MYSQL_BIND& bind, unsigned long& length);
 
-/// A text of a record writer as it is sent for `column` of `table`: made valid UTF-8 and cut at
-/// a character boundary to the column's size (ColumnSizes.h).
-std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes);
-
 /// True for client errors after which the connection is of no further use.
 bool IsConnectionLost(unsigned errorNo);
 

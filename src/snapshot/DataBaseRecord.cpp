@@ -10,7 +10,6 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
-#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -31,12 +30,6 @@ void FinishList(std::string& text) {
 }
 
 }  // namespace
-
-std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
-  std::string text = ToValidUtf8(bytes);
-  if (const std::size_t size = ColumnTextSize(table, column); size > 0) text = CutToChars(std::move(text), size);
-  return text;
-}
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBase.h"
 #include "util/TavikDataSetHelper.h"
-#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -116,13 +115,9 @@ void TDpcDataSetBuilder::WriteRow(const TDpcRow& row) {
   r.Post();
   if (row.DpcObjectType == "C") {
     // The names as the table stores them, which is what the class lookup compares.
-    auto stored = [](std::string_view column, const std::string& text) {
-      std::string value = ToValidUtf8(text);
-      if (const std::size_t size = ColumnTextSize("dpc", column); size > 0) value = CutToChars(std::move(value), size);
-      return value;
-    };
-    FClassTargets.push_back({r.FieldByName("id").AsInteger(), stored("dpc_object_namespace", row.DpcObjectNamespace),
-                             stored("dpc_object_name", row.DpcObjectName)});
+    FClassTargets.push_back({r.FieldByName("id").AsInteger(),
+                             TextForColumn("dpc", "dpc_object_namespace", row.DpcObjectNamespace),
+                             TextForColumn("dpc", "dpc_object_name", row.DpcObjectName)});
   }
 }
 

@@ -254,24 +254,11 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   FCodeDbData.Clear();
 
   // 5. The run record.
-  TActiveRecord& project = runRecords.Project();
-  project.Append();
-  project.FieldByName("dir").SetAsString(FSettings.ProjectDir);
-  project.FieldByName("version").SetAsString(FCodeDbData.Context().Version);
-  project.FieldByName("is_completed").SetAsBoolean(false);
-  project.FieldByName("start_date_time").SetAsString(FormatDateTime(startTime));
-  project.Post();
-  const std::int64_t projectId = project.FieldByName("id").AsInteger();
+  const std::int64_t projectId = AppendRunRecord(runRecords.Project(), startTime);
 
   // 6. The entries of the project.
   if (Phase(ipFindFiles)) return;
-  TTavikDirectory scan;
-  int found = 0;
-  scan.SetOnFileFound([&](const std::string& path, bool, bool& stop, bool) {
-    if (Progress(++found, 0, path)) stop = true;
-  });
-  const TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
-  result.EntryCount = static_cast<int>(entries.size());
+  const TTavikFiles entries = ScanProject(result);
   if (StopRequested()) return;
 
   // 7. An empty project gets an empty snapshot, which stays incomplete.
@@ -294,25 +281,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
     nodes.Attach(fileRecords);
     TFileListImporter importer(fileRecords, nodes, FSettings.ProjectDir, FSettings.VendorDirs,
                                FSettings.UseVendorSubdir);
-    importer.MaxFileChars = FSettings.MaxFileChars;
-    importer.MaxStoredChars = maxStoredChars;
-    importer.AnalysisThreads =
-        FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
-    importer.StopToken = &StopToken();
-    importer.FOnProgress = [&](int index, const std::string& name) { Progress(index, total, name); };
-    importer.OnSkipFile = [&](const std::string& name, const std::string& errorMsg) {
-      ++result.ErrorFileCount;
-      Message(omkWarning, imSkipFile, name, errorMsg);
-    };
-    importer.OnFileNotFound = [&](const std::string& name) {
-      ++result.ErrorFileCount;
-      Message(omkWarning, imFileNotFound, name, "File not found");
-    };
-    importer.OnEntryError = [&](const std::string& name, const std::string& text) {
-      ++result.ErrorFileCount;
-      result.EntryErrors.push_back({name, text});
-      Message(omkError, imEntryError, name, text);
-    };
+    SetUpImporter(importer, result, total, maxStoredChars);
     importer.Execute(entries);
     result.PhpFileCount = importer.PhpFileCount();
   }
@@ -320,6 +289,55 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
   if (StopRequested()) return;
   FinishRun(result, total, projectId);
+}
+
+TTavikFiles TSnapshotImport::ScanProject(TSnapshotImportResult& result) {
+  TTavikDirectory scan;
+  int found = 0;
+  scan.SetOnFileFound([&](const std::string& path, bool, bool& stop, bool) {
+    if (Progress(++found, 0, path)) stop = true;
+  });
+  TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
+  result.EntryCount = static_cast<int>(entries.size());
+  return entries;
+}
+
+std::int64_t TSnapshotImport::AppendRunRecord(TActiveRecord& project, std::int64_t startTime,
+                                              const std::string& projectId) {
+  project.Append();
+  project.FieldByName("dir").SetAsString(FSettings.ProjectDir);
+  project.FieldByName("version").SetAsString(FCodeDbData.Context().Version);
+  if (!projectId.empty()) project.FieldByName("project_id").SetAsString(projectId);
+  project.FieldByName("is_completed").SetAsBoolean(false);
+  project.FieldByName("start_date_time").SetAsString(FormatDateTime(startTime));
+  project.Post();
+  return project.FieldByName("id").AsInteger();
+}
+
+int TSnapshotImport::AnalysisThreads() const {
+  return FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
+}
+
+void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
+                                    std::size_t maxStoredChars) {
+  importer.MaxFileChars = FSettings.MaxFileChars;
+  importer.MaxStoredChars = maxStoredChars;
+  importer.AnalysisThreads = AnalysisThreads();
+  importer.StopToken = &StopToken();
+  importer.FOnProgress = [this, total](int index, const std::string& name) { Progress(index, total, name); };
+  importer.OnSkipFile = [this, &result](const std::string& name, const std::string& errorMsg) {
+    ++result.ErrorFileCount;
+    Message(omkWarning, imSkipFile, name, errorMsg);
+  };
+  importer.OnFileNotFound = [this, &result](const std::string& name) {
+    ++result.ErrorFileCount;
+    Message(omkWarning, imFileNotFound, name, "File not found");
+  };
+  importer.OnEntryError = [this, &result](const std::string& name, const std::string& text) {
+    ++result.ErrorFileCount;
+    result.EntryErrors.push_back({name, text});
+    Message(omkError, imEntryError, name, text);
+  };
 }
 
 void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId) {

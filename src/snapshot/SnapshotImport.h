@@ -25,10 +25,13 @@
 #include <vector>
 
 #include "util/OperationEvents.h"
+#include "util/TavikDirectory.h"
 
 namespace vintrel {
 
+class TActiveRecord;
 class TCodeDbData;
+class TFileListImporter;
 
 /// Phases of a run, in order. An update runs the same phases.
 enum TSnapshotImportPhase { ipPrepare, ipFindFiles, ipReadFiles, ipDependencies, ipCounts, ipSummary };
@@ -134,6 +137,17 @@ class TSnapshotImport : public TLongOperation {
   bool CanUpdate();
   /// The update run (SnapshotUpdate.cpp).
   void RunUpdate(TSnapshotImportResult& result);
+  /// The project's entries (directories, PHP and text files), with progress; the caller asks
+  /// for a stop afterwards.
+  TTavikFiles ScanProject(TSnapshotImportResult& result);
+  /// Appends the run record, not completed yet, and answers its id; `projectId` is the text of
+  /// its `project_id` field (none when empty).
+  std::int64_t AppendRunRecord(TActiveRecord& project, std::int64_t startTime, const std::string& projectId = {});
+  /// The analysis threads of the run.
+  int AnalysisThreads() const;
+  /// The file importer's limits, threads, stop and events, counted into `result`.
+  void SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
+                     std::size_t maxStoredChars);
   /// The steps after the file phase that a full run and an update share: name indexes,
   /// dependency records, counts, the summary with the completion, the swap.
   void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId);

@@ -22,7 +22,6 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataSets.h"
-#include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/SnapshotImport.h"
@@ -173,13 +172,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
 
   // The scan.
   if (Phase(ipFindFiles)) return;
-  TTavikDirectory scan;
-  int found = 0;
-  scan.SetOnFileFound([&](const std::string& path, bool, bool& stop, bool) {
-    if (Progress(++found, 0, path)) stop = true;
-  });
-  const TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});
-  result.EntryCount = static_cast<int>(entries.size());
+  const TTavikFiles entries = ScanProject(result);
   if (StopRequested()) return;
 
   // An empty project gets an empty snapshot, which stays incomplete, as after a full run.
@@ -190,13 +183,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     check(db.CreateDatabase(staging));
     db.UseDatabase(staging);
     if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
-    TActiveRecord& project = runRecords.Project();
-    project.Append();
-    project.FieldByName("dir").SetAsString(FSettings.ProjectDir);
-    project.FieldByName("version").SetAsString(FCodeDbData.Context().Version);
-    project.FieldByName("is_completed").SetAsBoolean(false);
-    project.FieldByName("start_date_time").SetAsString(FormatDateTime(startTime));
-    project.Post();
+    AppendRunRecord(runRecords.Project(), startTime);
     if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
     SwapIn();
     result.Success = true;
@@ -226,8 +213,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       if (!entries[i].IsDir && entries[i].Extension == ".php" &&
           storedFiles.count(importer.RelativeName(entries[i].Path)) != 0)
         toHash.push_back(i);
-    const int threads = std::max(
-        1, FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads);
+    const int threads = std::max(1, AnalysisThreads());
     std::atomic<std::size_t> next{0};
     auto hashSome = [&] {
       for (std::size_t k = next++; k < toHash.size(); k = next++)
@@ -389,38 +375,12 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   nodes.Resume(storedNodes.MaxId, std::move(dirNodes));
 
   // The run record of the update.
-  TActiveRecord& project = runRecords.Project();
-  project.Append();
-  project.FieldByName("dir").SetAsString(FSettings.ProjectDir);
-  project.FieldByName("version").SetAsString(FCodeDbData.Context().Version);
-  project.FieldByName("project_id").SetAsString("update");
-  project.FieldByName("is_completed").SetAsBoolean(false);
-  project.FieldByName("start_date_time").SetAsString(FormatDateTime(startTime));
-  project.Post();
-  const std::int64_t projectId = project.FieldByName("id").AsInteger();
+  const std::int64_t projectId = AppendRunRecord(runRecords.Project(), startTime, "update");
 
   // The file phase over what changed.
   const int total = static_cast<int>(changed.size());
   if (Phase(ipReadFiles, total)) return;
-  importer.MaxFileChars = FSettings.MaxFileChars;
-  importer.MaxStoredChars = maxStoredChars;
-  importer.AnalysisThreads =
-      FSettings.AnalysisThreads < 0 ? TFileAnalysisQueue::DefaultWorkers() : FSettings.AnalysisThreads;
-  importer.StopToken = &StopToken();
-  importer.FOnProgress = [&](int index, const std::string& name) { Progress(index, total, name); };
-  importer.OnSkipFile = [&](const std::string& name, const std::string& errorMsg) {
-    ++result.ErrorFileCount;
-    Message(omkWarning, imSkipFile, name, errorMsg);
-  };
-  importer.OnFileNotFound = [&](const std::string& name) {
-    ++result.ErrorFileCount;
-    Message(omkWarning, imFileNotFound, name, "File not found");
-  };
-  importer.OnEntryError = [&](const std::string& name, const std::string& text) {
-    ++result.ErrorFileCount;
-    result.EntryErrors.push_back({name, text});
-    Message(omkError, imEntryError, name, text);
-  };
+  SetUpImporter(importer, result, total, maxStoredChars);
   importer.Execute(changed);
   result.PhpFileCount = importer.PhpFileCount() + result.KeptFileCount;
   // The kept files that were stored with an error count as a snapshot counts them.
