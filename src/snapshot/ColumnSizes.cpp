@@ -90,7 +90,8 @@ std::string CutToChars(std::string utf8, std::size_t chars) {
 
 std::string TextForSize(std::string_view bytes, std::size_t chars) {
   std::string text = ToValidUtf8(bytes);
-  return chars > 0 ? CutToChars(std::move(text), chars) : text;
+  if (chars > 0) return CutToChars(std::move(text), chars);
+  return text;
 }
 
 std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
