@@ -61,6 +61,11 @@ void TDataBase::SetDatabaseName(const std::string& name) {
 
 bool TDataBase::Connect() {
   if (FConnection) return true;
+  if (FTransactionLost) {
+    // A new connection would run the rest of the transaction's work outside it.
+    SetError("The connection to the server was lost inside a transaction");
+    return false;
+  }
   MYSQL* connection = mysql_init(nullptr);
   if (!connection) {
     SetError("Out of memory for a MySQL connection");
@@ -132,6 +137,7 @@ void TDataBase::Disconnect() {
   ClearStatements();
   if (FConnection) mysql_close(FConnection);
   FConnection = nullptr;
+  if (FInTransaction) FTransactionLost = true;
   FCurrentDatabase.clear();
 }
 

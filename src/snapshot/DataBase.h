@@ -233,6 +233,22 @@ class TDataBase {
   /// Rows and updates held, not yet written.
   std::size_t PendingCount() const;
 
+  /// A transaction around several operations (a snapshot update changes the live tables in
+  /// one): the statements, loads and batched writes that follow all run in it, on this
+  /// connection only (the batch's second connection and shared statements stay unused), and
+  /// a flush of held rows no longer commits on its own. Should the connection be lost inside
+  /// it, the server rolls back, and every later operation fails ("The connection to the
+  /// server was lost inside a transaction") until Rollback: no statement may run outside the
+  /// transaction it belonged to. Raises EDataBaseError when the transaction cannot begin.
+  void BeginTransaction();
+  /// Writes the held rows and commits. Raises EDataBaseError on failure (the server then
+  /// rolled back, or rolls back when the connection ends: call Rollback).
+  void Commit();
+  /// Drops the held rows (they are never written), waits for a background write and rolls
+  /// back; ends the transaction whatever happens. Never throws.
+  void Rollback() noexcept;
+  bool InTransaction() const { return FInTransaction; }
+
   /// Work done since the last ResetStats: time spent inside the database operations (the
   /// program's own calls into the server, rows read included), rows inserted and updated
   /// through `Save`, and statements sent for them.
@@ -321,6 +337,9 @@ class TDataBase {
   TStats FStats;
   int FTimerDepth = 0;
   bool FArrayBinding = true;
+  bool FInTransaction = false;
+  /// The connection was lost inside the transaction: nothing runs until Rollback.
+  bool FTransactionLost = false;
   TDataBaseConfig FConfig;
   TTavikEncryptionSettings FEncryption;
   MYSQL* FConnection = nullptr;

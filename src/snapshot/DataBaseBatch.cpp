@@ -110,6 +110,44 @@ void TDataBase::EndBatch() {
   FBatch->Tables.clear();
 }
 
+void TDataBase::BeginTransaction() {
+  TTimer timer(*this);
+  FlushPending();
+  if (FInTransaction) {
+    SetError("A transaction is open already");
+    Raise();
+  }
+  if (!EnsureDatabase() || !RunQuery("START TRANSACTION")) Raise();
+  FInTransaction = true;
+  FTransactionLost = false;
+}
+
+void TDataBase::Commit() {
+  TTimer timer(*this);
+  Flush();
+  if (!FInTransaction) return;
+  if (FTransactionLost || !FConnection) {
+    SetError("The connection to the server was lost inside a transaction");
+    Raise();
+  }
+  if (!RunQuery("COMMIT")) Raise();
+  FInTransaction = false;
+}
+
+void TDataBase::Rollback() noexcept {
+  if (!FInTransaction) return;
+  if (FBatch && !OnWriterThread()) {
+    if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
+    FBatch->WriterError.clear();
+    FBatch->ClearPending();
+  }
+  const std::string error = FLastError;
+  if (FConnection && !FTransactionLost) RunQuery("ROLLBACK");
+  FLastError = error;
+  FInTransaction = false;
+  FTransactionLost = false;
+}
+
 void TDataBase::Flush() {
   if (!FBatch || FBatch->Flushing || OnWriterThread()) return;
   TTimer timer(*this);

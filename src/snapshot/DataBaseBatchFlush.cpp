@@ -167,7 +167,7 @@ void TDataBase::FlushInBackground(TBatch& batch) {
 }
 
 TDataBase* TDataBase::SecondWriter(TBatch& batch) {
-  if (!batch.UseSecondWriter) return nullptr;
+  if (!batch.UseSecondWriter || FInTransaction) return nullptr;
   if (!batch.Second) {
     batch.Second = std::make_unique<TDataBase>();
     batch.Second->SetConfig(FConfig);
@@ -189,7 +189,8 @@ bool TDataBase::ExecSqlShared(const std::vector<std::string>& statements) {
   TTimer timer(*this);
   FlushPending();
   if (!EnsureDatabase()) return false;
-  TDataBase* second = FBatch && FBatch->Active && statements.size() > 1 ? SecondWriter(*FBatch) : nullptr;
+  TDataBase* second =
+      FBatch && FBatch->Active && !FInTransaction && statements.size() > 1 ? SecondWriter(*FBatch) : nullptr;
   // Every statement runs; the first failure (in the order of the statements) is reported.
   std::vector<std::string> errors(statements.size());
   auto run = [&statements, &errors](TDataBase& db, std::size_t first, std::size_t step) {
@@ -253,9 +254,11 @@ void TDataBase::WaitForWriter() {
 }
 
 void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten) {
+  // Inside the caller's transaction the rows go into it; otherwise a flush is one of its own.
+  const bool ownTransaction = !FInTransaction;
   auto fail = [&]() {
     // Keep what the statements before the failing one wrote.
-    if (FConnection) {
+    if (FConnection && ownTransaction) {
       std::string message = FLastError;
       RunQuery("COMMIT");
       FLastError = message;
@@ -296,7 +299,7 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
   const std::size_t maxStatementBytes = FServerMaxPacket > 0
                                             ? std::min<std::size_t>(kMaxStatementBytesDefault, FServerMaxPacket / 2)
                                             : kMaxStatementBytesDefault;
-  if (!RunQuery("START TRANSACTION")) Raise();
+  if (ownTransaction && !RunQuery("START TRANSACTION")) Raise();
 
   // Array binding (one prepared statement per table and column list, many rows per execution)
   // where the server offers it; otherwise multi-row statements.
@@ -555,7 +558,7 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
       }
     }
   }
-  if (!RunQuery("COMMIT")) Raise();
+  if (ownTransaction && !RunQuery("COMMIT")) Raise();
 }
 
 }  // namespace vintrel

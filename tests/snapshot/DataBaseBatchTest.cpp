@@ -320,5 +320,66 @@ TEST_F(DataBaseBatchTest, SharedStatementsRunAndReportAFailure) {
   }
 }
 
+// A transaction spans batched writes (in the background too) and statements: other
+// connections see nothing of it before the commit, a rollback leaves no row behind (none went
+// through the batch's second connection, which would have committed on its own), and a
+// connection lost inside it never reconnects to run the rest outside it.
+TEST_F(DataBaseBatchTest, TransactionHoldsBatchedWritesUntilItsCommit) {
+  FDb.SetBatchBounds(40, 1u << 20);
+  FDb.BeginBatch();
+  TActiveRecord batchRows("batch_rows");
+  TActiveRecord singleRows("single_rows");
+  for (TActiveRecord* r : {&batchRows, &singleRows})
+    r->SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+  auto writeRows = [&] {
+    for (int i = 1; i <= 400; ++i)
+      for (TActiveRecord* r : {&batchRows, &singleRows}) {
+        r->Append();
+        r->FieldByName("size").SetAsInteger(i);
+        r->Post();
+      }
+    ASSERT_TRUE(FDb.ExecSql("DELETE FROM single_rows WHERE size <= 100")) << FDb.LastError();
+    FDb.Flush();
+    // Seen inside the transaction, not outside it.
+    EXPECT_EQ(FDb.QueryRows("SELECT COUNT(*) FROM single_rows")[0].Values[0], "300");
+    EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM batch_rows) + (SELECT COUNT(*) FROM single_rows)"), (TRows{{"0"}}));
+  };
+
+  FDb.BeginTransaction();
+  writeRows();
+  for (int i = 0; i < 30; ++i) {  // rows still held at the rollback are dropped
+    batchRows.Append();
+    batchRows.Post();
+  }
+  FDb.Rollback();
+  EXPECT_FALSE(FDb.InTransaction());
+  FDb.Flush();
+  EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM batch_rows) + (SELECT COUNT(*) FROM single_rows)"), (TRows{{"0"}}));
+
+  FDb.BeginTransaction();
+  writeRows();
+  FDb.Commit();
+  EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM batch_rows), (SELECT COUNT(*) FROM single_rows)"),
+            (TRows{{"400", "300"}}));
+
+  // The connection dies inside a transaction: its work is gone and nothing runs until the
+  // rollback, after which the connection is made anew.
+  FDb.BeginTransaction();
+  ASSERT_TRUE(FDb.ExecSql("DELETE FROM batch_rows"));
+  const std::string id = FDb.QueryRows("SELECT CONNECTION_ID()")[0].Values[0];
+  ASSERT_EQ(Exec("KILL " + id), "");
+  EXPECT_FALSE(FDb.ExecSql("DELETE FROM single_rows"));
+  EXPECT_FALSE(FDb.ExecSql("DELETE FROM single_rows"));
+  EXPECT_EQ(FDb.LastError(), "The connection to the server was lost inside a transaction");
+  EXPECT_THROW(FDb.Commit(), EDataBaseError);
+  FDb.Rollback();
+  EXPECT_EQ(Query("SELECT (SELECT COUNT(*) FROM batch_rows), (SELECT COUNT(*) FROM single_rows)"),
+            (TRows{{"400", "300"}}));
+  EXPECT_TRUE(FDb.ExecSql("DELETE FROM single_rows WHERE size = 101")) << FDb.LastError();
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM single_rows"), (TRows{{"299"}}));
+  FDb.EndBatch();
+  FDb.SetBatchBounds(300000, 16u << 20);
+}
+
 }  // namespace
 }  // namespace vintrel
