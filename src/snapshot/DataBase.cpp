@@ -11,6 +11,7 @@
 
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -248,6 +249,19 @@ bool TDataBase::CreateDatabase(const std::string& name) {
   // utf8mb4 whatever the server's default: every text is stored as UTF-8.
   if (!RunQuery("CREATE DATABASE " + QuoteIdentifier(name) + " CHARACTER SET utf8mb4")) return false;
   return true;
+}
+
+std::string TDataBase::TextLiteral(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string valid = ToValidUtf8(text);
+  std::string literal = "_utf8mb4 X'";
+  literal.reserve(valid.size() * 2 + 13);
+  for (unsigned char c : valid) {
+    literal += kHex[c >> 4];
+    literal += kHex[c & 15];
+  }
+  literal += '\'';
+  return literal;
 }
 
 std::string TDataBase::QuoteIdentifier(std::string_view name) {

@@ -264,6 +264,9 @@ class TDataBase {
   /// Number of prepared statements held for record writes.
   std::size_t PreparedStatementCount() const { return FStatements.size(); }
 
+  /// A text as an SQL literal (made valid UTF-8, its bytes written in hex), which no text can
+  /// turn into SQL: for the lists of names a statement of the program's own compares with.
+  static std::string TextLiteral(std::string_view text);
   /// "`" + name + "`" with every backquote of the name doubled.
   static std::string QuoteIdentifier(std::string_view name);
   /// Text of a float in SQL: shortest decimal form with a point, whatever the locale.

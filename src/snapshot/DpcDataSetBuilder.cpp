@@ -99,6 +99,7 @@ void TDpcDataSetBuilder::StepProgress() {
 }
 
 void TDpcDataSetBuilder::WriteRow(const TDpcRow& row) {
+  if (FOnlyFiles && FOnlyFiles->count(row.FileId) == 0) return;
   TActiveRecord& r = FRecords->Dpc();
   r.Append();
   r.FieldByName("object_type").SetAsString(row.ObjectType);
@@ -128,6 +129,25 @@ std::string TDpcDataSetBuilder::TypeLetter(const std::string& nameSpace, const s
 }
 
 void TDpcDataSetBuilder::Execute() {
+  FOnlyFiles = nullptr;
+  Build();
+  // The in-memory table tells the same as the database.
+  FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
+}
+
+void TDpcDataSetBuilder::ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId) {
+  FOnlyFiles = &fileIds;
+  FRecords->Dpc().ContinueIdsAfter(lastId);
+  try {
+    Build();
+  } catch (...) {
+    FOnlyFiles = nullptr;
+    throw;
+  }
+  FOnlyFiles = nullptr;
+}
+
+void TDpcDataSetBuilder::Build() {
   FIndex = 0;
   FClassTargets.clear();
   TDataSetBase& classes = FCodeDbData.DataSetClass();
@@ -335,8 +355,6 @@ void TDpcDataSetBuilder::FillDpcFileIds() {
     writer.Post();
   }
   FClassTargets.clear();
-  // The in-memory table tells the same as the database.
-  FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
 }
 
 }  // namespace vintrel

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ class TDpcDataSetBuilder {
   /// and fills in `dpc_file_id`. With no source rows nothing is written after OnStart. The
   /// in-memory `dpc` table holds the rows afterwards, loaded from the database.
   void Execute();
+  /// The same for the source rows of the files `fileIds` only (their other rows may be loaded
+  /// or not): their `dpc` rows are appended with ids after `lastId`, with `dpc_file_id` looked
+  /// up among all loaded classes; the in-memory `dpc` table is left as it is. A snapshot update
+  /// uses it for the files it analysed again.
+  void ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId);
 
   /// False when `name`, trimmed of blanks, "[", "]" and "?" at both ends and lower-cased,
   /// is a keyword or scalar type: "self", "string", "bool", "boolean", "int", "integer",
@@ -73,6 +79,8 @@ class TDpcDataSetBuilder {
   /// "E" when `enumOnlyWhenNoClass` is false and an enum of that name exists, or when it is
   /// true and no class but an enum of that name exists; "C" otherwise.
   std::string TypeLetter(const std::string& nameSpace, const std::string& name, bool enumOnlyWhenNoClass);
+  /// The dependency records of the source rows (of FOnlyFiles when set) with their files.
+  void Build();
   void FillDpcFileIds();
 
   TCodeDbData& FCodeDbData;
@@ -84,6 +92,8 @@ class TDpcDataSetBuilder {
     std::string Name;
   };
   std::vector<TClassTarget> FClassTargets;
+  /// Only rows of these files are written, when set.
+  const std::set<std::int64_t>* FOnlyFiles = nullptr;
   int FIndex = 0;
   int FMax = 0;
 };

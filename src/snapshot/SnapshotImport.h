@@ -18,6 +18,10 @@
 // private server, whose commits do not wait for the disk, the run waits for its log to reach
 // the disk before it reports success.
 //
+// An update (TSnapshotImportSettings::Update) instead changes the project's tables in place,
+// inside one transaction that the completion of its run record ends: until its commit, every
+// reader sees the previous snapshot, and a stop or failure rolls it back.
+//
 // One run per project at a time: the run holds the project lock (TProjectLock) and ends at
 // once with "Another snapshot of this project is running (pid N)" when another holds it.
 #include <cstdint>
@@ -50,9 +54,9 @@ struct TSnapshotImportSettings {
   /// and ids are the same either way.
   int AnalysisThreads = -1;
   /// An update instead of a full snapshot: only new and changed PHP files (by their MD5) are
-  /// analysed, the rows of the others are taken over from the current snapshot, and what
-  /// depends on more than one file is computed again for the whole snapshot. Without a valid
-  /// snapshot to start from, the run takes a full one (TSnapshotImportResult::FullSnapshot).
+  /// analysed, the rows of the others stay, and what depends on more than one file is brought
+  /// up to date. Without a valid snapshot to start from, the run takes a full one
+  /// (TSnapshotImportResult::FullSnapshot).
   bool Update = false;
 };
 

@@ -1,12 +1,14 @@
 // The update run of TSnapshotImport: the project is scanned as for a snapshot, and only the
 // PHP files whose MD5 differs from the stored one (or that are new) are analysed again. The
-// staging database gets fresh tables, the rows of the files, directories and nodes that stay
-// are copied into it from the current snapshot, the new rows follow with ids after the highest
-// of each table, and everything that depends on more than one file is computed again for the
-// whole snapshot: namespaces and variables (first seen in scan order), vendor marks, the links
-// of the directory and file nodes, dependency records, counts and the summary. The staging
-// database then moves in as after a full run, so a stopped or failed update leaves the
-// previous snapshot as it was.
+// live tables change in place, inside one transaction: the rows of the changed and deleted
+// files (and of the directories and text files that went) are deleted, the new rows follow
+// with ids after the highest of each table, and what depends on more than one file is brought
+// up to date where it can have changed: namespaces, the variables whose usages changed (first
+// seen in scan order), vendor marks when the vendor directories changed, the links of the
+// directory and file nodes, the dependency records of the new files and of the kept records
+// that name a class or enum that came or went, the dependency counts of the types concerned,
+// and the summary. The run record is completed in the same transaction, so a stopped or failed
+// update (a lost program or server too) leaves the previous snapshot exactly as it was.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,8 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataSets.h"
+#include "snapshot/DpcCountCalculator.h"
+#include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/SnapshotImport.h"
@@ -37,12 +41,6 @@ namespace {
 
 using TIdList = std::vector<std::int64_t>;
 using TPathIds = std::map<std::string, std::int64_t, std::less<>>;
-
-/// Helper tables of the staging database that list the ids of the rows an update keeps; they
-/// are dropped before the staging tables move in.
-constexpr const char* kKeptFiles = "update_kept_file";
-constexpr const char* kKeptDirs = "update_kept_dir";
-constexpr const char* kKeptNodes = "update_kept_node";
 
 std::int64_t IntegerOf(const TQueryRow& row, std::size_t column) {
   if (column >= row.Values.size() || row.IsNull[column] || row.Values[column].empty()) return 0;
@@ -138,7 +136,6 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     if (!ok) throw EDataBaseError(db.LastError());
   };
   auto target = [&](const std::string& table) { return qTarget + "." + TDataBase::QuoteIdentifier(table); };
-  auto stage = [&](const std::string& table) { return qStaging + "." + TDataBase::QuoteIdentifier(table); };
   if (Phase(ipPrepare)) return;
 
   db.SetDatabaseName(dataBaseName);
@@ -305,72 +302,149 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
   }
 
-  // Fresh staging tables; the helper tables of the kept ids beside them.
+  // A staging database left by a run that was killed goes now: dropping it later would end
+  // the transaction below.
   check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
-  check(db.CreateDatabase(staging));
-  db.UseDatabase(staging);
-  if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
-  for (const char* table : {kKeptFiles, kKeptDirs, kKeptNodes})
-    check(db.ExecSql(std::string("CREATE TABLE `") + table + "` (id BIGINT NOT NULL PRIMARY KEY)"));
+  db.UseDatabase(dataBaseName);
 
-  // The kept rows move over.
-  auto fillIds = [&](const char* table, const TIdList& ids) {
-    constexpr std::size_t kChunk = 5000;
-    for (std::size_t start = 0; start < ids.size(); start += kChunk) {
-      std::string sql = std::string("INSERT IGNORE INTO `") + table + "` (id) VALUES ";
-      for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
-        sql += (i == start ? "(" : ",(") + std::to_string(ids[i]) + ")";
-      check(db.ExecSql(sql));
-    }
-  };
-  fillIds(kKeptFiles, keptFiles);
-  fillIds(kKeptDirs, keptDirs);
-  fillIds(kKeptNodes, keptNodes);
-  const std::string keptFileIds = "(SELECT id FROM " + stage(kKeptFiles) + ")";
-  // Each copy fills a table of its own: they run two at a time (ExecSqlShared), those that
-  // look at another copied table after it.
-  std::vector<std::string> copies;
-  std::vector<std::string> laterCopies;
+  // From here on the live tables change, in one transaction: a stop or a failure rolls it back
+  // (a lost program or server too), so the previous snapshot stays as it was until the commit.
+  struct TTransactionScope {
+    TDataBase& Db;
+    explicit TTransactionScope(TDataBase& dataBase) : Db(dataBase) { Db.BeginTransaction(); }
+    ~TTransactionScope() { Db.Rollback(); }  // nothing left to roll back after the commit
+    TTransactionScope(const TTransactionScope&) = delete;
+    TTransactionScope& operator=(const TTransactionScope&) = delete;
+  } transaction(db);
+
+  // Every table's highest id: new rows go on after it, and the rows above it are the new ones.
+  std::map<std::string, std::int64_t, std::less<>> lastIds;
   for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
     const std::string table = FCodeDbData.GetTableName(dataSetName);
-    const std::string copy = "INSERT INTO " + stage(table) + " SELECT t.* FROM " + target(table) + " t";
-    if (table == "dpc" || table == "summary" || table == "validation_result" || table == "name_space" ||
-        table == "var") {
-      continue;  // computed again for the whole snapshot (validation results belong to the old state)
-    } else if (table == "project") {
-      // The records of the earlier runs stay, incomplete until this run completes.
-      copies.push_back(copy);
-      laterCopies.push_back("UPDATE " + stage(table) + " SET is_completed = \"0\"");
-    } else if (table == "file") {
-      copies.push_back(copy + " WHERE t.id IN " + keptFileIds);
-    } else if (table == "dir") {
-      copies.push_back(copy + " WHERE t.id IN (SELECT id FROM " + stage(kKeptDirs) + ")");
-    } else if (table == "node") {
-      copies.push_back(copy + " WHERE t.id IN (SELECT id FROM " + stage(kKeptNodes) + ") OR (t.code_file_id > 0 AND " +
-                       "t.code_file_id IN " + keptFileIds + ")");
-    } else if (table == "interface_implement") {
-      // No file of its own: it goes with its owner (class, else enum, else trait).
-      laterCopies.push_back(copy + " WHERE (COALESCE(t.class_id, 0) > 0 AND t.class_id IN (SELECT id FROM " +
-                       stage("class") + ")) OR (COALESCE(t.class_id, 0) <= 0 AND COALESCE(t.enum_id, 0) > 0 AND " +
-                       "t.enum_id IN (SELECT id FROM " + stage("enum") + ")) OR (COALESCE(t.class_id, 0) <= 0 AND " +
-                       "COALESCE(t.enum_id, 0) <= 0 AND t.trait_id IN (SELECT id FROM " + stage("trait") + "))");
-    } else if (table == "interface_extend") {
-      laterCopies.push_back(copy + " WHERE t.interface_id IN (SELECT id FROM " + stage("interface") + ")");
-    } else if (FCodeDbData.GetDataSet(dataSetName).FindField("file_id") != nullptr) {
-      copies.push_back(copy + " WHERE t.file_id IN " + keptFileIds);
-    } else {
-      throw EDataBaseError("The update does not know which rows of table " + table + " to keep");
-    }
+    const std::vector<TQueryRow> rows = db.QueryRows("SELECT MAX(id) FROM " + TDataBase::QuoteIdentifier(table));
+    lastIds[table] = rows.empty() ? 0 : IntegerOf(rows[0], 0);
   }
-  check(db.ExecSqlShared(copies));
-  check(db.ExecSqlShared(laterCopies));
+  auto lastId = [&lastIds](const std::string& table) {
+    const auto at = lastIds.find(table);
+    return at == lastIds.end() ? std::int64_t{0} : at->second;
+  };
+  auto newRows = [&lastId](const std::string& table) { return "id > " + std::to_string(lastId(table)); };
 
-  // New rows go on after the highest id of each table; new nodes hang under the kept ones.
+  // What goes: the stored PHP files analysed again or deleted, the directories and the nodes of
+  // directories and text files that are not kept, and every row of those files.
+  const std::set<std::int64_t> keptFileSet(keptFiles.begin(), keptFiles.end());
+  const std::set<std::int64_t> keptDirSet(keptDirs.begin(), keptDirs.end());
+  const std::set<std::int64_t> keptNodeSet(keptNodes.begin(), keptNodes.end());
+  TIdList removedFiles, removedDirs, removedNodes;
+  for (const auto& [name, stored] : storedFiles)
+    if (keptFileSet.count(stored.Id) == 0) removedFiles.push_back(stored.Id);
+  for (const auto& [name, id] : storedDirs)
+    if (keptDirSet.count(id) == 0) removedDirs.push_back(id);
+  for (const auto& [path, id] : storedNodes.Dirs)
+    if (id != storedNodes.RootId && keptNodeSet.count(id) == 0) removedNodes.push_back(id);
+  for (const auto& [path, node] : storedNodes.Files)
+    if (node.CodeFileId == 0 && keptNodeSet.count(node.Id) == 0) removedNodes.push_back(node.Id);
+
+  // Runs a statement for the ids, a few thousand at a time ("{}" stands for the id list).
+  auto forIds = [&](const TIdList& ids, const std::string& sqlBefore, const std::string& sqlAfter = {}) {
+    constexpr std::size_t kChunk = 5000;
+    for (std::size_t start = 0; start < ids.size(); start += kChunk) {
+      std::string list;
+      for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
+        list += (i == start ? "" : ",") + std::to_string(ids[i]);
+      check(db.ExecSql(sqlBefore + list + sqlAfter));
+    }
+  };
+  auto deleteIds = [&](const std::string& table, const TIdList& ids) {
+    forIds(ids, "DELETE FROM " + TDataBase::QuoteIdentifier(table) + " WHERE id IN (", ")");
+  };
+  auto idList = [](const TIdList& ids) {
+    std::string list;
+    for (std::int64_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+    return list;
+  };
+  auto textList = [](const std::set<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts) list += (list.empty() ? "" : ",") + TDataBase::TextLiteral(text);
+    return list;
+  };
+
+  // Rows counted by the summary that leave, per table: all, project code, vendor code.
+  struct TCounts {
+    std::int64_t All = 0, Project = 0, Vendor = 0;
+  };
+  std::map<std::string, TCounts, std::less<>> removedCounts;
+  std::set<std::string> varNames;       // variables whose usages change
+  std::set<std::string> typeNames;      // classes and enums that come or go (by name)
+  std::set<std::string> objectNames;    // types whose dependency count may change (by name)
+  std::set<std::int64_t> removedOwners[4];  // class, enum, trait, interface ids that go
+  const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
+  const std::string removedFileList = idList(removedFiles);
+  check(db.ExecSql("DELETE FROM validation_result"));  // they belong to the old state
+  for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
+    const std::string table = FCodeDbData.GetTableName(dataSetName);
+    const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
+    if (table == "file" || table == "dir" || table == "node" || table == "project" || table == "summary" ||
+        table == "validation_result" || table == "name_space" || table == "var" || table == "interface_implement" ||
+        table == "interface_extend")
+      continue;  // handled on their own
+    if (set.FindField("file_id") == nullptr)
+      throw EDataBaseError("The update does not know which rows of table " + table + " to remove");
+    if (removedFiles.empty()) continue;
+    const bool hasVendor = set.FindField("is_vendor") != nullptr;
+    std::string extra = "''";
+    if (table == "var_usage") extra = "name";
+    if (table == "dpc") extra = "object_name";
+    const auto owner = std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table);
+    if (owner != std::end(kOwnerTables)) extra = "name";
+    TIdList ids;
+    TCounts& counts = removedCounts[table];
+    for (const TQueryRow& row : db.QueryRows("SELECT id, " + std::string(hasVendor ? "is_vendor" : "''") + ", " +
+                                             extra + " FROM " + TDataBase::QuoteIdentifier(table) +
+                                             " WHERE file_id IN (" + removedFileList + ")")) {
+      const std::int64_t id = IntegerOf(row, 0);
+      ids.push_back(id);
+      ++counts.All;
+      (TextOf(row, 1) == "1" ? counts.Vendor : counts.Project) += 1;
+      if (table == "var_usage") varNames.insert(TextOf(row, 2));
+      if (table == "dpc") objectNames.insert(TextOf(row, 2));
+      if (owner != std::end(kOwnerTables)) {
+        removedOwners[owner - std::begin(kOwnerTables)].insert(id);
+        if (table == "class" || table == "enum") typeNames.insert(TextOf(row, 2));
+      }
+    }
+    deleteIds(table, ids);
+  }
+  {
+    // Interfaces implemented go with their type (class, else enum, else trait), extended ones
+    // with their interface.
+    TIdList ids;
+    for (const TQueryRow& row : db.QueryRows("SELECT id, class_id, enum_id, trait_id FROM interface_implement")) {
+      const std::int64_t classId = IntegerOf(row, 1), enumId = IntegerOf(row, 2), traitId = IntegerOf(row, 3);
+      const bool gone = classId > 0   ? removedOwners[0].count(classId) != 0
+                        : enumId > 0 ? removedOwners[1].count(enumId) != 0
+                                     : removedOwners[2].count(traitId) != 0;
+      if (gone) ids.push_back(IntegerOf(row, 0));
+    }
+    deleteIds("interface_implement", ids);
+    ids.clear();
+    for (const TQueryRow& row : db.QueryRows("SELECT id, interface_id FROM interface_extend"))
+      if (removedOwners[3].count(IntegerOf(row, 1)) != 0) ids.push_back(IntegerOf(row, 0));
+    deleteIds("interface_extend", ids);
+  }
+  if (!removedFiles.empty()) {
+    for (const TQueryRow& row :
+         db.QueryRows("SELECT id FROM node WHERE code_file_id IN (" + removedFileList + ")"))
+      removedNodes.push_back(IntegerOf(row, 0));
+  }
+  deleteIds("node", removedNodes);
+  deleteIds("dir", removedDirs);
+  deleteIds("file", removedFiles);
+
+  // The new rows follow the highest ids; new nodes hang under the kept ones.
   for (const std::string& table : TActiveRecordRepository::TableNames()) {
-    const std::vector<TQueryRow> rows = db.QueryRows("SELECT MAX(id) FROM " + target(table));
-    const std::int64_t last = rows.empty() ? 0 : IntegerOf(rows[0], 0);
-    fileRecords.Record(table).ContinueIdsAfter(last);
-    runRecords.Record(table).ContinueIdsAfter(last);
+    fileRecords.Record(table).ContinueIdsAfter(lastId(table));
+    runRecords.Record(table).ContinueIdsAfter(lastId(table));
   }
   nodes.Resume(storedNodes.MaxId, std::move(dirNodes));
 
@@ -383,27 +457,22 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   SetUpImporter(importer, result, total, maxStoredChars);
   importer.Execute(changed);
   result.PhpFileCount = importer.PhpFileCount() + result.KeptFileCount;
-  // The kept files that were stored with an error count as a snapshot counts them.
-  for (const TQueryRow& row : db.QueryRows(std::string("SELECT COUNT(*) FROM file f JOIN `") + kKeptFiles +
-                                           "` k ON k.id = f.id WHERE f.has_error = \"1\""))
-    result.ErrorFileCount += static_cast<int>(IntegerOf(row, 0));
   if (StopRequested()) return;
+  // The kept files that were stored with an error count as a snapshot counts them.
+  for (const TQueryRow& row : db.QueryRows("SELECT COUNT(*) FROM file WHERE has_error = \"1\" AND id <= " +
+                                           std::to_string(lastId("file"))))
+    result.ErrorFileCount += static_cast<int>(IntegerOf(row, 0));
   db.Flush();
 
   // Sets a column of the rows with these ids to a value of the program's own (a number or a
-  // quoted flag), in statements of a few thousand ids.
+  // quoted flag).
   auto setColumn = [&](const std::string& table, const std::string& column, const std::string& value,
                        const TIdList& ids) {
-    constexpr std::size_t kChunk = 5000;
-    for (std::size_t start = 0; start < ids.size(); start += kChunk) {
-      std::string list;
-      for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
-        list += (i == start ? "" : ",") + std::to_string(ids[i]);
-      check(db.ExecSql("UPDATE `" + table + "` SET `" + column + "` = " + value + " WHERE id IN (" + list + ")"));
-    }
+    forIds(ids, "UPDATE `" + table + "` SET `" + column + "` = " + value + " WHERE id IN (", ")");
   };
 
-  // Vendor marks of the whole snapshot: the vendor directories may have changed since.
+  // Vendor marks of the whole snapshot, when the vendor directories changed since.
+  bool vendorChanged = false;
   {
     TActiveRecordRepository scratch(db);
     const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
@@ -417,12 +486,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
     updateFlags("dir", dirsOn, true);
     updateFlags("dir", dirsOff, false);
+    vendorChanged = !dirsOn.empty() || !dirsOff.empty();
     TIdList filesOn, filesOff;
     for (const TQueryRow& row : db.QueryRows("SELECT id, dir_name, is_vendor FROM file")) {
       const bool flag = vendor.IsVendorDir(TextOf(row, 1));
       if (flag != (TextOf(row, 2) == "1")) (flag ? filesOn : filesOff).push_back(IntegerOf(row, 0));
     }
     if (!filesOn.empty() || !filesOff.empty()) {
+      vendorChanged = true;
       updateFlags("file", filesOn, true);
       updateFlags("file", filesOff, false);
       for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
@@ -447,9 +518,12 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
 
   // Files in the order of the scan, for what depends on which file came first.
   std::map<std::int64_t, std::size_t> fileOrder;
+  std::set<std::int64_t> newFiles;
   for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM file")) {
     const auto at = scanIndex.find(TextOf(row, 1));
-    fileOrder[IntegerOf(row, 0)] = at == scanIndex.end() ? entries.size() : at->second;
+    const std::int64_t id = IntegerOf(row, 0);
+    fileOrder[id] = at == scanIndex.end() ? entries.size() : at->second;
+    if (id > lastId("file")) newFiles.insert(id);
   }
   auto orderOf = [&fileOrder, &entries](std::int64_t fileId) {
     const auto at = fileOrder.find(fileId);
@@ -457,42 +531,52 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   };
 
   // Namespaces: one row per name that a file declares, vendor code while only vendor files
-  // declare it, in the order the names first appear; their usages point at the new rows.
+  // declare it; the rows of names that stay are kept (the file phase wrote rows of its own for
+  // the names of the files it analysed), and the usages point at the row of their name.
   {
-    struct TSpace {
-      std::size_t Order = 0;
-      std::string Name;
-      bool IsVendor = true;
-    };
-    std::map<std::string, TSpace> spaces;
+    std::map<std::string, bool> spaces;  // name -> vendor code only
+    std::map<std::string, std::size_t> firstOrder;
     for (const TQueryRow& row : db.QueryRows("SELECT id, namespace, is_vendor FROM file WHERE space_count > 0")) {
-      const std::size_t order = orderOf(IntegerOf(row, 0));
       const std::string name = TextOf(row, 1);
-      auto [at, added] = spaces.try_emplace(name, TSpace{order, name, true});
-      at->second.Order = std::min(at->second.Order, order);
-      if (TextOf(row, 2) != "1") at->second.IsVendor = false;
+      auto [at, added] = spaces.try_emplace(name, true);
+      if (TextOf(row, 2) != "1") at->second = false;
+      const std::size_t order = orderOf(IntegerOf(row, 0));
+      auto [first, none] = firstOrder.try_emplace(name, order);
+      first->second = std::min(first->second, order);
     }
-    std::vector<const TSpace*> ordered;
-    for (const auto& [name, space] : spaces) ordered.push_back(&space);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TSpace* a, const TSpace* b) { return a->Order < b->Order; });
-    check(db.ExecSql("DELETE FROM name_space"));
+    std::map<std::string, std::int64_t> idOf;
+    TIdList gone, vendorOn, vendorOff;
+    for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM name_space ORDER BY id")) {
+      const std::int64_t id = IntegerOf(row, 0);
+      const std::string name = TextOf(row, 1);
+      const auto wanted = spaces.find(name);
+      if (wanted == spaces.end() || !idOf.try_emplace(name, id).second) {
+        gone.push_back(id);
+        continue;
+      }
+      if ((TextOf(row, 2) == "1") != wanted->second) (wanted->second ? vendorOn : vendorOff).push_back(id);
+    }
+    deleteIds("name_space", gone);
+    setColumn("name_space", "is_vendor", "\"1\"", vendorOn);
+    setColumn("name_space", "is_vendor", "\"0\"", vendorOff);
+    // Names no row holds yet (none after the file phase, which wrote every name it met).
+    std::vector<std::pair<std::size_t, std::string>> missing;
+    for (const auto& [name, vendorOnly] : spaces)
+      if (idOf.count(name) == 0) missing.emplace_back(firstOrder[name], name);
+    std::sort(missing.begin(), missing.end());
     TActiveRecord& ns = fileRecords.NameSpace();
-    ns.ContinueIdsAfter(0);
-    for (const TSpace* space : ordered) {
+    for (const auto& [order, name] : missing) {
       ns.Append();
-      ns.FieldByName("name").SetAsString(space->Name);
-      ns.FieldByName("is_vendor").SetAsBoolean(space->IsVendor);
-      ns.FieldByName("segment_count").SetAsInteger(
-          static_cast<std::int64_t>(std::count(space->Name.begin(), space->Name.end(), '\\')) + 1);
+      ns.FieldByName("name").SetAsString(name);
+      ns.FieldByName("is_vendor").SetAsBoolean(spaces[name]);
+      ns.FieldByName("segment_count").SetAsInteger(static_cast<std::int64_t>(std::count(name.begin(), name.end(), '\\')) +
+                                                   1);
       for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
         ns.FieldByName(field).SetAsInteger(0);
       ns.Post();
+      idOf[name] = ns.FieldByName("id").AsInteger();
     }
     db.Flush();
-    // Usages point at the new rows (by id lists: the name columns have no index yet).
-    std::map<std::string, std::int64_t> idOf;
-    for (std::size_t i = 0; i < ordered.size(); ++i) idOf[ordered[i]->Name] = static_cast<std::int64_t>(i) + 1;
     std::map<std::int64_t, TIdList> moves;
     for (const TQueryRow& row : db.QueryRows("SELECT id, name, namespace_nr FROM name_space_usage")) {
       const auto at = idOf.find(TextOf(row, 1));
@@ -502,57 +586,66 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     for (const auto& [nr, ids] : moves) setColumn("name_space_usage", "namespace_nr", std::to_string(nr), ids);
   }
 
-  // Variables: one row per name with the usage count of the whole snapshot; the other
-  // fields come from the first usage in scan order.
+  // Variables whose usages changed (all of them when the vendor marks changed): one row per
+  // name with the usage count of the whole snapshot; the other fields come from the first
+  // usage in scan order, whose mark every usage carries.
   {
-    struct TUsage {
-      std::size_t Order = 0;
-      std::int64_t Id = 0;
-      std::string Name, NameCase;
-      std::int64_t WordCount = 0;
-      std::string IsVendor, IsGlobal;
-      std::int64_t ArrayDimensions = 0;
-    };
-    std::vector<TUsage> usages;
-    for (const TQueryRow& row :
-         db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
-                      "FROM var_usage")) {
-      usages.push_back({orderOf(IntegerOf(row, 1)), IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3),
-                        IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7)});
+    for (const TQueryRow& row : db.QueryRows("SELECT name FROM var WHERE " + newRows("var")))
+      varNames.insert(TextOf(row, 0));
+    const bool all = vendorChanged;
+    const std::string names = all ? std::string() : " WHERE name IN (" + textList(varNames) + ")";
+    if (all || !varNames.empty()) {
+      struct TUsage {
+        std::size_t Order = 0;
+        std::int64_t Id = 0;
+        std::string Name, NameCase;
+        std::int64_t WordCount = 0;
+        std::string IsVendor, IsGlobal;
+        std::int64_t ArrayDimensions = 0;
+      };
+      std::vector<TUsage> usages;
+      for (const TQueryRow& row : db.QueryRows(
+               "SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
+               "FROM var_usage" + names)) {
+        if (!all && varNames.count(TextOf(row, 2)) == 0) continue;  // another letter case
+        usages.push_back({orderOf(IntegerOf(row, 1)), IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3),
+                          IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7)});
+      }
+      std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
+        return a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;
+      });
+      std::map<std::string, std::size_t> firstOf;  // name -> index into `firsts`
+      std::vector<std::pair<const TUsage*, std::int64_t>> firsts;
+      for (const TUsage& usage : usages) {
+        auto [at, added] = firstOf.try_emplace(usage.Name, firsts.size());
+        if (added) firsts.emplace_back(&usage, 0);
+        ++firsts[at->second].second;
+      }
+      TIdList oldVars;
+      for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM var" + names))
+        if (all || varNames.count(TextOf(row, 1)) != 0) oldVars.push_back(IntegerOf(row, 0));
+      deleteIds("var", oldVars);
+      TActiveRecord& v = fileRecords.Var();
+      for (const auto& [usage, count] : firsts) {
+        v.Append();
+        v.FieldByName("name").SetAsString(usage->Name);
+        v.FieldByName("name_case").SetAsString(usage->NameCase);
+        v.FieldByName("name_word_count").SetAsInteger(usage->WordCount);
+        v.FieldByName("is_vendor").SetAsBoolean(usage->IsVendor == "1");
+        v.FieldByName("usage_count").SetAsInteger(count);
+        v.FieldByName("is_global").SetAsBoolean(usage->IsGlobal == "1");
+        v.FieldByName("array_dimensions").SetAsInteger(usage->ArrayDimensions);
+        v.Post();
+      }
+      db.Flush();
+      TIdList globalOn, globalOff;
+      for (const TUsage& usage : usages) {
+        const std::string& mark = firsts[firstOf.at(usage.Name)].first->IsGlobal;
+        if (usage.IsGlobal != mark) (mark == "1" ? globalOn : globalOff).push_back(usage.Id);
+      }
+      setColumn("var_usage", "is_global", "\"1\"", globalOn);
+      setColumn("var_usage", "is_global", "\"0\"", globalOff);
     }
-    std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
-      return a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;
-    });
-    std::map<std::string, std::size_t> firstOf;  // name -> index into `firsts`
-    std::vector<std::pair<const TUsage*, std::int64_t>> firsts;
-    for (const TUsage& usage : usages) {
-      auto [at, added] = firstOf.try_emplace(usage.Name, firsts.size());
-      if (added) firsts.emplace_back(&usage, 0);
-      ++firsts[at->second].second;
-    }
-    check(db.ExecSql("DELETE FROM var"));
-    TActiveRecord& v = fileRecords.Var();
-    v.ContinueIdsAfter(0);
-    for (const auto& [usage, count] : firsts) {
-      v.Append();
-      v.FieldByName("name").SetAsString(usage->Name);
-      v.FieldByName("name_case").SetAsString(usage->NameCase);
-      v.FieldByName("name_word_count").SetAsInteger(usage->WordCount);
-      v.FieldByName("is_vendor").SetAsBoolean(usage->IsVendor == "1");
-      v.FieldByName("usage_count").SetAsInteger(count);
-      v.FieldByName("is_global").SetAsBoolean(usage->IsGlobal == "1");
-      v.FieldByName("array_dimensions").SetAsInteger(usage->ArrayDimensions);
-      v.Post();
-    }
-    db.Flush();
-    // Every usage carries the mark of its variable.
-    TIdList globalOn, globalOff;
-    for (const TUsage& usage : usages) {
-      const std::string& mark = firsts[firstOf.at(usage.Name)].first->IsGlobal;
-      if (usage.IsGlobal != mark) (mark == "1" ? globalOn : globalOff).push_back(usage.Id);
-    }
-    setColumn("var_usage", "is_global", "\"1\"", globalOn);
-    setColumn("var_usage", "is_global", "\"0\"", globalOff);
   }
 
   // Directory and file nodes name the file node written before them in scan order.
@@ -583,9 +676,109 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
   }
 
-  for (const char* table : {kKeptFiles, kKeptDirs, kKeptNodes})
-    check(db.ExecSql(std::string("DROP TABLE `") + table + "`"));
-  FinishRun(result, total, projectId);
+  // Dependency records of the files analysed again; the kept ones that depend on a class or
+  // enum that came or went take their type letter and file anew.
+  if (Progress(total, total, "") || Phase(ipDependencies)) return;
+  {
+    for (const std::string table : {"class", "enum", "interface", "trait"})
+      for (const TQueryRow& row : db.QueryRows("SELECT name FROM `" + table + "` WHERE " + newRows(table))) {
+        objectNames.insert(TextOf(row, 0));
+        if (table == "class" || table == "enum") typeNames.insert(TextOf(row, 0));
+      }
+    // The source rows of the new files; the types in full, which the lookups need.
+    for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
+      TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
+      const std::string table = FCodeDbData.GetTableName(dataSetName);
+      const bool whole = table == "class" || table == "enum" || table == "trait";
+      db.LoadDataSet(set, whole ? std::string() : newRows(table), "*");
+    }
+    TDpcDataSetBuilder builder(FCodeDbData);
+    builder.ExecuteForFiles(newFiles, lastId("dpc"));
+    db.Flush();
+    for (const TQueryRow& row : db.QueryRows("SELECT object_name FROM dpc WHERE " + newRows("dpc")))
+      objectNames.insert(TextOf(row, 0));
+    if (!typeNames.empty()) {
+      TDataSetBase& classes = FCodeDbData.DataSetClass();
+      for (const TQueryRow& row : db.QueryRows(
+               "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
+               "WHERE id <= " + std::to_string(lastId("dpc")) + " AND dpc_object_name IN (" + textList(typeNames) +
+               ")")) {
+        const std::string type = TextOf(row, 1);
+        const std::string nameSpace = TextOf(row, 3);
+        const std::string name = TextOf(row, 4);
+        std::string letter = TextOf(row, 2);
+        if (type == "R" || type == "P")
+          letter = FCodeDbData.ClassExists(nameSpace, name) ? "C" : FCodeDbData.EnumExists(nameSpace, name) ? "E" : "C";
+        else if (type == "A")
+          letter = FCodeDbData.EnumExists(nameSpace, name) ? "E" : "C";
+        std::int64_t fileId = 0;
+        if (letter == "C" && FCodeDbData.ClassExists(nameSpace, name)) fileId = classes.FieldByName("file_id").AsInteger();
+        if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
+          check(db.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
+                                     {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),
+                                      TDataBase::IntegerParam(IntegerOf(row, 0))}));
+      }
+    }
+  }
+  if (StopRequested() || Phase(ipCounts)) return;
+
+  // Dependency counts of the types whose records came or went, and of the new types.
+  if (!objectNames.empty()) {
+    const std::string names = textList(objectNames);
+    for (const char* item : {"class", "enum", "interface", "trait"})
+      check(db.ExecSql(TDpcCountCalculator::GetSQL(item) + " WHERE c.name IN (" + names + ")"));
+  }
+  if (StopRequested() || Phase(ipSummary)) return;
+
+  // The summary: the tables of rows per file by the rows that came and went, the others counted
+  // anew; everything counted anew when the vendor marks changed.
+  if (vendorChanged) {
+    if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
+  } else {
+    std::map<std::string, TCounts> counts;
+    for (const TQueryRow& row : db.QueryRows("SELECT name, t_value, p_value, v_value FROM summary"))
+      counts[TextOf(row, 0)] = {IntegerOf(row, 1), IntegerOf(row, 2), IntegerOf(row, 3)};
+    const std::vector<std::string>& counted = TCodeDbData::SummaryTableNames();
+    for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
+      const std::string table = FCodeDbData.GetTableName(dataSetName);
+      const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
+      if (std::find(counted.begin(), counted.end(), table) == counted.end() || set.FindField("is_vendor") == nullptr)
+        continue;
+      const std::string label = dataSetName.substr(7);
+      const bool byFile = removedCounts.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
+      const std::string countSql = "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
+                                   "FROM " + TDataBase::QuoteIdentifier(table);
+      const std::vector<TQueryRow> rows = db.QueryRows(byFile ? countSql + " WHERE " + newRows(table) : countSql);
+      TCounts now{IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
+      const auto old = counts.find(label);
+      if (byFile) {
+        if (old == counts.end()) throw EDataBaseError("The summary has no row for " + label);
+        const TCounts& gone = removedCounts[table];
+        now = {old->second.All - gone.All + now.All, old->second.Project - gone.Project + now.Project,
+               old->second.Vendor - gone.Vendor + now.Vendor};
+      }
+      if (old != counts.end() && old->second.All == now.All && old->second.Project == now.Project &&
+          old->second.Vendor == now.Vendor)
+        continue;
+      if (old == counts.end()) {
+        check(db.ExecSqlWithValues("INSERT INTO summary (name, t_value, p_value, v_value) VALUES (?, ?, ?, ?)",
+                                   {TDataBase::TextParam(label), TDataBase::IntegerParam(now.All),
+                                    TDataBase::IntegerParam(now.Project), TDataBase::IntegerParam(now.Vendor)}));
+      } else {
+        check(db.ExecSqlWithValues("UPDATE summary SET t_value = ?, p_value = ?, v_value = ? WHERE name = ?",
+                                   {TDataBase::IntegerParam(now.All), TDataBase::IntegerParam(now.Project),
+                                    TDataBase::IntegerParam(now.Vendor), TDataBase::TextParam(label)}));
+      }
+    }
+  }
+
+  // The run record completes the update, in the same transaction as everything else.
+  check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+                             {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(projectId)}));
+  db.Commit();
+  MakeDurable();
+  FCodeDbData.FIsCompletedImport = true;
+  result.Success = true;
 }
 
 }  // namespace vintrel
