@@ -131,8 +131,8 @@ std::string TDpcDataSetBuilder::TypeLetter(const std::string& nameSpace, const s
 void TDpcDataSetBuilder::Execute() {
   FOnlyFiles = nullptr;
   Build();
-  // The in-memory table tells the same as the database.
-  FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
+  // The in-memory table tells the same as the database (nothing to tell without source rows).
+  if (FMax > 0) FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
 }
 
 void TDpcDataSetBuilder::ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId) {
