@@ -692,6 +692,17 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       const bool whole = table == "class" || table == "enum" || table == "trait";
       db.LoadDataSet(set, whole ? std::string() : newRows(table), "*");
     }
+    // Of two classes of the same name, the lookups find the one first in the order of the
+    // rows, which a snapshot writes in scan order: where names repeat, the classes are read in
+    // the scan order of their files, which the ids of kept and new files no longer follow.
+    if (!db.QueryRows("SELECT 1 FROM class GROUP BY namespace, name HAVING COUNT(*) > 1 LIMIT 1").empty()) {
+      std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
+      for (const auto& [id, order] : fileOrder) inScanOrder.emplace_back(order, id);
+      std::sort(inScanOrder.begin(), inScanOrder.end());
+      std::string list;
+      for (const auto& [order, id] : inScanOrder) list += "," + std::to_string(id);
+      db.LoadQuery(FCodeDbData.DataSetClass(), "SELECT * FROM class ORDER BY FIELD(file_id" + list + "), id");
+    }
     TDpcDataSetBuilder builder(FCodeDbData);
     builder.ExecuteForFiles(newFiles, lastId("dpc"));
     db.Flush();

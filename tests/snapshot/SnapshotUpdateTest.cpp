@@ -45,7 +45,8 @@ const std::map<std::string, std::string> kProject = {
      "        }\n        return null;\n    }\n}\n"},
     {"src/Shop/Order.php",
      "<?php\nnamespace App\\Shop;\n\nclass Order extends Base\n{\n    public function cart(): Cart\n    {\n"
-     "        $cart = new Cart();\n        return $cart;\n    }\n}\n"},
+     "        $cart = new Cart();\n        return $cart;\n    }\n\n    public function status(Status $status): Status\n"
+     "    {\n        return $status;\n    }\n}\n"},
     {"src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = 'o';\n}\n"},
     {"src/util.php",
      "<?php\n\nfunction totalOf(array $values)\n{\n    global $rate;\n    $sum = 0;\n    foreach ($values as $value) {\n"
@@ -107,6 +108,22 @@ const TUpdateCase kCases[] = {
      [](const std::string& dir) {
        for (const char* name : {"Product", "Priced", "Named", "Cart", "Order", "Status"})
          fs::remove(dir + "/src/Shop/" + std::string(name) + ".php");
+     }},
+    {"EnumBecomesAClassOthersUse",
+     // The records of the kept Order.php that name Status change their type and file.
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nclass Status\n{\n}\n");
+     }},
+    {"ClassDeclaredAgainEarlierInScanOrder",
+     [](const std::string& dir) {
+       // A subdirectory comes before the files of its parent in scan order.
+       WriteFile(dir, "src/Shop/Legacy/Cart.php", "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n}\n");
+     }},
+    {"NewNamespace",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Tax/Rate.php",
+                 "<?php\nnamespace App\\Tax;\n\nclass Rate extends \\App\\Shop\\Product\n{\n"
+                 "    public function of(int $sum): int\n    {\n        return $sum;\n    }\n}\n");
      }},
     {"SyntaxErrorAndGlobalMoved",
      [](const std::string& dir) {
