@@ -301,48 +301,117 @@ TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
 
 using SnapshotUpdateRunTest = TSnapshotUpdateBase;
 
-/// Asks for a stop at the first file of the file phase.
-class TStopInFilePhase : public TOperationEvents {
+/// Acts once the run reaches a phase: at its start, or at its first progress event.
+class TAtPhase : public TOperationEvents {
  public:
-  explicit TStopInFilePhase(TLongOperation*& operation) : FOperation(operation) {}
-  void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
-  void OnProgress(const TOperationProgress&) override {
-    if (FPhase == ipReadFiles && FOperation) FOperation->Stop();
+  TAtPhase(int phase, bool atProgress, std::function<void()> act)
+      : FTarget(phase), FAtProgress(atProgress), FAct(std::move(act)) {}
+  void OnPhase(int phase, const std::string&, int) override {
+    FPhase = phase;
+    if (phase == FTarget && !FAtProgress) Fire();
   }
+  void OnProgress(const TOperationProgress&) override {
+    if (FPhase == FTarget && FAtProgress) Fire();
+  }
+  bool Fired() const { return FFired; }
 
  private:
-  TLongOperation*& FOperation;
+  void Fire() {
+    if (FFired) return;
+    FFired = true;
+    FAct();
+  }
+  int FTarget;
+  bool FAtProgress;
+  std::function<void()> FAct;
   int FPhase = ipPrepare;
+  bool FFired = false;
 };
 
-TEST_F(SnapshotUpdateRunTest, StoppedUpdateKeepsThePreviousSnapshot) {
-  WriteProject();
-  ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
-  const std::map<std::string, TRows> before = Contents(DatabaseName());
-  const TRows runsBefore = Query("SELECT * FROM project");
-  Write("src/Shop/Cart.php", "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n}\n");
-  Write("src/New.php", "<?php\nclass Fresh\n{\n}\n");
+struct TStopCase {
+  int Phase;
+  bool AtProgress;
+};
 
-  TDataBase db;
-  db.SetConfig(test::TTestServer::Instance().Config(""));
-  TCodeDbData data(TCodeDbContext{db, DatabaseName(), "0.1"});
-  TSnapshotImportSettings settings;
-  settings.ProjectDir = FDir;
-  settings.VendorDirs = "vendor";
-  settings.UseVendorSubdir = true;
-  settings.Update = true;
-  TSnapshotImport import(data, settings);
-  TLongOperation* operation = &import;
-  TStopInFilePhase stopper(operation);
-  import.SetEvents(&stopper);
-  const TSnapshotImportResult result = import.Execute();
-  db.Disconnect();
-  EXPECT_FALSE(result.Success);
-  EXPECT_EQ(result.Message, "");
+class SnapshotUpdateStopTest : public TSnapshotUpdateBase, public testing::WithParamInterface<TStopCase> {
+ protected:
+  /// Snapshots the project, changes it (a changed, a new and a deleted file) and runs an
+  /// update with `events`; the update must fail and leave every table as it was.
+  void ExpectUpdateLeavesTheSnapshot(const std::function<TOperationEvents*(TLongOperation&)>& events,
+                                     const std::string& message) {
+    WriteProject();
+    ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
+    const std::map<std::string, TRows> before = Contents(DatabaseName());
+    const TRows runsBefore = Query("SELECT * FROM project");
+    Write("src/Shop/Cart.php", "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n}\n");
+    Write("src/New.php", "<?php\nclass Fresh\n{\n}\n");
+    fs::remove(FDir + "/src/Shop/Status.php");
 
-  EXPECT_EQ(Query("SELECT * FROM project"), runsBefore);
-  EXPECT_EQ(Contents(DatabaseName()), before);
-  EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-new'").size(), 0U);
+    TDataBase db;
+    db.SetConfig(test::TTestServer::Instance().Config(""));
+    TCodeDbData data(TCodeDbContext{db, DatabaseName(), "0.1"});
+    TSnapshotImportSettings settings;
+    settings.ProjectDir = FDir;
+    settings.VendorDirs = "vendor";
+    settings.UseVendorSubdir = true;
+    settings.Update = true;
+    TSnapshotImport import(data, settings);
+    import.SetEvents(events(import));
+    const TSnapshotImportResult result = import.Execute();
+    EXPECT_FALSE(result.Success);
+    if (message.empty())
+      EXPECT_EQ(result.Message, "");
+    else
+      EXPECT_NE(result.Message.find(message), std::string::npos) << result.Message;
+
+    // Rolled back at once, while the run's connection is still open, which is usable again.
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Query("SELECT * FROM project"), runsBefore);
+    EXPECT_EQ(Contents(DatabaseName()), before);
+    EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-new'").size(), 0U);
+    EXPECT_EQ(db.QueryRows("SELECT COUNT(*) FROM project").at(0).Values.at(0), std::to_string(runsBefore.size()));
+    db.Disconnect();
+  }
+};
+
+// A stop in any phase after the first change of the tables rolls all of it back.
+TEST_P(SnapshotUpdateStopTest, StoppedUpdateKeepsThePreviousSnapshot) {
+  std::unique_ptr<TAtPhase> stopper;
+  ExpectUpdateLeavesTheSnapshot(
+      [&](TLongOperation& operation) {
+        stopper = std::make_unique<TAtPhase>(GetParam().Phase, GetParam().AtProgress, [&operation] { operation.Stop(); });
+        return stopper.get();
+      },
+      "");
+  EXPECT_TRUE(stopper->Fired());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, SnapshotUpdateStopTest,
+                         testing::Values(TStopCase{ipReadFiles, false}, TStopCase{ipReadFiles, true},
+                                         TStopCase{ipDependencies, false}, TStopCase{ipCounts, false},
+                                         TStopCase{ipSummary, false}),
+                         [](const testing::TestParamInfo<TStopCase>& info) {
+                           return "Phase" + std::to_string(info.param.Phase) + (info.param.AtProgress ? "Progress" : "");
+                         });
+
+using SnapshotUpdateLostServerTest = SnapshotUpdateStopTest;
+
+// The update's connection dies in the middle: the server rolls the transaction back, the update
+// fails with the message, and nothing of it runs on a connection of its own afterwards.
+TEST_F(SnapshotUpdateLostServerTest, ConnectionLostInTheMiddleKeepsThePreviousSnapshot) {
+  std::unique_ptr<TAtPhase> killer;
+  ExpectUpdateLeavesTheSnapshot(
+      [&](TLongOperation&) {
+        killer = std::make_unique<TAtPhase>(ipDependencies, false, [this] {
+          for (const std::vector<std::string>& row :
+               Query("SELECT id FROM information_schema.processlist WHERE db = '" + DatabaseName() +
+                     "' AND id <> CONNECTION_ID()"))
+            Exec("KILL " + row[0]);
+        });
+        return killer.get();
+      },
+      "gone away");
+  EXPECT_TRUE(killer->Fired());
 }
 
 TEST_F(SnapshotUpdateRunTest, WithoutASnapshotTakesAFullOne) {
