@@ -390,8 +390,8 @@ INSTANTIATE_TEST_SUITE_P(Phases, SnapshotUpdateStopTest,
                          testing::Values(TStopCase{ipReadFiles, false}, TStopCase{ipReadFiles, true},
                                          TStopCase{ipDependencies, false}, TStopCase{ipCounts, false},
                                          TStopCase{ipSummary, false}),
-                         [](const testing::TestParamInfo<TStopCase>& info) {
-                           return "Phase" + std::to_string(info.param.Phase) + (info.param.AtProgress ? "Progress" : "");
+                         [](const testing::TestParamInfo<TStopCase>& stopInfo) {
+                           return "Phase" + std::to_string(stopInfo.param.Phase) + (stopInfo.param.AtProgress ? "Progress" : "");
                          });
 
 using SnapshotUpdateLostServerTest = SnapshotUpdateStopTest;
