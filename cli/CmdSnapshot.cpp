@@ -249,7 +249,7 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
   if (result.Success) {
     out << "Import ready\n" << ElapsedTimeText(result.ElapsedMs) << '\n';
     if (result.FullSnapshot)
-      out << "No valid snapshot to update: took a full snapshot\n";
+      out << result.FullSnapshotReason << ": took a full snapshot\n";
     else if (update)
       out << "Updated: " << result.ChangedFileCount << " new or changed, " << result.DeletedFileCount
           << " deleted, " << result.KeptFileCount << " unchanged PHP files\n";

@@ -340,7 +340,7 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
   if (result.Success) {
     QString info = QStr(ElapsedTimeText(result.ElapsedMs));
     if (result.FullSnapshot)
-      info += "\nNo valid snapshot to update: took a full snapshot";
+      info += "\n" + QStr(result.FullSnapshotReason) + ": took a full snapshot";
     else if (FUpdate)
       info += QString("\nUpdated: %1 new or changed, %2 deleted, %3 unchanged PHP files")
                   .arg(result.ChangedFileCount)

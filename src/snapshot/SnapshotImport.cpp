@@ -109,12 +109,18 @@ TSnapshotImportResult TSnapshotImport::Execute() {
     try {
       if (!FSettings.Update) {
         Run(result);
-      } else if (CanUpdate()) {
-        RunUpdate(result);
       } else {
-        result.FullSnapshot = true;
-        Message(omkInfo, imStatus, {}, "No valid snapshot to update: taking a full snapshot");
-        Run(result);
+        const bool canUpdate = CanUpdate();
+        if (canUpdate) RunUpdate(result);
+        if (!canUpdate || result.FullSnapshot) {
+          // A full snapshot instead, with a result of its own.
+          const std::string reason = canUpdate ? result.FullSnapshotReason : "No valid snapshot to update";
+          result = TSnapshotImportResult();
+          result.FullSnapshot = true;
+          result.FullSnapshotReason = reason;
+          Message(omkInfo, imStatus, {}, reason + ": taking a full snapshot");
+          Run(result);
+        }
       }
     } catch (const std::exception& e) {
       Stop();

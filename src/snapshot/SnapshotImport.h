@@ -58,6 +58,10 @@ struct TSnapshotImportSettings {
   /// up to date. Without a valid snapshot to start from, the run takes a full one
   /// (TSnapshotImportResult::FullSnapshot).
   bool Update = false;
+  /// An update takes a full snapshot instead when its new, changed and deleted PHP files are
+  /// more than this share of the stored ones (a full snapshot is then the faster way to the
+  /// same rows); 0 or less: never.
+  double FullSnapshotShare = 0.4;
 };
 
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
@@ -77,8 +81,10 @@ struct TSnapshotImportResult {
   int PhpFileCount = 0;        ///< PHP files handled
   /// Entries that are errors of the run (also counted in ErrorFileCount).
   std::vector<TSnapshotEntryError> EntryErrors;
-  /// An update was asked for, but there was no valid snapshot to update: a full one was taken.
+  /// An update was asked for, but a full snapshot was taken, for FullSnapshotReason: "No valid
+  /// snapshot to update" or "Most PHP files changed" (see FullSnapshotShare).
   bool FullSnapshot = false;
+  std::string FullSnapshotReason;
   /// Update only: PHP files analysed again (new or changed), kept as they were, and gone.
   int ChangedFileCount = 0;
   int KeptFileCount = 0;
@@ -139,7 +145,8 @@ class TSnapshotImport : public TLongOperation {
   /// Whether the project's database holds a complete snapshot of this program version with
   /// every table, which an update can start from.
   bool CanUpdate();
-  /// The update run (SnapshotUpdate.cpp).
+  /// The update run (SnapshotUpdate.cpp). Sets FullSnapshot, having changed nothing, when a
+  /// full snapshot is the better way.
   void RunUpdate(TSnapshotImportResult& result);
   /// The project's entries (directories, PHP and text files), with progress; the caller asks
   /// for a stop afterwards.

@@ -267,6 +267,16 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
               ", changed: " + std::to_string(result.ChangedFileCount) +
               ", deleted: " + std::to_string(result.DeletedFileCount));
 
+  // When most files changed, deleting and writing their rows in place costs more than a full
+  // snapshot (about twice as much with every file changed): the caller takes one instead.
+  if (FSettings.FullSnapshotShare > 0 &&
+      static_cast<double>(result.ChangedFileCount + result.DeletedFileCount) >
+          FSettings.FullSnapshotShare * static_cast<double>(storedFiles.size())) {
+    result.FullSnapshot = true;
+    result.FullSnapshotReason = "Most PHP files changed";
+    return;
+  }
+
   // Nothing to do when no file, directory or vendor mark changed: the stored snapshot is the
   // current one, and only the run record tells of the update.
   {

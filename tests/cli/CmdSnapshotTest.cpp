@@ -99,6 +99,10 @@ TEST_F(CmdSnapshotTest, UpdateAnalysesOnlyChangedFilesAndTakesAFullSnapshotWhenT
   fs::create_directories(root + "/src");
   test::WriteBytes(root + "/src/a.php", "<?php\nclass A\n{\n}\n");
   test::WriteBytes(root + "/src/b.php", "<?php\nclass B extends A\n{\n}\n");
+  // Files that stay (with most files changed, an update would take a full snapshot instead).
+  for (int i = 1; i <= 6; ++i)
+    test::WriteBytes(root + "/src/f" + std::to_string(i) + ".php",
+                     "<?php\nfunction f" + std::to_string(i) + "()\n{\n}\n");
 
   // No snapshot yet: a full one, and the output says so.
   TRun first = Vintrel({"snapshot", root, "--update"});
@@ -113,7 +117,7 @@ TEST_F(CmdSnapshotTest, UpdateAnalysesOnlyChangedFilesAndTakesAFullSnapshotWhenT
   ASSERT_EQ(update.ExitCode, 0) << update.Err << update.Out;
   EXPECT_THAT(update.Out, testing::MatchesRegex("Import ready\n"
                                                 "Time [0-9]+ seconds\n"
-                                                "Updated: 2 new or changed, 1 deleted, 0 unchanged PHP files\n"
+                                                "Updated: 2 new or changed, 1 deleted, 6 unchanged PHP files\n"
                                                 "Number of files with import errors: 0\n"));
   TRun summary = Vintrel({"summary", root});
   EXPECT_THAT(summary.Out, HasSubstr("\nClass                        2         0         2\n"));
@@ -121,7 +125,7 @@ TEST_F(CmdSnapshotTest, UpdateAnalysesOnlyChangedFilesAndTakesAFullSnapshotWhenT
 
   TRun nothing = Vintrel({"snapshot", root, "--update"});
   ASSERT_EQ(nothing.ExitCode, 0) << nothing.Err;
-  EXPECT_THAT(nothing.Out, HasSubstr("Updated: 0 new or changed, 0 deleted, 2 unchanged PHP files\n"));
+  EXPECT_THAT(nothing.Out, HasSubstr("Updated: 0 new or changed, 0 deleted, 8 unchanged PHP files\n"));
 
   // Another run holds the project: the update fails like a snapshot.
   TProjectLock other(root);

@@ -149,9 +149,10 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     for (const auto& [name, text] : kProject) Write(name, text);
   }
 
-  /// Runs a snapshot or an update of the project into the database `dataBaseName`.
+  /// Runs a snapshot or an update of the project into the database `dataBaseName`; the update
+  /// changes the stored snapshot however many files changed, unless `fullSnapshotShare` says.
   TSnapshotImportResult Run(const std::string& dataBaseName, const std::string& vendorDirs, bool update,
-                            TOperationEvents* events = nullptr) {
+                            TOperationEvents* events = nullptr, double fullSnapshotShare = 0) {
     TDataBase db;
     db.SetConfig(test::TTestServer::Instance().Config(""));
     TCodeDbData data(TCodeDbContext{db, dataBaseName, "0.1"});
@@ -160,6 +161,7 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     settings.VendorDirs = vendorDirs;
     settings.UseVendorSubdir = !vendorDirs.empty();
     settings.Update = update;
+    settings.FullSnapshotShare = fullSnapshotShare;
     TSnapshotImport import(data, settings);
     import.SetEvents(events);
     TSnapshotImportResult result = import.Execute();
@@ -355,6 +357,7 @@ class SnapshotUpdateStopTest : public TSnapshotUpdateBase, public testing::WithP
     settings.VendorDirs = "vendor";
     settings.UseVendorSubdir = true;
     settings.Update = true;
+    settings.FullSnapshotShare = 0;
     TSnapshotImport import(data, settings);
     import.SetEvents(events(import));
     const TSnapshotImportResult result = import.Execute();
@@ -429,6 +432,7 @@ TEST_F(SnapshotUpdateRunTest, WithoutASnapshotTakesAFullOne) {
   EXPECT_TRUE(result.FullSnapshot);
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses[0], "No valid snapshot to update: taking a full snapshot");
+  EXPECT_EQ(result.FullSnapshotReason, "No valid snapshot to update");
   EXPECT_EQ(Query("SELECT project_id, is_completed FROM project"), (TRows{{"NULL", "1"}}));
 
   // An incomplete snapshot (a stopped full run) is no start either.
@@ -436,6 +440,42 @@ TEST_F(SnapshotUpdateRunTest, WithoutASnapshotTakesAFullOne) {
   const TSnapshotImportResult again = Run(DatabaseName(), "vendor", true);
   ASSERT_TRUE(again.Success) << again.Message;
   EXPECT_TRUE(again.FullSnapshot);
+}
+
+// Past the share of changed files an update takes a full snapshot, which gives the same rows
+// faster; below it the snapshot is updated.
+TEST_F(SnapshotUpdateRunTest, MostFilesChangedTakesAFullSnapshot) {
+  WriteProject();
+  ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
+  Write("src/New.php", "<?php\nclass Fresh\n{\n}\n");
+  fs::remove(FDir + "/src/Shop/Status.php");
+  fs::remove(FDir + "/src/Shop/Named.php");
+  // 3 of 10 stored files: above a share of 0.25, not above 0.3.
+  const TSnapshotImportResult updated = Run(DatabaseName(), "vendor", true, nullptr, 0.3);
+  ASSERT_TRUE(updated.Success) << updated.Message;
+  EXPECT_FALSE(updated.FullSnapshot);
+  EXPECT_EQ(updated.ChangedFileCount + updated.DeletedFileCount, 3);
+
+  fs::remove(FDir + "/src/Shop/Order.php");
+  Write("src/Newer.php", "<?php\nclass Fresher\n{\n}\n");
+  Write("src/Newest.php", "<?php\nclass Freshest\n{\n}\n");
+  std::vector<std::string> statuses;
+  struct TStatuses : TOperationEvents {
+    std::vector<std::string>& Texts;
+    explicit TStatuses(std::vector<std::string>& texts) : Texts(texts) {}
+    void OnMessage(const TOperationMessage& message) override {
+      if (message.Code == imStatus) Texts.push_back(message.Text);
+    }
+  } events(statuses);
+  const TSnapshotImportResult full = Run(DatabaseName(), "vendor", true, &events, 0.25);
+  ASSERT_TRUE(full.Success) << full.Message;
+  EXPECT_TRUE(full.FullSnapshot);
+  EXPECT_EQ(full.FullSnapshotReason, "Most PHP files changed");
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Most PHP files changed: taking a full snapshot"),
+            statuses.end());
+  EXPECT_EQ(Query("SELECT project_id, is_completed FROM project"), (TRows{{"NULL", "1"}}));
+  ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
+  ExpectSameContents(DatabaseName(), FFreshName);
 }
 
 TEST_F(SnapshotUpdateRunTest, UpdatesInARowStayEqualToAFreshSnapshot) {
