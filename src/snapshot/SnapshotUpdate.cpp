@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -148,18 +149,30 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   }
   const std::size_t maxStoredChars = MaxStoredChars(db);
 
-  // What the current snapshot holds: its PHP files, directories and nodes by name.
+  // What the current snapshot holds: its PHP files, directories and nodes by name, read on a
+  // connection of its own while the project is scanned.
   struct TStoredFile {
     std::int64_t Id = 0;
     std::string Md5;
   };
-  std::map<std::string, TStoredFile, std::less<>> storedFiles;
-  for (const TQueryRow& row : db.QueryRows("SELECT id, name, md5 FROM " + target("file")))
-    storedFiles[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2)};
-  TPathIds storedDirs;
-  for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM " + target("dir")))
-    storedDirs[TextOf(row, 1)] = IntegerOf(row, 0);
-  const TNodePaths storedNodes = ReadNodePaths(db, target("node"));
+  struct TStored {
+    std::map<std::string, TStoredFile, std::less<>> Files;
+    TPathIds Dirs;
+    TNodePaths Nodes;
+  };
+  std::future<TStored> storedReading =
+      std::async(std::launch::async, [config = db.Config(), fileTable = target("file"), dirTable = target("dir"),
+                                      nodeTable = target("node")] {
+        TDataBase reader;
+        reader.SetConfig(config);
+        TStored stored;
+        for (const TQueryRow& row : reader.QueryRows("SELECT id, name, md5 FROM " + fileTable))
+          stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2)};
+        for (const TQueryRow& row : reader.QueryRows("SELECT id, name FROM " + dirTable))
+          stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
+        stored.Nodes = ReadNodePaths(reader, nodeTable);
+        return stored;
+      });
 
   TBatchScope batch(db, FSettings.Batch);
   TActiveRecordRepository runRecords(db);
@@ -171,6 +184,10 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   if (Phase(ipFindFiles)) return;
   const TTavikFiles entries = ScanProject(result);
   if (StopRequested()) return;
+  const TStored snapshotHeld = storedReading.get();
+  const std::map<std::string, TStoredFile, std::less<>>& storedFiles = snapshotHeld.Files;
+  const TPathIds& storedDirs = snapshotHeld.Dirs;
+  const TNodePaths& storedNodes = snapshotHeld.Nodes;
 
   // An empty project gets an empty snapshot, which stays incomplete, as after a full run.
   if (entries.empty()) {
