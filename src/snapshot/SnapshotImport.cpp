@@ -297,10 +297,12 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   FinishRun(result, total, projectId);
 }
 
-TTavikFiles TSnapshotImport::ScanProject(TSnapshotImportResult& result) {
+TTavikFiles TSnapshotImport::ScanProject(TSnapshotImportResult& result,
+                                         const std::function<void(const std::string& path)>& onFile) {
   TTavikDirectory scan;
   int found = 0;
-  scan.SetOnFileFound([&](const std::string& path, bool, bool& stop, bool) {
+  scan.SetOnFileFound([&](const std::string& path, bool taken, bool& stop, bool isDir) {
+    if (taken && !isDir && onFile) onFile(path);
     if (Progress(++found, 0, path)) stop = true;
   });
   TTavikFiles entries = scan.GetFiles(FSettings.ProjectDir, {"php", "md", "txt"});

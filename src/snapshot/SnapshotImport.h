@@ -25,6 +25,7 @@
 // One run per project at a time: the run holds the project lock (TProjectLock) and ends at
 // once with "Another snapshot of this project is running (pid N)" when another holds it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,8 +150,9 @@ class TSnapshotImport : public TLongOperation {
   /// full snapshot is the better way.
   void RunUpdate(TSnapshotImportResult& result);
   /// The project's entries (directories, PHP and text files), with progress; the caller asks
-  /// for a stop afterwards.
-  TTavikFiles ScanProject(TSnapshotImportResult& result);
+  /// for a stop afterwards. `onFile` gets the path of every file taken as soon as it is found.
+  TTavikFiles ScanProject(TSnapshotImportResult& result,
+                          const std::function<void(const std::string& path)>& onFile = {});
   /// Appends the run record, not completed yet, and answers its id; `projectId` is the text of
   /// its `project_id` field (none when empty).
   std::int64_t AppendRunRecord(TActiveRecord& project, std::int64_t startTime, const std::string& projectId = {});

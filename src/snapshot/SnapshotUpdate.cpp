@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "snapshot/ActiveRecordRepository.h"
@@ -108,6 +112,66 @@ TNodePaths ReadNodePaths(TDataBase& db, const std::string& qualifiedNode) {
   return result;
 }
 
+/// Computes the MD5s of files on threads of its own while the caller goes on finding them.
+class THashPool {
+ public:
+  explicit THashPool(int threads) {
+    for (int t = 0; t < std::max(1, threads); ++t) FWorkers.emplace_back([this] { Work(); });
+  }
+  ~THashPool() {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FQueue.clear();  // a run that ends early needs no more
+    }
+    Finish();
+  }
+  THashPool(const THashPool&) = delete;
+  THashPool& operator=(const THashPool&) = delete;
+
+  void Add(std::string path) {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FQueue.push_back(std::move(path));
+    }
+    FReady.notify_one();
+  }
+  /// Waits for the files added; the MD5 of each by path (empty when it could not be read).
+  std::unordered_map<std::string, std::string> Finish() {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FDone = true;
+    }
+    FReady.notify_all();
+    for (std::thread& worker : FWorkers)
+      if (worker.joinable()) worker.join();
+    return std::move(FHashes);
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::string path;
+      {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FReady.wait(lock, [this] { return FDone || !FQueue.empty(); });
+        if (FQueue.empty()) return;
+        path = std::move(FQueue.front());
+        FQueue.pop_front();
+      }
+      std::string md5 = TTavikFileHelper::Md5File(path);
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FHashes[std::move(path)] = std::move(md5);
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FReady;
+  std::deque<std::string> FQueue;
+  bool FDone = false;
+  std::unordered_map<std::string, std::string> FHashes;
+  std::vector<std::thread> FWorkers;
+};
+
 }  // namespace
 
 bool TSnapshotImport::CanUpdate() {
@@ -180,10 +244,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   FCodeDbData.FIsCompletedImport = false;
   FCodeDbData.Clear();
 
-  // The scan.
+  // The scan; every PHP file is hashed as soon as it is found.
   if (Phase(ipFindFiles)) return;
-  const TTavikFiles entries = ScanProject(result);
+  THashPool hashPool(AnalysisThreads());
+  const TTavikFiles entries = ScanProject(result, [&hashPool](const std::string& path) {
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".php") == 0) hashPool.Add(path);
+  });
   if (StopRequested()) return;
+  std::unordered_map<std::string, std::string> hashes = hashPool.Finish();
   const TStored snapshotHeld = storedReading.get();
   const std::map<std::string, TStoredFile, std::less<>>& storedFiles = snapshotHeld.Files;
   const TPathIds& storedDirs = snapshotHeld.Dirs;
@@ -219,25 +287,6 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   std::size_t keptTextNodes = 0;
   std::map<std::string, std::size_t, std::less<>> scanIndex;
   std::set<std::string, std::less<>> phpNames;
-  // The MD5 of every stored PHP file, computed on as many threads as the analysis uses.
-  std::vector<std::string> hashes(entries.size());
-  {
-    std::vector<std::size_t> toHash;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (!entries[i].IsDir && entries[i].Extension == ".php" &&
-          storedFiles.count(importer.RelativeName(entries[i].Path)) != 0)
-        toHash.push_back(i);
-    const int threads = std::max(1, AnalysisThreads());
-    std::atomic<std::size_t> next{0};
-    auto hashSome = [&] {
-      for (std::size_t k = next++; k < toHash.size(); k = next++)
-        hashes[toHash[k]] = TTavikFileHelper::Md5File(entries[toHash[k]].Path);
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads && static_cast<std::size_t>(t) < toHash.size(); ++t) workers.emplace_back(hashSome);
-    hashSome();
-    for (std::thread& worker : workers) worker.join();
-  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TTavikFile& entry = entries[i];
     const std::string name = importer.RelativeName(entry.Path);
@@ -259,7 +308,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     } else if (entry.Extension == ".php") {
       phpNames.insert(name);
       const auto stored = storedFiles.find(name);
-      const std::string& md5 = hashes[i];
+      std::string& md5 = hashes[entry.Path];
+      if (md5.empty() && stored != storedFiles.end()) md5 = TTavikFileHelper::Md5File(entry.Path);
       if (stored == storedFiles.end() || md5.empty() || md5 != stored->second.Md5) {
         changed.push_back(entry);
         ++result.ChangedFileCount;
