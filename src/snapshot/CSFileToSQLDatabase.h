@@ -60,6 +60,10 @@ struct TCodeTotals {
   void Add(const TCodeTotals& other);
 };
 
+/// Whether a variable name is one of PHP's superglobals ("$GLOBALS", "$_SERVER", ...): such a
+/// variable is global wherever it is used.
+bool IsSuperGlobal(std::string_view name);
+
 class TCSFileToDatasetConverter {
  public:
   /// `vendorSubDir`: the project's vendor directories, one per line (CR LF or LF); "\" is

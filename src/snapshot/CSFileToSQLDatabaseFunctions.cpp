@@ -22,12 +22,6 @@ std::string Cut(std::string text) {
   return text;
 }
 
-bool IsSuperGlobal(std::string_view name) {
-  for (std::string_view item :
-       {"$GLOBALS", "$_SERVER", "$_GET", "$_POST", "$_FILES", "$_REQUEST", "$_SESSION", "$_ENV", "$_COOKIE"})
-    if (name == item) return true;
-  return false;
-}
 
 bool HasLineBreak(std::string_view text) {
   std::size_t b = 0, e = text.size();
@@ -47,6 +41,13 @@ void SetOwner(TActiveRecord& r, const std::string& objectType, const std::string
 }
 
 }  // namespace
+
+bool IsSuperGlobal(std::string_view name) {
+  for (std::string_view item :
+       {"$GLOBALS", "$_SERVER", "$_GET", "$_POST", "$_FILES", "$_REQUEST", "$_SESSION", "$_ENV", "$_COOKIE"})
+    if (name == item) return true;
+  return false;
+}
 
 void TCSFileToDatasetConverter::HandleFunctionList(std::int64_t fileId, TCodeTotals& totals,
                                                    const TCSTypeObject& typeObject, const TCSSpace& space,

@@ -67,6 +67,8 @@ struct TUpdateCase {
   std::function<void(const std::string& dir)> Change;
   const char* VendorBefore = "vendor";
   const char* VendorAfter = "vendor";
+  /// Files of the case's own, written before the snapshot.
+  std::function<void(const std::string& dir)> Before = [](const std::string&) {};
 };
 
 void WriteFile(const std::string& dir, const std::string& relative, const std::string& text) {
@@ -124,6 +126,21 @@ const TUpdateCase kCases[] = {
        WriteFile(dir, "src/Tax/Rate.php",
                  "<?php\nnamespace App\\Tax;\n\nclass Rate extends \\App\\Shop\\Product\n{\n"
                  "    public function of(int $sum): int\n    {\n        return $sum;\n    }\n}\n");
+     }},
+    {"GlobalFirstUsageDeleted",
+     // The first use of $taxRate (a subdirectory comes before the files of its parent) declares
+     // it global; once it is gone, the first use left decides, and it does not.
+     [](const std::string& dir) { fs::remove_all(dir + "/src/Shop/Deep"); }, "vendor", "vendor",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Deep/Rates.php", "<?php\nfunction rates()\n{\n    global $taxRate;\n    return $taxRate;\n}\n");
+       WriteFile(dir, "src/Shop/Tax.php", "<?php\nfunction tax()\n{\n    $taxRate = 2;\n    return $taxRate;\n}\n");
+     }},
+    {"GlobalUsageBecomesFirst",
+     [](const std::string& dir) { fs::remove_all(dir + "/src/Shop/Deep"); }, "vendor", "vendor",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Deep/Rates.php", "<?php\nfunction rates()\n{\n    $taxRate = 1;\n    return $taxRate;\n}\n");
+       WriteFile(dir, "src/Shop/Tax.php",
+                 "<?php\nfunction tax()\n{\n    global $taxRate, $taxBase;\n    return $taxRate + $taxBase;\n}\n");
      }},
     {"SyntaxErrorAndGlobalMoved",
      [](const std::string& dir) {
@@ -277,6 +294,7 @@ class SnapshotUpdateTest : public TSnapshotUpdateBase, public testing::WithParam
 TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
   const TUpdateCase& change = GetParam();
   WriteProject();
+  change.Before(FDir);
   TSnapshotImportResult first = Run(DatabaseName(), change.VendorBefore, false);
   ASSERT_TRUE(first.Success) << first.Message;
   change.Change(FDir);
