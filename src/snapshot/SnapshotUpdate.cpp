@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -78,37 +79,59 @@ struct TNodePaths {
   };
   std::map<std::string, TFileNode, std::less<>> Files;
   std::map<std::string, std::int64_t, std::less<>> DirFileIds;  // dir path -> its `file_id`
+  std::map<std::int64_t, std::string> DirPaths;                  // dir node id -> path
+  /// Every directory and file node, in or outside the tree.
+  std::set<std::int64_t> AllIds;
+
+  /// Takes in rows of `id, parent_id, node_type, name, code_file_id, file_id` in the order of
+  /// their ids (parents are written before their children, so their ids are lower).
+  void Add(const std::vector<TQueryRow>& rows) {
+    for (const TQueryRow& row : rows) {
+      const std::int64_t id = IntegerOf(row, 0);
+      const std::int64_t parentId = IntegerOf(row, 1);
+      const std::string type = TextOf(row, 2);
+      const std::string name = TextOf(row, 3);
+      MaxId = std::max(MaxId, id);
+      AllIds.insert(id);
+      if (RootId == 0 && parentId == 0 && type == "dir") {
+        RootId = id;
+        DirPaths[id] = "/";
+        Dirs["/"] = id;
+        continue;
+      }
+      const auto parent = DirPaths.find(parentId);
+      if (parent == DirPaths.end()) continue;  // outside the tree: not taken over
+      const std::string path = ChildPath(parent->second, name);
+      if (type == "dir") {
+        DirPaths[id] = path;
+        Dirs[path] = id;
+        DirFileIds[path] = IntegerOf(row, 5);
+      } else {
+        Files[path] = {id, IntegerOf(row, 4), IntegerOf(row, 5)};
+      }
+    }
+  }
+  /// Forgets the nodes of these ids.
+  void Remove(const std::set<std::int64_t>& ids) {
+    for (auto at = Dirs.begin(); at != Dirs.end();) {
+      if (ids.count(at->second) == 0) {
+        ++at;
+        continue;
+      }
+      DirFileIds.erase(at->first);
+      DirPaths.erase(at->second);
+      at = Dirs.erase(at);
+    }
+    std::erase_if(Files, [&ids](const auto& file) { return ids.count(file.second.Id) != 0; });
+    for (std::int64_t id : ids) AllIds.erase(id);
+  }
 };
+
+constexpr const char* kNodePathColumns = "SELECT id, parent_id, node_type, name, code_file_id, file_id FROM ";
 
 TNodePaths ReadNodePaths(TDataBase& db, const std::string& qualifiedNode) {
   TNodePaths result;
-  std::map<std::int64_t, std::string> pathOf;
-  // Parents are written before their children, so their ids are lower.
-  for (const TQueryRow& row :
-       db.QueryRows("SELECT id, parent_id, node_type, name, code_file_id, file_id FROM " + qualifiedNode +
-                    " WHERE node_type IN ('dir', 'file') ORDER BY id")) {
-    const std::int64_t id = IntegerOf(row, 0);
-    const std::int64_t parentId = IntegerOf(row, 1);
-    const std::string type = TextOf(row, 2);
-    const std::string name = TextOf(row, 3);
-    result.MaxId = std::max(result.MaxId, id);
-    if (result.RootId == 0 && parentId == 0 && type == "dir") {
-      result.RootId = id;
-      pathOf[id] = "/";
-      result.Dirs["/"] = id;
-      continue;
-    }
-    const auto parent = pathOf.find(parentId);
-    if (parent == pathOf.end()) continue;  // outside the tree: not taken over
-    const std::string path = ChildPath(parent->second, name);
-    if (type == "dir") {
-      pathOf[id] = path;
-      result.Dirs[path] = id;
-      result.DirFileIds[path] = IntegerOf(row, 5);
-    } else {
-      result.Files[path] = {id, IntegerOf(row, 4), IntegerOf(row, 5)};
-    }
-  }
+  result.Add(db.QueryRows(kNodePathColumns + qualifiedNode + " WHERE node_type IN ('dir', 'file') ORDER BY id"));
   const std::vector<TQueryRow> maxRows = db.QueryRows("SELECT MAX(id) FROM " + qualifiedNode);
   if (!maxRows.empty()) result.MaxId = std::max(result.MaxId, IntegerOf(maxRows[0], 0));
   return result;
@@ -482,6 +505,15 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
   const std::string removedFileList = idList(removedFiles);
   check(db.ExecSql("DELETE FROM validation_result"));  // they belong to the old state
+
+  // The rows of the files that go, read first (each read scans its table: they run two at a
+  // time, on this connection and one of their own), then deleted by id.
+  struct TRead {
+    std::string Table;
+    std::string Sql;
+    std::vector<TQueryRow> Rows;
+  };
+  std::vector<TRead> reads;
   for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
     const std::string table = FCodeDbData.GetTableName(dataSetName);
     const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
@@ -496,13 +528,72 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     std::string extra = "''";
     if (table == "var_usage") extra = "name";
     if (table == "dpc") extra = "object_name";
-    const auto owner = std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table);
-    if (owner != std::end(kOwnerTables)) extra = "name";
+    if (std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table) != std::end(kOwnerTables)) extra = "name";
+    reads.push_back({table, "SELECT id, " + std::string(hasVendor ? "is_vendor" : "''") + ", " + extra + " FROM " +
+                                TDataBase::QuoteIdentifier(table) + " WHERE file_id IN (" + removedFileList + ")", {}});
+  }
+  // The nodes of a PHP file follow its file node, up to the next directory or file node: a
+  // range of ids each (the scan of the table only for a file without a node of its own).
+  std::set<std::int64_t> goneFileNodes;
+  {
+    std::map<std::int64_t, std::int64_t> fileNodeOf;  // `code_file_id` -> file node id
+    for (const auto& [path, node] : storedNodes.Files)
+      if (node.CodeFileId > 0) fileNodeOf[node.CodeFileId] = node.Id;
+    TIdList withoutNode;
+    for (std::int64_t fileId : removedFiles) {
+      const auto at = fileNodeOf.find(fileId);
+      if (at == fileNodeOf.end()) {
+        withoutNode.push_back(fileId);
+        continue;
+      }
+      const auto next = storedNodes.AllIds.upper_bound(at->second);
+      const std::int64_t last = next == storedNodes.AllIds.end() ? lastId("node") : *next - 1;
+      goneFileNodes.insert(at->second);
+      check(db.ExecSql("DELETE FROM node WHERE id BETWEEN " + std::to_string(at->second) + " AND " +
+                       std::to_string(last) + " AND code_file_id = " + std::to_string(fileId)));
+    }
+    if (!withoutNode.empty())
+      reads.push_back({"node", "SELECT id FROM node WHERE code_file_id IN (" + idList(withoutNode) + ")", {}});
+  }
+  {
+    // The largest tables first, taken by whichever connection is free.
+    std::sort(reads.begin(), reads.end(),
+              [&lastId](const TRead& a, const TRead& b) { return lastId(a.Table) > lastId(b.Table); });
+    std::atomic<std::size_t> next{0};
+    auto readSome = [&reads, &next](TDataBase& reader) {
+      for (std::size_t i = next++; i < reads.size(); i = next++) reads[i].Rows = reader.QueryRows(reads[i].Sql);
+    };
+    TDataBase helper;
+    helper.SetConfig(db.Config());
+    std::exception_ptr helperFailure;
+    std::thread other;
+    if (reads.size() > 1)
+      other = std::thread([&] {
+        try {
+          readSome(helper);
+        } catch (...) {
+          helperFailure = std::current_exception();
+        }
+      });
+    try {
+      readSome(db);
+    } catch (...) {
+      if (other.joinable()) other.join();
+      throw;
+    }
+    if (other.joinable()) other.join();
+    if (helperFailure) std::rethrow_exception(helperFailure);
+  }
+  for (const TRead& read : reads) {
+    const std::string& table = read.Table;
     TIdList ids;
+    if (table == "node") {
+      for (const TQueryRow& row : read.Rows) removedNodes.push_back(IntegerOf(row, 0));
+      continue;
+    }
+    const auto owner = std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table);
     TCounts& counts = removedCounts[table];
-    for (const TQueryRow& row : db.QueryRows("SELECT id, " + std::string(hasVendor ? "is_vendor" : "''") + ", " +
-                                             extra + " FROM " + TDataBase::QuoteIdentifier(table) +
-                                             " WHERE file_id IN (" + removedFileList + ")")) {
+    for (const TQueryRow& row : read.Rows) {
       const std::int64_t id = IntegerOf(row, 0);
       ids.push_back(id);
       ++counts.All;
@@ -532,11 +623,6 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     for (const TQueryRow& row : db.QueryRows("SELECT id, interface_id FROM interface_extend"))
       if (removedOwners[3].count(IntegerOf(row, 1)) != 0) ids.push_back(IntegerOf(row, 0));
     deleteIds("interface_extend", ids);
-  }
-  if (!removedFiles.empty()) {
-    for (const TQueryRow& row :
-         db.QueryRows("SELECT id FROM node WHERE code_file_id IN (" + removedFileList + ")"))
-      removedNodes.push_back(IntegerOf(row, 0));
   }
   deleteIds("node", removedNodes);
   deleteIds("dir", removedDirs);
@@ -774,7 +860,12 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
 
   // Directory and file nodes name the file node written before them in scan order.
   {
-    const TNodePaths now = ReadNodePaths(db, "node");
+    TNodePaths now = storedNodes;
+    std::set<std::int64_t> goneNodes(removedNodes.begin(), removedNodes.end());
+    goneNodes.insert(goneFileNodes.begin(), goneFileNodes.end());
+    now.Remove(goneNodes);
+    now.Add(db.QueryRows(std::string(kNodePathColumns) + "node WHERE " + newRows("node") +
+                         " AND node_type IN ('dir', 'file') ORDER BY id"));
     std::int64_t lastFileNode = 0;
     for (const TTavikFile& entry : entries) {
       const std::string name = importer.RelativeName(entry.Path);
@@ -809,23 +900,37 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         objectNames.insert(TextOf(row, 0));
         if (table == "class" || table == "enum") typeNames.insert(TextOf(row, 0));
       }
-    // The source rows of the new files; the types in full, which the lookups need.
+    // The source rows of the new files; the types in full, which the lookups need (only the
+    // fields the dependency records take: the tables are not marked loaded).
+    const std::string classFields = "id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name";
     for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
       TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
       const std::string table = FCodeDbData.GetTableName(dataSetName);
-      const bool whole = table == "class" || table == "enum" || table == "trait";
-      db.LoadDataSet(set, whole ? std::string() : newRows(table), "*");
+      if (table == "class" || table == "enum" || table == "trait") {
+        db.LoadDataSet(set, {}, table == "class" ? classFields : "id, file_id, line_nr, char_nr, namespace, name");
+        set.FIsLoaded = false;
+      } else {
+        db.LoadDataSet(set, newRows(table), "*");
+      }
     }
     // Of two classes of the same name, the lookups find the one first in the order of the
     // rows, which a snapshot writes in scan order: where names repeat, the classes are read in
     // the scan order of their files, which the ids of kept and new files no longer follow.
-    if (!db.QueryRows("SELECT 1 FROM class GROUP BY namespace, name HAVING COUNT(*) > 1 LIMIT 1").empty()) {
-      std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
-      for (const auto& [id, order] : fileOrder) inScanOrder.emplace_back(order, id);
-      std::sort(inScanOrder.begin(), inScanOrder.end());
-      std::string list;
-      for (const auto& [order, id] : inScanOrder) list += "," + std::to_string(id);
-      db.LoadQuery(FCodeDbData.DataSetClass(), "SELECT * FROM class ORDER BY FIELD(file_id" + list + "), id");
+    {
+      std::set<std::int64_t> repeated;
+      for (const TQueryRow& row : db.QueryRows(
+               "SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
+               "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
+        repeated.insert(IntegerOf(row, 0));
+      if (!repeated.empty()) {
+        std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
+        for (std::int64_t id : repeated) inScanOrder.emplace_back(orderOf(id), id);
+        std::sort(inScanOrder.begin(), inScanOrder.end());
+        std::string list;
+        for (const auto& [order, id] : inScanOrder) list += "," + std::to_string(id);
+        // The other classes come first (FIELD gives them 0); their order does not matter.
+        db.LoadQuery(FCodeDbData.DataSetClass(), "SELECT " + classFields + " FROM class ORDER BY FIELD(file_id" + list + "), id");
+      }
     }
     TDpcDataSetBuilder builder(FCodeDbData);
     builder.ExecuteForFiles(newFiles, lastId("dpc"));
@@ -912,6 +1017,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
                              {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(projectId)}));
   db.Commit();
   MakeDurable();
+  FCodeDbData.Clear();  // what the steps above loaded is partial
   FCodeDbData.FIsCompletedImport = true;
   result.Success = true;
 }
