@@ -902,20 +902,11 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       }
     // The source rows of the new files; the types in full, which the lookups need (only the
     // fields the dependency records take: the tables are not marked loaded).
-    const std::string classFields = "id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name";
-    for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
-      TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
-      const std::string table = FCodeDbData.GetTableName(dataSetName);
-      if (table == "class" || table == "enum" || table == "trait") {
-        db.LoadDataSet(set, {}, table == "class" ? classFields : "id, file_id, line_nr, char_nr, namespace, name");
-        set.FIsLoaded = false;
-      } else {
-        db.LoadDataSet(set, newRows(table), "*");
-      }
-    }
     // Of two classes of the same name, the lookups find the one first in the order of the
     // rows, which a snapshot writes in scan order: where names repeat, the classes are read in
     // the scan order of their files, which the ids of kept and new files no longer follow.
+    const std::string classFields = "id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name";
+    std::string classOrder = " ORDER BY id";
     {
       std::set<std::int64_t> repeated;
       for (const TQueryRow& row : db.QueryRows(
@@ -926,10 +917,23 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
         for (std::int64_t id : repeated) inScanOrder.emplace_back(orderOf(id), id);
         std::sort(inScanOrder.begin(), inScanOrder.end());
-        std::string list;
-        for (const auto& [order, id] : inScanOrder) list += "," + std::to_string(id);
         // The other classes come first (FIELD gives them 0); their order does not matter.
-        db.LoadQuery(FCodeDbData.DataSetClass(), "SELECT " + classFields + " FROM class ORDER BY FIELD(file_id" + list + "), id");
+        classOrder = " ORDER BY FIELD(file_id";
+        for (const auto& [order, id] : inScanOrder) classOrder += "," + std::to_string(id);
+        classOrder += "), id";
+      }
+    }
+    for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
+      TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
+      const std::string table = FCodeDbData.GetTableName(dataSetName);
+      if (table == "class") {
+        db.LoadQuery(set, "SELECT " + classFields + " FROM class" + classOrder);
+        set.FIsLoaded = false;
+      } else if (table == "enum" || table == "trait") {
+        db.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
+        set.FIsLoaded = false;
+      } else {
+        db.LoadDataSet(set, newRows(table), "*");
       }
     }
     TDpcDataSetBuilder builder(FCodeDbData);
