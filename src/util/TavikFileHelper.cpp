@@ -224,9 +224,15 @@ bool TTavikFileHelper::IsFileOpen(const std::string& fileName) {
 }
 
 std::string TTavikFileHelper::Md5File(const std::string& fileName) {
-  if (!IsRegularFile(fileName)) return {};
-  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Opened without waiting (a FIFO would block), then taken only as a regular file: one path
+  // lookup per file, which counts when a whole project is hashed.
+  const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return {};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return {};
+  }
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
   char buffer[65536];

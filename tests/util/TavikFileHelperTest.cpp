@@ -188,6 +188,10 @@ TEST_F(TavikFileHelperTest, Md5FileIsLowerCaseHex) {
     EXPECT_EQ(TTavikFileHelper::Md5File(PathOf("f.bin")), c.Md5);
   }
   EXPECT_EQ(TTavikFileHelper::Md5File(PathOf("missing.bin")), "");
+  // No regular file: a directory, and a FIFO without a writer, which must not block the hash.
+  EXPECT_EQ(TTavikFileHelper::Md5File(FDir), "");
+  ASSERT_EQ(mkfifo(PathOf("pipe.php").c_str(), 0600), 0);
+  EXPECT_EQ(TTavikFileHelper::Md5File(PathOf("pipe.php")), "");
 }
 
 TEST(TavikFileHelper, GetParentDir) {
