@@ -265,10 +265,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   struct TStoredFile {
     std::int64_t Id = 0;
     std::string Md5;
+    std::string DirName;
+    bool IsVendor = false;
+    bool HasError = false;
   };
   struct TStored {
     std::map<std::string, TStoredFile, std::less<>> Files;
     TPathIds Dirs;
+    std::map<std::string, bool, std::less<>> DirIsVendor;
     TNodePaths Nodes;
   };
   std::future<TStored> storedReading =
@@ -277,10 +281,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         TDataBase reader;
         reader.SetConfig(config);
         TStored stored;
-        for (const TQueryRow& row : reader.QueryRows("SELECT id, name, md5 FROM " + fileTable))
-          stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2)};
-        for (const TQueryRow& row : reader.QueryRows("SELECT id, name FROM " + dirTable))
+        for (const TQueryRow& row :
+             reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error FROM " + fileTable))
+          stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
+                                          TextOf(row, 5) == "1"};
+        for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
           stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
+          stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
+        }
         stored.Nodes = ReadNodePaths(reader, nodeTable);
         return stored;
       });
@@ -402,10 +410,10 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     if (unchanged) {
       TActiveRecordRepository scratch(db);
       const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
-      for (const TQueryRow& row : db.QueryRows("SELECT dir_name, is_vendor FROM " + target("file")))
-        if (vendor.IsVendorDir(TextOf(row, 0)) != (TextOf(row, 1) == "1")) unchanged = false;
-      for (const TQueryRow& row : db.QueryRows("SELECT name, is_vendor FROM " + target("dir")))
-        if (vendor.IsVendorDir(TextOf(row, 0)) != (TextOf(row, 1) == "1")) unchanged = false;
+      for (const auto& [name, file] : storedFiles)
+        if (vendor.IsVendorDir(file.DirName) != file.IsVendor) unchanged = false;
+      for (const auto& [name, isVendor] : snapshotHeld.DirIsVendor)
+        if (vendor.IsVendorDir(name) != isVendor) unchanged = false;
     }
     if (unchanged) {
       check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
@@ -415,9 +423,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
           "VALUES (?, 'update', ?, ?, ?, '1')",
           {TDataBase::TextParam(FCodeDbData.Context().Version), TDataBase::TextParam(FSettings.ProjectDir),
            TDataBase::TextParam(FormatDateTime(startTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
-      for (const TQueryRow& row :
-           db.QueryRows("SELECT COUNT(*) FROM " + target("file") + " WHERE has_error = \"1\""))
-        result.ErrorFileCount = static_cast<int>(IntegerOf(row, 0));
+      result.ErrorFileCount = static_cast<int>(std::count_if(
+          storedFiles.begin(), storedFiles.end(), [](const auto& file) { return file.second.HasError; }));
       result.PhpFileCount = result.KeptFileCount;
       MakeDurable();
       FCodeDbData.FIsCompletedImport = true;
