@@ -29,8 +29,10 @@ using namespace snapshot_run;
 
 namespace {
 
-/// Lookup indexes the dependency step and the browser rely on.
+/// Lookup indexes the dependency step and the browser rely on; the one of the node types lets an
+/// update read the directory and file nodes without reading the whole node tree.
 const char* const kLookupIndexes[] = {
+    "alter table node add index `idx_node_type` (`node_type`)",
     "alter table class add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table enum add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table interface add index `idx_name__namespace` (`namespace`, `name`)",

@@ -167,6 +167,7 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
                    {"dpc", "object_type,object_namespace,object_name"},
                    {"enum", "namespace,name"},
                    {"interface", "namespace,name"},
+                   {"node", "node_type"},
                    {"trait", "namespace,name"}}));
   EXPECT_TRUE(FData->FIsCompletedImport);
 }
