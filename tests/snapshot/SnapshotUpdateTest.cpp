@@ -289,6 +289,14 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
   std::string FFreshName;
 };
 
+/// Keeps the status texts of a run.
+struct TStatusTexts : TOperationEvents {
+  std::vector<std::string> Texts;
+  void OnMessage(const TOperationMessage& message) override {
+    if (message.Code == imStatus) Texts.push_back(message.Text);
+  }
+};
+
 class SnapshotUpdateTest : public TSnapshotUpdateBase, public testing::WithParamInterface<TUpdateCase> {};
 
 TEST_P(SnapshotUpdateTest, EqualsAFreshSnapshotOfTheSameFiles) {
@@ -437,14 +445,8 @@ TEST_F(SnapshotUpdateLostServerTest, ConnectionLostInTheMiddleKeepsThePreviousSn
 
 TEST_F(SnapshotUpdateRunTest, WithoutASnapshotTakesAFullOne) {
   WriteProject();
-  std::vector<std::string> statuses;
-  struct TStatuses : TOperationEvents {
-    std::vector<std::string>& Texts;
-    explicit TStatuses(std::vector<std::string>& texts) : Texts(texts) {}
-    void OnMessage(const TOperationMessage& message) override {
-      if (message.Code == imStatus) Texts.push_back(message.Text);
-    }
-  } events(statuses);
+  TStatusTexts events;
+  const std::vector<std::string>& statuses = events.Texts;
   const TSnapshotImportResult result = Run(DatabaseName(), "vendor", true, &events);
   ASSERT_TRUE(result.Success) << result.Message;
   EXPECT_TRUE(result.FullSnapshot);
@@ -477,14 +479,8 @@ TEST_F(SnapshotUpdateRunTest, MostFilesChangedTakesAFullSnapshot) {
   fs::remove(FDir + "/src/Shop/Order.php");
   Write("src/Newer.php", "<?php\nclass Fresher\n{\n}\n");
   Write("src/Newest.php", "<?php\nclass Freshest\n{\n}\n");
-  std::vector<std::string> statuses;
-  struct TStatuses : TOperationEvents {
-    std::vector<std::string>& Texts;
-    explicit TStatuses(std::vector<std::string>& texts) : Texts(texts) {}
-    void OnMessage(const TOperationMessage& message) override {
-      if (message.Code == imStatus) Texts.push_back(message.Text);
-    }
-  } events(statuses);
+  TStatusTexts events;
+  const std::vector<std::string>& statuses = events.Texts;
   const TSnapshotImportResult full = Run(DatabaseName(), "vendor", true, &events, 0.25);
   ASSERT_TRUE(full.Success) << full.Message;
   EXPECT_TRUE(full.FullSnapshot);
