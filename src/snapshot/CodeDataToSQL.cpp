@@ -80,12 +80,16 @@ std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData, bool deferNam
   return {};
 }
 
-std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData) {
+std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData,
+                                           const std::map<std::string, std::string>& moreIndexes) {
   std::vector<std::string> statements;
-  for (const std::string& name : codeDbData.DataSetNames())
-    if (HasNameField(name, codeDbData))
-      statements.push_back("ALTER TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(name))) +
-                           " ADD KEY `name` (`name`)");
+  for (const std::string& name : codeDbData.DataSetNames()) {
+    const std::string table = tavik_lower(codeDbData.GetTableName(name));
+    std::string clauses = HasNameField(name, codeDbData) ? " ADD KEY `name` (`name`)" : "";
+    if (const auto more = moreIndexes.find(table); more != moreIndexes.end())
+      clauses += (clauses.empty() ? " " : ", ") + more->second;
+    if (!clauses.empty()) statements.push_back("ALTER TABLE " + SqlQuoteIdentifier(table) + clauses);
+  }
   if (!FDataBase.ExecSqlShared(statements)) return FDataBase.LastError();
   return {};
 }

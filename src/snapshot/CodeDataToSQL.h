@@ -1,5 +1,6 @@
 #pragma once
 // Creates the snapshot tables on the server from the registry's field definitions.
+#include <map>
 #include <string>
 
 namespace vintrel {
@@ -19,9 +20,11 @@ class TCodeDataToSQL {
   /// instead of keeping it up to date row by row.
   std::string Execute(const TCodeDbData& codeDbData, bool deferNameIndexes = false);
   /// Adds the index on `name` to every table that has such a field and was made without it;
-  /// the tables then are as Execute without deferring makes them. Returns the server's message
-  /// of the first statement that failed, empty on success.
-  std::string AddNameIndexes(const TCodeDbData& codeDbData);
+  /// the tables then are as Execute without deferring makes them. `moreIndexes` adds further
+  /// index clauses ("ADD INDEX ...") per table name in the same statement, so the server reads
+  /// the table once for all of them. Returns the server's message of the first statement that
+  /// failed, empty on success.
+  std::string AddNameIndexes(const TCodeDbData& codeDbData, const std::map<std::string, std::string>& moreIndexes = {});
 
   /// The CREATE TABLE statement of a registered data set, lines joined by "\r\n": an unsigned
   /// auto-increment `id` primary key, one column per field definition except "id" (string

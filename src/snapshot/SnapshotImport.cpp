@@ -29,10 +29,8 @@ using namespace snapshot_run;
 
 namespace {
 
-/// Lookup indexes the dependency step and the browser rely on; the one of the node types lets an
-/// update read the directory and file nodes without reading the whole node tree.
+/// Lookup indexes the dependency step and the browser rely on.
 const char* const kLookupIndexes[] = {
-    "alter table node add index `idx_node_type` (`node_type`)",
     "alter table class add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table enum add index `idx_name__namespace` (`namespace`, `name`)",
     "alter table interface add index `idx_name__namespace` (`namespace`, `name`)",
@@ -355,7 +353,12 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
   };
-  if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
+  // The index of the node types lets an update read the directory and file nodes without
+  // reading the whole node tree; it comes with the node table's index on `name`.
+  if (std::string e =
+          TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}});
+      !e.empty())
+    throw EDataBaseError(e);
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);
