@@ -69,7 +69,6 @@ std::string ChildPath(const std::string& parentPath, const std::string& name) {
 /// storage's own map of directories does).
 struct TNodePaths {
   std::int64_t RootId = 0;
-  std::int64_t MaxId = 0;
   TPathIds Dirs;
   /// File nodes: path -> (node id, `code_file_id`, `file_id`).
   struct TFileNode {
@@ -91,7 +90,6 @@ struct TNodePaths {
       const std::int64_t parentId = IntegerOf(row, 1);
       const std::string type = TextOf(row, 2);
       const std::string name = TextOf(row, 3);
-      MaxId = std::max(MaxId, id);
       AllIds.insert(id);
       if (RootId == 0 && parentId == 0 && type == "dir") {
         RootId = id;
@@ -132,8 +130,6 @@ constexpr const char* kNodePathColumns = "SELECT id, parent_id, node_type, name,
 TNodePaths ReadNodePaths(TDataBase& db, const std::string& qualifiedNode) {
   TNodePaths result;
   result.Add(db.QueryRows(kNodePathColumns + qualifiedNode + " WHERE node_type IN ('dir', 'file') ORDER BY id"));
-  const std::vector<TQueryRow> maxRows = db.QueryRows("SELECT MAX(id) FROM " + qualifiedNode);
-  if (!maxRows.empty()) result.MaxId = std::max(result.MaxId, IntegerOf(maxRows[0], 0));
   return result;
 }
 
@@ -399,23 +395,38 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     return;
   }
 
+  // The vendor marks of the kept files and directories that the project's vendor directories
+  // now set otherwise (new rows get the current ones when they are written), and the kept files
+  // stored with an error, which count as a snapshot counts them.
+  const std::set<std::int64_t> keptFileSet(keptFiles.begin(), keptFiles.end());
+  const std::set<std::int64_t> keptDirSet(keptDirs.begin(), keptDirs.end());
+  TIdList filesOn, filesOff, dirsOn, dirsOff;
+  int keptErrorCount = 0;
+  {
+    TActiveRecordRepository scratch(db);
+    const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
+    for (const auto& [name, file] : storedFiles) {
+      if (keptFileSet.count(file.Id) == 0) continue;
+      if (file.HasError) ++keptErrorCount;
+      const bool flag = vendor.IsVendorDir(file.DirName);
+      if (flag != file.IsVendor) (flag ? filesOn : filesOff).push_back(file.Id);
+    }
+    for (const auto& [name, isVendor] : snapshotHeld.DirIsVendor) {
+      const std::int64_t id = storedDirs.at(name);
+      const bool flag = vendor.IsVendorDir(name);
+      if (keptDirSet.count(id) != 0 && flag != isVendor) (flag ? dirsOn : dirsOff).push_back(id);
+    }
+  }
+  const bool vendorChanged = !filesOn.empty() || !filesOff.empty() || !dirsOn.empty() || !dirsOff.empty();
+
   // Nothing to do when no file, directory or vendor mark changed: the stored snapshot is the
   // current one, and only the run record tells of the update.
   {
     std::size_t storedTextNodes = 0;
     for (const auto& [path, node] : storedNodes.Files)
       if (node.CodeFileId == 0) ++storedTextNodes;
-    bool unchanged = changed.empty() && result.DeletedFileCount == 0 && keptDirs.size() == storedDirs.size() &&
-                     keptTextNodes == storedTextNodes;
-    if (unchanged) {
-      TActiveRecordRepository scratch(db);
-      const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
-      for (const auto& [name, file] : storedFiles)
-        if (vendor.IsVendorDir(file.DirName) != file.IsVendor) unchanged = false;
-      for (const auto& [name, isVendor] : snapshotHeld.DirIsVendor)
-        if (vendor.IsVendorDir(name) != isVendor) unchanged = false;
-    }
-    if (unchanged) {
+    if (changed.empty() && result.DeletedFileCount == 0 && keptDirs.size() == storedDirs.size() &&
+        keptTextNodes == storedTextNodes && !vendorChanged) {
       check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
       db.UseDatabase(dataBaseName);
       check(db.ExecSqlWithValues(
@@ -423,8 +434,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
           "VALUES (?, 'update', ?, ?, ?, '1')",
           {TDataBase::TextParam(FCodeDbData.Context().Version), TDataBase::TextParam(FSettings.ProjectDir),
            TDataBase::TextParam(FormatDateTime(startTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
-      result.ErrorFileCount = static_cast<int>(std::count_if(
-          storedFiles.begin(), storedFiles.end(), [](const auto& file) { return file.second.HasError; }));
+      result.ErrorFileCount = keptErrorCount;
       result.PhpFileCount = result.KeptFileCount;
       MakeDurable();
       FCodeDbData.FIsCompletedImport = true;
@@ -463,8 +473,6 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
 
   // What goes: the stored PHP files analysed again or deleted, the directories and the nodes of
   // directories and text files that are not kept, and every row of those files.
-  const std::set<std::int64_t> keptFileSet(keptFiles.begin(), keptFiles.end());
-  const std::set<std::int64_t> keptDirSet(keptDirs.begin(), keptDirs.end());
   const std::set<std::int64_t> keptNodeSet(keptNodes.begin(), keptNodes.end());
   TIdList removedFiles, removedDirs, removedNodes;
   for (const auto& [name, stored] : storedFiles)
@@ -476,23 +484,21 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   for (const auto& [path, node] : storedNodes.Files)
     if (node.CodeFileId == 0 && keptNodeSet.count(node.Id) == 0) removedNodes.push_back(node.Id);
 
-  // Runs a statement for the ids, a few thousand at a time ("{}" stands for the id list).
-  auto forIds = [&](const TIdList& ids, const std::string& sqlBefore, const std::string& sqlAfter = {}) {
+  // The ids from `from` to before `to`, comma-separated.
+  auto idList = [](const TIdList& ids, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1)) {
+    std::string list;
+    for (std::size_t i = from; i < std::min(ids.size(), to); ++i)
+      list += (i == from ? "" : ",") + std::to_string(ids[i]);
+    return list;
+  };
+  // Runs `sqlBefore` + id list + `sqlAfter` for the ids, a few thousand at a time.
+  auto forIds = [&](const TIdList& ids, const std::string& sqlBefore, const std::string& sqlAfter) {
     constexpr std::size_t kChunk = 5000;
-    for (std::size_t start = 0; start < ids.size(); start += kChunk) {
-      std::string list;
-      for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
-        list += (i == start ? "" : ",") + std::to_string(ids[i]);
-      check(db.ExecSql(sqlBefore + list + sqlAfter));
-    }
+    for (std::size_t start = 0; start < ids.size(); start += kChunk)
+      check(db.ExecSql(sqlBefore + idList(ids, start, start + kChunk) + sqlAfter));
   };
   auto deleteIds = [&](const std::string& table, const TIdList& ids) {
     forIds(ids, "DELETE FROM " + TDataBase::QuoteIdentifier(table) + " WHERE id IN (", ")");
-  };
-  auto idList = [](const TIdList& ids) {
-    std::string list;
-    for (std::int64_t id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
-    return list;
   };
   auto textList = [](const std::set<std::string>& texts) {
     std::string list;
@@ -640,7 +646,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     fileRecords.Record(table).ContinueIdsAfter(lastId(table));
     runRecords.Record(table).ContinueIdsAfter(lastId(table));
   }
-  nodes.Resume(storedNodes.MaxId, std::move(dirNodes));
+  nodes.Resume(lastId("node"), std::move(dirNodes));
 
   // The run record of the update.
   const std::int64_t projectId = AppendRunRecord(runRecords.Project(), startTime, "update");
@@ -652,10 +658,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   importer.Execute(changed);
   result.PhpFileCount = importer.PhpFileCount() + result.KeptFileCount;
   if (StopRequested()) return;
-  // The kept files that were stored with an error count as a snapshot counts them.
-  for (const TQueryRow& row : db.QueryRows("SELECT COUNT(*) FROM file WHERE has_error = \"1\" AND id <= " +
-                                           std::to_string(lastId("file"))))
-    result.ErrorFileCount += static_cast<int>(IntegerOf(row, 0));
+  result.ErrorFileCount += keptErrorCount;
   db.Flush();
 
   // Sets a column of the rows with these ids to a value of the program's own (a number or a
@@ -666,28 +669,13 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   };
 
   // Vendor marks of the whole snapshot, when the vendor directories changed since.
-  bool vendorChanged = false;
   {
-    TActiveRecordRepository scratch(db);
-    const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
     auto updateFlags = [&](const std::string& table, const TIdList& ids, bool value) {
       setColumn(table, "is_vendor", value ? "\"1\"" : "\"0\"", ids);
     };
-    TIdList dirsOn, dirsOff;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM dir")) {
-      const bool flag = vendor.IsVendorDir(TextOf(row, 1));
-      if (flag != (TextOf(row, 2) == "1")) (flag ? dirsOn : dirsOff).push_back(IntegerOf(row, 0));
-    }
     updateFlags("dir", dirsOn, true);
     updateFlags("dir", dirsOff, false);
-    vendorChanged = !dirsOn.empty() || !dirsOff.empty();
-    TIdList filesOn, filesOff;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, dir_name, is_vendor FROM file")) {
-      const bool flag = vendor.IsVendorDir(TextOf(row, 1));
-      if (flag != (TextOf(row, 2) == "1")) (flag ? filesOn : filesOff).push_back(IntegerOf(row, 0));
-    }
     if (!filesOn.empty() || !filesOff.empty()) {
-      vendorChanged = true;
       updateFlags("file", filesOn, true);
       updateFlags("file", filesOff, false);
       for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
@@ -710,10 +698,12 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
   }
 
-  // Files in the order of the scan, for what depends on which file came first.
+  // Files in the order of the scan, for what depends on which file came first; the files that
+  // declare a namespace.
   std::map<std::int64_t, std::size_t> fileOrder;  // file id -> index into `entries`
   std::set<std::int64_t> newFiles;
-  for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM file")) {
+  const std::vector<TQueryRow> fileRows = db.QueryRows("SELECT id, name, namespace, is_vendor, space_count FROM file");
+  for (const TQueryRow& row : fileRows) {
     const auto at = scanIndex.find(TextOf(row, 1));
     const std::int64_t id = IntegerOf(row, 0);
     fileOrder[id] = at == scanIndex.end() ? entries.size() : at->second;
@@ -730,10 +720,11 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   {
     std::map<std::string, bool> spaces;  // name -> vendor code only
     std::map<std::string, std::size_t> firstOrder;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, namespace, is_vendor FROM file WHERE space_count > 0")) {
-      const std::string name = TextOf(row, 1);
+    for (const TQueryRow& row : fileRows) {
+      if (IntegerOf(row, 4) <= 0) continue;
+      const std::string name = TextOf(row, 2);
       auto [at, added] = spaces.try_emplace(name, true);
-      if (TextOf(row, 2) != "1") at->second = false;
+      if (TextOf(row, 3) != "1") at->second = false;
       const std::size_t order = orderOf(IntegerOf(row, 0));
       auto [first, none] = firstOrder.try_emplace(name, order);
       first->second = std::min(first->second, order);
