@@ -128,10 +128,8 @@ bool TDataBase::Connect() {
 }
 
 void TDataBase::Disconnect() {
+  DropHeldRows();
   if (FBatch && !OnWriterThread()) {
-    if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
-    FBatch->WriterError.clear();
-    FBatch->ClearPending();
     FBatch->Second.reset();
     FBatch->Lanes.clear();
   }

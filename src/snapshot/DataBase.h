@@ -314,6 +314,9 @@ class TDataBase {
   static void SplitTables(TBatch& batch, std::vector<TBatchTable>& tables, std::vector<TBatchTable>& second);
   /// Waits for a write started by FlushInBackground; raises its failure.
   void WaitForWriter();
+  /// Drops the held rows and updates after any background write ended (its failure no longer
+  /// matters); nothing on the writer thread.
+  void DropHeldRows();
   /// True on the batch's writer thread.
   bool OnWriterThread() const;
   /// The database whose background write runs on the calling thread, nullptr on other threads.

@@ -136,16 +136,19 @@ void TDataBase::Commit() {
 
 void TDataBase::Rollback() noexcept {
   if (!FInTransaction) return;
-  if (FBatch && !OnWriterThread()) {
-    if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
-    FBatch->WriterError.clear();
-    FBatch->ClearPending();
-  }
+  DropHeldRows();
   const std::string error = FLastError;
   if (FConnection && !FTransactionLost) RunQuery("ROLLBACK");
   FLastError = error;
   FInTransaction = false;
   FTransactionLost = false;
+}
+
+void TDataBase::DropHeldRows() {
+  if (!FBatch || OnWriterThread()) return;
+  if (FBatch->Writer.joinable()) FBatch->Writer.join();  // its failure no longer matters
+  FBatch->WriterError.clear();
+  FBatch->ClearPending();
 }
 
 void TDataBase::Flush() {
