@@ -4,6 +4,7 @@
 #include "analysis/PHPCodeParser.h"
 
 #include "analysis/PHPCodeParserIndex.h"
+#include "util/tavik_functions.h"
 
 namespace vintrel {
 
@@ -86,6 +87,29 @@ void ParseTypeNameList(TTokenList& list, TNext next, TAdd add) {
   }
 }
 
+/// The traits of a `use` in a type body (the cursor on `use`): each name whole and as written
+/// (`use A, Lib\\B { A::x insteadof B; }` gives `A` and `Lib\\B`), added with its first token.
+/// The cursor ends on the ";", or on the "}" that closes the adaptation block.
+template <class TNext, class TAdd>
+void ParseTraitUse(TTokenList& list, TNext next, TAdd add) {
+  for (TToken* t = next(); t; t = next()) {
+    if (IsCharToken(t, ';')) return;
+    if (IsCharToken(t, '{')) {
+      for (int32_t depth = 1; depth > 0;) {
+        t = next();
+        if (!t) return;
+        if (IsCharToken(t, '{')) ++depth;
+        if (IsCharToken(t, '}')) --depth;
+      }
+      return;
+    }
+    if (!(t->IsWord() || IsCharToken(t, '\\'))) continue;
+    TToken* last = t;
+    add(t, QualifiedNameAt(list, t, last));
+    while (list.Current() != last) next();
+  }
+}
+
 /// The keyword `enum` starts a declaration only as `enum Name {`, `enum Name: type` or
 /// `enum Name implements`; elsewhere it is a name (a class `Enum`, `Enum::from()`).
 bool IsEnumDeclaration(TTokenList& list, const TToken* keyword) {
@@ -97,9 +121,34 @@ bool IsEnumDeclaration(TTokenList& list, const TToken* keyword) {
 
 }  // namespace
 
+/// Names the type being parsed as the owner of the closures inside it, and puts the outer
+/// owner back when it ends (also by an exception). An anonymous class keeps the outer owner.
+class TOwnerScope {
+ public:
+  TOwnerScope(TPHPCodeParser& parser, const char* letter, const std::string& name)
+      : FParser(parser), FType(parser.FOwnerType), FName(parser.FOwnerName) {
+    if (name.empty()) return;
+    parser.FOwnerType = letter;
+    parser.FOwnerName = name;
+  }
+  ~TOwnerScope() {
+    FParser.FOwnerType = std::move(FType);
+    FParser.FOwnerName = std::move(FName);
+  }
+  TOwnerScope(const TOwnerScope&) = delete;
+  TOwnerScope& operator=(const TOwnerScope&) = delete;
+
+ private:
+  TPHPCodeParser& FParser;
+  std::string FType;
+  std::string FName;
+};
+
 void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
   if (FOnStart) FOnStart(list.Count());
   FFunctionDepth = 0;
+  FOwnerType.clear();
+  FOwnerName.clear();
   if (!(FIndexFilled && FIndex->IsBuiltFor(list))) FIndex->Build(list);
   FIndexFilled = false;
   // Only while this list is parsed (also when the parse ends by an error).
@@ -141,16 +190,56 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
     }
 
     if (token->IsKeyWord("use")) {
+      // `use A\\B, C as D;`, `use A\\{B, C as D};`, `use function f;`, `use const X;`: one
+      // entry per imported name, placed at its first token. The cursor ends on the ";".
       token = NeedNext(list);
-      TCSUseSource* use = space.UseSourceList.Add(MakeAt<TCSUseSource>(token));
-      while ((IsCharToken(token, '\\') || token->IsWord()) && !token->IsWord("as")) {
-        use->Path += token->Content;
-        if (token->IsWord()) use->Name = token->Content;
+      std::string kind;
+      if (token->IsWord({"function", "const"})) {
+        kind = tavik_lower(token->Content);
         token = NeedNext(list);
       }
-      if (token->IsKeyWord("as")) {
-        token = NeedNext(list);
-        if (token->IsWord()) use->Alias = token->Content;
+      std::string prefix;
+      bool inGroup = false;
+      for (;;) {
+        std::string itemKind = kind;
+        if (inGroup && token->IsWord({"function", "const"})) {
+          itemKind = tavik_lower(token->Content);
+          token = NeedNext(list);
+        }
+        TToken* first = token;
+        std::string path;
+        std::string name;
+        while ((IsCharToken(token, '\\') || token->IsWord()) && !token->IsWord("as")) {
+          path += token->Content;
+          if (token->IsWord()) name = token->Content;
+          token = NeedNext(list);
+        }
+        if (!inGroup && IsCharToken(token, '{')) {
+          prefix = path;
+          inGroup = true;
+          token = NeedNext(list);
+          continue;
+        }
+        std::string alias;
+        if (token->IsWord("as")) {
+          token = NeedNext(list);
+          if (token->IsWord()) {
+            alias = token->Content;
+            token = NeedNext(list);
+          }
+        }
+        if (!path.empty()) {
+          TCSUseSource* use = space.UseSourceList.Add(MakeAt<TCSUseSource>(first, name));
+          use->Path = prefix + path;
+          use->Alias = alias;
+          use->Kind = itemKind;
+        }
+        if (IsCharToken(token, ',')) {
+          token = NeedNext(list);
+          continue;
+        }
+        if (inGroup && IsCharToken(token, '}')) token = NeedNext(list);
+        break;
       }
     }
 
@@ -218,8 +307,10 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TTo
 std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& list, TToken* token) {
   auto meta = std::make_unique<TCSMetaData>();
   meta->StartToken = token;
-  bool first = true;
-  for (TToken* t = list.GetPrev(token); t; t = list.GetPrev(t), first = false) {
+  const TToken* typeStart = WrittenTypeBefore(list, token, meta->VarType);
+  if (!meta->VarType.empty()) meta->StartToken = list.GetNext(typeStart) ? list.GetNext(typeStart) : token;
+  for (TToken* t = typeStart ? list.TokenAt(typeStart->Index) : nullptr; t; t = list.GetPrev(t)) {
+    if (t->IsWhitespace()) continue;
     if (t->IsWord("var")) {
       meta->UseVarKeyword = true;
       meta->Access = "public";
@@ -233,13 +324,11 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
       meta->IsFinal = true;
     } else if (t->IsType(tkDoc)) {
       meta->DocComment = t->Content;
-    } else if (first && t->IsWord()) {
-      // Only a word can be a type: in `public $a, $b;` the "," before $b is none.
-      meta->VarType = t->Content;
-    } else if (!first && !meta->VarType.empty() &&
-               (t->IsWord() || IsCharToken(t, '?') || IsCharToken(t, '\\') || IsCharToken(t, '|'))) {
-      // The rest of a written type (`?int`, `\Foo\Bar`, `int|string`): the type keeps its last
-      // word, and the walk goes on to the modifiers before it.
+    } else if (IsCharToken(t, ')') && IsCharToken(list.GetPrev(list.GetPrev(t)), '(') &&
+               list.GetPrev(t)->IsWord("set")) {
+      // `private(set)` of an asymmetric visibility: the walk goes on to its keyword.
+      t = list.GetPrev(list.GetPrev(t));
+      continue;
     } else {
       break;
     }
@@ -271,6 +360,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& 
     csClass.Name = t->Content;
     t = NeedNext(list);
   }
+  const TOwnerScope owner(*this, "C", csClass.Name);
   for (; !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
       // The whole name, also when it is qualified (`extends \Lib\Base`).
@@ -314,16 +404,19 @@ void TPHPCodeParser::ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& 
         }
       }
     } else if (t->IsWord("use")) {
-      TToken* name = GetNext(list);
-      if (!name) return;
-      csClass.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+      ParseTraitUse(
+          list, [&] { return GetNext(list); },
+          [&](const TToken* first, std::string name) {
+            csClass.UseTraitList.Add(MakeAt<TCSUseTrait>(first, std::move(name)));
+          });
     } else if (t->IsType(tkCmt)) {
       AddComment(csClass.CommentList, t);
     } else if (t->IsWord("function")) {
       ParseFunction(space, *csClass.FunctionList.Add(MakeAt<TCSFunction>(t)), true, false, list);
     } else if (t->IsType(tkVar)) {
+      const TCSProperty* previous = csClass.PropertyList.empty() ? nullptr : &csClass.PropertyList.Last();
       TCSProperty* p = csClass.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content));
-      ParseProperty(*p, list);
+      ParseProperty(*p, list, previous);
     }
   }
 }
@@ -334,6 +427,7 @@ void TPHPCodeParser::ParseInterface(TCSSpace& space, TCSInterface& csInterface, 
   const TToken* start = meta->StartToken;
 
   csInterface.Name = NeedNext(list)->Content;
+  const TOwnerScope owner(*this, "I", csInterface.Name);
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
     if (t->IsWord("extends")) {
       ParseTypeNameList(
@@ -372,6 +466,7 @@ void TPHPCodeParser::ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& 
   const TToken* start = meta->StartToken;
 
   csTrait.Name = NeedNext(list)->Content;
+  const TOwnerScope owner(*this, "T", csTrait.Name);
   for (TToken* t = NeedNext(list); !IsCharToken(t, '{'); t = NeedNext(list)) {
   }
 
@@ -384,11 +479,15 @@ void TPHPCodeParser::ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& 
       return;
     }
     if (t->IsWord("use")) {
-      t = GetNext(list);
-      if (!t) return;
-      csTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(t, space.GetSoucePathByName(t->Content)));
+      ParseTraitUse(
+          list, [&] { return GetNext(list); },
+          [&](const TToken* first, std::string name) {
+            csTrait.UseTraitList.Add(MakeAt<TCSUseTrait>(first, std::move(name)));
+          });
+      continue;
     } else if (t->IsType(tkVar)) {
-      ParseProperty(*csTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list);
+      const TCSProperty* previous = csTrait.PropertyList.empty() ? nullptr : &csTrait.PropertyList.Last();
+      ParseProperty(*csTrait.PropertyList.Add(MakeAt<TCSProperty>(t, t->Content)), list, previous);
     } else if (t->IsType(tkCmt)) {
       AddComment(csTrait.CommentList, t);
     }
@@ -404,6 +503,7 @@ void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& lis
   const TToken* start = meta->StartToken;
 
   csEnum.Name = NeedNext(list)->Content;
+  const TOwnerScope owner(*this, "E", csEnum.Name);
   TToken* t = NeedNext(list);
   if (IsCharToken(t, ':')) {
     csEnum.EnumType = NeedNext(list)->Content;
@@ -424,9 +524,11 @@ void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& lis
   int32_t depth = 1;
   for (t = GetNext(list); t; t = GetNext(list)) {
     if (t->IsWord("use")) {
-      TToken* name = GetNext(list);
-      if (!name) return;
-      csEnum.UseTraitList.Add(MakeAt<TCSUseTrait>(name, name->Content));
+      ParseTraitUse(
+          list, [&] { return GetNext(list); },
+          [&](const TToken* first, std::string name) {
+            csEnum.UseTraitList.Add(MakeAt<TCSUseTrait>(first, std::move(name)));
+          });
     } else if (t->IsKeyWord("case")) {
       TCSEnumValue* value = csEnum.ValueList.Add(MakeAt<TCSEnumValue>(t));
       TToken* name = GetNext(list);
@@ -455,15 +557,26 @@ void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& lis
   }
 }
 
-void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list) {
+void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list, const TCSProperty* previous) {
   TToken* var = list.Current();
-  const auto meta = ParsePropertyMetaData(list, var);
-  csProperty.DocComment = std::move(meta->DocComment);
-  csProperty.Access = meta->Access;
-  csProperty.IsStatic = meta->IsStatic;
-  csProperty.IsReadOnly = meta->IsReadOnly;
-  csProperty.VarType = meta->VarType;
-  csProperty.IsVar = meta->UseVarKeyword;
+  const TToken* before = list.GetPrev(var);
+  while (before && before->IsWhitespace()) before = list.GetPrev(before);
+  if (previous && IsCharToken(before, ',')) {
+    // The next property of one declaration (`public Foo $a, $b;`) shares its modifiers and type.
+    csProperty.Access = previous->Access;
+    csProperty.IsStatic = previous->IsStatic;
+    csProperty.IsReadOnly = previous->IsReadOnly;
+    csProperty.VarType = previous->VarType;
+    csProperty.IsVar = previous->IsVar;
+  } else {
+    const auto meta = ParsePropertyMetaData(list, var);
+    csProperty.DocComment = std::move(meta->DocComment);
+    csProperty.Access = meta->Access;
+    csProperty.IsStatic = meta->IsStatic;
+    csProperty.IsReadOnly = meta->IsReadOnly;
+    csProperty.VarType = meta->VarType;
+    csProperty.IsVar = meta->UseVarKeyword;
+  }
   TToken* t = var;
   if (IsCharToken(list.GetNext(var), '=')) {
     GetNext(list);  // "="

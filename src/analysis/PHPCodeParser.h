@@ -70,6 +70,13 @@ class EPHPCodeParserError : public std::runtime_error {
 using TPHPCodeParserStartEvent = std::function<void(int32_t tokenCount)>;
 using TPHPCodeParserProgressEvent = std::function<void(int32_t tokenNumber)>;
 
+/// The type written before a parameter's or property's variable `var`, in source order: words
+/// joined by "\" (`\Lib\Foo`), a leading "?", "|" and "&" between parts and balanced
+/// parentheses (`(A&B)|null`). A by-reference "&" and a variadic "..." right before the variable
+/// are no part of it. Returns the token before the type (before the variable when there is no
+/// type), or none at the start of the list.
+const TToken* WrittenTypeBefore(const TTokenList& list, const TToken* var, std::string& type);
+
 class TPHPCodeParser {
  public:
   static constexpr const char* MsgUnexpectedEndOfFile = "Unexpected end of file";
@@ -96,8 +103,7 @@ class TPHPCodeParser {
   /// Modifiers and doc comment before a function or type keyword at `token`.
   std::unique_ptr<TCSMetaData> ParseMetaData(TTokenList& list, TToken* token);
   /// Modifiers, type and doc comment before a property's variable at `token`. The type is the
-  /// single token directly before the variable when that is a word other than a modifier; the
-  /// rest of a written type (`?`, `\`, `|` and their words) is passed over to the modifiers.
+  /// whole written type before the variable (`?Foo`, `\Lib\Foo`, `int|string`, `(A&B)|null`).
   std::unique_ptr<TCSMetaData> ParsePropertyMetaData(TTokenList& list, TToken* token);
   // Called with the cursor on the type keyword; return with it on the closing "}" (or at the
   // end of the list). A class keyword directly after `new` is an anonymous class: it gets no
@@ -106,15 +112,18 @@ class TPHPCodeParser {
   void ParseInterface(TCSSpace& space, TCSInterface& csInterface, TTokenList& list);
   void ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& list);
   void ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& list);
-  /// Called with the cursor on the property's variable.
-  void ParseProperty(TCSProperty& csProperty, TTokenList& list);
+  /// Called with the cursor on the property's variable. `previous` is the type's property
+  /// before it, whose modifiers and type a property after "," shares.
+  void ParseProperty(TCSProperty& csProperty, TTokenList& list, const TCSProperty* previous = nullptr);
   /// Tokens from StartToken to EndToken (both included) that are neither "cmt" nor "doc"; 0
   /// when the end lies before the start.
   uint32_t GetTokenCount(TTokenList& list, const TToken* startToken, const TToken* endToken);
 
-  /// One function, method or closure; the cursor is on `function`. Returns with the cursor on
-  /// the body's closing "}" (or, without a body, on the last header token).
-  void ParseFunction(TCSSpace& space, TCSFunction& csFunction, bool isMethod, bool isInterfaceMethod, TTokenList& list);
+  /// One function, method or closure; the cursor is on `function` (on `fn` for an arrow
+  /// function). Returns with the cursor on the body's closing "}" (or, without a body, and
+  /// always for an arrow function, on the last header token).
+  void ParseFunction(TCSSpace& space, TCSFunction& csFunction, bool isMethod, bool isInterfaceMethod, TTokenList& list,
+                     bool isArrowFunction = false);
   /// StartToken is the called name.
   void ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken* startToken);
   /// The cursor is on `if`.
@@ -155,6 +164,11 @@ class TPHPCodeParser {
   const TTokenList* FIndexedList = nullptr;
   int FFunctionDepth = 0;
   std::vector<const TToken*> FTypeParts;  ///< a parameter's type tokens, gathered backwards
+  /// The named class, interface, trait or enum being parsed: its letter and name, given to
+  /// the closures and anonymous classes' methods found inside it (TCSFunction::OwnerType).
+  std::string FOwnerType;
+  std::string FOwnerName;
+  friend class TOwnerScope;
 
   /// The look-up tables of `list`, built when they are missing or belong to another list.
   const TPHPCodeParserIndex& Index(TTokenList& list) {
@@ -169,7 +183,7 @@ class TPHPCodeParser {
   [[noreturn]] void RaiseEndOfFile(TTokenList& list);
   void ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenList& list, TToken* startToken);
   void CollectStringsAndVars(TCSScope& scope, TTokenList& list, int32_t first, int32_t last);
-  void ParseArgumentDefault(TCSArgument& argument, TTokenList& list);
+  void ParseArgumentDefault(TCSSpace& space, TCSScope& scope, TCSArgument& argument, TTokenList& list);
 };
 
 }  // namespace vintrel

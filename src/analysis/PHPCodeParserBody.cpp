@@ -43,6 +43,7 @@ enum EBodyWord : uint8_t {
   bwOther,
   bwNew,
   bwFunction,
+  bwArrowFunction,
   bwErrorHandling,
   bwReturn,
   bwElse,
@@ -59,7 +60,7 @@ enum EBodyWord : uint8_t {
 EBodyWord BodyWordOf(std::string_view w) {
   switch (w.size()) {
     case 2:
-      return EqualsLower(w, "if") ? bwIf : bwOther;
+      return EqualsLower(w, "if") ? bwIf : EqualsLower(w, "fn") ? bwArrowFunction : bwOther;
     case 3:
       if (EqualsLower(w, "new")) return bwNew;
       if (EqualsLower(w, "try")) return bwErrorHandling;
@@ -105,8 +106,102 @@ class TDepthGuard {
 
 }  // namespace
 
+namespace {
+
+const TToken* PrevSolid(const TTokenList& list, const TToken* t) {
+  for (t = list.GetPrev(t); t && t->IsWhitespace(); t = list.GetPrev(t)) {
+  }
+  return t;
+}
+
+const TToken* NextSolid(const TTokenList& list, const TToken* t) {
+  for (t = list.GetNext(t); t && t->IsWhitespace(); t = list.GetNext(t)) {
+  }
+  return t;
+}
+
+/// `a` stands right before `b` on its line, with no space between (the parts of `Lib\Foo`).
+bool Adjacent(const TToken* a, const TToken* b) {
+  return a->LineNr == b->LineNr && a->CharNr + a->Content.size() == b->CharNr;
+}
+
+bool IsModifierWord(const TToken* t) {
+  return t->IsWord({"public", "protected", "private", "readonly", "var", "static", "final", "abstract"});
+}
+
+/// A token that may continue a written type after ":" (a result type).
+bool IsTypeToken(const TToken* t, int32_t depth) {
+  return t->IsWord() || IsCharToken(t, '\\') || IsCharToken(t, '?') || IsCharToken(t, '|') ||
+         IsCharToken(t, '&') || IsCharToken(t, '(') || (IsCharToken(t, ')') && depth > 0);
+}
+
+}  // namespace
+
+const TToken* WrittenTypeBefore(const TTokenList& list, const TToken* var, std::string& type) {
+  type.clear();
+  const TToken* t = PrevSolid(list, var);
+  while (t && (IsCharToken(t, '&') || IsCharToken(t, '.'))) t = PrevSolid(list, t);
+  // Walking back: a name (or a parenthesised group) is complete where a "|", "&", "(" or "?"
+  // may stand before it; the type is what was taken up to the last complete point.
+  std::vector<const TToken*> parts;
+  std::size_t complete = 0;
+  const TToken* before = t;
+  bool expectName = true;
+  int32_t depth = 0;
+  const TToken* cur = t;
+  while (cur) {
+    if (expectName) {
+      if (IsCharToken(cur, ')')) {
+        ++depth;
+        parts.push_back(cur);
+        cur = PrevSolid(list, cur);
+        continue;
+      }
+      if (!cur->IsWord() || IsModifierWord(cur)) break;
+      parts.push_back(cur);
+      const TToken* p = PrevSolid(list, cur);
+      while (p && IsCharToken(p, '\\') && Adjacent(p, parts.back())) {
+        parts.push_back(p);
+        const TToken* w = PrevSolid(list, p);
+        if (!(w && w->IsWord() && Adjacent(w, p))) {
+          p = w;
+          break;
+        }
+        parts.push_back(w);
+        p = PrevSolid(list, w);
+      }
+      cur = p;
+      expectName = false;
+    } else if (IsCharToken(cur, '|') || IsCharToken(cur, '&')) {
+      parts.push_back(cur);
+      cur = PrevSolid(list, cur);
+      expectName = true;
+      continue;
+    } else if (IsCharToken(cur, '(') && depth > 0) {
+      --depth;
+      parts.push_back(cur);
+      cur = PrevSolid(list, cur);
+    } else if (IsCharToken(cur, '?') && depth == 0) {
+      parts.push_back(cur);
+      cur = PrevSolid(list, cur);
+      complete = parts.size();
+      before = cur;
+      break;
+    } else {
+      break;
+    }
+    if (!expectName && depth == 0) {
+      complete = parts.size();
+      before = cur;
+    }
+  }
+  parts.resize(complete);
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) type += (*part)->Content;
+  return before;
+}
+
 void TPHPCodeParser::ParseFunction(TCSSpace& space, TCSFunction& csFunction, bool isMethod, bool isInterfaceMethod,
-                                   TTokenList& list) {
+                                   TTokenList& list, bool isArrowFunction) {
   TToken* keyword = list.Current();
   TDepthGuard nesting(FFunctionDepth);
   if (FFunctionDepth > MaxFunctionNesting) RaiseError(MsgFunctionsNestedTooDeeply, keyword);
@@ -152,58 +247,53 @@ void TPHPCodeParser::ParseFunction(TCSSpace& space, TCSFunction& csFunction, boo
     listOpened = true;
     if (!t->IsType(tkVar)) continue;
     TCSArgument* argument = csFunction.ArgumentList.Add(MakeAt<TCSArgument>(t, t->Content));
-    // Type and promotion, walking back from the variable; the type's parts are gathered
-    // backwards and joined in source order at the end.
-    // The "?" of a nullable type or the "|" of a union ends the type (`?int $x` gives `int`,
-    // a union of `int` and `string` gives `string`); the walk then passes over the rest of the
-    // written type to the promotion modifiers before it.
-    bool previousWasTypeWord = false;
-    bool typeEnded = false;
-    std::vector<const TToken*>& typeParts = FTypeParts;  // (kept: no allocation per parameter)
-    typeParts.clear();
-    for (TToken* b = list.GetPrev(t); b; b = list.GetPrev(b)) {
-      if (typeEnded && !b->IsWord({"public", "protected", "private", "readonly"})) {
-        if (b->IsWord() || IsCharToken(b, '\\') || IsCharToken(b, '?') || IsCharToken(b, '|')) continue;
-        break;
-      }
-      if (IsCharToken(b, '?') || IsCharToken(b, '|')) {
-        typeEnded = true;
-      } else if (b->IsWord({"public", "protected", "private"})) {
+    // The whole written type (`?Foo`, `\Lib\Foo`, `A|B`, `(A&B)|null`), then the promotion
+    // modifiers before it (`private(set)` of an asymmetric visibility included). Two words in a
+    // row that are no modifiers are no type.
+    for (const TToken* b = WrittenTypeBefore(list, t, argument->VarType); b; b = PrevSolid(list, b)) {
+      if (b->IsWord({"public", "protected", "private"})) {
         argument->IsPromotedProperty = true;
         argument->PropertyAccess = b->Content;
-        previousWasTypeWord = false;
       } else if (b->IsWord("readonly")) {
         argument->IsPromotedProperty = true;
         argument->IsReadOnlyProperty = true;
-        previousWasTypeWord = false;
-      } else if (b->IsWord()) {
-        if (previousWasTypeWord) RaiseError("Wrong argument type", b);
-        typeParts.push_back(b);
-        previousWasTypeWord = true;
-      } else if (IsCharToken(b, '\\')) {
-        typeParts.push_back(b);
-        previousWasTypeWord = false;
+      } else if (IsCharToken(b, ')')) {
+        const TToken* set = PrevSolid(list, b);
+        const TToken* open = set && set->IsWord("set") ? PrevSolid(list, set) : nullptr;
+        if (!IsCharToken(open, '(')) break;
+        b = open;
+      } else if (b->IsWord() && !argument->VarType.empty()) {
+        RaiseError("Wrong argument type", b);
       } else {
         break;
       }
     }
-    for (auto part = typeParts.rbegin(); part != typeParts.rend(); ++part) argument->VarType += (*part)->Content;
-    if (IsCharToken(list.GetNext(t), '=')) ParseArgumentDefault(*argument, list);
+    if (IsCharToken(list.GetNext(t), '=')) ParseArgumentDefault(space, csFunction.Scope, *argument, list);
   }
 
-  // 4. Return type.
+  // 4. Return type, after a closure's `use (...)`: the whole written type; the cursor ends on
+  // its last token.
   t = NeedNext(list);
-  if (IsCharToken(t, ':')) {
+  if (csFunction.IsAnonymous && t->IsWord("use") && IsCharToken(NextSolid(list, t), '(')) {
+    for (int32_t uses = 0;;) {
+      t = NeedNext(list);
+      if (IsCharToken(t, '(')) ++uses;
+      if (IsCharToken(t, ')') && --uses == 0) break;
+    }
     t = NeedNext(list);
-    csFunction.ResultType = t->Content;
-    if (IsCharToken(t, '?')) {
+  }
+  if (IsCharToken(t, ':')) {
+    int32_t typeDepth = 0;
+    for (const TToken* n = NextSolid(list, t); n && IsTypeToken(n, typeDepth); n = NextSolid(list, t)) {
+      if (IsCharToken(n, '(')) ++typeDepth;
+      if (IsCharToken(n, ')')) --typeDepth;
       t = NeedNext(list);
       csFunction.ResultType += t->Content;
     }
   }
 
-  // 5. No body.
-  if (isInterfaceMethod || csFunction.IsAbstract) {
+  // 5. No body (an arrow function's expression belongs to the function around it).
+  if (isInterfaceMethod || csFunction.IsAbstract || isArrowFunction) {
     csFunction.TokenCount = GetTokenCount(list, start, t);
     csFunction.LineCount = t->LineNr - start->LineNr + 1;
     return;
@@ -215,9 +305,17 @@ void TPHPCodeParser::ParseFunction(TCSSpace& space, TCSFunction& csFunction, boo
 }
 
 // Default value of a parameter; the cursor is on its variable, "=" follows.
-void TPHPCodeParser::ParseArgumentDefault(TCSArgument& argument, TTokenList& list) {
+void TPHPCodeParser::ParseArgumentDefault(TCSSpace& space, TCSScope& scope, TCSArgument& argument,
+                                          TTokenList& list) {
   NeedNext(list);  // "="
   TToken* value = NeedNext(list);
+  // An object created in the default (`Foo $x = new Foo()`) is one of the function's.
+  auto addCreations = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i <= to; ++i) {
+      TToken* t = list.TokenAt(i);
+      if (t && t->IsKeyWord("new")) ParseObjectCreate(space, scope, t, list);
+    }
+  };
   // A comment before the value (`$x = /* none */ null`) is no part of it.
   while (value->IsType(tkCmt) || value->IsType(tkDoc)) value = NeedNext(list);
   // Appends up to the bracket that closes the default's first one (nested pairs included).
@@ -236,10 +334,12 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& argument, TTokenList& lis
     if (!IsCharToken(open, '(')) RaiseError("Unexpected token in function argument type: array", open);
     argument.Default = "array(";
     appendUpTo('(', ')');
+    addCreations(value->Index, list.Current()->Index);
   } else if (IsCharToken(value, '[')) {
     argument.Default.clear();  // (not `= "["`: GCC 12 warns falsely on that assignment here)
     argument.Default.push_back('[');
     appendUpTo('[', ']');
+    addCreations(value->Index, list.Current()->Index);
   } else {
     if (!(value->IsWord() || value->IsString() || value->IsNumber() || IsCharToken(value, '-') ||
           IsCharToken(value, '\\')))
@@ -263,6 +363,7 @@ void TPHPCodeParser::ParseArgumentDefault(TCSArgument& argument, TTokenList& lis
     }
     const int32_t last = stop == None ? index.Count() - 1 : stop - 1;
     argument.Default = value->GetContent() + index.Join(value->Index + 1, last, MaxJoinedTextLength);
+    addCreations(value->Index, last);
     const std::size_t colons = argument.Default.rfind("::");
     if (colons != std::string::npos) argument.DefaultType = argument.Default.substr(0, colons);
   }
@@ -332,7 +433,19 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
       case bwFunction: {
         if (!keyword) break;
         TCSFunction* closure = space.FunctionList.Add(MakeAt<TCSFunction>(t));
+        closure->OwnerType = FOwnerType;
+        closure->OwnerName = FOwnerName;
         ParseFunction(space, *closure, false, false, list);
+        continue;
+      }
+      case bwArrowFunction: {
+        // An arrow function (`fn (Foo $x): Bar => ...`) is an anonymous function with its
+        // parameters and result type; the expression after "=>" stays with this body.
+        if (!keyword || !IsCharToken(NextSolid(list, t), '(')) break;
+        TCSFunction* arrow = space.FunctionList.Add(MakeAt<TCSFunction>(t));
+        arrow->OwnerType = FOwnerType;
+        arrow->OwnerName = FOwnerName;
+        ParseFunction(space, *arrow, false, false, list, true);
         continue;
       }
       case bwErrorHandling:
@@ -591,7 +704,23 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& space, TCSScope& sc
   }
   const int32_t stop = index.NextCreateStop(startToken->Index + 1);
   if (stop == None) RaiseError("unexpected end of create", list.GetLast());
-  create->Name = space.GetSoucePathByName(index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength));
+  // A class name (`Foo`, `Lib\Foo`, `\Lib\Foo`, `class`, `static`) is the name alone, whatever
+  // ends the expression (`new Foo;`, `[new Foo]`, `$a ? new Foo : null`); anything else
+  // (`new $name`, `new (expr)`) is kept as written up to the stop.
+  std::string name;
+  const TToken* first = NextSolid(list, startToken);
+  if (first && (first->IsWord() || IsCharToken(first, '\\'))) {
+    const TToken* last = first;
+    name = first->Content;
+    for (const TToken* n = NextSolid(list, last); n; n = NextSolid(list, last)) {
+      const bool separator = IsCharToken(n, '\\');
+      if (separator == IsCharToken(last, '\\') || !(separator || n->IsWord())) break;
+      name += n->Content;
+      last = n;
+    }
+  }
+  create->Name = space.GetSoucePathByName(
+      name.empty() ? index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength) : name);
   const TToken* stopToken = index.At(stop);
   if (IsCharToken(stopToken, '(')) {
     const int32_t close = index.MatchParen(stop);

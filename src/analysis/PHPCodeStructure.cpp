@@ -1,5 +1,8 @@
 #include "analysis/PHPCodeStructure.h"
 
+#include "analysis/PHPTypeReference.h"
+#include "util/tavik_functions.h"
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -137,18 +140,58 @@ void TCSObject::operator delete(void* ptr, std::size_t size) noexcept {
   ::operator delete(ptr);
 }
 
+void TCSNameContext::AddImport(const std::string& path, const std::string& alias) {
+  std::string target = path;
+  if (!target.empty() && target[0] == '\\') target.erase(0, 1);
+  if (target.empty()) return;
+  std::string name = alias;
+  if (name.empty()) {
+    const std::size_t slash = target.rfind('\\');
+    name = slash == std::string::npos ? target : target.substr(slash + 1);
+  }
+  Imports.emplace_back(tavik_lower(name), std::move(target));
+}
+
+std::string TCSNameContext::Resolve(const std::string& name) const {
+  if (name.empty() || !IsClassNameReference(name)) return name;
+  const std::string globalPrefix = std::string(CSGlobalNameSpace) + "\\";
+  // A name of the global namespace gets the global prefix, so that it splits into the
+  // namespace "-global-" and the name, as a declared type of the global namespace is stored.
+  auto qualified = [&globalPrefix](std::string path) {
+    return path.find('\\') == std::string::npos ? globalPrefix + path : path;
+  };
+  const bool global = NameSpace.empty() || NameSpace == CSGlobalNameSpace;
+  auto inCurrent = [&](const std::string& relative) {
+    return global ? qualified(relative) : NameSpace + "\\" + relative;
+  };
+  if (name[0] == '\\') return qualified(name.substr(1));
+  const std::size_t slash = name.find('\\');
+  const std::string first = tavik_lower(name.substr(0, slash));
+  if (slash != std::string::npos && first == "namespace") return inCurrent(name.substr(slash + 1));
+  for (const auto& [imported, path] : Imports) {
+    if (imported != first) continue;
+    return slash == std::string::npos ? qualified(path) : path + name.substr(slash);
+  }
+  return inCurrent(name);
+}
+
 std::string TCSSpace::GetSoucePathByName(const std::string& objectName) const {
   if (objectName.empty()) return {};
-  if (objectName[0] == '\\') return CSGlobalNameSpace + objectName;
   const std::string globalPrefix = std::string(CSGlobalNameSpace) + "\\";
   if (objectName.compare(0, globalPrefix.size(), globalPrefix) == 0) return objectName;
-  for (const TCSUseSource& use : UseSourceList) {
-    if (use.Alias == objectName) return use.Path;
+  if (FContextImports != static_cast<std::size_t>(UseSourceList.Count()) || FContext.NameSpace != NameSpace) {
+    FContext = NameContext();
+    FContextImports = static_cast<std::size_t>(UseSourceList.Count());
   }
-  for (const TCSUseSource& use : UseSourceList) {
-    if (use.Name == objectName) return use.Path;
-  }
-  return NameSpace + "\\" + objectName;
+  return FContext.Resolve(objectName);
+}
+
+TCSNameContext TCSSpace::NameContext() const {
+  TCSNameContext context;
+  context.NameSpace = NameSpace;
+  for (const TCSUseSource& use : UseSourceList)
+    if (use.Kind.empty()) context.AddImport(use.Path, use.Alias);
+  return context;
 }
 
 }  // namespace vintrel

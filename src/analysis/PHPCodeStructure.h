@@ -162,6 +162,8 @@ class TCSUseSource : public TCSObject {
   using TCSObject::TCSObject;
   std::string Path;   ///< A\B\C
   std::string Alias;  ///< D, or empty
+  /// "" for a class import, "function" or "const" for `use function` and `use const`.
+  std::string Kind;
 };
 
 class TCSUseTrait : public TCSObject {
@@ -310,6 +312,11 @@ class TCSFunction : public TCSObject {
   std::string ResultType;
   std::string DocComment;
   bool IsAnonymous = false;
+  /// For a function written inside a named class, interface, trait or enum without being one
+  /// of its methods (a closure in a method, a method of an anonymous class): that type's letter
+  /// ("C", "I", "T", "E") and name. Empty for methods and for functions outside any type.
+  std::string OwnerType;
+  std::string OwnerName;
   TCSScope Scope;
   TCSObjectList<TCSArgument> ArgumentList;
   TCSObjectList<TCSReturnStatement> ReturnStatementList;
@@ -371,6 +378,28 @@ class TCSCloseTag {
 /// The global namespace's name.
 inline constexpr const char* CSGlobalNameSpace = "-global-";
 
+/// What the class references of one file resolve against: its namespace and its class imports
+/// (`use A\B\C;` imports `C`, `use A\B\C as D;` imports `D`, both standing for `A\B\C`).
+/// Resolved names are qualified with the namespace in front ("A\B\C"); a class of the global
+/// namespace is "-global-\" + its name, as declared types are stored.
+class TCSNameContext {
+ public:
+  std::string NameSpace = CSGlobalNameSpace;
+  /// Imported name (lower case: PHP compares class names without regard to letter case) and
+  /// the qualified name it stands for (without a leading "\"), in the order of the imports.
+  std::vector<std::pair<std::string, std::string>> Imports;
+
+  void AddImport(const std::string& path, const std::string& alias);
+  /// The qualified name a class reference stands for, as PHP resolves it: "" for "", a type
+  /// keyword (`int`, `self`, `static`, `null`, ...) and any written type that is not one name
+  /// (`?Foo`, `A|B`) unchanged; `\A\B` is `A\B`; `namespace\A` is A in the current namespace;
+  /// an unqualified name is an import's, else the current namespace's; a qualified name whose
+  /// first part is imported continues that import (`Stmt\Echo_` after `use Lib\Node\Stmt;`),
+  /// else it is relative to the current namespace. Names starting with "-global-\" are
+  /// returned unchanged.
+  std::string Resolve(const std::string& name) const;
+};
+
 /// One PHP code block from its open tag (the position is the open tag's; Name stays empty).
 /// TokenCount (inherited) is the number of tokens in the block, whitespace excluded.
 class TCSSpace : public TCSObject {
@@ -390,10 +419,16 @@ class TCSSpace : public TCSObject {
   TCSObjectList<TCSEnum> EnumList;
   TCSObjectList<TCSComment> CommentList;  ///< comments outside types and functions
 
-  /// The qualified name a type reference stands for: "" for "", "-global-" + name for a
-  /// name starting with "\", names starting with "-global-\" unchanged, else the Path of the
-  /// first use import whose Alias (then whose Name) equals the name, else NameSpace + "\" + name.
+  /// The qualified name a type reference stands for, resolved as TCSNameContext::Resolve does
+  /// with this block's namespace and class imports.
   std::string GetSoucePathByName(const std::string& objectName) const;
+  /// This block's namespace and class imports (function and constant imports left out).
+  TCSNameContext NameContext() const;
+
+ private:
+  /// NameContext() as of the namespace and number of imports it was made for.
+  mutable TCSNameContext FContext;
+  mutable std::size_t FContextImports = static_cast<std::size_t>(-1);
 };
 
 /// One analysed file.

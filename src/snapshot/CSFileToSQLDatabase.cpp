@@ -203,6 +203,8 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
     return;
   }
 
+  if (NameContexts) (*NameContexts)[fileId] = space->NameContext();
+
   TActiveRecord& usage = FRecords.NameSpaceUsage();
   usage.Append();
   S(usage, "name", space->NameSpace);
@@ -259,10 +261,10 @@ void TCSFileToDatasetConverter::AddImplements(const TCSTypeObject& typeObject, c
 
 void TCSFileToDatasetConverter::AddTraitUses(const TCSTypeObject& typeObject, const TCSSpace& space,
                                              std::int64_t fileId, std::int64_t classId, std::int64_t enumId,
-                                             std::int64_t traitId, bool resolve) {
+                                             std::int64_t traitId) {
   TActiveRecord& r = FRecords.TraitUse();
   for (const TCSUseTrait& use : typeObject.UseTraitList) {
-    std::string resolved = resolve ? space.GetSoucePathByName(use.Name) : use.Name;
+    std::string resolved = space.GetSoucePathByName(use.Name);
     r.Append();
     SetPosition(r, fileId, use);
     S(r, "use_trait_namespace", GetNameSpace(resolved));
@@ -309,7 +311,7 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum
   r.Post();
 
   AddImplements(csEnum, space, 0, enumId);
-  AddTraitUses(csEnum, space, fileId, 0, enumId, 0, true);
+  AddTraitUses(csEnum, space, fileId, 0, enumId, 0);
   TActiveRecord& c = FRecords.Const();
   for (const TCSEnumValue& value : csEnum.ValueList) {
     c.Append();
@@ -382,7 +384,7 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSCla
     c.Post();
   }
   I(r, "trait_count", csClass.UseTraitList.Count());
-  AddTraitUses(csClass, space, fileId, classId, 0, 0, true);
+  AddTraitUses(csClass, space, fileId, classId, 0, 0);
   SaveCommentList(csClass.CommentList, fileId, csClass.Name, "C", "", 0);
   for (const TCSProperty& property : csClass.PropertyList) AddClassProperty(space, property, csClass.Name, fileId);
 
@@ -421,9 +423,7 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& space, const TCSTra
   SaveCommentList(trait.CommentList, fileId, trait.Name, "T", "", 0);
   for (const TCSProperty& property : trait.PropertyList) AddTraitProperty(space, property, trait.Name, fileId);
   I(r, "trait_count", trait.UseTraitList.Count());
-  // The parser already resolved the trait names used inside a trait; resolving them again
-  // would put the namespace in front twice.
-  AddTraitUses(trait, space, fileId, 0, 0, traitId, false);
+  AddTraitUses(trait, space, fileId, 0, 0, traitId);
 
   FTraitTotals.Clear();
   HandleFunctionList(fileId, FTraitTotals, trait, space, functionNr, "trait");
@@ -492,10 +492,10 @@ void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& space, const TC
   B(r, "is_static", property.IsStatic);
   B(r, "is_readonly", property.IsReadOnly);
   B(r, "is_var", property.IsVar);
-  std::string type = space.GetSoucePathByName(property.VarType);
-  S(r, "type_namespace", GetNameSpace(type));
-  S(r, "type", GetName(type));
-  bool anonymous = IsAnonymousType(GetName(property.VarType));
+  const TTypeColumns type = TypeColumns(space, property.VarType);
+  S(r, "type_namespace", type.NameSpace);
+  S(r, "type", type.Name);
+  bool anonymous = IsAnonymousType(type.Name);
   S(r, "doc_comment_type_namespace", "");
   S(r, "doc_comment_type", "");
   B(r, "doc_comment_type_is_scalar", false);
@@ -508,9 +508,9 @@ void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& space, const TC
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");
     if (var && !var->Values.empty()) {
-      std::string docType = space.GetSoucePathByName(var->Values[0]);
-      std::string docName = GetName(docType);
-      S(r, "doc_comment_type_namespace", GetNameSpace(docType));
+      const TTypeColumns docType = TypeColumns(space, var->Values[0]);
+      const std::string& docName = docType.Name;
+      S(r, "doc_comment_type_namespace", docType.NameSpace);
       S(r, "doc_comment_type", docName);
       B(r, "doc_comment_type_is_scalar", IsScalar(docName));
       if (!anonymous) anonymous = IsAnonymousType(docName);
@@ -530,10 +530,11 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TC
   S(r, "object_type", "T");
   S(r, "object_name", traitName);
   SetPosition(r, fileId, property);
-  S(r, "type", property.VarType);
-  // The type fields that a trait's property does not fill hold what a class's would hold
-  // without a type, not NULL.
-  S(r, "type_namespace", "");
+  // The type resolves as a class's property type does; the other type fields that a trait's
+  // property does not fill hold what a class's would hold without a type, not NULL.
+  const TTypeColumns type = TypeColumns(space, property.VarType);
+  S(r, "type", type.Name);
+  S(r, "type_namespace", type.NameSpace);
   B(r, "is_anonymous_type", false);
   S(r, "doc_comment_type_namespace", "");
   S(r, "doc_comment_type", "");
@@ -551,7 +552,11 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TC
     B(r, "has_description", !doc.Description.empty());
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");
-    if (var && !var->Values.empty()) S(r, "doc_comment_type", var->Values[0]);
+    if (var && !var->Values.empty()) {
+      const TTypeColumns docType = TypeColumns(space, var->Values[0]);
+      S(r, "doc_comment_type_namespace", docType.NameSpace);
+      S(r, "doc_comment_type", docType.Name);
+    }
   }
   r.Post();
 }

@@ -93,8 +93,26 @@ class TCSFileToDatasetConverter {
   static std::string GetNameSpace(std::string_view text);
   /// The text after the last "\" (the whole text when there is none).
   static std::string GetName(std::string_view text);
+  /// A written type all of whose parts are scalar types, `null`, `false` or `true` (`int`,
+  /// `?string`, `int|null`).
   static bool IsScalar(std::string_view text);
+  /// A written type with "array", "object", "mixed" or "iterable" among its parts.
   static bool IsAnonymousType(std::string_view text);
+
+  /// The namespace and name fields of a type reference: one class name resolved as PHP resolves
+  /// it and split at its last "\" (`\Lib\Foo` gives "Lib" and "Foo", `Foo` in a file without
+  /// namespace "-global-" and "Foo"); a type keyword or any other written type (`int`, `?Foo`,
+  /// `A|B`, `Foo[]`) as written, with an empty namespace.
+  struct TTypeColumns {
+    std::string NameSpace;
+    std::string Name;
+  };
+  static TTypeColumns TypeColumns(const TCSSpace& space, const std::string& written);
+
+  /// When set, the namespace and class imports of every converted file by its `file` id, so
+  /// that the dependency records can resolve the class names of written types that are more
+  /// than one name (`?Foo`, `A|B`, `Foo[]`).
+  std::map<std::int64_t, TCSNameContext>* NameContexts = nullptr;
   static bool IsDebugStatement(std::string_view text);
   /// The upper-cased name is one of PHP's magic constants (__LINE__, __FILE__ ...).
   static bool IsMagicConstant(std::string_view name);
@@ -156,7 +174,7 @@ class TCSFileToDatasetConverter {
   void AddTraitProperty(const TCSSpace& space, const TCSProperty& property, const std::string& traitName,
                         std::int64_t fileId);
   void AddTraitUses(const TCSTypeObject& typeObject, const TCSSpace& space, std::int64_t fileId, std::int64_t classId,
-                    std::int64_t enumId, std::int64_t traitId, bool resolve);
+                    std::int64_t enumId, std::int64_t traitId);
   void AddImplements(const TCSTypeObject& typeObject, const TCSSpace& space, std::int64_t classId, std::int64_t enumId);
   /// Sets has_description and description from a doc comment (nothing when it is empty).
   void SetDescription(TActiveRecord& record, const std::string& docComment);

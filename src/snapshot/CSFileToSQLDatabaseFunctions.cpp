@@ -80,8 +80,9 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
                                             const std::string& ownerWord, int functionNr, const std::string& ownerName,
                                             std::int64_t fileId) {
   const bool isMethod = !ownerWord.empty();
-  const std::string objectType = isMethod ? std::string(1, tavik_upper_char(ownerWord[0])) : "";
-  const std::string& objectName = ownerName;
+  // A closure (or an anonymous class's method) inside a named type belongs to that type.
+  const std::string objectType = isMethod ? std::string(1, tavik_upper_char(ownerWord[0])) : function.OwnerType;
+  const std::string& objectName = isMethod ? ownerName : function.OwnerName;
   const TCSScope& scope = function.Scope;
 
   TActiveRecord& r = isMethod ? FRecords.Method() : FRecords.Function();
@@ -112,9 +113,9 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
   B(r, "is_vendor", FIsVendor);
   SetPosition(r, fileId, function);
 
-  std::string resultType = space.GetSoucePathByName(function.ResultType);
-  const std::string resultName = GetName(resultType);
-  S(r, "result_type_namespace", GetNameSpace(resultType));
+  const TTypeColumns resultType = TypeColumns(space, function.ResultType);
+  const std::string& resultName = resultType.Name;
+  S(r, "result_type_namespace", resultType.NameSpace);
   S(r, "result_type", resultName);
   B(r, "result_type_is_scalar", IsScalar(function.ResultType));
   B(r, "is_anonymous_result_type", IsAnonymousType(function.ResultType));
@@ -150,9 +151,9 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
   std::string docResultName;
   std::vector<const TDocCommentTag*> returns = doc.GetTagsByName("return");
   if (returns.size() == 1 && !returns[0]->Values.empty()) {
-    std::string docResult = space.GetSoucePathByName(returns[0]->Values[0]);
-    docResultName = GetName(docResult);
-    S(r, "doc_comment_result_type_namespace", GetNameSpace(docResult));
+    const TTypeColumns docResult = TypeColumns(space, returns[0]->Values[0]);
+    docResultName = docResult.Name;
+    S(r, "doc_comment_result_type_namespace", docResult.NameSpace);
     S(r, "doc_comment_result_type", docResultName);
     B(r, "doc_comment_result_type_is_scalar", IsScalar(returns[0]->Values[0]));
   }
@@ -205,10 +206,10 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     bool docTypeIsScalar = false;
     for (const TDocCommentTag* tag : params) {
       if (tag->Values.size() < 2 || tag->Values[1] != argument.Name) continue;
-      std::string docType = space.GetSoucePathByName(tag->Values[0]);
-      docTypeName = GetName(docType);
+      const TTypeColumns docType = TypeColumns(space, tag->Values[0]);
+      docTypeName = docType.Name;
       docTypeIsScalar = IsScalar(docTypeName);
-      S(a, "doc_comment_type_namespace", GetNameSpace(docType));
+      S(a, "doc_comment_type_namespace", docType.NameSpace);
       S(a, "doc_comment_type", docTypeName);
       B(a, "doc_comment_type_is_scalar", docTypeIsScalar);
       break;
@@ -225,21 +226,22 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     B(a, "is_vendor", FIsVendor);
     SetPosition(a, fileId, argument);
 
-    std::string type = space.GetSoucePathByName(argument.VarType);
-    std::string typeName = GetName(type);
+    const TTypeColumns type = TypeColumns(space, argument.VarType);
+    const std::string& typeName = type.Name;
     bool typeIsScalar = IsScalar(typeName);
-    S(a, "type_namespace", GetNameSpace(type));
+    S(a, "type_namespace", type.NameSpace);
     S(a, "type", typeName);
     B(a, "type_is_scalar", typeIsScalar);
     B(a, "is_scalar", typeIsScalar || docTypeIsScalar);
-    std::string defaultType = space.GetSoucePathByName(argument.DefaultType);
-    S(a, "default_type_namespace", GetNameSpace(defaultType));
-    S(a, "default_type", GetName(defaultType));
-    B(a, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(typeName));
+    const TTypeColumns defaultType = TypeColumns(space, argument.DefaultType);
+    S(a, "default_type_namespace", defaultType.NameSpace);
+    S(a, "default_type", defaultType.Name);
+    // One of PHP's own classes: a class of the global namespace by that name.
+    B(a, "is_internal", type.NameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(typeName));
     S(a, "default", argument.Default);
     B(a, "is_promoted_property", argument.IsPromotedProperty);
     B(a, "is_readonly_property", argument.IsReadOnlyProperty);
-    bool anonymous = IsAnonymousType(!argument.VarType.empty() ? GetName(argument.VarType) : docTypeName);
+    bool anonymous = IsAnonymousType(!argument.VarType.empty() ? typeName : docTypeName);
     B(a, "is_anonymous_type", anonymous);
     if (anonymous && !hasAnonymousTypeArgument) {
       hasAnonymousTypeArgument = true;
@@ -264,13 +266,15 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
       S(pr, "object_type", objectType);
       S(pr, "object_name", objectName);
       SetPosition(pr, fileId, argument);
-      S(pr, "type", argument.VarType);
+      // The type resolves as any property's type does.
+      S(pr, "type", typeName);
+      S(pr, "type_namespace", type.NameSpace);
       S(pr, "default", argument.Default);
       S(pr, "access", argument.PropertyAccess);
       B(pr, "is_promoted", true);
       B(pr, "is_static", false);
       B(pr, "is_readonly", argument.IsReadOnlyProperty);
-      B(pr, "is_anonymous_type", IsAnonymousType(GetName(argument.VarType)));
+      B(pr, "is_anonymous_type", IsAnonymousType(typeName));
       pr.Post();
     }
   }
@@ -374,17 +378,19 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
   TActiveRecord& o = FRecords.ObjectCreate();
   for (const TCSObjectCreate& item : scope.ObjectCreateList) {
     std::string className = GetName(item.Name);
+    const std::string classNameSpace = GetNameSpace(item.Name);
     o.Append();
     B(o, "is_vendor", FIsVendor);
     SetOwner(o, objectType, objectName, functionNr);
-    S(o, "create_object_namespace", GetNameSpace(item.Name));
+    S(o, "create_object_namespace", classNameSpace);
     S(o, "create_object_class_name", className);
     SetPosition(o, fileId, item);
     S(o, "namespace", space.NameSpace);
     S(o, "function_name", function.Name);
     S(o, "var_name", item.VarName);
     B(o, "is_var", !className.empty() && className[0] == '$');
-    B(o, "is_internal", TPHPInternalClasses::Instance().IsInternalClass(className));
+    B(o, "is_internal",
+      classNameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(className));
     S(o, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
     B(o, "has_parentheses", item.HasParentheses);
     o.Post();

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "snapshot/CSFileToSQLDatabase.h"
+
+#include "analysis/PHPTypeReference.h"
 #include "util/tavik_functions.h"
 
 namespace vintrel {
@@ -122,12 +124,15 @@ std::string TCSFileToDatasetConverter::GetName(std::string_view text) {
   return pos == std::string_view::npos ? std::string(text) : std::string(text.substr(pos + 1));
 }
 
-bool TCSFileToDatasetConverter::IsScalar(std::string_view text) {
-  return InList(tavik_lower(text), {"string", "bool", "boolean", "int", "integer", "float", "array"});
-}
+bool TCSFileToDatasetConverter::IsScalar(std::string_view text) { return IsScalarType(text); }
 
-bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view text) {
-  return InList(tavik_lower(text), {"array", "object", "mixed", "iterable"});
+bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view text) { return HasAnonymousTypePart(text); }
+
+TCSFileToDatasetConverter::TTypeColumns TCSFileToDatasetConverter::TypeColumns(const TCSSpace& space,
+                                                                               const std::string& written) {
+  if (!IsClassNameReference(written)) return {"", written};
+  const std::string resolved = space.GetSoucePathByName(written);
+  return {GetNameSpace(resolved), GetName(resolved)};
 }
 
 bool TCSFileToDatasetConverter::IsDebugStatement(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/PHPInternalClasses.h"
+#include "analysis/PHPTypeReference.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/ColumnSizes.h"
@@ -76,9 +77,9 @@ TDpcDataSetBuilder::~TDpcDataSetBuilder() = default;
 
 const std::vector<std::string>& TDpcDataSetBuilder::SourceDataSetNames() {
   static const std::vector<std::string> names = {
-      "DataSetClass",       "DataSetEnum",  "DataSetMethod",   "DataSetArgument",
-      "DataSetProperty",    "DataSetTrait", "DataSetTraitUse", "DataSetInterfaceImplement",
-      "DataSetObjectCreate"};
+      "DataSetClass",    "DataSetEnum",         "DataSetInterface",          "DataSetMethod",
+      "DataSetArgument", "DataSetProperty",     "DataSetTrait",              "DataSetTraitUse",
+      "DataSetInterfaceImplement",              "DataSetObjectCreate"};
   return names;
 }
 
@@ -93,13 +94,60 @@ bool TDpcDataSetBuilder::IsType(std::string_view name) {
   return std::find(kNoTypes.begin(), kNoTypes.end(), lower) == kNoTypes.end();
 }
 
+std::string TDpcDataSetBuilder::DeclaredTypeLetter(TCodeDbData& codeDbData, const std::string& nameSpace,
+                                                   const std::string& name, const std::string& undeclared,
+                                                   std::int64_t& fileId) {
+  // The names as the tables store them (valid UTF-8, cut to the column), which is what the
+  // lookups compare.
+  const std::string storedNameSpace = TextForColumn("dpc", "dpc_object_namespace", nameSpace);
+  const std::string storedName = TextForColumn("dpc", "dpc_object_name", name);
+  struct TKind {
+    const char* Letter;
+    bool (TCodeDbData::*Exists)(const std::string&, const std::string&);
+    TDataSetBase& (TCodeDbData::*Table)();
+  };
+  static const TKind kKinds[] = {{"C", &TCodeDbData::ClassExists, &TCodeDbData::DataSetClass},
+                                 {"I", &TCodeDbData::InterfaceExists, &TCodeDbData::DataSetInterface},
+                                 {"E", &TCodeDbData::EnumExists, &TCodeDbData::DataSetEnum},
+                                 {"T", &TCodeDbData::TraitExists, &TCodeDbData::DataSetTrait}};
+  for (const TKind& kind : kKinds) {
+    TDataSetBase& table = (codeDbData.*kind.Table)();
+    if (!table.Active() || !(codeDbData.*kind.Exists)(storedNameSpace, storedName)) continue;
+    fileId = Integer(table, "file_id");
+    return kind.Letter;
+  }
+  fileId = 0;
+  return undeclared;
+}
+
+std::string TDpcDataSetBuilder::UndeclaredTypeLetter(const std::string& dpcType) {
+  if (dpcType == "I") return "I";
+  if (dpcType == "U") return "T";
+  return "C";
+}
+
+bool TDpcDataSetBuilder::IsTypeOf(const std::string& nameSpace, const std::string& name) {
+  if (!IsClassNameReference(name)) return false;
+  // `Exception` is PHP's own only in the global namespace; a project's Exception class of
+  // another namespace is a type like any other.
+  if (nameSpace != CSGlobalNameSpace && !nameSpace.empty() && tavik_lower(name) == "exception") return true;
+  return IsType(name);
+}
+
+bool TDpcDataSetBuilder::IsInternalType(const std::string& nameSpace, const std::string& name) {
+  return nameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(name);
+}
+
 void TDpcDataSetBuilder::StepProgress() {
   ++FIndex;
   if (OnProgress) OnProgress(FIndex);
 }
 
-void TDpcDataSetBuilder::WriteRow(const TDpcRow& row) {
+void TDpcDataSetBuilder::WriteRow(TDpcRow& row) {
   if (FOnlyFiles && FOnlyFiles->count(row.FileId) == 0) return;
+  std::int64_t dpcFileId = 0;
+  row.DpcObjectType = DeclaredTypeLetter(FCodeDbData, row.DpcObjectNamespace, row.DpcObjectName,
+                                         UndeclaredTypeLetter(row.DpcType), dpcFileId);
   TActiveRecord& r = FRecords->Dpc();
   r.Append();
   r.FieldByName("object_type").SetAsString(row.ObjectType);
@@ -109,23 +157,46 @@ void TDpcDataSetBuilder::WriteRow(const TDpcRow& row) {
   r.FieldByName("dpc_object_namespace").SetAsString(row.DpcObjectNamespace);
   r.FieldByName("dpc_object_name").SetAsString(row.DpcObjectName);
   r.FieldByName("dpc_type").SetAsString(row.DpcType);
-  r.FieldByName("dpc_file_id").SetAsInteger(0);
+  r.FieldByName("dpc_file_id").SetAsInteger(dpcFileId);
   r.FieldByName("file_id").SetAsInteger(row.FileId);
   r.FieldByName("line_nr").SetAsInteger(row.LineNr);
   r.FieldByName("char_nr").SetAsInteger(row.CharNr);
   r.Post();
-  if (row.DpcObjectType == "C") {
-    // The names as the table stores them, which is what the class lookup compares.
-    FClassTargets.push_back({r.FieldByName("id").AsInteger(),
-                             TextForColumn("dpc", "dpc_object_namespace", row.DpcObjectNamespace),
-                             TextForColumn("dpc", "dpc_object_name", row.DpcObjectName)});
-  }
 }
 
-std::string TDpcDataSetBuilder::TypeLetter(const std::string& nameSpace, const std::string& name,
-                                           bool enumOnlyWhenNoClass) {
-  if (enumOnlyWhenNoClass && FCodeDbData.ClassExists(nameSpace, name)) return "C";
-  return FCodeDbData.EnumExists(nameSpace, name) ? "E" : "C";
+void TDpcDataSetBuilder::WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace,
+                                       const std::string& type, bool skipInternal) {
+  if (type.empty()) return;
+  auto write = [&](const std::string& typeNameSpace, const std::string& typeName) {
+    if (!IsTypeOf(typeNameSpace, typeName) || (skipInternal && IsInternalType(typeNameSpace, typeName))) return;
+    row.DpcObjectNamespace = typeNameSpace;
+    row.DpcObjectName = typeName;
+    WriteRow(row);
+  };
+  // One resolved name (the converter split it into namespace and name).
+  if (!nameSpace.empty() && IsClassNameReference(type)) {
+    write(nameSpace, type);
+    return;
+  }
+  const std::vector<std::string> names = ClassNamesOfType(type);
+  if (names.empty()) return;
+  const TCSNameContext* context = nullptr;
+  if (NameContexts) {
+    const auto known = NameContexts->find(row.FileId);
+    if (known != NameContexts->end()) context = &known->second;
+  }
+  TCSNameContext fallback;
+  if (!context) {
+    fallback.NameSpace = Text(table, "namespace");
+    if (fallback.NameSpace.empty()) fallback.NameSpace = CSGlobalNameSpace;
+    context = &fallback;
+  }
+  for (const std::string& name : names) {
+    const std::string resolved = context->Resolve(name);
+    const std::size_t slash = resolved.rfind('\\');
+    if (slash == std::string::npos) continue;
+    write(resolved.substr(0, slash), resolved.substr(slash + 1));
+  }
 }
 
 void TDpcDataSetBuilder::Execute() {
@@ -149,7 +220,6 @@ void TDpcDataSetBuilder::ExecuteForFiles(const std::set<std::int64_t>& fileIds, 
 
 void TDpcDataSetBuilder::Build() {
   FIndex = 0;
-  FClassTargets.clear();
   TDataSetBase& classes = FCodeDbData.DataSetClass();
   TDataSetBase& methods = FCodeDbData.DataSetMethod();
   TDataSetBase& properties = FCodeDbData.DataSetProperty();
@@ -169,26 +239,28 @@ void TDpcDataSetBuilder::Build() {
   AddTraitUses(traitUses);
   AddInterfaceImplements(implements);
   AddObjectCreations(creations);
-  FillDpcFileIds();
 }
 
 void TDpcDataSetBuilder::AddClassExtends(TDataSetBase& classes) {
-  const TPHPInternalClasses& internalClasses = TPHPInternalClasses::Instance();
+  // The rows are written after the walk: writing looks the depended-on type up in the class
+  // table, which moves its cursor.
+  std::vector<TDpcRow> rows;
   WalkTable(classes, [&] {
     StepProgress();
     const std::string extends = Text(classes, "extends_class_name");
-    if (extends.empty() || internalClasses.IsInternalClass(extends) || !IsType(extends)) return;
+    const std::string nameSpace = Text(classes, "extends_namespace");
+    if (IsInternalType(nameSpace, extends) || !IsTypeOf(nameSpace, extends)) return;
     TDpcRow row;
     row.ObjectType = "C";
     row.ObjectNamespace = Text(classes, "namespace");
     row.ObjectName = Text(classes, "name");
-    row.DpcObjectType = "C";
-    row.DpcObjectNamespace = Text(classes, "extends_namespace");
+    row.DpcObjectNamespace = nameSpace;
     row.DpcObjectName = extends;
     row.DpcType = "E";
     SetPosition(row, classes);
-    WriteRow(row);
+    rows.push_back(std::move(row));
   });
+  for (TDpcRow& row : rows) WriteRow(row);
 }
 
 void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
@@ -196,24 +268,17 @@ void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
     StepProgress();
     std::string type = Text(methods, "result_type");
     std::string nameSpace = Text(methods, "result_type_namespace");
-    bool isScalar = Boolean(methods, "result_type_is_scalar");
     if (type.empty()) {
       type = Text(methods, "doc_comment_result_type");
       nameSpace = Text(methods, "doc_comment_result_type_namespace");
-      isScalar = Boolean(methods, "doc_comment_result_type_is_scalar");
     }
-    if (type.empty() || isScalar || !IsType(type)) return;
-    const std::string letter = TypeLetter(nameSpace, type, true);
     TDpcRow row;
     row.ObjectType = Text(methods, "object_type");
     row.ObjectNamespace = Text(methods, "namespace");
     row.ObjectName = Text(methods, "object_name");
-    row.DpcObjectType = letter;
-    row.DpcObjectNamespace = nameSpace;
-    row.DpcObjectName = type;
     row.DpcType = "R";
     SetPosition(row, methods);
-    WriteRow(row);
+    WriteTypeRows(row, methods, nameSpace, type, false);
   });
 }
 
@@ -222,48 +287,38 @@ void TDpcDataSetBuilder::AddPropertyTypes(TDataSetBase& properties) {
     StepProgress();
     std::string type = Text(properties, "type");
     std::string nameSpace = Text(properties, "type_namespace");
-    bool isScalar = Boolean(properties, "type_is_scalar");
     if (type.empty()) {
       type = Text(properties, "doc_comment_type");
       nameSpace = Text(properties, "doc_comment_type_namespace");
-      isScalar = Boolean(properties, "doc_comment_type_is_scalar");
     }
-    if (type.empty() || isScalar || !IsType(type)) return;
-    const std::string letter = TypeLetter(nameSpace, type, true);
     TDpcRow row;
     row.ObjectType = Text(properties, "object_type");
     row.ObjectNamespace = Text(properties, "namespace");
     row.ObjectName = Text(properties, "object_name");
-    row.DpcObjectType = letter;
-    row.DpcObjectNamespace = nameSpace;
-    row.DpcObjectName = type;
     row.DpcType = "P";
     SetPosition(row, properties);
-    WriteRow(row);
+    WriteTypeRows(row, properties, nameSpace, type, false);
   });
 }
 
 void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
   WalkTable(arguments, [&] {
     StepProgress();
-    if (Boolean(arguments, "is_internal") || Boolean(arguments, "is_scalar")) return;
+    // PHP's own classes are left out, by name and namespace, member by member of the type
+    // that counts (the written one, else the documented one).
     std::string type = Text(arguments, "type");
     std::string nameSpace = Text(arguments, "type_namespace");
     if (type.empty()) {
       type = Text(arguments, "doc_comment_type");
       nameSpace = Text(arguments, "doc_comment_type_namespace");
     }
-    if (type.empty() || !IsType(type)) return;
     TDpcRow row;
     row.ObjectType = Text(arguments, "object_type");
     row.ObjectNamespace = Text(arguments, "namespace");
     row.ObjectName = Text(arguments, "object_name");
-    row.DpcObjectType = TypeLetter(nameSpace, type, false);
-    row.DpcObjectNamespace = nameSpace;
-    row.DpcObjectName = type;
     row.DpcType = "A";
     SetPosition(row, arguments);
-    WriteRow(row);
+    WriteTypeRows(row, arguments, nameSpace, type, true);
   });
 }
 
@@ -290,12 +345,11 @@ void TDpcDataSetBuilder::AddTraitUses(TDataSetBase& traitUses) {
     const std::string traitName = Text(traitUses, "use_trait_name");
     // A link whose owner is missing would take the position of whatever row the owner table
     // happens to be on: it is left out.
-    if (!owner || !IsType(traitName)) return;
+    if (!owner || !IsTypeOf(Text(traitUses, "use_trait_namespace"), traitName)) return;
     TDpcRow row;
     row.ObjectType = letter;
     row.ObjectNamespace = Text(*owner, "namespace");
     row.ObjectName = Text(*owner, "name");
-    row.DpcObjectType = "T";
     row.DpcObjectNamespace = Text(traitUses, "use_trait_namespace");
     row.DpcObjectName = traitName;
     row.DpcType = "U";
@@ -310,12 +364,11 @@ void TDpcDataSetBuilder::AddInterfaceImplements(TDataSetBase& implements) {
     std::string letter;
     TDataSetBase* owner = FindOwner(implements, letter);
     const std::string interfaceName = Text(implements, "interface_name");
-    if (!owner || !IsType(interfaceName)) return;
+    if (!owner || !IsTypeOf(Text(implements, "interface_namespace"), interfaceName)) return;
     TDpcRow row;
     row.ObjectType = letter;
     row.ObjectNamespace = Text(*owner, "namespace");
     row.ObjectName = Text(*owner, "name");
-    row.DpcObjectType = "I";
     row.DpcObjectNamespace = Text(implements, "interface_namespace");
     row.DpcObjectName = interfaceName;
     row.DpcType = "I";
@@ -328,33 +381,20 @@ void TDpcDataSetBuilder::AddObjectCreations(TDataSetBase& creations) {
   WalkTable(creations, [&] {
     StepProgress();
     const std::string className = Text(creations, "create_object_class_name");
-    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") || !IsType(className)) return;
+    // `new class`, `new static`, `new $name` and the like create no named class.
+    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") ||
+        !IsTypeOf(Text(creations, "create_object_namespace"), className))
+      return;
     TDpcRow row;
     row.ObjectType = Text(creations, "object_type");
     row.ObjectNamespace = Text(creations, "namespace");
     row.ObjectName = Text(creations, "object_name");
-    row.DpcObjectType = "C";
     row.DpcObjectNamespace = Text(creations, "create_object_namespace");
     row.DpcObjectName = className;
     row.DpcType = "O";
     SetPosition(row, creations);
     WriteRow(row);
   });
-}
-
-void TDpcDataSetBuilder::FillDpcFileIds() {
-  // The rows that depend on a class of the project get its file, before the table is read
-  // back: rows still held by the writer take the value in memory instead of as an update.
-  TDataSetBase& classes = FCodeDbData.DataSetClass();
-  TActiveRecord& writer = FRecords->Dpc();
-  for (const TClassTarget& target : FClassTargets) {
-    if (!FCodeDbData.ClassExists(target.NameSpace, target.Name)) continue;
-    writer.Edit();
-    writer.FieldByName("id").SetAsInteger(target.Id);
-    writer.FieldByName("dpc_file_id").SetAsInteger(Integer(classes, "file_id"));
-    writer.Post();
-  }
-  FClassTargets.clear();
 }
 
 }  // namespace vintrel

@@ -6,17 +6,26 @@
 //
 // Input: the registry's in-memory tables named by SourceDataSetNames(), loaded by the caller
 // (the loader of the import). Output: `dpc` rows written straight into the database through
-// record writers of the builder's own, ids 1, 2, 3 ... in writing order; afterwards every row
-// that depends on a class of the project gets the `file` id of that class in `dpc_file_id`.
-// Errors of the database writes reach the caller.
+// record writers of the builder's own, ids 1, 2, 3 ... in writing order.
+//
+// The depended-on side is always one class-like name: a written type of more than one part
+// (`?Foo`, `A|B`, `(A&B)|null`, and in doc comments `Foo[]`, `array<int, Foo>`,
+// `Collection<int, Foo>`) gives one row per class-like name in it, resolved against the file's
+// namespace and imports; type keywords give none. Its type letter is what the snapshot
+// declares the type as ("C", "I", "E", "T"), and `dpc_file_id` the declaring file; a type the
+// snapshot does not declare is "C" ("I" when implemented, "T" when used as a trait) with
+// `dpc_file_id` 0. Errors of the database writes reach the caller.
 // Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "analysis/PHPCodeStructure.h"
 
 namespace vintrel {
 
@@ -33,8 +42,8 @@ class TDpcDataSetBuilder {
   TDpcDataSetBuilder& operator=(const TDpcDataSetBuilder&) = delete;
 
   /// The data sets the builder reads, to be loaded before Execute: "DataSetClass",
-  /// "DataSetEnum", "DataSetMethod", "DataSetArgument", "DataSetProperty", "DataSetTrait",
-  /// "DataSetTraitUse", "DataSetInterfaceImplement", "DataSetObjectCreate".
+  /// "DataSetEnum", "DataSetInterface", "DataSetMethod", "DataSetArgument", "DataSetProperty",
+  /// "DataSetTrait", "DataSetTraitUse", "DataSetInterfaceImplement", "DataSetObjectCreate".
   static const std::vector<std::string>& SourceDataSetNames();
 
   /// Raised once with the number of source rows (class, method, property, argument,
@@ -43,13 +52,18 @@ class TDpcDataSetBuilder {
   /// Raised for every source row visited, written or not, with 1, 2, 3 ...
   std::function<void(int index)> OnProgress;
 
+  /// The namespace and class imports of the files by `file` id (from the conversion of this
+  /// run), against which the class names of written types resolve. A file without an entry
+  /// resolves them in the namespace of its row, without imports.
+  const std::map<std::int64_t, TCSNameContext>* NameContexts = nullptr;
+
   /// Writes the `dpc` rows into the database (whose `dpc` table the caller has created empty)
-  /// and fills in `dpc_file_id`. With no source rows nothing is written after OnStart. The
+  /// with their `dpc_file_id`. With no source rows nothing is written after OnStart. The
   /// in-memory `dpc` table holds the rows afterwards, loaded from the database.
   void Execute();
   /// The same for the source rows of the files `fileIds` only (their other rows may be loaded
-  /// or not): their `dpc` rows are appended with ids after `lastId`, with `dpc_file_id` looked
-  /// up among all loaded classes; the in-memory `dpc` table is left as it is. A snapshot update
+  /// or not): their `dpc` rows are appended with ids after `lastId`, with the type letter and
+  /// `dpc_file_id` looked up among all loaded types; the in-memory `dpc` table is left as it is. A snapshot update
   /// uses it for the files it analysed again.
   void ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId);
 
@@ -61,11 +75,30 @@ class TDpcDataSetBuilder {
 
   int Max() const { return FMax; }
 
+  /// The depended-on type's letter as the snapshot declares it: "C" for a class, "I" an
+  /// interface, "E" an enum, "T" a trait (looked up in this order among the loaded tables), and
+  /// its file in `fileId`; `undeclared` with `fileId` 0 when it is none of them.
+  static std::string DeclaredTypeLetter(TCodeDbData& codeDbData, const std::string& nameSpace, const std::string& name,
+                                        const std::string& undeclared, std::int64_t& fileId);
+  /// The letter of an undeclared depended-on type by the kind of dependency: "I" for an
+  /// implemented interface ("I"), "T" for a used trait ("U"), "C" otherwise.
+  static std::string UndeclaredTypeLetter(const std::string& dpcType);
+  /// Whether a resolved name can be a depended-on type: a class name that IsType accepts, or
+  /// `Exception` of a namespace other than the global one.
+  static bool IsTypeOf(const std::string& nameSpace, const std::string& name);
+  /// One of PHP's own classes: a name of the global namespace that PHP declares itself.
+  static bool IsInternalType(const std::string& nameSpace, const std::string& name);
+
  private:
   struct TDpcRow;
   static void SetPosition(TDpcRow& row, const TDataSetBase& table);
   void StepProgress();
-  void WriteRow(const TDpcRow& row);
+  /// Writes the row with its depended-on type's letter and file.
+  void WriteRow(TDpcRow& row);
+  /// One row per class-like name of a written type (`type`, with `nameSpace` when it is one
+  /// resolved name); `skipInternal` leaves PHP's own classes out.
+  void WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace, const std::string& type,
+                     bool skipInternal);
   void AddClassExtends(TDataSetBase& classes);
   void AddResultTypes(TDataSetBase& methods);
   void AddPropertyTypes(TDataSetBase& properties);
@@ -76,22 +109,11 @@ class TDpcDataSetBuilder {
   /// Moves the owner table's cursor to the owner of a trait_use or interface_implement row;
   /// the owner's type letter and table, or nullptr when the owner is not there.
   TDataSetBase* FindOwner(const TDataSetBase& link, std::string& letter);
-  /// "E" when `enumOnlyWhenNoClass` is false and an enum of that name exists, or when it is
-  /// true and no class but an enum of that name exists; "C" otherwise.
-  std::string TypeLetter(const std::string& nameSpace, const std::string& name, bool enumOnlyWhenNoClass);
   /// The dependency records of the source rows (of FOnlyFiles when set) with their files.
   void Build();
-  void FillDpcFileIds();
 
   TCodeDbData& FCodeDbData;
   std::unique_ptr<TActiveRecordRepository> FRecords;
-  /// The rows written with `dpc_object_type` "C": id, namespace and name of the class.
-  struct TClassTarget {
-    std::int64_t Id = 0;
-    std::string NameSpace;
-    std::string Name;
-  };
-  std::vector<TClassTarget> FClassTargets;
   /// Only rows of these files are written, when set.
   const std::set<std::int64_t>* FOnlyFiles = nullptr;
   int FIndex = 0;

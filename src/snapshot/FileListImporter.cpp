@@ -58,6 +58,10 @@ TFileListImporter::TFileListImporter(TActiveRecordRepository& records, TFileNode
 
 TFileListImporter::~TFileListImporter() = default;
 
+void TFileListImporter::SetNameContexts(std::map<std::int64_t, TCSNameContext>* contexts) {
+  FConverter->NameContexts = contexts;
+}
+
 std::string TFileListImporter::RelativeName(std::string_view path) const {
   std::string name(path);
   for (char& c : name)

@@ -6,12 +6,15 @@
 // Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
+
+#include "analysis/PHPCodeStructure.h"
 
 namespace vintrel {
 
@@ -28,6 +31,9 @@ class TFileListImporter {
   /// `vendorDirs` / `useVendorSubDir`: the project's vendor directories (one per line).
   TFileListImporter(TActiveRecordRepository& records, TFileNodeStorage& nodes, std::string projectDir,
                     const std::string& vendorDirs, bool useVendorSubDir);
+  /// Where the converter notes the namespace and class imports of every PHP file it writes,
+  /// by `file` id (none when null).
+  void SetNameContexts(std::map<std::int64_t, TCSNameContext>* contexts);
   ~TFileListImporter();
   TFileListImporter(const TFileListImporter&) = delete;
   TFileListImporter& operator=(const TFileListImporter&) = delete;

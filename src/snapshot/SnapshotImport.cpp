@@ -328,6 +328,8 @@ int TSnapshotImport::AnalysisThreads() const {
 
 void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
                                     std::size_t maxStoredChars) {
+  FNameContexts.clear();
+  importer.SetNameContexts(&FNameContexts);
   importer.MaxFileChars = FSettings.MaxFileChars;
   importer.MaxStoredChars = maxStoredChars;
   importer.AnalysisThreads = AnalysisThreads();
@@ -371,6 +373,7 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   // 12. Dependency records.
   {
     TDpcDataSetBuilder builder(FCodeDbData);
+    builder.NameContexts = &FNameContexts;
     int dependencyMax = 0;
     builder.OnStart = [&](int max) {
       dependencyMax = max;

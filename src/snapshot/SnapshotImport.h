@@ -26,9 +26,11 @@
 // once with "Another snapshot of this project is running (pid N)" when another holds it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "analysis/PHPCodeStructure.h"
 #include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
 
@@ -174,6 +176,9 @@ class TSnapshotImport : public TLongOperation {
 
   TCodeDbData& FCodeDbData;
   TSnapshotImportSettings FSettings;
+  /// The namespace and class imports of the PHP files analysed in this run, by `file` id, for
+  /// the dependency records.
+  std::map<std::int64_t, TCSNameContext> FNameContexts;
 };
 
 /// "yyyy-mm-dd hh:nn:ss" of a time in local time.

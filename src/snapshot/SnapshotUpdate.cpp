@@ -512,7 +512,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
   };
   std::map<std::string, TCounts, std::less<>> removedCounts;
   std::set<std::string> varNames;       // variables whose usages change
-  std::set<std::string> typeNames;      // classes and enums that come or go (by name)
+  std::set<std::string> typeNames;      // classes, interfaces, enums and traits that come or go (by name)
   std::set<std::string> objectNames;    // types whose dependency count may change (by name)
   std::set<std::int64_t> removedOwners[4];  // class, enum, trait, interface ids that go
   const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
@@ -615,7 +615,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       if (table == "dpc") objectNames.insert(TextOf(row, 2));
       if (owner != std::end(kOwnerTables)) {
         removedOwners[owner - std::begin(kOwnerTables)].insert(id);
-        if (table == "class" || table == "enum") typeNames.insert(TextOf(row, 2));
+        typeNames.insert(TextOf(row, 2));
       }
     }
     deleteIds(table, ids);
@@ -889,14 +889,14 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
   }
 
-  // Dependency records of the files analysed again; the kept ones that depend on a class or
-  // enum that came or went take their type letter and file anew.
+  // Dependency records of the files analysed again; the kept ones that depend on a type that
+  // came or went take their type letter and file anew.
   if (Progress(total, total, "") || Phase(ipDependencies)) return;
   {
     for (const std::string table : {"class", "enum", "interface", "trait"})
       for (const TQueryRow& row : db.QueryRows("SELECT name FROM `" + table + "` WHERE " + newRows(table))) {
         objectNames.insert(TextOf(row, 0));
-        if (table == "class" || table == "enum") typeNames.insert(TextOf(row, 0));
+        typeNames.insert(TextOf(row, 0));
       }
     // The source rows of the new files; the types in full, which the lookups need (only the
     // fields the dependency records take: the tables are not marked loaded).
@@ -927,7 +927,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       if (table == "class") {
         db.LoadQuery(set, "SELECT " + classFields + " FROM class" + classOrder);
         set.FIsLoaded = false;
-      } else if (table == "enum" || table == "trait") {
+      } else if (table == "enum" || table == "trait" || table == "interface") {
         db.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
         set.FIsLoaded = false;
       } else {
@@ -935,26 +935,20 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       }
     }
     TDpcDataSetBuilder builder(FCodeDbData);
+    builder.NameContexts = &FNameContexts;
     builder.ExecuteForFiles(newFiles, lastId("dpc"));
     db.Flush();
     for (const TQueryRow& row : db.QueryRows("SELECT object_name FROM dpc WHERE " + newRows("dpc")))
       objectNames.insert(TextOf(row, 0));
     if (!typeNames.empty()) {
-      TDataSetBase& classes = FCodeDbData.DataSetClass();
       for (const TQueryRow& row : db.QueryRows(
                "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
                "WHERE id <= " + std::to_string(lastId("dpc")) + " AND dpc_object_name IN (" + textList(typeNames) +
                ")")) {
-        const std::string type = TextOf(row, 1);
-        const std::string nameSpace = TextOf(row, 3);
-        const std::string name = TextOf(row, 4);
-        std::string letter = TextOf(row, 2);
-        if (type == "R" || type == "P")
-          letter = FCodeDbData.ClassExists(nameSpace, name) ? "C" : FCodeDbData.EnumExists(nameSpace, name) ? "E" : "C";
-        else if (type == "A")
-          letter = FCodeDbData.EnumExists(nameSpace, name) ? "E" : "C";
         std::int64_t fileId = 0;
-        if (letter == "C" && FCodeDbData.ClassExists(nameSpace, name)) fileId = classes.FieldByName("file_id").AsInteger();
+        const std::string letter = TDpcDataSetBuilder::DeclaredTypeLetter(
+            FCodeDbData, TextOf(row, 3), TextOf(row, 4), TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)),
+            fileId);
         if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
           check(db.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
                                      {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),

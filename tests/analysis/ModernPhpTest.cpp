@@ -158,7 +158,7 @@ const TModernCase kCases[] = {
      "#[A] function g() {}\n#[A] enum E { #[A] case One; }\n#[A] interface I { #[A] public function i(); }\n#[A] trait "
      "T { #[A] public $t; }\n",
      "enum E\n  case One\nclass C\n  const X=1\n  property int $p\n  method m($a)\ninterface I\n  method i()\ntrait "
-     "T\n  property $t\n  function {closure}()\n  function g()\n"},
+     "T\n  property $t\n  function {closure}($x)\n  function {closure}()\n  function g()\n"},
     {"keywords as member names after ->, ?-> and ::", 80000,
      "<?php\nclass A {\n  function f($expr, $node, $x) {\n    $a = $expr->if; $b = $node->class; $x->list(); $c = "
      "Foo::new();\n"
@@ -183,12 +183,12 @@ const TModernCase kCases[] = {
      "<?php\nclass K {\n  private const SECRET = 'x';\n  public function f(?int $a, iterable $b): ?string { ['x' => "
      "$x, 'y' => $y] = $b; [$p, [$q]] = [1, [2]]; return null; }\n"
      "  public function g(): void { try { h(); } catch (A | B $e) { return; } }\n}\n",
-     "class K\n  const SECRET=x\n  method f(int $a iterable $b):?string\n  method g():void\n"},
+     "class K\n  const SECRET=x\n  method f(?int $a iterable $b):?string\n  method g():void\n"},
     {"typed properties, arrow functions, ?\?=, spread in arrays, numeric separators (7.4)", 70400,
      "<?php\nclass L {\n  public ?int $count = 1_000_000;\n  private static array $cache = [];\n"
      "  public function f(array $xs): array { $this->count ?\?= 0xFF_FF ?? 0b1010_1010; $m = fn($x) => $x * 1_000.5; "
      "return [...$xs, ...array_map($m, $xs)]; }\n}\n",
-     "class L\n  property int $count\n  property array $cache\n  method f(array $xs):array\n"},
+     "class L\n  property ?int $count\n  property array $cache\n  method f(array $xs):array\n  function {closure}($x)\n"},
     {"named arguments, nullsafe operator, match, constructor promotion, union types, throw expression, mixed, static "
      "(8.0)",
      80000,
@@ -199,7 +199,7 @@ const TModernCase kCases[] = {
      "$y = $x ?? throw new \\LogicException('no'); return $this->with(name: $s, value: str_pad(string: $s, length: "
      "3)); }\n"
      "  public function kind(): string { return $this::class; }\n}\n",
-     "class User\n  method __construct(string $id=0 Address $address=null)\n  method city():?string\n  method "
+     "class User\n  method __construct(int|string $id=0 ?Address $address=null)\n  method city():?string\n  method "
      "label(mixed $x):static\n  method kind():string\n"},
     {"catch without a variable, trailing comma in parameter lists (8.0)", 80000,
      "<?php\nfunction f(\n  int $a,\n  int $b,\n) { try { g(); } catch (\\Exception) { return 0; } return $a + $b; }\n",
@@ -220,13 +220,13 @@ const TModernCase kCases[] = {
      "enum Suit:string implements HasLabel\n  case Hearts=H\n  case Spades=S\n  method label():string\n  method "
      "fromChar(string $c):self\nclass Deck\n  property array $cards\n"
      "  method __construct(Logger $logger=newNullLogger() Suit $suit=Suit::Hearts)\n  method fail():never\n  method "
-     "both(Traversable $x):callable\ninterface HasLabel\n  method label():string\n"},
+     "both(Countable&Traversable $x):callable\ninterface HasLabel\n  method label():string\n"},
     {"readonly classes, DNF types, null, false and true as types, constants in traits (8.2)", 80200,
      "<?php\nreadonly class Point { public function __construct(public int $x = 0, public int $y = 0) {} }\n"
      "class G { public function f((Countable&Traversable)|null $a, false|int $b): true { return true; } public "
      "function n(): null { return null; } }\n"
      "trait HasVersion { public const VERSION = 2; public function v(): int { return self::VERSION; } }\n",
-     "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f(null $a int $b):true\n  method "
+     "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f((Countable&Traversable)|null $a false|int $b):true\n  method "
      "n():null\ntrait HasVersion\n  method v():int\n"},
     {"enum and readonly as names where the language allows them", 80200,
      "<?php\nnamespace MyCLabs\\Enum;\nabstract class Enum { public static function from($v) { return new static(); } "
@@ -237,7 +237,7 @@ const TModernCase kCases[] = {
     {"nested ternaries with parentheses, static closures, yield from, goto-free control flow", 70000,
      "<?php\nfunction pick($a, $b, $c) { $x = ($a ? $b : $c) ? 1 : 2; $y = $a ? ($b ? 1 : 2) : 3; $z = static fn() => "
      "$a; yield from gen(); return $x; }\n",
-     "  function pick($a $b $c)\n"},
+     "  function pick($a $b $c)\n  function {closure}()\n"},
     {"typed class constants, dynamic class constant fetch, #[\\Override] (8.3)", 80300,
      "<?php\nclass Base { public function run(): void {} }\nclass T extends Base {\n  const string NAME = 'x';\n  "
      "#[\\Override] public function run(): void { $n = 'NAME'; echo static::{$n}; }\n}\n",

@@ -98,7 +98,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
       call boot @3:3 last@3:16 method static intern line=parent::boot();
       call array_map @4:3 last@4:48 anon
       new -global-\Repo @5:3 last@5:28
-      new -global-\Lib\Obj @6:3 last@6:20 var=$o noparens
+      new Lib\Obj @6:3 last@6:20 var=$o noparens
       new -global-\Foo @7:3 last@7:18
 )php"},
       {"echo and print, error handling, ternaries, global, arrays, comments",

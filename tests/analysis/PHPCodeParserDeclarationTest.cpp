@@ -30,7 +30,7 @@ class D extends Missing {})php",
   use \Other\Thing name=Thing @5:5
   class A @6:1 tokens=6 lines=1 extends=Lib\Base
   class B @7:1 tokens=6 lines=1 extends=Lib\Util
-  class C @8:1 tokens=6 lines=1 extends=\Other\Thing
+  class C @8:1 tokens=6 lines=1 extends=Other\Thing
   class D @9:1 tokens=6 lines=1 extends=App\Models\Missing
 )php"},
       {"no namespace keeps -global-; qualified names after extends and implements are whole",
@@ -38,7 +38,7 @@ class D extends Missing {})php",
 class A extends \Lib\Base implements \Lib\I, J { }
 class B extends Base {})php",
        R"php(space
-  class A @2:1 tokens=16 lines=1 extends=-global-\Lib\Base
+  class A @2:1 tokens=16 lines=1 extends=Lib\Base
     implements \Lib\I
     implements J
   class B @3:1 tokens=6 lines=1 extends=-global-\Base
@@ -111,13 +111,13 @@ class A {
 })php",
        R"php(space
   class A @2:1 tokens=69 lines=15
-    property $x @6:15 access=public type=int default=[1,2]
+    property $x @6:15 access=public type=?int default=[1,2]
     property $s @7:18 access=private default='a' static
     property $v @8:7 access=public var
-    property $b @9:31 access=protected type=Bar readonly
+    property $b @9:31 access=protected type=\Foo\Bar readonly
     property $d @11:15 access=private type=int doc=/** @var int */
     usetrait T1 @3:7
-    usetrait \ @4:7
+    usetrait \Lib\T2 @4:7
     comment // note @12:3
     function f @13:23 tokens=9 lines=1 hasaccess static final
       scope
@@ -157,7 +157,7 @@ trait T {
        R"php(space ns=N
   trait T @3:1 tokens=18 lines=6
     property $p @5:10 access=public default="q"
-    usetrait N\U @4:7
+    usetrait U @4:7
     comment // c @6:3
     function m @7:3 tokens=6 lines=1
       scope
@@ -233,15 +233,15 @@ function g() {})php",
        R"php(<?php class A { private ?int $n = null; protected static \Foo\Bar $q; private int|string $u; })php",
        R"php(space
   class A @1:7 tokens=25 lines=1
-    property $n @1:30 access=private type=int default=null
-    property $q @1:67 access=protected type=Bar static
-    property $u @1:90 access=private type=string
+    property $n @1:30 access=private type=?int default=null
+    property $q @1:67 access=protected type=\Foo\Bar static
+    property $u @1:90 access=private type=int|string
 )php"},
-      {"a property list: the comma is no type", R"php(<?php class A { public int $a, $b; })php",
+      {"a property list: the next property shares the type", R"php(<?php class A { public int $a, $b; })php",
        R"php(space
   class A @1:7 tokens=10 lines=1
     property $a @1:28 access=public type=int
-    property $b @1:32 access=public
+    property $b @1:32 access=public type=int
 )php"},
       {"closure at file level, parameter types and defaults",
        R"php(<?php
@@ -253,9 +253,9 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     return var name=$a @2:31 last@2:40
     scope surface=3 tokens=3
     var $a @2:38 last@2:40
-  function g @3:1 tokens=40 lines=1 result=\
-    arg $u @3:23 type=string
-    arg $n @3:32 type=Foo
+  function g @3:1 tokens=40 lines=1 result=\A\B
+    arg $u @3:23 type=int|string
+    arg $n @3:32 type=?Foo
     arg $q @3:41 type=\A\B
     arg $r @3:51 type=array default=array('x',2)
     arg $rest @3:74
@@ -270,6 +270,7 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
     arg $c @1:60 default=[[1,2],[3]]
     arg $d @1:80 default=0
     scope
+    new -global-\Foo @1:43 last@1:57 var=$b
 )php"},
       {"function returning by reference", R"php(<?php function &getRef() {})php",
        R"php(space
@@ -291,10 +292,10 @@ function g(int|string $u, ?Foo $n, \A\B $q, array $r = array('x', 2), ...$rest):
        R"php(space
   class P @1:7 tokens=32 lines=1
     function __construct @1:17 tokens=28 lines=1
-      arg $a @1:51 type=Foo promoted paccess=private
-      arg $b @1:73 type=string promoted paccess=public
-      arg $c @1:92 type=\X\Y promoted readonly
-      arg $d @1:101 type=int
+      arg $a @1:51 type=?Foo promoted paccess=private
+      arg $b @1:73 type=int|string promoted paccess=public
+      arg $c @1:92 type=?\X\Y promoted readonly
+      arg $d @1:101 type=?int
       scope
 )php"},
       {"defaults with class constant and short array",

@@ -85,10 +85,15 @@ TEST(CSFileToSQLDatabaseMetricsTest, TypeReferencesAndWordLists) {
 
   EXPECT_TRUE(TConverter::IsScalar("Boolean"));
   EXPECT_TRUE(TConverter::IsScalar("array"));
-  EXPECT_FALSE(TConverter::IsScalar("?int"));
+  EXPECT_TRUE(TConverter::IsScalar("?int"));
+  EXPECT_TRUE(TConverter::IsScalar("int|string|null"));
+  EXPECT_FALSE(TConverter::IsScalar("?Foo"));
+  EXPECT_FALSE(TConverter::IsScalar("null"));
   EXPECT_FALSE(TConverter::IsScalar("mixed"));
   EXPECT_TRUE(TConverter::IsAnonymousType("Iterable"));
   EXPECT_FALSE(TConverter::IsAnonymousType("string"));
+  EXPECT_TRUE(TConverter::IsAnonymousType("?array"));
+  EXPECT_FALSE(TConverter::IsAnonymousType("Foo[]"));
   EXPECT_TRUE(TConverter::IsDebugStatement("Print_R"));
   EXPECT_FALSE(TConverter::IsDebugStatement("print"));
   EXPECT_TRUE(TConverter::IsMagicConstant("__namespace__"));

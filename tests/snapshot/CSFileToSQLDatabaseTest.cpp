@@ -173,14 +173,13 @@ TEST_F(CSFileToSQLDatabaseTypesTest, PropertiesOfClassesTraitsAndPromotedArgumen
                  "has_description, description, doc_comment_type_namespace, doc_comment_type, "
                  "doc_comment_type_is_scalar, is_anonymous_type, type_is_scalar, has_access_modifier "
                  "FROM property ORDER BY id"),
-            "$loginName|U|0|App\\Models|C|UserModel|26|29|App\\Models|string|'guest'|protected|1|0|0|NULL|1|"
-            "The login name.|App\\Models|string|1|0|NULL|NULL\n"
-            "$tags|L|0|App\\Models|C|UserModel|27|18|App\\Models|array||public|0|0|0|NULL|0||||0|1|NULL|NULL\n"
+            "$loginName|U|0|App\\Models|C|UserModel|26|29||string|'guest'|protected|1|0|0|NULL|1|"
+            "The login name.||string|1|0|NULL|NULL\n"
+            "$tags|L|0|App\\Models|C|UserModel|27|18||array||public|0|0|0|NULL|0||||0|1|NULL|NULL\n"
             "$old|L|0|App\\Models|C|UserModel|28|9||||public|0|0|1|NULL|0||||0|0|NULL|NULL\n"
-            "$item|L|0|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|NULL|0||App\\Models|mixed|0|1|"
-            "NULL|NULL\n"
-            "$id|L|0|App\\Models|C|UserModel|34|54|NULL|int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
-            "$extra|L|0|App\\Models|C|UserModel|34|70|NULL||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
+            "$item|L|0|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|NULL|0|||mixed|0|1|NULL|NULL\n"
+            "$id|L|0|App\\Models|C|UserModel|34|54||int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
+            "$extra|L|0|App\\Models|C|UserModel|34|70|||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
             "NULL|NULL\n"
             "$names|L|0|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|NULL|1|Names.||array|0|0|NULL|NULL\n");
 }
@@ -193,27 +192,26 @@ TEST_F(CSFileToSQLDatabaseTypesTest, MethodsAreNumberedThroughTheFile) {
                  "result_type_is_scalar, is_anonymous_result_type, argument_count, has_anonymous_type_argument, "
                  "var_count, complexity, control_flow_statement_condition_count, structure_logic_factor, "
                  "doc_comment_param_count, has_description, namespace FROM method ORDER BY id"),
-            "1|label|L|0|E|StatusEnum|public|1|0|0|0|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "1|label|L|0|E|StatusEnum|public|1|0|0|0|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
             "2|__construct|S|1|C|UserModel|public|1|0|1|0|0|||0|0|2|0|0|0|0|0.00|0|0|App\\Models\n"
-            "3|getName|U|0|C|UserModel|public|1|1|0|1|0|App\\Models|string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "3|getName|U|0|C|UserModel|public|1|1|0|1|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
             "4|check|L|0|C|UserModel|private|1|0|0|0|0|||0|0|2|1|2|2|2|0.60|0|0|App\\Models\n"
             "5|names|L|0|T|HasNames|public|1|0|0|0|0|||0|0|0|0|0|0|0|0.40|0|0|App\\Models\n"
-            "6|show|L|0|I|ShowsUserInterface|public|1|0|0|0|0|App\\Models|?int|0|0|1|0|0|0|0|0.00|0|0|"
-            "App\\Models\n");
+            "6|show|L|0|I|ShowsUserInterface|public|1|0|0|0|0||?int|1|0|1|0|0|0|0|0.00|0|0|App\\Models\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM function"), "0\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, ArgumentsOfMethods) {
-  // "array" is in the built-in class table, so $list is internal.
+  // Type keywords have no namespace; only a class of the global namespace can be built-in.
   EXPECT_EQ(Dump("SELECT name, name_case, function_nr, function_name, object_type, object_name, line_nr, char_nr, "
                  "type_namespace, type, type_is_scalar, is_scalar, is_internal, `default`, default_type_namespace, "
                  "default_type, is_promoted_property, is_readonly_property, is_anonymous_type, doc_comment_type, "
                  "doc_comment_type_namespace FROM argument ORDER BY id"),
-            "$id|L|2|__construct|C|UserModel|34|54|App\\Models|int|1|1|0|0|||1|1|0||NULL\n"
-            "$extra|L|2|__construct|C|UserModel|34|70|||0|0|0|self::NONE|App\\Models|self|1|0|0||NULL\n"
-            "$list|L|4|check|C|UserModel|43|34|App\\Models|array|1|1|1||||0|0|1||NULL\n"
+            "$id|L|2|__construct|C|UserModel|34|54||int|1|1|0|0|||1|1|0||NULL\n"
+            "$extra|L|2|__construct|C|UserModel|34|70|||0|0|0|self::NONE||self|1|0|0||NULL\n"
+            "$list|L|4|check|C|UserModel|43|34||array|1|1|0||||0|0|1||NULL\n"
             "$item|L|4|check|C|UserModel|43|46|App\\Models|Item|0|0|0||||0|0|0||NULL\n"
-            "$x|L|6|show|I|ShowsUserInterface|58|30|App\\Models|int|1|1|0||||0|0|0||NULL\n");
+            "$x|L|6|show|I|ShowsUserInterface|58|30||int|1|1|0||||0|0|0||NULL\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,8 +238,8 @@ TEST_F(CSFileToSQLDatabaseBodyTest, GlobalFunctionsAndDocComments) {
                  "has_anonymous_type_argument, var_count, object_create_count, "
                  "control_flow_statement_condition_count, complexity, structure_logic_factor, is_anonymous "
                  "FROM function ORDER BY id"),
-            "1|import_rows|S|2|0|0|App|11|1|1|Imports the rows.|1|App|array|1|||0|0|1|2|1|13|3|4|4|0.90|0\n"
-            "2|getter|L|0|1|0|App|42|1|0||0|||0|App|?int|0|0|0|0|0|0|0|0|0|0.20|0\n"
+            "1|import_rows|S|2|0|0|App|11|1|1|Imports the rows.|1||array|1|||0|0|1|2|1|13|3|4|4|0.90|0\n"
+            "2|getter|L|0|1|0|App|42|1|0||0|||0||?int|1|0|0|0|0|0|0|0|0|0.20|0\n"
             "3|setter|L|0|0|1|App|51|1|0||0|||0|||0|0|0|0|0|1|0|0|0|0.60|0\n");
   EXPECT_EQ(Dump("SELECT function_nr, namespace, object_type, object_name, function_name, file_id, line_nr, "
                  "char_nr, type, name, is_vendor, description, has_description FROM doc_comment_param"),
@@ -250,8 +248,8 @@ TEST_F(CSFileToSQLDatabaseBodyTest, GlobalFunctionsAndDocComments) {
   EXPECT_EQ(Dump("SELECT name, function_nr, object_type, object_name, type_namespace, type, type_is_scalar, "
                  "doc_comment_type_namespace, doc_comment_type, doc_comment_type_is_scalar, is_scalar, "
                  "`default`, is_anonymous_type FROM argument ORDER BY id"),
-            "$file|1|||||0|App|string|1|1||0\n"
-            "$rows|1|||App|array|1|NULL||NULL|1|[]|1\n");
+            "$file|1|||||0||string|1|1||0\n"
+            "$rows|1||||array|1|NULL||NULL|1|[]|1\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM method"), "0\n");
 }
 

@@ -94,12 +94,22 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
                 {"namespace", S("App")},
                 {"name", S("Failure")},
                 {"file_id", I(12)},
+                {"extends_namespace", S("-global-")},
                 {"extends_class_name", S("DateTime")}});  // built-in: no record
   Add(classes, {{"id", I(5)},
                 {"namespace", S("App")},
                 {"name", S("Oops")},
                 {"file_id", I(14)},
+                {"extends_namespace", S("-global-")},
                 {"extends_class_name", S("Exception")}});  // no record either
+  Add(classes, {{"id", I(6)},
+                {"namespace", S("App")},
+                {"name", S("Own")},
+                {"file_id", I(15)},
+                {"line_nr", I(6)},
+                {"char_nr", I(1)},
+                {"extends_namespace", S("App")},
+                {"extends_class_name", S("Exception")}});  // a project's Exception: a record
   Add(classes, {{"id", I(4)},
                 {"namespace", S("App")},
                 {"name", S("Ext")},
@@ -138,13 +148,15 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
                   {"char_nr", I(5)}});
   };
   method("Base", "App", false, "", "", false, 10);   // R on a project class
-  method("?Foo", "App", false, "", "", false, 11);   // R, name as stored
+  method("?Foo", "", false, "", "", false, 11);      // R on Foo, resolved in the row's namespace
   method("static", "", false, "", "", false, 12);    // keyword
   method("self", "", false, "", "", false, 13);      // keyword
   method("int", "", true, "", "", false, 14);        // scalar
   method("", "", false, "Color", "App", false, 15);  // doc type, an enum
   method("", "", false, "", "", false, 16);          // no type at all
-  method("", "", false, "Items", "App", true, 17);   // doc type marked scalar
+  method("", "", false, "Items", "App", true, 17);   // the scalar mark is not read: the type decides
+  method("Base|Color|null", "", false, "", "", false, 18);          // a row per class-like part
+  method("", "", false, "Collection<int, Base>[]", "", false, 19);  // generic and array forms
 
   TDataSetBase& properties = FData->DataSetProperty();
   Add(properties, {{"object_type", S("T")},
@@ -189,9 +201,18 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
   };
   argument("C", "Child", "Color", "", false, false, 30);    // A on an enum
   argument("C", "Child", "int", "", true, false, 31);       // scalar
-  argument("C", "Child", "DateTime", "", false, true, 32);  // built-in
+  argument("C", "Child", "DateTime", "", false, true, 32);  // App\DateTime: no built-in
   argument("C", "Child", "", "Base", false, false, 33);     // doc type
   argument("", "", "Base", "", false, false, 34);           // global function
+  Add(arguments, {{"object_type", S("C")},
+                  {"namespace", S("App")},
+                  {"object_name", S("Child")},
+                  {"type", S("DateTime")},
+                  {"type_namespace", S("-global-")},
+                  {"file_id", I(11)},
+                  {"line_nr", I(35)},
+                  {"char_nr", I(9)}});  // PHP's own class: no record
+  argument("C", "Child", "?\\Lib\\Outside", "", false, false, 36);  // fully qualified part
 
   TDataSetBase& traitUses = FData->DataSetTraitUse();
   auto traitUse = [&](int classId, int enumId, int traitId, const char* name) {
@@ -241,30 +262,39 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
 
   FBuilder->Execute();
 
-  const int sources = 5 + 8 + 3 + 5 + 4 + 2 + 4;
+  const int sources = 6 + 10 + 3 + 7 + 4 + 2 + 4;
   EXPECT_EQ(FEvents, (std::vector<std::string>{"start " + std::to_string(sources)}));
   ASSERT_EQ(FProgress.size(), static_cast<std::size_t>(sources));
   for (int i = 0; i < sources; ++i) EXPECT_EQ(FProgress[static_cast<std::size_t>(i)], i + 1);
 
   const std::vector<std::vector<std::string>> expected = {
-      // id, depending side, depended-on side, kind, declaring file, position
+      // id, depending side, depended-on side (letter and declaring file as the snapshot
+      // declares it), kind, position
       {"1", "C", "App", "Child", "C", "App", "Base", "E", "10", "11", "4", "2"},
-      {"2", "C", "App", "Ext", "C", "Lib", "Outside", "E", "0", "13", "5", "3"},
-      {"3", "C", "App", "Child", "C", "App", "Base", "R", "10", "11", "10", "5"},
-      {"4", "C", "App", "Child", "C", "App", "?Foo", "R", "0", "11", "11", "5"},
-      {"5", "C", "App", "Child", "E", "App", "Color", "R", "0", "11", "15", "5"},
-      {"6", "T", "App", "Helper", "E", "App", "Color", "P", "0", "30", "20", "4"},
-      {"7", "C", "App", "Child", "C", "App", "Base", "P", "10", "11", "21", "4"},
-      {"8", "C", "App", "Child", "E", "App", "Color", "A", "0", "11", "30", "9"},
-      {"9", "C", "App", "Child", "C", "App", "Base", "A", "10", "11", "33", "9"},
-      {"10", "", "App", "", "C", "App", "Base", "A", "10", "11", "34", "9"},
+      {"2", "C", "App", "Own", "C", "App", "Exception", "E", "0", "15", "6", "1"},
+      {"3", "C", "App", "Ext", "C", "Lib", "Outside", "E", "0", "13", "5", "3"},
+      {"4", "C", "App", "Child", "C", "App", "Base", "R", "10", "11", "10", "5"},
+      {"5", "C", "App", "Child", "C", "App", "Foo", "R", "0", "11", "11", "5"},
+      {"6", "C", "App", "Child", "E", "App", "Color", "R", "20", "11", "15", "5"},
+      {"7", "C", "App", "Child", "C", "App", "Items", "R", "0", "11", "17", "5"},
+      {"8", "C", "App", "Child", "C", "App", "Base", "R", "10", "11", "18", "5"},
+      {"9", "C", "App", "Child", "E", "App", "Color", "R", "20", "11", "18", "5"},
+      {"10", "C", "App", "Child", "C", "App", "Collection", "R", "0", "11", "19", "5"},
+      {"11", "C", "App", "Child", "C", "App", "Base", "R", "10", "11", "19", "5"},
+      {"12", "T", "App", "Helper", "E", "App", "Color", "P", "20", "30", "20", "4"},
+      {"13", "C", "App", "Child", "C", "App", "Base", "P", "10", "11", "21", "4"},
+      {"14", "C", "App", "Child", "E", "App", "Color", "A", "20", "11", "30", "9"},
+      {"15", "C", "App", "Child", "C", "App", "DateTime", "A", "0", "11", "32", "9"},
+      {"16", "C", "App", "Child", "C", "App", "Base", "A", "10", "11", "33", "9"},
+      {"17", "", "App", "", "C", "App", "Base", "A", "10", "11", "34", "9"},
+      {"18", "C", "App", "Child", "C", "Lib", "Outside", "A", "0", "11", "36", "9"},
       // trait use and implements take the owner's position
-      {"11", "C", "App", "Child", "T", "App", "Helper", "U", "0", "11", "4", "2"},
-      {"12", "E", "App", "Color", "T", "App", "Helper", "U", "0", "20", "2", "6"},
-      {"13", "T", "App", "Helper", "T", "App", "Other", "U", "0", "30", "7", "8"},
-      {"14", "C", "App", "Child", "I", "App", "Sized", "I", "0", "11", "4", "2"},
-      {"15", "E", "App", "Color", "I", "App", "HasLabel", "I", "0", "20", "2", "6"},
-      {"16", "C", "App", "Ext", "C", "App", "Base", "O", "10", "13", "40", "11"},
+      {"19", "C", "App", "Child", "T", "App", "Helper", "U", "30", "11", "4", "2"},
+      {"20", "E", "App", "Color", "T", "App", "Helper", "U", "30", "20", "2", "6"},
+      {"21", "T", "App", "Helper", "T", "App", "Other", "U", "0", "30", "7", "8"},
+      {"22", "C", "App", "Child", "I", "App", "Sized", "I", "0", "11", "4", "2"},
+      {"23", "E", "App", "Color", "I", "App", "HasLabel", "I", "0", "20", "2", "6"},
+      {"24", "C", "App", "Ext", "C", "App", "Base", "O", "10", "13", "40", "11"},
   };
   const auto rows = DpcRows();
   ASSERT_EQ(rows.size(), expected.size()) << testing::PrintToString(rows);
@@ -280,34 +310,38 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
   EXPECT_EQ(dpc.FieldByName("dpc_file_id").AsInteger(), 10);
 }
 
-TEST_F(DpcDataSetBuilderTest, AClassNamedLikeAnEnumDecidesTheLetterOfResultsButNotOfArguments) {
-  // Result and property types take "E" only when no class of that name exists; argument
-  // types take "E" whenever an enum of that name exists.
+TEST_F(DpcDataSetBuilderTest, TheLetterIsWhatTheSnapshotDeclares) {
+  // Every kind takes the letter and file of the declared type, interfaces and traits
+  // included; a name declared both as a class and as an enum is the class.
   Add(FData->DataSetClass(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")}, {"file_id", I(5)}});
   Add(FData->DataSetEnum(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Both")}, {"file_id", I(6)}});
+  Add(FData->DataSetInterface(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Shape")}, {"file_id", I(7)}});
+  Add(FData->DataSetTrait(), {{"id", I(1)}, {"namespace", S("App")}, {"name", S("Mixin")}, {"file_id", I(8)}});
   Add(FData->DataSetMethod(), {{"object_type", S("C")},
                                {"namespace", S("App")},
                                {"object_name", S("Both")},
                                {"result_type", S("Both")},
                                {"result_type_namespace", S("App")},
                                {"file_id", I(5)}});
-  Add(FData->DataSetArgument(), {{"object_type", S("C")},
-                                 {"namespace", S("App")},
-                                 {"object_name", S("Both")},
-                                 {"type", S("Both")},
-                                 {"type_namespace", S("App")},
-                                 {"file_id", I(5)}});
+  auto argument = [&](const char* type, const char* nameSpace) {
+    Add(FData->DataSetArgument(), {{"object_type", S("C")},
+                                   {"namespace", S("App")},
+                                   {"object_name", S("Both")},
+                                   {"type", S(type)},
+                                   {"type_namespace", S(nameSpace)},
+                                   {"file_id", I(5)}});
+  };
+  argument("Both", "App");
+  argument("Shape|Mixin", "");
   // Lookups compare exact strings: another letter case is another type.
-  Add(FData->DataSetArgument(), {{"object_type", S("C")},
-                                 {"namespace", S("App")},
-                                 {"object_name", S("Both")},
-                                 {"type", S("both")},
-                                 {"type_namespace", S("app")},
-                                 {"file_id", I(5)}});
+  argument("both", "app");
   FBuilder->Execute();
   const auto rows = Query("SELECT dpc_type, dpc_object_type, dpc_object_name, dpc_file_id FROM dpc ORDER BY id");
-  const std::vector<std::vector<std::string>> expected = {
-      {"R", "C", "Both", "5"}, {"A", "E", "Both", "0"}, {"A", "C", "both", "0"}};
+  const std::vector<std::vector<std::string>> expected = {{"R", "C", "Both", "5"},
+                                                          {"A", "C", "Both", "5"},
+                                                          {"A", "I", "Shape", "7"},
+                                                          {"A", "T", "Mixin", "8"},
+                                                          {"A", "C", "both", "0"}};
   EXPECT_EQ(rows, expected);
 }
 

@@ -89,10 +89,10 @@ TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {
   EXPECT_EQ(Query("SELECT object_type, object_name, dpc_type, dpc_object_type, dpc_object_name, "
                   "dpc_file_id FROM dpc ORDER BY id"),
             (TRows{{"C", "Child", "E", "C", "Base", "1"},
-                   {"C", "Child", "R", "C", "?Base", "0"},
-                   {"C", "Child", "P", "E", "Color", "0"},
-                   {"C", "Child", "A", "E", "Color", "0"},
-                   {"C", "Child", "U", "T", "Helper", "0"},
+                   {"C", "Child", "R", "C", "Base", "1"},
+                   {"C", "Child", "P", "E", "Color", "3"},
+                   {"C", "Child", "A", "E", "Color", "3"},
+                   {"C", "Child", "U", "T", "Helper", "4"},
                    {"C", "Base", "I", "I", "Sized", "0"},
                    {"C", "Base", "I", "I", "Named", "0"},
                    {"C", "Child", "O", "C", "Base", "1"}}));

@@ -49,10 +49,10 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
 
   // The parent class keeps its whole name, and the relation becomes a dependency.
   EXPECT_EQ(Query("SELECT name, extends_namespace, extends_class_name FROM class WHERE is_vendor = 0 ORDER BY name"),
-            (TRows{{"A", "-global-\\Lib", "Base"}, {"B", "App", "A"}}));
+            (TRows{{"A", "Lib", "Base"}, {"B", "App", "A"}}));
   EXPECT_EQ(Query("SELECT object_name, dpc_object_namespace, dpc_object_name FROM dpc WHERE dpc_type = 'E' "
                   "ORDER BY object_name"),
-            (TRows{{"A", "-global-\\Lib", "Base"}, {"B", "App", "A"}}));
+            (TRows{{"A", "Lib", "Base"}, {"B", "App", "A"}}));
   // Interfaces named with their path are one relation each.
   EXPECT_EQ(Query("SELECT interface_namespace, interface_name FROM interface_implement ORDER BY id"),
             (TRows{{"-global-", "Countable"}, {"App\\Lib", "Named"}}));

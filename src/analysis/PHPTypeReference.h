@@ -1,0 +1,46 @@
+#pragma once
+// Type references as PHP code writes them: which words are type keywords rather than class
+// names, and the class-like names a declared or documented type is made of.
+//
+// A declared type may be a union (`A|B`), an intersection (`A&B`), a disjunctive normal form
+// (`(A&B)|null`) or nullable (`?A`); a documented type may also be an array or generic form
+// (`A[]`, `array<int, A>`, `Collection<int, A>`, `class-string<A>`, `array{key: A}`). Only the
+// class-like names in it are dependencies.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vintrel {
+
+/// True for the words that stand for a type but never name a class: the native and pseudo
+/// types (`int`, `string`, `null`, `mixed`, `iterable`, `callable`, `static`, `self`, `parent`,
+/// `$this`, documentation-only forms such as `list`, `scalar`, `numeric`, and every word with a
+/// "-" such as `class-string` or `non-empty-array`). Compared without regard to letter case.
+bool IsTypeKeyword(std::string_view word);
+
+/// True when `text` is one name as a class reference writes it: words joined by "\" with or
+/// without a leading "\" (`Foo`, `Lib\Foo`, `\Lib\Foo`), and no type keyword.
+bool IsClassNameReference(std::string_view text);
+
+/// True when `text` is a written type with more than one part or with a form around its name
+/// (`?Foo`, `Foo|null`, `Foo[]`, `array<int, Foo>`): everything that is neither empty, a type
+/// keyword nor one name.
+bool IsCompositeType(std::string_view text);
+
+/// The class-like names of a declared or documented type, as written (unresolved), in the order
+/// they stand: union, intersection, nullable and parenthesised parts, array and generic forms
+/// (the generic's own name as well as its arguments), array shapes (their values, not their
+/// keys). Type keywords, literals, variables, class constants (`Foo::BAR`) and the bounds of an
+/// integer range are left out. A plain name gives itself.
+std::vector<std::string> ClassNamesOfType(std::string_view text);
+
+/// True when every part of a written type is one of the scalar types ("string", "bool",
+/// "boolean", "int", "integer", "float", "array"), `null`, `false` or `true`, with at least one
+/// scalar among them (`?int`, `int|string`, `string|null`).
+bool IsScalarType(std::string_view text);
+
+/// True when any part of a written type is one of the anonymous types "array", "object",
+/// "mixed", "iterable" (`?array`, `array|Foo`).
+bool HasAnonymousTypePart(std::string_view text);
+
+}  // namespace vintrel
