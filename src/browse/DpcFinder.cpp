@@ -85,11 +85,8 @@ void TDpcFinder::CollectDpc(const std::string& objectType, const std::string& ob
 
   std::vector<TFoundDpc> found;
   for (dpc.First(); !dpc.Eof(); dpc.Next()) {
-    // A type named with a leading "\" is listed and followed under the namespace it is
-    // declared in, as when it is named through a use import; a nullable type ("?Foo") as the
-    // type itself.
-    TFoundDpc entry{dpcObjectType.AsString(), DeclaredNameSpace(dpcObjectNameSpace.AsString()),
-                    DeclaredTypeName(dpcObjectName.AsString()), dpcType.AsString()};
+    TFoundDpc entry{dpcObjectType.AsString(), dpcObjectNameSpace.AsString(), dpcObjectName.AsString(),
+                    dpcType.AsString()};
     if (!FListed.insert(ListedKey(entry.NameSpace, entry.Name, entry.DpcType)).second) continue;
     FDataSet.Append();
     FDataSet.FieldByName("object_type").SetAsString(entry.ObjectType);

@@ -15,10 +15,8 @@ class TRecordTable;
 /// with the fields `object_type`, `object_namespace`, `object_name`, `dpc_path`, `dpc_type`,
 /// `dpc_level`, `file_id`, `line_nr` and `char_nr`, in the order the rows are found. Every
 /// (namespace, name, dependency code) enters the list once per run, which ends the walk on
-/// cycles. A type a row names with a leading "\" (stored under "-global-\" + its namespace) is
-/// listed and followed under the namespace it is declared in, a nullable type ("?Foo", as
-/// return and property types are stored) as the type itself. The dependency table is left
-/// filtered on the last type visited.
+/// cycles; a type is followed as the kind the row names it (the kind the snapshot declares it
+/// as). The dependency table is left filtered on the last type visited.
 class TDpcFinder {
  public:
   /// Neither the snapshot store nor the result table is owned.

@@ -73,12 +73,10 @@ std::map<std::string, TDeclaredType> ReadDeclaredTypes(TCodeDbData& codeData) {
   return declared;
 }
 
-/// A type a dependency row depends on, as declared: a name written with a leading "\\" or
-/// nullable ("?Foo") stands for the declared type, whose kind then counts (a return type is
-/// recorded as a class even when it is an enum).
+/// A type a dependency row depends on, with the kind it is declared as.
 TDpcGraphNode DependedOnType(std::string objectType, const std::string& nameSpace, const std::string& name,
                              const std::map<std::string, TDeclaredType>& declared) {
-  TDpcGraphNode node{std::move(objectType), DeclaredNameSpace(nameSpace), DeclaredTypeName(name)};
+  TDpcGraphNode node{std::move(objectType), nameSpace, name};
   if (const auto found = declared.find(NodeKey("", node.NameSpace, node.Name)); found != declared.end())
     node.ObjectType = found->second.Code;
   return node;

@@ -36,9 +36,8 @@ struct TDpcGraph {
 };
 
 /// Builds the graph of a type from the snapshot's dependency table and its class, enum,
-/// interface and trait tables (loaded when they are not). A type a dependency names fully
-/// qualified ("-global-\\App") or nullable ("?Foo") is drawn as the declared type, with the kind
-/// it is declared as.
+/// interface and trait tables (loaded when they are not), each type with the kind it is
+/// declared as.
 class TDpcGraphBuilder {
  public:
   explicit TDpcGraphBuilder(TCodeDbData& codeData);

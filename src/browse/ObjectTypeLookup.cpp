@@ -61,20 +61,6 @@ void SplitQualifiedTypeName(const std::string& qualified, std::string& nameSpace
   name = std::string(text.substr(slash + 1));
 }
 
-std::string DeclaredNameSpace(const std::string& storedNameSpace) {
-  const std::string prefix = std::string(kGlobalNameSpace) + "\\";
-  return storedNameSpace.rfind(prefix, 0) == 0 ? storedNameSpace.substr(prefix.size()) : storedNameSpace;
-}
-
-std::string DeclaredTypeName(const std::string& storedName) {
-  return !storedName.empty() && storedName[0] == '?' ? storedName.substr(1) : storedName;
-}
-
-std::string FullyQualifiedNameSpace(const std::string& nameSpace) {
-  if (nameSpace == kGlobalNameSpace) return nameSpace;
-  return std::string(kGlobalNameSpace) + "\\" + nameSpace;
-}
-
 std::string QualifiedTypeName(const std::string& nameSpace, const std::string& name) {
   if (nameSpace.empty() || nameSpace == kGlobalNameSpace) return name;
   return nameSpace + "\\" + name;

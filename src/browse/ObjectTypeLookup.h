@@ -26,19 +26,6 @@ struct TObjectTypeRef {
 /// without a namespace is in the global one ("-global-").
 void SplitQualifiedTypeName(const std::string& qualified, std::string& nameSpace, std::string& name);
 
-/// The namespace a type reference of the snapshot names. A name written fully qualified with a
-/// leading "\" is stored under "-global-\" + its namespace (`\App\Part` as "-global-\App"),
-/// while the type itself is declared under "App": this gives "App" for both.
-std::string DeclaredNameSpace(const std::string& storedNameSpace);
-
-/// The name a type reference of the snapshot names: a nullable type is stored with its "?"
-/// ("?Foo"), the type is "Foo".
-std::string DeclaredTypeName(const std::string& storedName);
-
-/// The namespace a fully qualified reference to a type of `nameSpace` is stored under
-/// ("-global-\App" for "App"; "-global-" stays itself).
-std::string FullyQualifiedNameSpace(const std::string& nameSpace);
-
 /// "Namespace\Name" of a type; the global namespace's types are written without it.
 std::string QualifiedTypeName(const std::string& nameSpace, const std::string& name);
 

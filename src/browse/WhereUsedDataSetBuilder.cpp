@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
 #include "util/TavikDataSetHelper.h"
@@ -12,26 +11,43 @@ namespace vintrel {
 
 namespace {
 
-/// One source of uses: the table, the fields that name the used class, and where the place of
-/// use takes its type code (a field, or a fixed code), namespace and name from.
+/// One source of uses: the table (and the rows of it that count), the fields that name the
+/// used class, and where the place of use takes its type code (a field, or a fixed code),
+/// namespace, name and vendor mark from.
 struct TUsageSource {
   const char* DataSetName;
+  const char* Condition;  // nullptr: every row
   const char* NameSpaceField;
   const char* NameField;
   const char* UsageType;
   const char* ObjectTypeField;  // nullptr: the place of use is a class
+  const char* ObjectNameSpaceField;
   const char* ObjectNameField;
+  bool VendorOfFile;  // the vendor mark is the file's (the table has none)
 };
 
+// Typed arguments come from the dependency records, which hold one row per class of a written
+// type (`?Foo`, `Foo|Bar`) resolved as PHP resolves it.
 constexpr TUsageSource kUsageSources[] = {
-    {"DataSetClass", "extends_namespace", "extends_class_name", "E", nullptr, "name"},
-    {"DataSetObjectCreate", "create_object_namespace", "create_object_class_name", "O", nullptr, "object_name"},
-    {"DataSetArgument", "type_namespace", "type", "A", "object_type", "object_name"},
+    {"DataSetClass", nullptr, "extends_namespace", "extends_class_name", "E", nullptr, "namespace", "name", false},
+    {"DataSetObjectCreate", nullptr, "create_object_namespace", "create_object_class_name", "O", nullptr, "namespace",
+     "object_name", false},
+    {"DataSetDpc", "dpc_type = 'A'", "dpc_object_namespace", "dpc_object_name", "A", "object_type",
+     "object_namespace", "object_name", true},
 };
 
 }  // namespace
 
 TWhereUsedDataSetBuilder::TWhereUsedDataSetBuilder(TCodeDbData& codeData) : FCodeData(codeData) {}
+
+bool TWhereUsedDataSetBuilder::IsVendorFile(std::int64_t fileId) {
+  TDataSetBase& files = FCodeData.GetDataSet("DataSetFile", true);
+  TTavikDataSetState state = TTavikDataSetHelper::GetState(files);
+  files.SetFiltered(false);
+  const bool vendor = FCodeData.FileExists(fileId) && files.FieldByName("is_vendor").AsBoolean();
+  TTavikDataSetHelper::SetState(files, state);
+  return vendor;
+}
 
 void TWhereUsedDataSetBuilder::PrepareDataSet(TRecordTable& dataSet) {
   if (dataSet.FieldCount() == 0) {
@@ -59,23 +75,23 @@ void TWhereUsedDataSetBuilder::Execute(const std::string& objectType, const std:
   try {
     for (const TUsageSource& source : kUsageSources) {
       TDataSetBase& table = FCodeData.GetDataSet(source.DataSetName);
-      // A use written with a leading "\" stores the namespace as "-global-\" + it.
-      FCodeData.Filter(
-          table, "(" + TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField}, {objectNameSpace}) + " or " +
-                     TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField},
-                                                                {FullyQualifiedNameSpace(objectNameSpace)}) +
-                     ") and " + TTavikDataSetHelper::FieldValuesFilterText({source.NameField}, {objectName}));
+      std::string condition =
+          TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField, source.NameField}, {objectNameSpace, objectName});
+      if (source.Condition) condition = std::string(source.Condition) + " and " + condition;
+      FCodeData.Filter(table, condition);
       for (table.First(); !table.Eof(); table.Next()) {
         dataSet.Append();
         dataSet.FieldByName("object_type")
             .SetAsString(source.ObjectTypeField == nullptr ? "C"
                                                            : table.FieldByName(source.ObjectTypeField).AsString());
-        dataSet.FieldByName("object_namespace").SetAsString(table.FieldByName("namespace").AsString());
+        dataSet.FieldByName("object_namespace").SetAsString(table.FieldByName(source.ObjectNameSpaceField).AsString());
         dataSet.FieldByName("object_name").SetAsString(table.FieldByName(source.ObjectNameField).AsString());
         dataSet.FieldByName("usage_type").SetAsString(source.UsageType);
         for (const char* field : {"file_id", "line_nr", "char_nr"})
           dataSet.FieldByName(field).SetAsInteger(table.FieldByName(field).AsInteger());
-        dataSet.FieldByName("is_vendor").SetAsBoolean(table.FieldByName("is_vendor").AsBoolean());
+        dataSet.FieldByName("is_vendor").SetAsBoolean(source.VendorOfFile
+                                                          ? IsVendorFile(table.FieldByName("file_id").AsInteger())
+                                                          : table.FieldByName("is_vendor").AsBoolean());
         dataSet.Post();
       }
     }

@@ -606,12 +606,7 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
   NaturalOrder(classes);
   FCodeData.Filter(classes, "");
   RaiseOnStartValidationEvent(group, rule, &classes);
-  // A parent written with a leading "\" is stored under "-global-\" + its namespace, while the
-  // class itself is stored under its namespace: both are compared without that prefix.
-  auto key = [](std::string nameSpace, const std::string& name) {
-    if (nameSpace.rfind("-global-\\", 0) == 0) nameSpace.erase(0, 9);
-    return tavik_lower(nameSpace + name);
-  };
+  auto key = [](const std::string& nameSpace, const std::string& name) { return tavik_lower(nameSpace + name); };
   std::set<std::string> abstractClasses;  // namespace + name, lower-cased
   for (classes.First(); !classes.Eof(); classes.Next())
     if (Bool(classes, "is_abstract")) abstractClasses.insert(key(Str(classes, "namespace"), Str(classes, "name")));

@@ -119,12 +119,12 @@ TEST_F(DpcGraphTest, NamesWithBackslashesAndQuotesStayLiteralInDot) {
   EXPECT_NE(svg.find("App\\Node"), std::string::npos);
 }
 
-TEST_F(DpcGraphTest, NullableAndFullyQualifiedNamesAreTheDeclaredType) {
+TEST_F(DpcGraphTest, KindsOfOneDependedOnTypeShareItsNodeAndEdge) {
   Declare("App", "Kind", false, "DataSetEnum");
   Declare("App", "B", false);
-  Link("App\\A", "R", "App\\?Kind");        // a return type: recorded as a class
-  Link("App\\A", "A", "App\\Kind", "E");    // an argument type: recorded as the enum
-  Link("App\\A", "P", "-global-\\App\\B");  // written as \App\B
+  Link("App\\A", "R", "App\\Kind", "E");
+  Link("App\\A", "A", "App\\Kind", "E");
+  Link("App\\A", "P", "App\\B");
   Link("App\\A", "O", "App\\B");
   const TDpcGraph graph = TDpcGraphBuilder(FCodeData).Execute("C", "App", "A");
   ASSERT_EQ(NodeNames(graph), (std::vector<std::string>{"A", "Kind", "B"}));
