@@ -235,15 +235,19 @@ void TFileNodeStorage::RecordPosted(const TActiveRecord& record, TActiveRecordSt
   } else if (table == "property") {
     AddProperty(name, lineNr, BooleanOf(record, "is_static"), BooleanOf(record, "is_readonly"),
                 TextOf(record, "access"), charNr);
+  } else if (table == "function") {
+    FInFunction = true;
   } else if (table == "method") {
+    FInFunction = false;
     AddMethod(name, lineNr, BooleanOf(record, "is_static"), BooleanOf(record, "is_magic"),
               BooleanOf(record, "is_final"), TextOf(record, "access"), charNr);
     const std::string resultType = TextOf(record, "result_type");
     if (!resultType.empty()) AddMethodResult(resultType, lineNr, charNr);
   } else if (table == "argument") {
-    // A global function has no node; hanging its arguments under the last method written
-    // (perhaps of another file) would put them into a foreign subtree.
-    if (TextOf(record, "object_type").empty()) return;
+    // A function (a global one, or a closure inside a type) has no node; hanging its
+    // arguments under the last method written (perhaps of another file) would put them into a
+    // foreign subtree.
+    if (FInFunction || TextOf(record, "object_type").empty()) return;
     AddArgument(name, lineNr, charNr);
     const std::string type = TextOf(record, "type");
     if (!type.empty()) AddArgumentType(type, lineNr, charNr);

@@ -90,6 +90,8 @@ class TFileNodeStorage {
   int FCurrFileLevel = 0;
   std::int64_t FCurrCodeFileId = 0;
   std::int64_t FCurrTypeNodeId = 0;
+  /// The last function-level row written was a function's (whose arguments get no node).
+  bool FInFunction = false;
   std::int64_t FCurrMethodNodeId = 0;
   std::int64_t FCurrArgumentNodeId = 0;
 };

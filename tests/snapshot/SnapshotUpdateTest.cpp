@@ -116,6 +116,30 @@ const TUpdateCase kCases[] = {
      [](const std::string& dir) {
        WriteFile(dir, "src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nclass Status\n{\n}\n");
      }},
+    {"UnionTypeAliasedImportAndFullyQualifiedName",
+     // A new file whose dependencies are written every way a name can be: a union through an
+     // aliased import, a fully qualified name, a nullable enum.
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Checkout.php",
+                 "<?php\nnamespace App\\Shop;\n\nuse App\\Shop\\Cart as Basket;\n\nclass Checkout implements Priced\n{\n"
+                 "    public function __construct(private Basket|Order|null $basket) {}\n"
+                 "    public function price(): int\n    {\n        return 0;\n    }\n"
+                 "    public function order(\\App\\Shop\\Order $order, ?Status $status): Product|Cart\n    {\n"
+                 "        $make = fn (Basket $b): Order => new \\App\\Shop\\Order();\n"
+                 "        return new Basket();\n    }\n}\n");
+     }},
+    {"InterfaceBecomesAClassOthersImplement",
+     // The records of the kept Product.php and Checkout.php that name Priced change their
+     // type and file.
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Priced.php", "<?php\nnamespace App\\Shop;\n\nabstract class Priced\n{\n}\n");
+     },
+     "vendor", "vendor",
+     [](const std::string& dir) {
+       WriteFile(dir, "src/Shop/Checkout.php",
+                 "<?php\nnamespace App\\Shop;\n\nclass Checkout\n{\n    public function of(Priced $p): \\App\\Shop\\Priced|null\n"
+                 "    {\n        return $p;\n    }\n}\n");
+     }},
     {"ClassDeclaredAgainEarlierInScanOrder",
      [](const std::string& dir) {
        // A subdirectory comes before the files of its parent in scan order.
