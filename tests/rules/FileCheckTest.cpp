@@ -236,5 +236,39 @@ trait Helper { public function t(): int { return 1; } }
   CHECK_CASES(cases);
 }
 
+// A class's dependency count counts every class-like name it depends on, however the code
+// writes it: fully qualified, through an aliased import, each part of a union or nullable type.
+TEST_F(TRuleCheckTest, DependencyCountChecks) {
+  Write("src/Heavy.php", R"(<?php
+namespace App;
+use App\Contracts\Shape as ShapeContract;
+class Heavy extends \App\Base implements ShapeContract {
+    public function f(Item|Other|null $x): ?\App\Base { return null; }
+}
+)");
+  Write("src/Base.php", "<?php\nnamespace App;\nclass Base {}\nclass Item {}\nclass Other {}\n");
+  Write("src/Shape.php", "<?php\nnamespace App\\Contracts;\ninterface Shape {}\n");
+  Snapshot();
+  const std::vector<TCase> cases = {
+      // extends Base, implements Shape, arguments Item and Other, result Base
+      {"class",
+       "max_dependency_count",
+       {{"class", "max_dependency_count", 4}},
+       {{"Dependency count 5 of class Heavy exceeded max of 4", "/src/Heavy.php", 4, 1}}},
+      {"class", "max_dependency_count", {{"class", "max_dependency_count", 5}}, {}},
+  };
+  EXPECT_EQ(Query("SELECT dependency_count FROM class WHERE name = 'Heavy'"),
+            (std::vector<std::vector<std::string>>{{"5"}}));
+  CHECK_CASES(cases);
+  const std::vector<std::vector<std::string>> rows = Query(
+      "SELECT dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name FROM dpc WHERE object_name = 'Heavy' "
+      "ORDER BY id");
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"E", "C", "App", "Base"},
+                                                         {"R", "C", "App", "Base"},
+                                                         {"A", "C", "App", "Item"},
+                                                         {"A", "C", "App", "Other"},
+                                                         {"I", "I", "App\\Contracts", "Shape"}}));
+}
+
 }  // namespace
 }  // namespace vintrel::test

@@ -59,6 +59,9 @@ class TRuleCheckTest : public TProjectSnapshotTest {
   void Snapshot() {
     TProjectSnapshotTest::Snapshot("/vendor");
     if (HasFatalFailure()) return;
+    // As the validation of the program reads a snapshot: its tables as stored at the end of
+    // the run (the import loaded some of them before the counts were written).
+    FData->Clear();
     TValidationRun(*FData, FRules, FResults, FDir).LoadTables();
   }
 

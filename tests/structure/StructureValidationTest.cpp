@@ -135,6 +135,33 @@ TEST_F(StructureValidationTest, EachKindOfFindingOnAProjectThatBreaksItsStructur
                                               "name=Helper", "name=Other", "name=index"}));
 }
 
+// A use of a unit's type from outside counts however the code writes its name: fully
+// qualified, through an aliased import, as a part of a union or nullable type, implemented.
+// A name that only looks like it (the alias's original last word) names another type.
+TEST_F(StructureValidationTest, UsesOfAUnitCountHoweverTheNameIsWritten) {
+  Write("src/Billing/Internal/Ledger.php", "<?php\nnamespace Billing\\Internal;\nclass Ledger {}\n");
+  Write("src/Billing/Internal/Booked.php", "<?php\nnamespace Billing\\Internal;\ninterface Booked {}\n");
+  Write("src/Shop/index.php", "<?php\nfunction main() {}\n");
+  Write("src/Shop/Cart.php",
+        "<?php\nnamespace Shop;\nuse Billing\\Internal\\Ledger as Book;\nuse Billing\\Internal\\{Booked};\n"
+        "class Cart implements Booked {\n"
+        "  public function add(\\Billing\\Internal\\Ledger $l): ?Book { return null; }\n"
+        "  public function take(Book|int $b, Ledger $notTheUnits) {}\n}\n");
+  Snapshot();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> findings;
+  for (const std::string& finding : Validate(kStructure))
+    if (finding.find("node_used_outside_unit") != std::string::npos) findings.push_back(finding);
+  std::sort(findings.begin(), findings.end());
+  const std::string place = "|/src/Shop/Cart.php|file ";
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "structure/node_used_outside_unit|Unit error: Booked used in Cart" + place + "Booked.php",
+                          "structure/node_used_outside_unit|Unit error: Ledger used in Cart" + place + "Ledger.php",
+                          "structure/node_used_outside_unit|Unit error: Ledger used in Cart" + place + "Ledger.php",
+                          "structure/node_used_outside_unit|Unit error: Ledger used in Cart" + place + "Ledger.php",
+                      }));
+}
+
 TEST_F(StructureValidationTest, OnlyTheRootDefinitionAcceptsEverything) {
   Write("src/a.php", "<?php\nclass A {}\n");
   Snapshot();
