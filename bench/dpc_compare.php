@@ -103,6 +103,7 @@ fclose($truthHandle);
 $snapshotHandle = @fopen($snapshotPath, 'r');
 if ($snapshotHandle === false) fail("cannot read $snapshotPath");
 $snapshotCount = [];
+$rowsPerKind = [];
 $noClass = [];
 $globalPrefixed = [];
 $lineNr = 0;
@@ -117,6 +118,7 @@ while (($line = fgets($snapshotHandle)) !== false) {
     $target = fqn($get('dpc_object_namespace'), $get('dpc_object_name'));
     $key = matchKey($kind, $owner, $target, $get('file') ?? '');
     $snapshotCount[$key] = ($snapshotCount[$key] ?? 0) + 1;
+    $rowsPerKind[$kind] = ($rowsPerKind[$kind] ?? 0) + 1;
     $text = rtrim($line, "\r\n");
     $reason = namesNoClass($get('dpc_object_namespace'), $get('dpc_object_name'));
     if ($reason !== null) $noClass[] = "$reason: $text";
@@ -151,12 +153,14 @@ $belowMinimum = [];
 foreach ($truthPerKind as $kind => $truth) {
     $found = $foundPerKind[$kind];
     $recall = recall($found, $truth);
-    printf("%-5s  truth %7d  found %7d  recall %6.2f %%\n", $kind, $truth, $found, $recall);
+    printf("%-5s  truth %7d  found %7d  recall %6.2f %%  snapshot rows %7d\n", $kind, $truth, $found, $recall,
+        $rowsPerKind[$kind] ?? 0);
     if ($minRecall !== null && $truth > 0 && $recall < $minRecall) $belowMinimum[] = $kind;
 }
 $truthTotal = array_sum($truthPerKind);
 $foundTotal = array_sum($foundPerKind);
-printf("%-5s  truth %7d  found %7d  recall %6.2f %%\n", 'total', $truthTotal, $foundTotal, recall($foundTotal, $truthTotal));
+printf("%-5s  truth %7d  found %7d  recall %6.2f %%  snapshot rows %7d\n", 'total', $truthTotal, $foundTotal,
+    recall($foundTotal, $truthTotal), array_sum($rowsPerKind));
 printf("rows naming no class: %d\n", count($noClass));
 printf("rows under -global-\\: %d\n", count($globalPrefixed));
 

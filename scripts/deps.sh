@@ -9,7 +9,7 @@ PKGS=(
   libssl-dev libpcre2-dev nlohmann-json3-dev libmimalloc-dev
   libmariadb-dev mariadb-server-core mariadb-client-core
   qt6-base-dev qt6-svg-dev libgl-dev libgraphviz-dev
-  php-cli
+  php-cli php-parser
   "$@"
 )
 
