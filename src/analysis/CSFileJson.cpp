@@ -75,6 +75,7 @@ TJson UseSource(const TCSUseSource& u) {
   TJson j = Object(u);
   j["Path"] = Text(u.Path);
   j["Alias"] = Text(u.Alias);
+  j["Kind"] = Text(u.Kind);
   return j;
 }
 
@@ -206,6 +207,8 @@ TJson Function(const TCSFunction& f) {
   j["ResultType"] = Text(f.ResultType);
   j["DocComment"] = Text(f.DocComment);
   j["IsAnonymous"] = f.IsAnonymous;
+  j["OwnerType"] = Text(f.OwnerType);
+  j["OwnerName"] = Text(f.OwnerName);
   j["Scope"] = Scope(f.Scope);
   j["ArgumentList"] = List(f.ArgumentList, Argument);
   j["ReturnStatementList"] = List(f.ReturnStatementList, ReturnStatement);

@@ -38,6 +38,15 @@ void TDocComment::AddTag(const std::string& name, std::string_view value) {
     if (i >= value.size()) break;
     size_t end = value.find(' ', i);
     if (end == std::string_view::npos) end = value.size();
+    if (tag->Values.empty()) {
+      // A type keeps the blanks inside its brackets (`array<int, Foo>`, `array{id: int}`).
+      int depth = 0;
+      for (end = i; end < value.size() && (depth > 0 || value[end] != ' '); ++end) {
+        const char c = value[end];
+        if (c == '<' || c == '(' || c == '{' || c == '[') ++depth;
+        if ((c == '>' || c == ')' || c == '}' || c == ']') && depth > 0) --depth;
+      }
+    }
     std::string_view piece = value.substr(i, end - i);
     if (tag->Values.size() < 3) {
       tag->Values.emplace_back(piece);

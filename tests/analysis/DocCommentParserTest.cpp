@@ -111,6 +111,13 @@ TEST(DocCommentParserTest, AddTagSplitsValue) {
   EXPECT_TRUE(doc.Tags()[0]->Values.empty());
   EXPECT_EQ(doc.Tags()[1]->Values, std::vector<std::string>{"a"});
   EXPECT_EQ(doc.Tags()[2]->Values, (std::vector<std::string>{"a", "b", "c d e"}));
+  // A type keeps the blanks inside its brackets; an unclosed bracket takes the rest.
+  doc.AddTag("param", "array<int, Foo> $items the items");
+  doc.AddTag("return", "array{id: int, tags: list<string>}");
+  doc.AddTag("var", "Map<string, (A&B)|null");
+  EXPECT_EQ(doc.Tags()[3]->Values, (std::vector<std::string>{"array<int, Foo>", "$items", "the items"}));
+  EXPECT_EQ(doc.Tags()[4]->Values, (std::vector<std::string>{"array{id: int, tags: list<string>}"}));
+  EXPECT_EQ(doc.Tags()[5]->Values, (std::vector<std::string>{"Map<string, (A&B)|null"}));
 }
 
 }  // namespace

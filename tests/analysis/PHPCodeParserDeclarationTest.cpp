@@ -11,6 +11,9 @@ using vintrel::test::DumpSpace;
 using vintrel::test::ExpectModels;
 using vintrel::test::ParsePhp;
 using vintrel::test::TModelCase;
+using vintrel::test::TParseResult;
+using vintrel::TCSUseSource;
+using vintrel::TCSFunction;
 
 TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
   const TModelCase cases[] = {
@@ -326,6 +329,37 @@ TEST(PHPCodeParserDeclarations, EnumCaseWithoutTerminatorStopsTheBlockButKeepsWh
             "  class K @3:1 tokens=4 lines=1\n"
             "  enum E @4:1\n"
             "    case A @4:10\n");
+}
+
+// Every imported name of a `use` statement is its own import, and function and constant
+// imports are told apart: they do not stand for classes.
+TEST(PHPCodeParserImports, ListsGroupsAndKinds) {
+  const TParseResult r = ParsePhp(
+      "<?php\nnamespace App;\nuse Lib\\A, Lib\\B as Bee;\nuse Lib\\Node\\{Expr, Stmt as S, function helper};\n"
+      "use function Lib\\f;\nuse const Lib\\X;\nclass C {}\n");
+  ASSERT_TRUE(r.Space);
+  std::vector<std::string> imports;
+  for (const TCSUseSource& use : r.Space->UseSourceList)
+    imports.push_back(use.Kind + ":" + use.Path + (use.Alias.empty() ? "" : " as " + use.Alias));
+  EXPECT_EQ(imports, (std::vector<std::string>{":Lib\\A", ":Lib\\B as Bee", ":Lib\\Node\\Expr", ":Lib\\Node\\Stmt as S",
+                                               "function:Lib\\Node\\helper", "function:Lib\\f", "const:Lib\\X"}));
+  EXPECT_EQ(r.Space->GetSoucePathByName("S\\Echo_"), "Lib\\Node\\Stmt\\Echo_");
+  EXPECT_EQ(r.Space->GetSoucePathByName("f"), "App\\f") << "a function import names no class";
+}
+
+// Closures, arrow functions and an anonymous class's methods inside a type belong to it; the
+// owner does not leak to functions after the type.
+TEST(PHPCodeParserOwners, FunctionsInsideATypeNameIt) {
+  const TParseResult r = ParsePhp(
+      "<?php\nclass A {\n  function m() {\n    $f = function (int $x) { return $x; };\n    $g = fn (B $b): C => $b;\n"
+      "    return new class { public function inner(D $d) {} };\n  }\n}\n"
+      "trait T { function t() { $h = static fn () => 1; } }\nfunction free() { $i = function () {}; }\n");
+  ASSERT_TRUE(r.Space);
+  std::vector<std::string> owners;
+  for (const TCSFunction& f : r.Space->FunctionList)
+    owners.push_back((f.IsAnonymous ? std::string("{closure}") : f.Name) + "@" + f.OwnerType + f.OwnerName);
+  EXPECT_EQ(owners, (std::vector<std::string>{"{closure}@CA", "{closure}@CA", "inner@CA", "{closure}@TT", "free@",
+                                              "{closure}@"}));
 }
 
 }  // namespace
