@@ -15,8 +15,11 @@ declare(strict_types=1);
 
 const KINDS = ['E', 'I', 'U', 'O', 'A', 'R', 'P'];
 const EXAMPLES = 20;
-const TYPE_KEYWORDS = ['int', 'integer', 'float', 'double', 'string', 'bool', 'boolean', 'array', 'iterable',
-    'callable', 'object', 'mixed', 'void', 'never', 'null', 'false', 'true', 'static', 'self', 'parent', 'resource'];
+// The words PHP reserves for types (and `list`): no class can have these names. Words such as
+// `double`, `integer` or `resource` are no reserved words; a class may be named so
+// (PhpParser\Node\Expr\Cast\Double).
+const TYPE_KEYWORDS = ['int', 'float', 'string', 'bool', 'array', 'iterable', 'callable', 'object', 'mixed', 'void',
+    'never', 'null', 'false', 'true', 'static', 'self', 'parent', 'list'];
 const GLOBAL_NAMESPACE = '-global-';
 
 function fail(string $message): never

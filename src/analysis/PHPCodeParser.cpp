@@ -180,13 +180,19 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
       }
     }
 
+    // `namespace A\B;` or `namespace A\B {` names the namespace; a braced block of the global
+    // namespace (`namespace {`) and a name relative to the current one (`namespace\f()`) do not.
     if (token->IsKeyWord("namespace")) {
-      token = GetNext(list);
-      if (!token) return;
-      space.NameSpace = token->Content;
-      for (token = GetNext(list); token && (IsCharToken(token, '\\') || token->IsWord()); token = GetNext(list))
-        space.NameSpace += token->Content;
-      if (!token) return;
+      const TToken* next = list.GetNext(token);
+      while (next && next->IsWhitespace()) next = list.GetNext(next);
+      if (next && next->IsWord()) {
+        token = GetNext(list);
+        if (!token) return;
+        space.NameSpace = token->Content;
+        for (token = GetNext(list); token && (IsCharToken(token, '\\') || token->IsWord()); token = GetNext(list))
+          space.NameSpace += token->Content;
+        if (!token) return;
+      }
     }
 
     if (token->IsKeyWord("use")) {

@@ -82,18 +82,19 @@ std::vector<std::string_view> DeclaredParts(std::string_view text) {
 
 }  // namespace
 
-bool IsTypeKeyword(std::string_view word) {
-  static constexpr std::array<std::string_view, 31> kKeywords = {
-      "int",    "integer", "float",    "double", "string",   "bool",  "boolean", "array",  "iterable", "callable",
-      "object", "mixed",   "void",     "never",  "null",     "false", "true",    "static", "self",     "parent",
-      "resource", "$this", "list",     "scalar", "numeric",  "noreturn", "empty", "number", "class",   "callback",
-      "real"};
+bool IsTypeKeyword(std::string_view word, bool documented) {
+  static constexpr std::array<std::string_view, 20> kKeywords = {
+      "int",   "float",  "bool", "string", "true",  "false",    "null", "void",  "iterable", "object",
+      "mixed", "never", "static", "self", "parent", "array", "callable", "list", "class",    "$this"};
+  static constexpr std::array<std::string_view, 10> kDocumented = {
+      "integer", "boolean", "double", "resource", "scalar", "numeric", "number", "empty", "callback", "noreturn"};
   if (word.empty()) return false;
-  if (word.find('-') != std::string_view::npos) return true;
-  return InLowerList(word, kKeywords);
+  if (InLowerList(word, kKeywords)) return true;
+  if (!documented) return false;
+  return word.find('-') != std::string_view::npos || InLowerList(word, kDocumented);
 }
 
-bool IsClassNameReference(std::string_view text) {
+bool IsClassNameReference(std::string_view text, bool documented) {
   if (text.empty()) return false;
   std::string_view rest = text;
   if (rest.front() == '\\') rest.remove_prefix(1);
@@ -112,14 +113,14 @@ bool IsClassNameReference(std::string_view text) {
   if (segmentStart) return false;
   // A keyword is no class name, unqualified (`int`, `self`) or not (`\int` is no class either).
   const std::size_t slash = rest.rfind('\\');
-  return !(slash == std::string_view::npos && IsTypeKeyword(rest));
+  return !(slash == std::string_view::npos && IsTypeKeyword(rest, documented));
 }
 
-bool IsCompositeType(std::string_view text) {
-  return !text.empty() && !IsTypeKeyword(text) && !IsClassNameReference(text);
+bool IsCompositeType(std::string_view text, bool documented) {
+  return !text.empty() && !IsTypeKeyword(text, documented) && !IsClassNameReference(text, documented);
 }
 
-std::vector<std::string> ClassNamesOfType(std::string_view text) {
+std::vector<std::string> ClassNamesOfType(std::string_view text, bool documented) {
   std::vector<std::string> names;
   const std::vector<TTypePiece> pieces = TypePieces(text);
   // For each open "<": whether its arguments are no types (the bounds of `int<0, max>`).
@@ -148,7 +149,7 @@ std::vector<std::string> ClassNamesOfType(std::string_view text) {
     // A key of an array or object shape (`key: Foo`, `key?: Foo`).
     if (IsChar(pieces, i + 1, ':') || (IsChar(pieces, i + 1, '?') && IsChar(pieces, i + 2, ':'))) continue;
     if (!skipArguments.empty() && skipArguments.back()) continue;
-    if (piece.Text.front() == '$' || !IsClassNameReference(piece.Text)) continue;
+    if (piece.Text.front() == '$' || !IsClassNameReference(piece.Text, documented)) continue;
     names.emplace_back(piece.Text);
   }
   return names;

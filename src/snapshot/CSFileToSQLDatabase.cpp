@@ -508,7 +508,7 @@ void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& space, const TC
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");
     if (var && !var->Values.empty()) {
-      const TTypeColumns docType = TypeColumns(space, var->Values[0]);
+      const TTypeColumns docType = TypeColumns(space, var->Values[0], true);
       const std::string& docName = docType.Name;
       S(r, "doc_comment_type_namespace", docType.NameSpace);
       S(r, "doc_comment_type", docName);
@@ -553,7 +553,7 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TC
     S(r, "description", doc.Description);
     const TDocCommentTag* var = doc.GetFirstTagByName("var");
     if (var && !var->Values.empty()) {
-      const TTypeColumns docType = TypeColumns(space, var->Values[0]);
+      const TTypeColumns docType = TypeColumns(space, var->Values[0], true);
       S(r, "doc_comment_type_namespace", docType.NameSpace);
       S(r, "doc_comment_type", docType.Name);
     }

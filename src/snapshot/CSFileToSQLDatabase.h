@@ -107,7 +107,9 @@ class TCSFileToDatasetConverter {
     std::string NameSpace;
     std::string Name;
   };
-  static TTypeColumns TypeColumns(const TCSSpace& space, const std::string& written);
+  /// `documented`: the type of a doc comment, whose keywords include the documentation-only
+  /// forms (`scalar`, `resource`, `class-string`, ...).
+  static TTypeColumns TypeColumns(const TCSSpace& space, const std::string& written, bool documented = false);
 
   /// When set, the namespace and class imports of every converted file by its `file` id, so
   /// that the dependency records can resolve the class names of written types that are more

@@ -151,7 +151,7 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
   std::string docResultName;
   std::vector<const TDocCommentTag*> returns = doc.GetTagsByName("return");
   if (returns.size() == 1 && !returns[0]->Values.empty()) {
-    const TTypeColumns docResult = TypeColumns(space, returns[0]->Values[0]);
+    const TTypeColumns docResult = TypeColumns(space, returns[0]->Values[0], true);
     docResultName = docResult.Name;
     S(r, "doc_comment_result_type_namespace", docResult.NameSpace);
     S(r, "doc_comment_result_type", docResultName);
@@ -206,7 +206,7 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     bool docTypeIsScalar = false;
     for (const TDocCommentTag* tag : params) {
       if (tag->Values.size() < 2 || tag->Values[1] != argument.Name) continue;
-      const TTypeColumns docType = TypeColumns(space, tag->Values[0]);
+      const TTypeColumns docType = TypeColumns(space, tag->Values[0], true);
       docTypeName = docType.Name;
       docTypeIsScalar = IsScalar(docTypeName);
       S(a, "doc_comment_type_namespace", docType.NameSpace);

@@ -129,8 +129,9 @@ bool TCSFileToDatasetConverter::IsScalar(std::string_view text) { return IsScala
 bool TCSFileToDatasetConverter::IsAnonymousType(std::string_view text) { return HasAnonymousTypePart(text); }
 
 TCSFileToDatasetConverter::TTypeColumns TCSFileToDatasetConverter::TypeColumns(const TCSSpace& space,
-                                                                               const std::string& written) {
-  if (!IsClassNameReference(written)) return {"", written};
+                                                                               const std::string& written,
+                                                                               bool documented) {
+  if (!IsClassNameReference(written, documented)) return {"", written};
   const std::string resolved = space.GetSoucePathByName(written);
   return {GetNameSpace(resolved), GetName(resolved)};
 }

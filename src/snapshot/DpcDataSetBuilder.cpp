@@ -165,7 +165,7 @@ void TDpcDataSetBuilder::WriteRow(TDpcRow& row) {
 }
 
 void TDpcDataSetBuilder::WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace,
-                                       const std::string& type, bool skipInternal) {
+                                       const std::string& type, bool documented, bool skipInternal) {
   if (type.empty()) return;
   auto write = [&](const std::string& typeNameSpace, const std::string& typeName) {
     if (!IsTypeOf(typeNameSpace, typeName) || (skipInternal && IsInternalType(typeNameSpace, typeName))) return;
@@ -174,11 +174,11 @@ void TDpcDataSetBuilder::WriteTypeRows(TDpcRow& row, const TDataSetBase& table, 
     WriteRow(row);
   };
   // One resolved name (the converter split it into namespace and name).
-  if (!nameSpace.empty() && IsClassNameReference(type)) {
+  if (!nameSpace.empty() && IsClassNameReference(type, documented)) {
     write(nameSpace, type);
     return;
   }
-  const std::vector<std::string> names = ClassNamesOfType(type);
+  const std::vector<std::string> names = ClassNamesOfType(type, documented);
   if (names.empty()) return;
   const TCSNameContext* context = nullptr;
   if (NameContexts) {
@@ -268,7 +268,8 @@ void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
     StepProgress();
     std::string type = Text(methods, "result_type");
     std::string nameSpace = Text(methods, "result_type_namespace");
-    if (type.empty()) {
+    const bool documented = type.empty();
+    if (documented) {
       type = Text(methods, "doc_comment_result_type");
       nameSpace = Text(methods, "doc_comment_result_type_namespace");
     }
@@ -278,7 +279,7 @@ void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
     row.ObjectName = Text(methods, "object_name");
     row.DpcType = "R";
     SetPosition(row, methods);
-    WriteTypeRows(row, methods, nameSpace, type, false);
+    WriteTypeRows(row, methods, nameSpace, type, documented, false);
   });
 }
 
@@ -287,7 +288,8 @@ void TDpcDataSetBuilder::AddPropertyTypes(TDataSetBase& properties) {
     StepProgress();
     std::string type = Text(properties, "type");
     std::string nameSpace = Text(properties, "type_namespace");
-    if (type.empty()) {
+    const bool documented = type.empty();
+    if (documented) {
       type = Text(properties, "doc_comment_type");
       nameSpace = Text(properties, "doc_comment_type_namespace");
     }
@@ -297,7 +299,7 @@ void TDpcDataSetBuilder::AddPropertyTypes(TDataSetBase& properties) {
     row.ObjectName = Text(properties, "object_name");
     row.DpcType = "P";
     SetPosition(row, properties);
-    WriteTypeRows(row, properties, nameSpace, type, false);
+    WriteTypeRows(row, properties, nameSpace, type, documented, false);
   });
 }
 
@@ -308,7 +310,8 @@ void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
     // that counts (the written one, else the documented one).
     std::string type = Text(arguments, "type");
     std::string nameSpace = Text(arguments, "type_namespace");
-    if (type.empty()) {
+    const bool documented = type.empty();
+    if (documented) {
       type = Text(arguments, "doc_comment_type");
       nameSpace = Text(arguments, "doc_comment_type_namespace");
     }
@@ -318,7 +321,7 @@ void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
     row.ObjectName = Text(arguments, "object_name");
     row.DpcType = "A";
     SetPosition(row, arguments);
-    WriteTypeRows(row, arguments, nameSpace, type, true);
+    WriteTypeRows(row, arguments, nameSpace, type, documented, true);
   });
 }
 

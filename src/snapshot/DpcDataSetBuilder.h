@@ -96,9 +96,10 @@ class TDpcDataSetBuilder {
   /// Writes the row with its depended-on type's letter and file.
   void WriteRow(TDpcRow& row);
   /// One row per class-like name of a written type (`type`, with `nameSpace` when it is one
-  /// resolved name); `skipInternal` leaves PHP's own classes out.
+  /// resolved name; `documented` for a doc comment's type); `skipInternal` leaves PHP's own
+  /// classes out.
   void WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace, const std::string& type,
-                     bool skipInternal);
+                     bool documented, bool skipInternal);
   void AddClassExtends(TDataSetBase& classes);
   void AddResultTypes(TDataSetBase& methods);
   void AddPropertyTypes(TDataSetBase& properties);

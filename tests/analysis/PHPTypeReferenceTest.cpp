@@ -27,8 +27,7 @@ TEST(PHPTypeReference, ClassNamesOfWrittenTypes) {
       {"array<int, Foo>", {"Foo"}},
       {"list<Foo>|iterable<Bar>", {"Foo", "Bar"}},
       {"Collection<int, Foo>", {"Collection", "Foo"}},
-      {"class-string<Foo>", {"Foo"}},
-      {"non-empty-array<string, Foo>", {"Foo"}},
+      {"list<Foo>", {"Foo"}},
       {"array{id: int, item: Foo, note?: Bar}", {"Foo", "Bar"}},
       {"int<0, max>", {}},
       {"Foo::BAR|Baz::*", {}},
@@ -56,7 +55,7 @@ TEST(PHPTypeReference, KindsOfWrittenTypes) {
       {"null", true, false, false, false, false},
       {"?Foo", false, false, true, false, false},
       {"array|Foo", false, false, true, false, true},
-      {"class-string", true, false, false, false, false},
+      {"class-string", false, false, true, false, false},
       {"\\", false, false, true, false, false},
       {"Lib\\", false, false, true, false, false},
       {"9Lives", false, false, true, false, false},
@@ -69,6 +68,21 @@ TEST(PHPTypeReference, KindsOfWrittenTypes) {
     EXPECT_EQ(IsScalarType(c.Type), c.Scalar);
     EXPECT_EQ(HasAnonymousTypePart(c.Type), c.Anonymous);
   }
+}
+
+// Words that only doc comments use as types are class names in code (`Scalar`, `Callback`).
+TEST(PHPTypeReference, DocumentationOnlyKeywords) {
+  for (const char* word : {"scalar", "Callback", "resource", "number", "integer", "class-string"}) {
+    SCOPED_TRACE(word);
+    EXPECT_TRUE(IsTypeKeyword(word, true));
+    EXPECT_FALSE(IsTypeKeyword(word));
+  }
+  EXPECT_TRUE(IsClassNameReference("Scalar"));
+  EXPECT_FALSE(IsClassNameReference("Scalar", true));
+  EXPECT_EQ(ClassNamesOfType("Scalar|Callback|null"), (std::vector<std::string>{"Scalar", "Callback"}));
+  EXPECT_EQ(ClassNamesOfType("scalar|callback|Foo", true), (std::vector<std::string>{"Foo"}));
+  EXPECT_EQ(ClassNamesOfType("class-string<Foo>|non-empty-array<string, Bar>", true),
+            (std::vector<std::string>{"Foo", "Bar"}));
 }
 
 }  // namespace
