@@ -8,7 +8,8 @@
 # kind's recall is below P percent or a wrong row exists. DIR is linked into a temporary
 # project directory and snapshotted against a private MariaDB server of a temporary config.ini,
 # with a Release build in ${VINTREL_BENCH_BUILD_DIR:-build-bench}, or the program named by
-# VINTREL when that is set.
+# VINTREL when that is set. DPC_MAX_FILE_CHARS=N raises the analysis's size limit of a file
+# (config.ini's max_file_chars, 150,000 characters by default), so that large files count too.
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -d "$1" ]; then
   echo "usage: bench/dpc-truth.sh DIR [MISSED_FILE]" >&2
@@ -38,6 +39,9 @@ bench_work vnt-dpctruth
 ln -s "$DIR" "$PROJECT/$NAME"
 
 php bench/dpc_truth.php "$DIR" "/$NAME" >"$WORK/truth.tsv"
+if [ -n "${DPC_MAX_FILE_CHARS:-}" ]; then
+  printf '[analysis]\nmax_file_chars=%s\n' "$DPC_MAX_FILE_CHARS" >"$CONFIG"
+fi
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null
 "$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
