@@ -5,9 +5,10 @@
 // of `vintrel query` over dpc joined with file (dpc_type, object_namespace, object_name,
 // dpc_object_namespace, dpc_object_name, file). A row matches on kind, owner and target (both
 // case-insensitive) and file; each snapshot row matches at most one truth row. Prints per kind
-// (E I U O A R P) the truth rows, the matched ones and the recall, then the total, then two
-// counts of snapshot rows that cannot be right: dependencies naming no class, and namespaces
-// spelt below "-global-\". --missed FILE writes the unmatched truth rows to FILE and examples of
+// (E I U O A R P) the truth rows, the matched ones, the recall and the snapshot's rows of the
+// kind, then the total, then three counts of snapshot rows that cannot be right: dependencies
+// naming no class, namespaces spelt below "-global-\", and an empty namespace (the global one
+// is spelt "-global-"). --missed FILE writes the unmatched truth rows to FILE and examples of
 // the wrong snapshot rows to stderr. --min-recall P makes the exit code 1 when a kind with truth
 // rows has a recall below P percent or a wrong-row count is above 0.
 
@@ -109,6 +110,7 @@ $snapshotCount = [];
 $rowsPerKind = [];
 $noClass = [];
 $globalPrefixed = [];
+$emptyNamespace = [];
 $lineNr = 0;
 while (($line = fgets($snapshotHandle)) !== false) {
     $lineNr++;
@@ -125,6 +127,10 @@ while (($line = fgets($snapshotHandle)) !== false) {
     $text = rtrim($line, "\r\n");
     $reason = namesNoClass($get('dpc_object_namespace'), $get('dpc_object_name'));
     if ($reason !== null) $noClass[] = "$reason: $text";
+    // The global namespace has one spelling, "-global-": an empty namespace is the other one.
+    if (($get('dpc_object_namespace') ?? '') === '' || (($get('object_namespace') ?? '') === '' && ($get('object_name') ?? '') !== '')) {
+        $emptyNamespace[] = $text;
+    }
     if (underGlobal($get('dpc_object_namespace')) || underGlobal($get('object_namespace'))) {
         $globalPrefixed[] = $text;
     }
@@ -166,12 +172,14 @@ printf("%-5s  truth %7d  found %7d  recall %6.2f %%  snapshot rows %7d\n", 'tota
     recall($foundTotal, $truthTotal), array_sum($rowsPerKind));
 printf("rows naming no class: %d\n", count($noClass));
 printf("rows under -global-\\: %d\n", count($globalPrefixed));
+printf("rows with an empty namespace: %d\n", count($emptyNamespace));
 
 if ($missedFile !== null) {
     if (@file_put_contents($missedFile, $missed === [] ? '' : implode("\n", $missed) . "\n") === false) {
         fail("cannot write $missedFile");
     }
-    foreach (['rows naming no class' => $noClass, 'rows under -global-\\' => $globalPrefixed] as $problem => $rows) {
+    foreach (['rows naming no class' => $noClass, 'rows under -global-\\' => $globalPrefixed,
+             'rows with an empty namespace' => $emptyNamespace] as $problem => $rows) {
         if ($rows === []) continue;
         fwrite(STDERR, "$problem, examples:\n");
         foreach (array_slice($rows, 0, EXAMPLES) as $row) fwrite(STDERR, "  $row\n");
@@ -183,6 +191,7 @@ if ($minRecall !== null) {
     if ($belowMinimum !== []) $failures[] = 'recall below ' . $minRecall . ' % for ' . implode(' ', $belowMinimum);
     if ($noClass !== []) $failures[] = count($noClass) . ' row(s) naming no class';
     if ($globalPrefixed !== []) $failures[] = count($globalPrefixed) . ' row(s) under -global-\\';
+    if ($emptyNamespace !== []) $failures[] = count($emptyNamespace) . ' row(s) with an empty namespace';
     if ($failures !== []) {
         fwrite(STDERR, 'dpc_compare.php: ' . implode('; ', $failures) . "\n");
         exit(1);
