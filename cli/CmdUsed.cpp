@@ -1,9 +1,10 @@
-// `vintrel used DIR TYPE [--format text|json]`: where a type of DIR's snapshot is used: the
-// classes that extend it, the places that create an instance of it and the arguments typed
-// with it (only classes have uses; the list of another kind of type is empty). TYPE is
+// `vintrel used DIR TYPE [--format text|json]`: where a type of DIR's snapshot is used: every
+// dependency record that names it (extends, implements, trait use, creation, argument, result
+// and property type), for classes, interfaces, enums and traits alike. TYPE is
 // "Namespace\Name"; its kind is looked up in the snapshot.
 //   text  one line per use: usage code, type code, qualified name of the place of use, place,
-//         and "vendor" for vendor code, separated by tabs
+//         and "vendor" for vendor code, separated by tabs; no uses: "No uses of TYPE in the
+//         snapshot" on stderr
 //   json  JSON Lines keyed by the list's field names, numbers as numbers, is_vendor a boolean
 // Exit 0 on success, 1 on a failure of the server, 2 for bad usage, no snapshot or a type not
 // found.
@@ -62,6 +63,8 @@ int CmdUsed(const TGlobalOptions& options, const std::vector<std::string>& args,
     TRecordTable list;
     TWhereUsedDataSetBuilder(codeData).Execute(type.TypeCode, type.NameSpace, list, type.Name);
     WriteUsageList(codeData, list, parsed.Format, out);
+    if (list.IsEmpty() && parsed.Format == "text")
+      err << "No uses of " << ToValidUtf8(QualifiedTypeName(type.NameSpace, type.Name)) << " in the snapshot\n";
     return 0;
   });
 }

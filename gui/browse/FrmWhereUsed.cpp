@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browse/ColumnRenderers.h"
+#include "browse/ObjectTypeLookup.h"
 #include "gui/app/AppDialogs.h"
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmDpcViewer.h"
@@ -23,13 +24,18 @@ TFormWhereUsed::TFormWhereUsed(QWidget* owner, TCodeDbData& codeData)
   grid.AddColumn("object_name", "Name", nullptr, 150);
   grid.AddColumn("object_type", "Type", std::make_shared<TColumnRendererObjectType>(), 70);
   grid.AddColumn("object_namespace", "NameSpace", std::make_shared<TColumnRendererNameSpace>(), 150);
-  grid.AddColumn("usage_type", "Usage", nullptr, 70);
+  grid.AddColumn("usage_type", "Usage", std::make_shared<TColumnRendererDpcType>(), 130);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   DBGridWhereUsed = new TDBGridView(grid, this, true);
   DBGridWhereUsed->setObjectName("DBGrid1");
   DBGridWhereUsed->verticalHeader()->setDefaultSectionSize(20);
+  LabelNoUses = new QLabel(this);
+  LabelNoUses->setObjectName("LabelNoUses");
+  LabelNoUses->setContentsMargins(8, 8, 8, 8);
+  LabelNoUses->setVisible(false);
+  layout->addWidget(LabelNoUses);
   layout->addWidget(DBGridWhereUsed);
   connect(DBGridWhereUsed, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
 
@@ -52,6 +58,9 @@ void TFormWhereUsed::SetObject(const std::string& objectType, const std::string&
   FCodeData.EnableControls();
   DBGridWhereUsed->Model().SetSuspended(false);
   DBGridWhereUsed->Refresh();
+  const std::string qualified = QualifiedTypeName(objectNameSpace, objectName);
+  LabelNoUses->setText(QStr("No uses of " + qualified + " in the snapshot"));
+  LabelNoUses->setVisible(FDataSet.IsEmpty());
 }
 
 void TFormWhereUsed::DoubleClickGrid() {

@@ -1,7 +1,9 @@
 #pragma once
-// The where-used viewer ("Where used"): the classes that extend a class, the places that
-// create an instance of it and the arguments typed with it (made by
-// TWhereUsedDataSetBuilder); a double click opens the code of the use.
+// The where-used viewer ("Where used"): every place the snapshot's dependency records name the
+// type (extends, implements, trait use, creation, argument, result and property types; made by
+// TWhereUsedDataSetBuilder), its kind spelt out; a double click opens the code of the use. An
+// empty list says so.
+#include <QLabel>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -25,7 +27,7 @@ class TFormWhereUsed : public QWidget {
   TFormWhereUsed(QWidget* owner, TCodeDbData& codeData);
   ~TFormWhereUsed() override;
 
-  /// Lists the uses of the type; `objectType` is a word ("class", ...). Only classes have uses.
+  /// Lists the uses of the type; `objectType` is a word ("class", ...).
   void SetObject(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName);
   /// The project's files are below `projectDirName`.
   void SetProjectDirName(const std::string& projectDirName) { FProjectDirName = projectDirName; }
@@ -38,6 +40,8 @@ class TFormWhereUsed : public QWidget {
   std::function<void(TFormCodeFileViewer&)> ShowCodeViewer;
 
   TDBGridView* DBGridWhereUsed = nullptr;  // "DBGrid1"
+  /// "No uses of Namespace\Name in the snapshot", shown instead of an empty grid.
+  QLabel* LabelNoUses = nullptr;
 
  private:
   TCodeDbData& FCodeData;

@@ -106,6 +106,8 @@ std::string RenderDpcType(std::string_view value) {
   if (value == "U") return "use trait";
   if (value == "A") return "argument type";
   if (value == "O") return "object create";
+  if (value == "R") return "result type";
+  if (value == "P") return "property type";
   return "?";
 }
 

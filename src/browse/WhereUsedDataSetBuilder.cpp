@@ -11,31 +11,6 @@ namespace vintrel {
 
 namespace {
 
-/// One source of uses: the table (and the rows of it that count), the fields that name the
-/// used class, and where the place of use takes its type code (a field, or a fixed code),
-/// namespace, name and vendor mark from.
-struct TUsageSource {
-  const char* DataSetName;
-  const char* Condition;  // nullptr: every row
-  const char* NameSpaceField;
-  const char* NameField;
-  const char* UsageType;
-  const char* ObjectTypeField;  // nullptr: the place of use is a class
-  const char* ObjectNameSpaceField;
-  const char* ObjectNameField;
-  bool VendorOfFile;  // the vendor mark is the file's (the table has none)
-};
-
-// Typed arguments come from the dependency records, which hold one row per class of a written
-// type (`?Foo`, `Foo|Bar`) resolved as PHP resolves it.
-constexpr TUsageSource kUsageSources[] = {
-    {"DataSetClass", nullptr, "extends_namespace", "extends_class_name", "E", nullptr, "namespace", "name", false},
-    {"DataSetObjectCreate", nullptr, "create_object_namespace", "create_object_class_name", "O", nullptr, "namespace",
-     "object_name", false},
-    {"DataSetDpc", "dpc_type = 'A'", "dpc_object_namespace", "dpc_object_name", "A", "object_type",
-     "object_namespace", "object_name", true},
-};
-
 }  // namespace
 
 TWhereUsedDataSetBuilder::TWhereUsedDataSetBuilder(TCodeDbData& codeData) : FCodeData(codeData) {}
@@ -70,30 +45,23 @@ void TWhereUsedDataSetBuilder::PrepareDataSet(TRecordTable& dataSet) {
 void TWhereUsedDataSetBuilder::Execute(const std::string& objectType, const std::string& objectNameSpace,
                                        TRecordTable& dataSet, const std::string& objectName) {
   PrepareDataSet(dataSet);
-  if (objectType != "C") return;
   dataSet.DisableControls();
   try {
-    for (const TUsageSource& source : kUsageSources) {
-      TDataSetBase& table = FCodeData.GetDataSet(source.DataSetName);
-      std::string condition =
-          TTavikDataSetHelper::FieldValuesFilterText({source.NameSpaceField, source.NameField}, {objectNameSpace, objectName});
-      if (source.Condition) condition = std::string(source.Condition) + " and " + condition;
-      FCodeData.Filter(table, condition);
-      for (table.First(); !table.Eof(); table.Next()) {
-        dataSet.Append();
-        dataSet.FieldByName("object_type")
-            .SetAsString(source.ObjectTypeField == nullptr ? "C"
-                                                           : table.FieldByName(source.ObjectTypeField).AsString());
-        dataSet.FieldByName("object_namespace").SetAsString(table.FieldByName(source.ObjectNameSpaceField).AsString());
-        dataSet.FieldByName("object_name").SetAsString(table.FieldByName(source.ObjectNameField).AsString());
-        dataSet.FieldByName("usage_type").SetAsString(source.UsageType);
-        for (const char* field : {"file_id", "line_nr", "char_nr"})
-          dataSet.FieldByName(field).SetAsInteger(table.FieldByName(field).AsInteger());
-        dataSet.FieldByName("is_vendor").SetAsBoolean(source.VendorOfFile
-                                                          ? IsVendorFile(table.FieldByName("file_id").AsInteger())
-                                                          : table.FieldByName("is_vendor").AsBoolean());
-        dataSet.Post();
-      }
+    // Every dependency record that names the type (its kind as the snapshot declares it): one
+    // class-like name each, however the code wrote the name.
+    TDataSetBase& dpc = FCodeData.GetDataSet("DataSetDpc");
+    FCodeData.Filter(dpc, TTavikDataSetHelper::FieldValuesFilterText(
+                              {"dpc_object_type", "dpc_object_namespace", "dpc_object_name"},
+                              {objectType, objectNameSpace, objectName}));
+    for (dpc.First(); !dpc.Eof(); dpc.Next()) {
+      dataSet.Append();
+      for (const char* field : {"object_type", "object_namespace", "object_name"})
+        dataSet.FieldByName(field).SetAsString(dpc.FieldByName(field).AsString());
+      dataSet.FieldByName("usage_type").SetAsString(dpc.FieldByName("dpc_type").AsString());
+      for (const char* field : {"file_id", "line_nr", "char_nr"})
+        dataSet.FieldByName(field).SetAsInteger(dpc.FieldByName(field).AsInteger());
+      dataSet.FieldByName("is_vendor").SetAsBoolean(IsVendorFile(dpc.FieldByName("file_id").AsInteger()));
+      dataSet.Post();
     }
   } catch (...) {
     dataSet.EnableControls();

@@ -9,18 +9,19 @@ namespace vintrel {
 class TCodeDbData;
 class TRecordTable;
 
-/// Fills a where-used table with the fields `object_type`, `object_namespace`, `object_name`,
-/// `usage_type` ("E" extends, "O" object creation, "A" argument type), `file_id`, `line_nr`,
-/// `char_nr` and `is_vendor`: first the extending classes, then the object creations, then the
-/// typed arguments (from the dependency records: one per class of a written type), each in table
-/// order. Only classes have uses; for other type codes the table stays empty. The class, object
-/// creation and dependency tables are left filtered.
+/// Fills a where-used table with the fields `object_type`, `object_namespace`, `object_name`
+/// (the type that uses it; empty type and name for a global function), `usage_type` (the
+/// dependency code: "E" extends, "I" implements, "U" uses as a trait, "O" creates, "A" argument
+/// type, "R" result type, "P" property type), `file_id`, `line_nr`, `char_nr` and `is_vendor`
+/// (of the file of the use): one row per dependency record that names the type, for classes,
+/// interfaces, enums and traits alike, in the order of the records. The dependency table is left
+/// filtered.
 class TWhereUsedDataSetBuilder {
  public:
   /// The snapshot store is not owned.
   explicit TWhereUsedDataSetBuilder(TCodeDbData& codeData);
 
-  /// `objectType` is a type code ("C", "E", "I", "T").
+  /// `objectType` is a type code ("C", "E", "I", "T"), as the records name the type it declares.
   void Execute(const std::string& objectType, const std::string& objectNameSpace, TRecordTable& dataSet,
                const std::string& objectName);
 

@@ -28,6 +28,8 @@ TEST(ColumnRenderers, ValueTexts) {
       {"U", "global", "use trait", {"U"}, {"U"}},
       {"A", "global", "argument type", {"A"}, {"A"}},
       {"O", "global", "object create", {"O"}, {"O"}},
+      {"R", "global", "result type", {"R"}, {"R"}},
+      {"P", "global", "property type", {"P"}, {"P"}},
       {"c", "global", "?", {"c"}, {"c"}},
       {"", "global", "?", {""}, {"empty", true}},
       {"-global-", "global", "?", {"global", true}, {"-global-"}},

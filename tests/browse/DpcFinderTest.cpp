@@ -209,7 +209,7 @@ TEST_F(DpcSnapshotTest, DependenciesOfAClassThroughVendorTypesAndACycle) {
   EXPECT_EQ(FResult.FieldByName("line_nr").AsInteger(), 12);
 }
 
-TEST_F(DpcSnapshotTest, WhereUsedListsExtendsCreationsAndArguments) {
+TEST_F(DpcSnapshotTest, WhereUsedListsEveryKindOfUseOfEveryKindOfType) {
   TWhereUsedDataSetBuilder builder(*FData);
   const struct {
     const char* Type;
@@ -217,13 +217,17 @@ TEST_F(DpcSnapshotTest, WhereUsedListsExtendsCreationsAndArguments) {
     const char* Name;
     std::vector<std::string> Expected;  // "type|namespace|name|usage|line|vendor"
   } cases[] = {
-      {"C", "App", "Part", {"C|App|Model|O|12|0", "C|App|Model|O|17|0", "C|App|Model|A|10|0", "C|App|Model|A|15|0"}},
+      {"C",
+       "App",
+       "Part",
+       {"C|App|Model|R|10|0", "C|App|Model|A|10|0", "C|App|Model|A|15|0", "C|App|Model|O|12|0",
+        "C|App|Model|O|17|0"}},
       {"C", "App", "Model", {"C|App|Part|E|4|0"}},
       {"C", "Lib", "Base", {"C|App|Model|E|6|0"}},
       {"C", "Lib", "Tool", {"C|Lib|Base|A|6|1"}},
       {"C", "App", "Shape", {}},  // no class of that name
-      {"I", "App", "Shape", {}},  // only classes have uses
-      {"T", "App", "Named", {}},
+      {"I", "App", "Shape", {"C|App|Model|I|6|0"}},
+      {"T", "App", "Named", {"C|App|Model|U|6|0"}},
   };
   TRecordTable usages;
   for (const auto& c : cases) {

@@ -186,14 +186,15 @@ TEST_F(CmdDepsUsedTest, WhereUsedListAsTextAndJson) {
     const char* Type;
     std::vector<std::string> Lines;
   } cases[] = {
+      // result, argument types (one written fully qualified) and creations, in record order
       {"App\\Part",
-       {"O\tC\tApp\\Model\t/src/Model.php:12:9", "O\tC\tApp\\Model\t/src/Model.php:17:9",
-        "A\tC\tApp\\Model\t/src/Model.php:10:31", "A\tC\tApp\\Model\t/src/Model.php:15:31",
-        "A\tC\tPlain\t/src/Plain.php:4:33"}},
+       {"R\tC\tApp\\Model\t/src/Model.php:10:12", "A\tC\tApp\\Model\t/src/Model.php:10:31",
+        "A\tC\tApp\\Model\t/src/Model.php:15:31", "A\tC\tPlain\t/src/Plain.php:4:33",
+        "O\tC\tApp\\Model\t/src/Model.php:12:9", "O\tC\tApp\\Model\t/src/Model.php:17:9"}},
       {"App\\Model", {"E\tC\tApp\\Part\t/src/Part.php:4:1"}},
       {"Lib\\Tool", {"A\tC\tLib\\Base\t/vendor/Lib/Base.php:6:32\tvendor"}},
-      {"App\\Shape", {}},  // an interface has no where-used list
-      {"App\\Named", {}},
+      {"App\\Shape", {"I\tC\tApp\\Model\t/src/Model.php:6:1"}},  // an interface: its implementations
+      {"App\\Named", {"U\tC\tApp\\Model\t/src/Model.php:6:1"}},  // a trait: its users
       {"Plain", {}},
   };
   for (const auto& c : cases) {
@@ -201,6 +202,7 @@ TEST_F(CmdDepsUsedTest, WhereUsedListAsTextAndJson) {
     const TRun run = Vintrel({"used", Root(), c.Type});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Lines(run.Out), c.Lines);
+    EXPECT_EQ(run.Err, c.Lines.empty() ? "No uses of " + std::string(c.Type) + " in the snapshot\n" : "");
   }
   const TRun json = Vintrel({"used", Root(), "Lib\\Tool", "--format", "json"});
   ASSERT_EQ(json.ExitCode, 0) << json.Err;

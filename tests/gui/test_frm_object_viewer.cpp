@@ -149,14 +149,14 @@ class TestFrmObjectViewer : public QObject {
     // By level; the cycle through Part ends the walk at Model.
     QCOMPARE(
         seen.DpcRows,
-        QStringList({"Base|class|extend class|1|Model E> Base", "Part|class|?|1|Model R> Part",
+        QStringList({"Base|class|extend class|1|Model E> Base", "Part|class|result type|1|Model R> Part",
                      "Part|class|argument type|1|Model A> Part", "Shape|interface|implement interface|1|Model I> Shape",
                      "Part|class|object create|1|Model O> Part", "Tool|class|argument type|2|Model E> Base A> Tool",
                      "Model|class|extend class|2|Model R> Part E> Model"}));
     QCOMPARE(seen.UsedTitles, QStringList({"Name", "Type", "NameSpace", "Usage"}));
-    QCOMPARE(seen.UsedRows, QStringList({"Part|class|App|E"}));
+    QCOMPARE(seen.UsedRows, QStringList({"Part|class|App|extend class"}));
 
-    // An interface has no where-used list; its code opens at its own file.
+    // An interface lists its implementations; its code opens at its own file.
     OpenType("Interface", "Shape", [&](TFormObjectViewer& v) {
       seen.Title = v.windowTitle();
       seen.CodeTitle = v.CodeViewer().View().Source.FileName.c_str();
@@ -166,7 +166,7 @@ class TestFrmObjectViewer : public QObject {
     QCOMPARE(seen.Title, "interface Shape");
     QCOMPARE(seen.CodeTitle, "/src/Shape.php");
     QCOMPARE(seen.DpcRows, QStringList());
-    QCOMPARE(seen.UsedRows, QStringList());
+    QCOMPARE(seen.UsedRows, QStringList({"Model|class|App|implement interface"}));
   }
 
   void doubleClicksOpenTheCodeOfARow() {
@@ -186,7 +186,8 @@ class TestFrmObjectViewer : public QObject {
       };
       TDBGridView* used = v.WhereUsed().DBGridWhereUsed;
       for (int r = 0; r < used->model()->rowCount(); ++r)
-        if (used->model()->index(r, 3).data().toString() == "O") used->setCurrentIndex(used->model()->index(r, 0));
+        if (used->model()->index(r, 3).data().toString() == "object create")
+          used->setCurrentIndex(used->model()->index(r, 0));
       emit used->doubleClicked(used->currentIndex());
     });
     QCOMPARE(fromDpc.File, "/src/Part.php");
