@@ -163,7 +163,6 @@ class TPHPCodeParser {
   /// not change while it is parsed).
   const TTokenList* FIndexedList = nullptr;
   int FFunctionDepth = 0;
-  std::vector<const TToken*> FTypeParts;  ///< a parameter's type tokens, gathered backwards
   /// The named class, interface, trait or enum being parsed: its letter and name, given to
   /// the closures and anonymous classes' methods found inside it (TCSFunction::OwnerType).
   std::string FOwnerType;
