@@ -26,7 +26,7 @@ TFormDpcViewer::TFormDpcViewer(QWidget* owner, TCodeDbData& codeData)
   TDBGridListItem& grid = FGridList.Add("DBGridDpc", FDataSet, "dpc_path", "dpc_level", true);
   grid.AddColumn("object_name", "Name", nullptr, 150);
   grid.AddColumn("object_type", "Type", std::make_shared<TColumnRendererObjectType>(), 70);
-  grid.AddColumn("dpc_type", "Dpc type", std::make_shared<TColumnRendererDpcType>(), 120);
+  grid.AddColumn("dpc_type", "Dpc type", std::make_shared<TColumnRendererDpcType>(), 140);
   grid.AddColumn("dpc_level", "Level", nullptr, 50);
   grid.AddColumn("dpc_path", "Path", nullptr, 250);
 
