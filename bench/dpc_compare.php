@@ -5,7 +5,7 @@
 // of `vintrel query` over dpc joined with file (dpc_type, object_namespace, object_name,
 // dpc_object_namespace, dpc_object_name, file). A row matches on kind, owner and target (both
 // case-insensitive) and file; each snapshot row matches at most one truth row. Prints per kind
-// (E I U O A R P) the truth rows, the matched ones, the recall and the snapshot's rows of the
+// (E I U O A R P S N K) the truth rows, the matched ones, the recall and the snapshot's rows of the
 // kind, then the total, then three counts of snapshot rows that cannot be right: dependencies
 // naming no class, namespaces spelt below "-global-\", and an empty namespace (the global one
 // is spelt "-global-"). --missed FILE writes the unmatched truth rows to FILE and examples of
@@ -14,7 +14,7 @@
 
 declare(strict_types=1);
 
-const KINDS = ['E', 'I', 'U', 'O', 'A', 'R', 'P'];
+const KINDS = ['E', 'I', 'U', 'O', 'A', 'R', 'P', 'S', 'N', 'K'];
 const EXAMPLES = 20;
 // The words PHP reserves for types (and `list`): no class can have these names. Words such as
 // `double`, `integer` or `resource` are no reserved words; a class may be named so

@@ -5,7 +5,10 @@
 // loop ends), and prints one TSV line per dependency on a user type:
 //   KIND  OWNER  TARGET  FILE  LINE
 // KIND is E (extends), I (implements), U (trait use), O (new), A (parameter type), R (return
-// type of a method) or P (property type, promoted constructor parameters included). OWNER is
+// type of a method), P (property type, promoted constructor parameters included), and, inside
+// the bodies of functions, methods and closures (not in parameter defaults or attributes), S (a
+// class named by a static call, constant, property or `::class`), N (`instanceof`) and K
+// (`catch`). OWNER is
 // the innermost named class, interface, trait or enum around the construct (closures, arrow
 // functions and anonymous classes are looked through; "" outside any), TARGET the resolved type
 // name, both without a leading backslash. FILE is PREFIX + "/" + the path below ROOT. PHP's own
@@ -80,12 +83,22 @@ final class DpcCollector extends NodeVisitorAbstract
     public array $rows = [];
     /** @var list<Node\Stmt\ClassLike> class-likes around the current node, innermost last */
     private array $classes = [];
+    /** Function-likes around the current node, and parameters and attributes (no body) within. */
+    private int $functions = 0;
+    private int $outsideBody = 0;
 
     public function beforeTraverse(array $nodes)
     {
         $this->rows = [];
         $this->classes = [];
+        $this->functions = 0;
+        $this->outsideBody = 0;
         return null;
+    }
+
+    private function inBody(): bool
+    {
+        return $this->functions > 0 && $this->outsideBody === 0;
     }
 
     /** The FQN of the innermost named class-like around the current node, "" if none. */
@@ -169,13 +182,26 @@ final class DpcCollector extends NodeVisitorAbstract
             if ($class instanceof Node\Stmt\Class_ || $class instanceof Node\Stmt\Trait_) {
                 $this->addType('P', $node->type);
             }
+        } elseif ($node instanceof Node\Expr\StaticCall || $node instanceof Node\Expr\ClassConstFetch
+            || $node instanceof Node\Expr\StaticPropertyFetch) {
+            if ($this->inBody() && $node->class instanceof Node\Name) $this->addName('S', $node->class);
+        } elseif ($node instanceof Node\Expr\Instanceof_) {
+            if ($this->inBody() && $node->class instanceof Node\Name) $this->addName('N', $node->class);
+        } elseif ($node instanceof Node\Stmt\Catch_) {
+            if ($this->inBody()) {
+                foreach ($node->types as $type) $this->addName('K', $type);
+            }
         }
+        if ($node instanceof Node\FunctionLike) $this->functions++;
+        if ($node instanceof Node\Param || $node instanceof Node\AttributeGroup) $this->outsideBody++;
         return null;
     }
 
     public function leaveNode(Node $node)
     {
         if ($node instanceof Node\Stmt\ClassLike) array_pop($this->classes);
+        if ($node instanceof Node\FunctionLike) $this->functions--;
+        if ($node instanceof Node\Param || $node instanceof Node\AttributeGroup) $this->outsideBody--;
         return null;
     }
 }

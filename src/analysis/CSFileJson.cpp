@@ -119,6 +119,12 @@ TJson FunctionCall(const TCSFunctionCall& c) {
   return j;
 }
 
+TJson ClassReference(const TCSClassReference& r) {
+  TJson j = Object(r);
+  j["Kind"] = Text(r.Kind);
+  return j;
+}
+
 TJson ObjectCreate(const TCSObjectCreate& c) {
   TJson j = Object(c);
   j["LastLineNr"] = c.LastLineNr;
@@ -189,6 +195,7 @@ TJson Scope(const TCSScope& s) {
   j["VarList"] = List(s.VarList, Var);
   j["FunctionCallList"] = List(s.FunctionCallList, FunctionCall);
   j["ObjectCreateList"] = List(s.ObjectCreateList, ObjectCreate);
+  j["ClassReferenceList"] = List(s.ClassReferenceList, ClassReference);
   j["IfConditionList"] = List(s.IfConditionList, IfCondition);
   j["ErrorHandlingList"] = List(s.ErrorHandlingList, ErrorHandling);
   j["TernaryOperatorList"] = List(s.TernaryOperatorList, TernaryOperator);

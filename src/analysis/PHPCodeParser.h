@@ -137,8 +137,12 @@ class TPHPCodeParser {
   TCSObjectCreate* ParseObjectCreate(TCSSpace& space, TCSScope& scope, TToken* startToken, TTokenList& list);
   /// StartToken is the "?".
   void ParseTernaryOperator(TCSScope& scope, TTokenList& list, TToken* startToken);
-  /// The cursor is on try, catch, finally, throw or trigger_error.
-  void ParseErrorHandling(TCSScope& scope, TTokenList& list);
+  /// The cursor is on try, catch, finally, throw or trigger_error; the classes a catch names
+  /// become class references of the scope.
+  void ParseErrorHandling(TCSSpace& space, TCSScope& scope, TTokenList& list);
+  /// A class reference of kind `kind` ("S", "N", "K") for the name whose tokens run from
+  /// `first` to `last`, unless it names no class (self, static, parent, a variable).
+  void AddClassReference(TCSSpace& space, TCSScope& scope, const TToken* first, const TToken* last, const char* kind);
   /// From the "(" at StartToken: the ")" where the parenthesis depth returns to 0, or none.
   TToken* FindClosingParenthesesToken(TTokenList& list, TToken* startToken);
   /// With StartCount 0: from the next "{" after StartToken, the "}" where the brace depth

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/PHPCodeParser.h"
+#include "analysis/PHPTypeReference.h"
 #include "analysis/PHPCodeParserIndex.h"
 
 namespace vintrel {
@@ -133,6 +134,30 @@ bool IsModifierWord(const TToken* t) {
 bool IsTypeToken(const TToken* t, int32_t depth) {
   return t->IsWord() || IsCharToken(t, '\\') || IsCharToken(t, '?') || IsCharToken(t, '|') ||
          IsCharToken(t, '&') || IsCharToken(t, '(') || (IsCharToken(t, ')') && depth > 0);
+}
+
+/// The tokens of a name written from `first` on (`Foo`, `\Lib\Foo`, `Lib\Foo`): its last
+/// token, or none when `first` starts no name.
+const TToken* NameEndAt(const TTokenList& list, const TToken* first) {
+  if (!first || !(first->IsWord() || IsCharToken(first, '\\'))) return nullptr;
+  const TToken* last = first;
+  for (const TToken* n = NextSolid(list, last); n && Adjacent(last, n); n = NextSolid(list, last)) {
+    const bool separator = IsCharToken(n, '\\');
+    if (separator == IsCharToken(last, '\\') || !(separator || n->IsWord())) break;
+    last = n;
+  }
+  return last;
+}
+
+/// The first token of the name that ends with `last` (walking back over adjacent "\" and words).
+const TToken* NameStartAt(const TTokenList& list, const TToken* last) {
+  const TToken* first = last;
+  for (const TToken* p = PrevSolid(list, first); p && Adjacent(p, first); p = PrevSolid(list, first)) {
+    const bool separator = IsCharToken(p, '\\');
+    if (separator == IsCharToken(first, '\\') || !(separator || p->IsWord())) break;
+    first = p;
+  }
+  return first;
 }
 
 }  // namespace
@@ -425,6 +450,16 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
       continue;
     }
     const bool keyword = kind == tkKeyword;
+    // A class named by a static member (`Foo::bar()`, `\Lib\Foo::BAR`, `Foo::class`) or after
+    // `instanceof`.
+    if (kind == tkWord) {
+      const TToken* after = NextSolid(list, t);
+      if (after && after->IsType(tkDouble) && Adjacent(t, after))
+        AddClassReference(space, scope, NameStartAt(list, t), t, "S");
+    } else if (t->IsKeyWord("instanceof")) {
+      const TToken* first = NextSolid(list, t);
+      if (const TToken* last = NameEndAt(list, first)) AddClassReference(space, scope, first, last, "N");
+    }
     switch (BodyWordOf(t->Content)) {
       case bwNew:
         if (!keyword) break;
@@ -449,7 +484,7 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
         continue;
       }
       case bwErrorHandling:
-        ParseErrorHandling(scope, list);
+        ParseErrorHandling(space, scope, list);
         continue;
       case bwReturn:
         ParseReturnStatement(space, csFunction, list);
@@ -748,11 +783,36 @@ void TPHPCodeParser::ParseTernaryOperator(TCSScope& scope, TTokenList& list, TTo
   ternary->Code_ = index.Join(first, last, MaxJoinedTextLength);
 }
 
-void TPHPCodeParser::ParseErrorHandling(TCSScope& scope, TTokenList& list) {
+void TPHPCodeParser::AddClassReference(TCSSpace& space, TCSScope& scope, const TToken* first, const TToken* last,
+                                       const char* kind) {
+  std::string written;
+  for (const TToken* t = first;; t = NextSolid(*FIndexedList, t)) {
+    if (!t) return;
+    written += t->Content;
+    if (t == last) break;
+  }
+  if (!IsClassNameReference(written)) return;
+  TCSClassReference* reference =
+      scope.ClassReferenceList.Add(MakeAt<TCSClassReference>(first, space.GetSoucePathByName(written)));
+  reference->Kind = kind;
+}
+
+void TPHPCodeParser::ParseErrorHandling(TCSSpace& space, TCSScope& scope, TTokenList& list) {
   const TPHPCodeParserIndex& index = Index(list);
   TToken* keyword = list.Current();
   TCSErrorHandling* handling =
       scope.ErrorHandlingList.Add(MakeAt<TCSErrorHandling>(keyword, LowerCase(keyword->Content)));
+  if (keyword->IsWord("catch")) {
+    // `catch (A | \Lib\B $e)`: each class caught.
+    const TToken* open = NextSolid(list, keyword);
+    for (const TToken* t = IsCharToken(open, '(') ? NextSolid(list, open) : nullptr; t;) {
+      const TToken* last = NameEndAt(list, t);
+      if (!last) break;
+      AddClassReference(space, scope, t, last, "K");
+      const TToken* after = NextSolid(list, last);
+      t = IsCharToken(after, '|') ? NextSolid(list, after) : nullptr;
+    }
+  }
   if (!keyword->IsWord({"throw", "trigger_error"})) return;
   const int32_t stop = index.NextStop(keyword->Index + 1);
   // Without a statement end the scan stops at the end of the list.

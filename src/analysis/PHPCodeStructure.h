@@ -209,6 +209,15 @@ class TCSFunctionCall : public TCSObject {
   std::uint32_t LastCharNr = 0;
 };
 
+/// A class named in a function body other than by `new`: `Name` is the resolved name, `Kind`
+/// "S" for a static member (`Foo::bar()`, `Foo::BAR`, `Foo::$x`, `Foo::class`), "N" for
+/// `instanceof Foo`, "K" for `catch (Foo $e)`; the position is the name's.
+class TCSClassReference : public TCSObject {
+ public:
+  using TCSObject::TCSObject;
+  std::string Kind;
+};
+
 class TCSObjectCreate : public TCSObject {
  public:
   using TCSObject::TCSObject;
@@ -298,6 +307,8 @@ class TCSScope {
   TCSObjectList<TCSTernaryOperator> TernaryOperatorList;
   TCSObjectList<TCSLoopCondition> LoopConditionList;
   TCSObjectList<TCSComment> CommentList;
+  /// Classes named by static members, `instanceof` and `catch` (self, static and parent left out).
+  TCSObjectList<TCSClassReference> ClassReferenceList;
 };
 
 /// A function, method or closure.

@@ -108,6 +108,9 @@ std::string RenderDpcType(std::string_view value) {
   if (value == "O") return "object create";
   if (value == "R") return "result type";
   if (value == "P") return "property type";
+  if (value == "S") return "static member";
+  if (value == "N") return "instanceof";
+  if (value == "K") return "catch";
   return "?";
 }
 

@@ -38,7 +38,8 @@ std::string RenderObjectType(std::string_view value);
 /// The size divided by 1024 with one decimal and " kB": 2048 gives "2.0 kB".
 std::string RenderFileSize(std::int64_t bytes, char decimalSeparator = '.');
 /// "extend class", "implement interface", "use trait", "argument type", "object create", "result
-/// type", "property type" for the dependency codes E, I, U, A, O, R, P; "?" for anything else.
+/// type", "property type", "static member", "instanceof", "catch" for the dependency codes E, I,
+/// U, A, O, R, P, S, N, K; "?" for anything else.
 std::string RenderDpcType(std::string_view value);
 /// The value, or "empty" in italics for an empty value.
 TCellSpan RenderValue(std::string_view value);

@@ -60,6 +60,20 @@ struct TCodeTotals {
   void Add(const TCodeTotals& other);
 };
 
+/// A class that a function body names by a static member, `instanceof` or `catch`
+/// (TCSClassReference), with the function's owner and place, for the dependency records.
+struct TClassReferenceRecord {
+  std::int64_t FileId = 0;
+  std::string OwnerType;  ///< "C", "I", "E", "T", or empty in a global function
+  std::string OwnerNameSpace;
+  std::string OwnerName;
+  std::string Kind;  ///< "S", "N" or "K"
+  std::string NameSpace;
+  std::string Name;
+  std::int64_t LineNr = 0;
+  std::int64_t CharNr = 0;
+};
+
 /// Whether a variable name is one of PHP's superglobals ("$GLOBALS", "$_SERVER", ...): such a
 /// variable is global wherever it is used.
 bool IsSuperGlobal(std::string_view name);
@@ -115,6 +129,8 @@ class TCSFileToDatasetConverter {
   /// that the dependency records can resolve the class names of written types that are more
   /// than one name (`?Foo`, `A|B`, `Foo[]`).
   std::map<std::int64_t, TCSNameContext>* NameContexts = nullptr;
+  /// When set, receives the class references of every converted function body, in file order.
+  std::vector<TClassReferenceRecord>* ClassReferences = nullptr;
   static bool IsDebugStatement(std::string_view text);
   /// The upper-cased name is one of PHP's magic constants (__LINE__, __FILE__ ...).
   static bool IsMagicConstant(std::string_view name);

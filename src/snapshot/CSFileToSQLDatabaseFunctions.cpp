@@ -375,6 +375,22 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
     c.Post();
   }
 
+  if (ClassReferences) {
+    for (const TCSClassReference& item : scope.ClassReferenceList) {
+      TClassReferenceRecord record;
+      record.FileId = fileId;
+      record.OwnerType = objectType;
+      record.OwnerNameSpace = space.NameSpace;
+      record.OwnerName = objectName;
+      record.Kind = item.Kind;
+      record.NameSpace = GetNameSpace(item.Name);
+      record.Name = GetName(item.Name);
+      record.LineNr = item.LineNr;
+      record.CharNr = item.CharNr;
+      ClassReferences->push_back(std::move(record));
+    }
+  }
+
   TActiveRecord& o = FRecords.ObjectCreate();
   for (const TCSObjectCreate& item : scope.ObjectCreateList) {
     std::string className = GetName(item.Name);

@@ -228,7 +228,7 @@ void TDpcDataSetBuilder::Build() {
   TDataSetBase& implements = FCodeDbData.DataSetInterfaceImplement();
   TDataSetBase& creations = FCodeDbData.DataSetObjectCreate();
   FMax = RowCount(classes) + RowCount(methods) + RowCount(properties) + RowCount(arguments) + RowCount(traitUses) +
-         RowCount(implements) + RowCount(creations);
+         RowCount(implements) + RowCount(creations) + (ClassReferences ? static_cast<int>(ClassReferences->size()) : 0);
   if (OnStart) OnStart(FMax);
   if (FMax == 0) return;
 
@@ -239,6 +239,7 @@ void TDpcDataSetBuilder::Build() {
   AddTraitUses(traitUses);
   AddInterfaceImplements(implements);
   AddObjectCreations(creations);
+  AddClassReferences();
 }
 
 void TDpcDataSetBuilder::AddClassExtends(TDataSetBase& classes) {
@@ -383,21 +384,52 @@ void TDpcDataSetBuilder::AddInterfaceImplements(TDataSetBase& implements) {
 void TDpcDataSetBuilder::AddObjectCreations(TDataSetBase& creations) {
   WalkTable(creations, [&] {
     StepProgress();
-    const std::string className = Text(creations, "create_object_class_name");
-    // `new class`, `new static`, `new $name` and the like create no named class.
-    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") ||
-        !IsTypeOf(Text(creations, "create_object_namespace"), className))
-      return;
+    std::string className = Text(creations, "create_object_class_name");
+    std::string classNameSpace = Text(creations, "create_object_namespace");
     TDpcRow row;
     row.ObjectType = Text(creations, "object_type");
     row.ObjectNamespace = Text(creations, "namespace");
     row.ObjectName = Text(creations, "object_name");
-    row.DpcObjectNamespace = Text(creations, "create_object_namespace");
+    // `new self` and `new static` in a type create an instance of that type (or, for static,
+    // of a type derived from it), `new parent` one of the class it extends.
+    const std::string lower = tavik_lower(className);
+    if ((lower == "self" || lower == "static") && !row.ObjectName.empty()) {
+      className = row.ObjectName;
+      classNameSpace = row.ObjectNamespace;
+    } else if (lower == "parent" && row.ObjectType == "C" && FCodeDbData.ClassExists(row.ObjectNamespace, row.ObjectName)) {
+      className = Text(FCodeDbData.DataSetClass(), "extends_class_name");
+      classNameSpace = Text(FCodeDbData.DataSetClass(), "extends_namespace");
+    }
+    // `new class`, `new $name` and the like create no named class.
+    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") || IsInternalType(classNameSpace, className) ||
+        !IsTypeOf(classNameSpace, className))
+      return;
+    row.DpcObjectNamespace = classNameSpace;
     row.DpcObjectName = className;
     row.DpcType = "O";
     SetPosition(row, creations);
     WriteRow(row);
   });
+}
+
+void TDpcDataSetBuilder::AddClassReferences() {
+  if (!ClassReferences) return;
+  for (const TClassReferenceRecord& reference : *ClassReferences) {
+    StepProgress();
+    if (IsInternalType(reference.NameSpace, reference.Name) || !IsTypeOf(reference.NameSpace, reference.Name))
+      continue;
+    TDpcRow row;
+    row.ObjectType = reference.OwnerType;
+    row.ObjectNamespace = reference.OwnerNameSpace;
+    row.ObjectName = reference.OwnerName;
+    row.DpcObjectNamespace = reference.NameSpace;
+    row.DpcObjectName = reference.Name;
+    row.DpcType = reference.Kind;
+    row.FileId = reference.FileId;
+    row.LineNr = reference.LineNr;
+    row.CharNr = reference.CharNr;
+    WriteRow(row);
+  }
 }
 
 }  // namespace vintrel

@@ -2,7 +2,9 @@
 // Derives the dependency records (`dpc` rows) of a snapshot: one row for every place where a
 // type depends on another type — a class extending a class ("E"), a method's result type
 // ("R"), a property's type ("P"), an argument's type ("A"), a trait used by a type ("U"), an
-// interface implemented by a type ("I") and an object created with "new" ("O").
+// interface implemented by a type ("I"), an object created with "new" ("O"), and a class named
+// in a body by a static member ("S": `Foo::bar()`, `Foo::BAR`, `Foo::class`), `instanceof` ("N")
+// or `catch` ("K").
 //
 // Input: the registry's in-memory tables named by SourceDataSetNames(), loaded by the caller
 // (the loader of the import). Output: `dpc` rows written straight into the database through
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "analysis/PHPCodeStructure.h"
+#include "snapshot/CSFileToSQLDatabase.h"
 
 namespace vintrel {
 
@@ -56,6 +59,9 @@ class TDpcDataSetBuilder {
   /// run), against which the class names of written types resolve. A file without an entry
   /// resolves them in the namespace of its row, without imports.
   const std::map<std::int64_t, TCSNameContext>* NameContexts = nullptr;
+  /// The classes the function bodies of this run's files name by a static member ("S"),
+  /// `instanceof` ("N") or `catch` ("K"): written as records of those kinds after the others.
+  const std::vector<TClassReferenceRecord>* ClassReferences = nullptr;
 
   /// Writes the `dpc` rows into the database (whose `dpc` table the caller has created empty)
   /// with their `dpc_file_id`. With no source rows nothing is written after OnStart. The
@@ -107,6 +113,7 @@ class TDpcDataSetBuilder {
   void AddTraitUses(TDataSetBase& traitUses);
   void AddInterfaceImplements(TDataSetBase& implements);
   void AddObjectCreations(TDataSetBase& creations);
+  void AddClassReferences();
   /// Moves the owner table's cursor to the owner of a trait_use or interface_implement row;
   /// the owner's type letter and table, or nullptr when the owner is not there.
   TDataSetBase* FindOwner(const TDataSetBase& link, std::string& letter);

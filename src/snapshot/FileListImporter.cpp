@@ -62,6 +62,10 @@ void TFileListImporter::SetNameContexts(std::map<std::int64_t, TCSNameContext>* 
   FConverter->NameContexts = contexts;
 }
 
+void TFileListImporter::SetClassReferences(std::vector<TClassReferenceRecord>* references) {
+  FConverter->ClassReferences = references;
+}
+
 std::string TFileListImporter::RelativeName(std::string_view path) const {
   std::string name(path);
   for (char& c : name)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
@@ -21,6 +22,7 @@ namespace vintrel {
 class TActiveRecordRepository;
 class TCSFile;
 class TCSFileToDatasetConverter;
+struct TClassReferenceRecord;
 class TFileNodeStorage;
 class TPHPCodeToCSFileConverter;
 
@@ -34,6 +36,8 @@ class TFileListImporter {
   /// Where the converter notes the namespace and class imports of every PHP file it writes,
   /// by `file` id (none when null).
   void SetNameContexts(std::map<std::int64_t, TCSNameContext>* contexts);
+  /// Where the converter collects the class references of the function bodies it writes.
+  void SetClassReferences(std::vector<TClassReferenceRecord>* references);
   ~TFileListImporter();
   TFileListImporter(const TFileListImporter&) = delete;
   TFileListImporter& operator=(const TFileListImporter&) = delete;

@@ -329,7 +329,9 @@ int TSnapshotImport::AnalysisThreads() const {
 void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
                                     std::size_t maxStoredChars) {
   FNameContexts.clear();
+  FClassReferences.clear();
   importer.SetNameContexts(&FNameContexts);
+  importer.SetClassReferences(&FClassReferences);
   importer.MaxFileChars = FSettings.MaxFileChars;
   importer.MaxStoredChars = maxStoredChars;
   importer.AnalysisThreads = AnalysisThreads();
@@ -374,6 +376,7 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   {
     TDpcDataSetBuilder builder(FCodeDbData);
     builder.NameContexts = &FNameContexts;
+    builder.ClassReferences = &FClassReferences;
     int dependencyMax = 0;
     builder.OnStart = [&](int max) {
       dependencyMax = max;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "analysis/PHPCodeStructure.h"
+#include "snapshot/CSFileToSQLDatabase.h"
 #include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
 
@@ -179,6 +180,8 @@ class TSnapshotImport : public TLongOperation {
   /// The namespace and class imports of the PHP files analysed in this run, by `file` id, for
   /// the dependency records.
   std::map<std::int64_t, TCSNameContext> FNameContexts;
+  /// The classes the function bodies of this run name by static members, instanceof and catch.
+  std::vector<TClassReferenceRecord> FClassReferences;
 };
 
 /// "yyyy-mm-dd hh:nn:ss" of a time in local time.

@@ -936,6 +936,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     }
     TDpcDataSetBuilder builder(FCodeDbData);
     builder.NameContexts = &FNameContexts;
+    builder.ClassReferences = &FClassReferences;
     builder.ExecuteForFiles(newFiles, lastId("dpc"));
     db.Flush();
     for (const TQueryRow& row : db.QueryRows("SELECT object_name FROM dpc WHERE " + newRows("dpc")))

@@ -14,6 +14,7 @@ using vintrel::test::TModelCase;
 using vintrel::test::TParseResult;
 using vintrel::TCSUseSource;
 using vintrel::TCSFunction;
+using vintrel::TCSClassReference;
 
 TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
   const TModelCase cases[] = {
@@ -360,6 +361,24 @@ TEST(PHPCodeParserOwners, FunctionsInsideATypeNameIt) {
     owners.push_back((f.IsAnonymous ? std::string("{closure}") : f.Name) + "@" + f.OwnerType + f.OwnerName);
   EXPECT_EQ(owners, (std::vector<std::string>{"{closure}@CA", "{closure}@CA", "inner@CA", "{closure}@TT", "free@",
                                               "{closure}@"}));
+}
+
+// Classes a body names other than by `new`: static members (`::class` too), instanceof and
+// catch, resolved; self, static, parent and variables name none.
+TEST(PHPCodeParserClassReferences, StaticMembersInstanceofAndCatch) {
+  const TParseResult r = ParsePhp(
+      "<?php\nnamespace App;\nuse Lib\\Node\\Stmt;\nclass A {\n  function m($x) {\n"
+      "    Stmt\\Echo_::make(B::LIMIT, \\C::$count, D::class, self::X, static::y(), parent::z(), $x::W);\n"
+      "    if ($x instanceof E || $x instanceof $x) {}\n"
+      "    try {} catch (F | \\G\\H $e) {} catch (\\Throwable) {}\n  }\n}\n");
+  ASSERT_TRUE(r.Space);
+  ASSERT_EQ(r.Space->ClassList.Count(), 1);
+  std::vector<std::string> references;
+  for (const TCSClassReference& reference : r.Space->ClassList[0].FunctionList[0].Scope.ClassReferenceList)
+    references.push_back(reference.Kind + ":" + reference.Name + "@" + std::to_string(reference.CharNr));
+  EXPECT_EQ(references,
+            (std::vector<std::string>{"S:Lib\\Node\\Stmt\\Echo_@5", "S:App\\B@22", "S:-global-\\C@32", "S:App\\D@44",
+                                      "N:App\\E@23", "K:App\\F@19", "K:G\\H@23", "K:-global-\\Throwable@42"}));
 }
 
 }  // namespace

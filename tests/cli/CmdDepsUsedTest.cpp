@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,53 @@ TEST_F(CmdDepsUsedTest, WhereUsedListAsTextAndJson) {
   EXPECT_EQ(row["line_nr"], 6);
   EXPECT_TRUE(row["file_id"].is_number_integer());
   EXPECT_EQ(row["is_vendor"], true);
+}
+
+// The example project: every kind of use of a class (result, property, argument, creation by
+// `new self`, static call), an interface's implementations and type uses, a trait's users.
+TEST_F(CmdDepsUsedTest, WhereUsedOfTheExampleProjectCoversEveryKindOfUse) {
+  TAppTestDir dir;
+  const std::string root = dir.Path() + "/shop";
+  fs::copy(std::string(VINTREL_SOURCE_DIR) + "/examples/shop", root, fs::copy_options::recursive);
+  fs::remove_all(root + "/.code");  // a project of its own, with a database of its own
+  ASSERT_EQ(Vintrel({"create", root}).ExitCode, 0);
+  const TRun snapshot = Vintrel({"snapshot", root});
+  ASSERT_EQ(snapshot.ExitCode, 0) << snapshot.Err;
+  const struct {
+    const char* Type;
+    std::multiset<std::string> Uses;  // usage code and place of use
+  } cases[] = {
+      {"Shop\\Support\\Money",
+       {"R Shop\\Catalog\\Sellable", "R Shop\\Catalog\\Product", "R Shop\\Order\\Order", "R Shop\\Order\\OrderLine",
+        "P Shop\\Catalog\\Product", "A Shop\\Catalog\\Product", "A Shop\\Support\\Money", "O Shop\\Support\\Money",
+        "O Shop\\Support\\Money", "O Shop\\Support\\Money", "O Shop\\Support\\Money", "S Shop\\Order\\Order"}},
+      {"Shop\\Catalog\\Sellable", {"I Shop\\Catalog\\Product"}},
+      {"Shop\\Support\\HasLogger", {"U Shop\\Catalog\\Catalog"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Type);
+    const TRun text = Vintrel({"used", root, c.Type});
+    ASSERT_EQ(text.ExitCode, 0) << text.Err;
+    std::multiset<std::string> uses;
+    for (const std::string& line : Lines(text.Out)) {
+      std::vector<std::string> fields;
+      std::stringstream in(line);
+      for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+      ASSERT_GE(fields.size(), 3U) << line;
+      uses.insert(fields[0] + " " + fields[2]);
+    }
+    EXPECT_EQ(uses, c.Uses);
+    // The JSON rows are the same uses, one per line.
+    const TRun json = Vintrel({"used", root, c.Type, "--format", "json"});
+    ASSERT_EQ(json.ExitCode, 0) << json.Err;
+    std::multiset<std::string> jsonUses;
+    for (const std::string& line : Lines(json.Out)) {
+      const nlohmann::ordered_json row = nlohmann::ordered_json::parse(line);
+      jsonUses.insert(row["usage_type"].get<std::string>() + " " + row["object_namespace"].get<std::string>() + "\\" +
+                      row["object_name"].get<std::string>());
+    }
+    EXPECT_EQ(jsonUses, c.Uses);
+  }
 }
 
 TEST_F(CmdDepsUsedTest, UnknownTypesNameTheClosestOnes) {

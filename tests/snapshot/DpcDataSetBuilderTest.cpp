@@ -258,7 +258,7 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
   creation("Base", false, false, 40);
   creation("$class", true, false, 41);
   creation("ArrayObject", false, true, 42);
-  creation("static", false, false, 43);
+  creation("static", false, false, 43);  // an instance of the owner itself
 
   FBuilder->Execute();
 
@@ -295,6 +295,7 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
       {"22", "C", "App", "Child", "I", "App", "Sized", "I", "0", "11", "4", "2"},
       {"23", "E", "App", "Color", "I", "App", "HasLabel", "I", "0", "20", "2", "6"},
       {"24", "C", "App", "Ext", "C", "App", "Base", "O", "10", "13", "40", "11"},
+      {"25", "C", "App", "Ext", "C", "App", "Ext", "O", "13", "13", "43", "11"},
   };
   const auto rows = DpcRows();
   ASSERT_EQ(rows.size(), expected.size()) << testing::PrintToString(rows);

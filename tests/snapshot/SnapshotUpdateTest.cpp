@@ -126,7 +126,10 @@ const TUpdateCase kCases[] = {
                  "    public function price(): int\n    {\n        return 0;\n    }\n"
                  "    public function order(\\App\\Shop\\Order $order, ?Status $status): Product|Cart\n    {\n"
                  "        $make = fn (Basket $b): Order => new \\App\\Shop\\Order();\n"
-                 "        return new Basket();\n    }\n}\n");
+                 "        if ($order instanceof Basket) {\n            return Basket::class === '' ? null : new Basket();\n"
+                 "        }\n        try {\n            return Status::from('o') === null ? null : new Cart();\n"
+                 "        } catch (\\App\\Shop\\Missing | Order $e) {\n            return new Basket();\n        }\n"
+                 "    }\n}\n");
      }},
     {"InterfaceBecomesAClassOthersImplement",
      // The records of the kept Product.php and Checkout.php that name Priced change their
