@@ -348,7 +348,8 @@ constexpr TNameText kInfos[] = {
     {"private_method_count", "Private method count."},
     {"static_method_count", "Static method count."},
     {"total_token_count", "Token count."},
-    {"total_open_brackets", "Open bracket count."},
+    {"total_open_brackets",
+     "Number of blocks opened with \"{\" inside the body of @type (the body's own braces not counted)."},
     {"if_count", "If condition count in @type."},
     {"switch_count", "Switch count in @type"},
     {"foreach_count", "Foreach count in @type."},
@@ -376,26 +377,43 @@ constexpr TNameText kInfos[] = {
     {"namespace_count", "Namespace count."},
     {"is_vendor", "Is @type from vendor code?"},
     {"structure_logic_factor",
-     "Logic token count / Token count. An empty or abstract method has no logic tokens so the factor is always 0."},
+     "Logic tokens divided by all tokens of @type, to one decimal: near 1 the text is mostly code, lower values mean "
+     "more declaration, doc comment and signature around little code. An empty or abstract method has no logic "
+     "tokens, so its factor is 0."},
     {"type_count", "Type count"},
     {"logic_token_count",
      "Logic token count. Logic tokens are the tokens after the first bracket and before the last bracket of a "
      "function. An empty or abstract method has no logic tokens."},
     {"has_description", "Has doc comment description."},
-    {"max_open_brackets", "Max nesting depth."},
-    {"max_nesting_depth", "Max nesting depth."},
+    {"max_open_brackets",
+     "Deepest nesting of \"{\" blocks inside the body of @type: 0 for a body without blocks, 1 for an if or loop "
+     "block, 2 for a block inside that one."},
+    {"max_nesting_depth",
+     "Deepest nesting of \"{\" blocks inside the bodies of the methods of @type: 0 without blocks, 1 for an if or "
+     "loop block, 2 for a block inside that one."},
     {"size", "Size of @type"},
     {"enum_count", "Enum count in @type"},
     {"enum_type", "Enum type defines the scalar type of the constant values"},
     {"is_backed", "A Backed enum has a value (int,string) for the enum constants"},
     {"control_flow_statement_condition_count",
-     "Sum of all statement conditions (if,switch,for,foreach,while,do while)"},
+     "Sum over the if and loop conditions (if, else if, for, foreach, while, do while) of @type of 1 plus the "
+     "logical operators in each (&&, ||, and, or); switch and match are not counted."},
     {"dpc_type", "Dependency type"},
     {"default_type", "Type of @type default value"},
     {"length", "Length of @type"},
     {"elapsed_milliseconds", "Duration in ms of code parsing"},
     {"error_handling_type", "Error handling keyword: try, catch, finally, throw, trigger_error"},
     {"has_parentheses", "Are parentheses used instantiating a new class."},
+    {"complexity",
+     "For a condition: its calls, assignments, comparisons, negations, increments, decrements and arithmetic and "
+     "string operators. For a function or method: the sum of that over its if and loop conditions. Not the "
+     "cyclomatic complexity: branches without such operators add nothing, a long condition adds much."},
+    {"token_surface",
+     "Sum over the tokens inside the body of @type of their brace depth: large when much code stands deeply nested."},
+    {"bracket_block_count", "Number of blocks opened directly in the body of @type (not inside another block)."},
+    {"max_block_bracket_token_count",
+     "Largest number of tokens counted up to the close of a block opened directly in the body of @type."},
+    {"count", "1 plus the number of logical operators (&&, ||, and, or) in the condition."},
 };
 
 // Column widths other than 50 pixels.

@@ -30,7 +30,10 @@ TEST(FieldInfo, EntriesAsListed) {
       {"if_count", "If condtions", "If condition count in Class.", 50, csFalse, fiInteger},
       {"is_valid", "Is Valid", "Is Valid.", 50, csTrue, fiBoolean},
       {"file_id", "File nr", "File nr.", 50, csOff, fiText},
-      {"max_open_brackets", "Max nesting depth", "Max nesting depth.", 50, csTrue, fiInteger},
+      {"max_open_brackets", "Max nesting depth",
+       "Deepest nesting of \"{\" blocks inside the body of Class: 0 for a body without blocks, 1 for an if or loop "
+       "block, 2 for a block inside that one.",
+       50, csTrue, fiInteger},
       {"related_dependency_count", "Related dependency count", "The sum of the dependy count of the dependencies.", 50,
        csFalse, fiInteger},
       {"object_type", "Owner type", "Owner type.", 70, csTrue, fiText},
@@ -45,12 +48,18 @@ TEST(FieldInfo, EntriesAsListed) {
       {"namespace", "Namespace", "Namespace.", 150, csTrue, fiText},
       {"error_handling_type", "Error handling keyword",
        "Error handling keyword: try, catch, finally, throw, trigger_error", 120, csTrue, fiText},
-      {"complexity", "Complexity", "Complexity.", 65, csTrue, fiText},
+      {"complexity", "Complexity",
+       "For a condition: its calls, assignments, comparisons, negations, increments, decrements and arithmetic and "
+       "string operators. For a function or method: the sum of that over its if and loop conditions. Not the "
+       "cyclomatic complexity: branches without such operators add nothing, a long condition adds much.",
+       65, csTrue, fiText},
       {"line_count", "Lines", "Lines.", 50, csTrue, fiText},
       {"size", "Size", "Size of Class", 50, csTrue, fiText},
       {"interface_count", "Interfaces", "Interface count in Class.", 55, csTrue, fiInteger},
       {"control_flow_statement_condition_count", "Conditions",
-       "Sum of all statement conditions (if,switch,for,foreach,while,do while)", 55, csTrue, fiText},
+       "Sum over the if and loop conditions (if, else if, for, foreach, while, do while) of Class of 1 plus the "
+       "logical operators in each (&&, ||, and, or); switch and match are not counted.",
+       55, csTrue, fiText},
       {"enum_type", "Enum type", "Enum type defines the scalar type of the constant values", 60, csTrue, fiText},
       {"close_tag_char_nr", "Close tag char nr", "Close tag char nr.", 65, csFalse, fiText},
       {"level", "Level", "Level.", 50, csOn, fiInteger},
