@@ -150,7 +150,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   I(file, "elapsed_milliseconds", csFile.ElapsedMilliseconds);
   for (const char* field :
        {"class_count", "enum_count", "trait_count", "interface_count", "function_count", "type_count", "method_count",
-        "total_token_count", "logic_token_count", "control_flow_statement_condition_count"})
+        "total_token_count", "logic_token_count", "control_flow_statement_condition_count", "token_surface"})
     I(file, field, 0);
   F(file, "structure_logic_factor", 0);
   file.Post();
@@ -236,6 +236,16 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   I(file, "type_count",
     space->ClassList.Count() + space->TraitList.Count() + space->InterfaceList.Count() + space->EnumList.Count());
   I(file, "method_count", FFileTotals.MethodCount);
+  // The file's own functions (not closures, arrow functions or methods of anonymous classes),
+  // and the token surface of all its functions and methods.
+  std::int64_t functions = 0;
+  std::int64_t surface = FFileTotals.TokenSurface;
+  for (const TCSFunction& item : space->FunctionList) {
+    if (!item.IsAnonymous && item.OwnerType.empty()) ++functions;
+    surface += item.Scope.TokenSurface;
+  }
+  I(file, "function_count", functions);
+  I(file, "token_surface", surface);
   I(file, "total_token_count", space->TokenCount);
   I(file, "logic_token_count", FFileTotals.LogicTokenCount);
   I(file, "control_flow_statement_condition_count", FFileTotals.ControlFlowStatementConditionCount);

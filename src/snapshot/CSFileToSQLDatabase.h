@@ -202,8 +202,11 @@ class TCSFileToDatasetConverter {
                     TActiveRecord& functionRecord, bool isMethod, const std::string& objectType,
                     const std::string& objectName, int functionNr, std::int64_t fileId);
   void AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId);
+  /// The statement rows of a function's body; adds the complexities of its conditions to
+  /// `complexity` and the return statements written to `returnStatements`.
   void AddStatements(const TCSSpace& space, const TCSFunction& function, const std::string& objectType,
-                     const std::string& objectName, int functionNr, std::int64_t fileId, std::int64_t& complexity);
+                     const std::string& objectName, int functionNr, std::int64_t fileId, std::int64_t& complexity,
+                     std::int64_t& returnStatements);
   void AddCalls(const TCSScope& scope, const std::string& objectType, const std::string& objectName, int functionNr,
                 std::int64_t fileId);
   /// GetCode over the text of the file being converted (empty outside Execute).

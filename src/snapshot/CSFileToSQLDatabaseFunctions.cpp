@@ -185,10 +185,12 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
   AddArguments(space, function, doc, r, isMethod, objectType, objectName, functionNr, fileId);
   AddVars(scope, functionNr, fileId);
   std::int64_t complexity = 0;
-  AddStatements(space, function, objectType, objectName, functionNr, fileId, complexity);
+  std::int64_t returnStatements = 0;
+  AddStatements(space, function, objectType, objectName, functionNr, fileId, complexity, returnStatements);
 
   r.Edit();
   I(r, "complexity", complexity);
+  I(r, "return_statement_count", returnStatements);
   r.Post();
 }
 
@@ -331,7 +333,8 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
 
 void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFunction& function,
                                               const std::string& objectType, const std::string& objectName,
-                                              int functionNr, std::int64_t fileId, std::int64_t& complexity) {
+                                              int functionNr, std::int64_t fileId, std::int64_t& complexity,
+                                              std::int64_t& returnStatements) {
   const TCSScope& scope = function.Scope;
   auto code = [this](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
     return FileCode(item.LineNr, item.CharNr, lastLine, lastChar);
@@ -450,6 +453,7 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
     S(rs, "return_type", item.ReturnType);
     S(rs, "function_name", function.Name);
     rs.Post();
+    ++returnStatements;
   }
 
   AddCalls(scope, objectType, objectName, functionNr, fileId);

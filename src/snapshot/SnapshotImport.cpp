@@ -17,6 +17,7 @@
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileAnalysisQueue.h"
+#include "snapshot/CountColumns.h"
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/ProjectLock.h"
@@ -396,6 +397,8 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   };
   counts.OnProgress = [&](int index, bool& stop) { stop = Progress(index, countMax, ""); };
   if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
+  if (StopRequested()) return;
+  if (std::string e = TCountColumns::Execute(db); !e.empty()) throw EDataBaseError(e);
   if (StopRequested() || Phase(ipSummary)) return;
 
   // 14. The summary and the completion in one transaction, then the new snapshot moves in.

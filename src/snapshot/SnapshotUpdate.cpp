@@ -32,6 +32,7 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/DataSets.h"
+#include "snapshot/CountColumns.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileListImporter.h"
@@ -965,6 +966,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     for (const char* item : {"class", "enum", "interface", "trait"})
       check(db.ExecSql(TDpcCountCalculator::GetSQL(item) + " WHERE c.name IN (" + names + ")"));
   }
+  // The counts that span files (namespaces, directories, parents, related dependencies) anew.
+  if (std::string e = TCountColumns::Execute(db); !e.empty()) throw EDataBaseError(e);
   if (StopRequested() || Phase(ipSummary)) return;
 
   // The summary: the tables of rows per file by the rows that came and went, the others counted

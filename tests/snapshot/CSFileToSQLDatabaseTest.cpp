@@ -490,9 +490,9 @@ TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
   EXPECT_EQ(Dump("SELECT id, name, dir_name, level, is_vendor, has_error, error_msg, error_line_nr, error_char_nr, "
                  "space_count, namespace, class_count, function_count, type_count FROM file ORDER BY id"),
             "1|/vendor/acme/A.php|/vendor/acme|3|1|0||0|0|1|Acme|1|0|1\n"
-            "2|/lib/b.php|/lib|2|1|0||0|0|1|-global-|0|0|0\n"
+            "2|/lib/b.php|/lib|2|1|0||0|0|1|-global-|0|1|0\n"
             "3|/src/c.php|/src|2|0|0||0|0|1|Acme|1|0|1\n"
-            "4|/vendor.php|/|1|0|0||0|0|1|-global-|0|0|0\n"
+            "4|/vendor.php|/|1|0|0||0|0|1|-global-|0|1|0\n"
             "5|/src/bad.php|/src|2|0|1|Name or ( expected|10|14|1|Acme\\Bad|1|0|0\n"
             "6|/src/open.php|/src|2|0|1|" +
                 Query("SELECT error_msg FROM file WHERE id = 6")[0][0] + "|0|0|0|NULL|0|0|0\n");

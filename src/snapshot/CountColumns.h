@@ -1,0 +1,26 @@
+#pragma once
+// The count columns of a snapshot that span files, written by SQL over the stored tables once
+// the files, the dependency records and the dependency counts are written (a full snapshot and
+// an update alike):
+//   name_space  file_count, line_count, class_count, enum_count, interface_count, trait_count:
+//               the files that declare the namespace and what they declare;
+//   dir         file_count, size, line_count, namespace_count, function_count, method_count,
+//               class_count, enum_count, interface_count, trait_count, total_token_count: the PHP
+//               files in the directory and below it;
+//   class       parent_count: the classes of the snapshot in its chain of `extends`;
+//   class, interface, trait, enum
+//               related_dependency_count: the sum of the dependency counts of the other types of
+//               the snapshot it depends on (each counted once).
+#include <string>
+
+namespace vintrel {
+
+class TDataBase;
+
+class TCountColumns {
+ public:
+  /// Writes every count column above anew; an error text of the database, empty on success.
+  static std::string Execute(TDataBase& db);
+};
+
+}  // namespace vintrel
