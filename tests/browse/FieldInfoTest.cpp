@@ -34,8 +34,10 @@ TEST(FieldInfo, EntriesAsListed) {
        "Deepest nesting of \"{\" blocks inside the body of Class: 0 for a body without blocks, 1 for an if or loop "
        "block, 2 for a block inside that one.",
        50, csTrue, fiInteger},
-      {"related_dependency_count", "Related dependency count", "The sum of the dependy count of the dependencies.", 50,
-       csFalse, fiInteger},
+      {"related_dependency_count", "Related dependency count",
+       "The sum of the dependency counts of the other types of the snapshot that Class depends on, each type counted "
+       "once.",
+       50, csFalse, fiInteger},
       {"object_type", "Owner type", "Owner type.", 70, csTrue, fiText},
       // help texts given, some without a full stop
       {"name", "Name", "Name of Class", 250, csOn, fiText},
