@@ -7,8 +7,8 @@
 // KIND is E (extends), I (implements), U (trait use), O (new), A (parameter type), R (return
 // type of a method), P (property type, promoted constructor parameters included), and, inside
 // the bodies of functions, methods and closures (not in parameter defaults or attributes), S (a
-// class named by a static call, constant, property or `::class`), N (`instanceof`) and K
-// (`catch`). OWNER is
+// class named by a static call, constant or property; `::class` is only its name), N
+// (`instanceof`) and K (`catch`). OWNER is
 // the innermost named class, interface, trait or enum around the construct (closures, arrow
 // functions and anonymous classes are looked through; "" outside any), TARGET the resolved type
 // name, both without a leading backslash. FILE is PREFIX + "/" + the path below ROOT. PHP's own
@@ -184,7 +184,10 @@ final class DpcCollector extends NodeVisitorAbstract
             }
         } elseif ($node instanceof Node\Expr\StaticCall || $node instanceof Node\Expr\ClassConstFetch
             || $node instanceof Node\Expr\StaticPropertyFetch) {
-            if ($this->inBody() && $node->class instanceof Node\Name) $this->addName('S', $node->class);
+            // `X::class` is only the name: PHP does not load the class for it.
+            $isName = $node instanceof Node\Expr\ClassConstFetch && $node->name instanceof Node\Identifier
+                && $node->name->toLowerString() === 'class';
+            if ($this->inBody() && !$isName && $node->class instanceof Node\Name) $this->addName('S', $node->class);
         } elseif ($node instanceof Node\Expr\Instanceof_) {
             if ($this->inBody() && $node->class instanceof Node\Name) $this->addName('N', $node->class);
         } elseif ($node instanceof Node\Stmt\Catch_) {

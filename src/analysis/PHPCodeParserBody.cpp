@@ -450,12 +450,15 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
       continue;
     }
     const bool keyword = kind == tkKeyword;
-    // A class named by a static member (`Foo::bar()`, `\Lib\Foo::BAR`, `Foo::class`) or after
-    // `instanceof`.
+    // A class named by a static member (`Foo::bar()`, `\Lib\Foo::BAR`, `Foo::$x`) or after
+    // `instanceof`. `Foo::class` is no use of the class: PHP turns it into the name without
+    // loading the class.
     if (kind == tkWord) {
       const TToken* after = NextSolid(list, t);
-      if (after && after->IsType(tkDouble) && Adjacent(t, after))
-        AddClassReference(space, scope, NameStartAt(list, t), t, "S");
+      if (after && after->IsType(tkDouble) && Adjacent(t, after)) {
+        const TToken* member = NextSolid(list, after);
+        if (!(member && member->IsWord("class"))) AddClassReference(space, scope, NameStartAt(list, t), t, "S");
+      }
     } else if (t->IsKeyWord("instanceof")) {
       const TToken* first = NextSolid(list, t);
       if (const TToken* last = NameEndAt(list, first)) AddClassReference(space, scope, first, last, "N");

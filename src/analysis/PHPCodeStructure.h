@@ -210,8 +210,8 @@ class TCSFunctionCall : public TCSObject {
 };
 
 /// A class named in a function body other than by `new`: `Name` is the resolved name, `Kind`
-/// "S" for a static member (`Foo::bar()`, `Foo::BAR`, `Foo::$x`, `Foo::class`), "N" for
-/// `instanceof Foo`, "K" for `catch (Foo $e)`; the position is the name's.
+/// "S" for a static member (`Foo::bar()`, `Foo::BAR`, `Foo::$x`; not `Foo::class`, which is
+/// only the name), "N" for `instanceof Foo`, "K" for `catch (Foo $e)`; the position is the name's.
 class TCSClassReference : public TCSObject {
  public:
   using TCSObject::TCSObject;

@@ -3,7 +3,7 @@
 // type depends on another type — a class extending a class ("E"), a method's result type
 // ("R"), a property's type ("P"), an argument's type ("A"), a trait used by a type ("U"), an
 // interface implemented by a type ("I"), an object created with "new" ("O"), and a class named
-// in a body by a static member ("S": `Foo::bar()`, `Foo::BAR`, `Foo::class`), `instanceof` ("N")
+// in a body by a static member ("S": `Foo::bar()`, `Foo::BAR`, `Foo::$x`), `instanceof` ("N")
 // or `catch` ("K").
 //
 // Input: the registry's in-memory tables named by SourceDataSetNames(), loaded by the caller

@@ -363,8 +363,8 @@ TEST(PHPCodeParserOwners, FunctionsInsideATypeNameIt) {
                                               "{closure}@"}));
 }
 
-// Classes a body names other than by `new`: static members (`::class` too), instanceof and
-// catch, resolved; self, static, parent and variables name none.
+// Classes a body names other than by `new`: static members, instanceof and catch, resolved;
+// self, static, parent, variables and `D::class` (only a name) name none.
 TEST(PHPCodeParserClassReferences, StaticMembersInstanceofAndCatch) {
   const TParseResult r = ParsePhp(
       "<?php\nnamespace App;\nuse Lib\\Node\\Stmt;\nclass A {\n  function m($x) {\n"
@@ -377,7 +377,7 @@ TEST(PHPCodeParserClassReferences, StaticMembersInstanceofAndCatch) {
   for (const TCSClassReference& reference : r.Space->ClassList[0].FunctionList[0].Scope.ClassReferenceList)
     references.push_back(reference.Kind + ":" + reference.Name + "@" + std::to_string(reference.CharNr));
   EXPECT_EQ(references,
-            (std::vector<std::string>{"S:Lib\\Node\\Stmt\\Echo_@5", "S:App\\B@22", "S:-global-\\C@32", "S:App\\D@44",
+            (std::vector<std::string>{"S:Lib\\Node\\Stmt\\Echo_@5", "S:App\\B@22", "S:-global-\\C@32",
                                       "N:App\\E@23", "K:App\\F@19", "K:G\\H@23", "K:-global-\\Throwable@42"}));
 }
 
