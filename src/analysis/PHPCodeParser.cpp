@@ -183,8 +183,7 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
     // `namespace A\B;` or `namespace A\B {` names the namespace; a braced block of the global
     // namespace (`namespace {`) and a name relative to the current one (`namespace\f()`) do not.
     if (token->IsKeyWord("namespace")) {
-      const TToken* next = list.GetNext(token);
-      while (next && next->IsWhitespace()) next = list.GetNext(next);
+      const TToken* next = NextSolid(list, token);
       if (next && next->IsWord()) {
         token = GetNext(list);
         if (!token) return;
@@ -565,9 +564,7 @@ void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& lis
 
 void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list, const TCSProperty* previous) {
   TToken* var = list.Current();
-  const TToken* before = list.GetPrev(var);
-  while (before && before->IsWhitespace()) before = list.GetPrev(before);
-  if (previous && IsCharToken(before, ',')) {
+  if (previous && IsCharToken(PrevSolid(list, var), ',')) {
     // The next property of one declaration (`public Foo $a, $b;`) shares its modifiers and type.
     csProperty.Access = previous->Access;
     csProperty.IsStatic = previous->IsStatic;

@@ -76,6 +76,9 @@ using TPHPCodeParserProgressEvent = std::function<void(int32_t tokenNumber)>;
 /// are no part of it. Returns the token before the type (before the variable when there is no
 /// type), or none at the start of the list.
 const TToken* WrittenTypeBefore(const TTokenList& list, const TToken* var, std::string& type);
+/// The token before / after `t` with whitespace passed over; none at the end of the list.
+const TToken* PrevSolid(const TTokenList& list, const TToken* t);
+const TToken* NextSolid(const TTokenList& list, const TToken* t);
 
 class TPHPCodeParser {
  public:

@@ -107,8 +107,6 @@ class TDepthGuard {
 
 }  // namespace
 
-namespace {
-
 const TToken* PrevSolid(const TTokenList& list, const TToken* t) {
   for (t = list.GetPrev(t); t && t->IsWhitespace(); t = list.GetPrev(t)) {
   }
@@ -120,6 +118,8 @@ const TToken* NextSolid(const TTokenList& list, const TToken* t) {
   }
   return t;
 }
+
+namespace {
 
 /// `a` stands right before `b` on its line, with no space between (the parts of `Lib\Foo`).
 bool Adjacent(const TToken* a, const TToken* b) {
@@ -160,6 +160,16 @@ const TToken* NameStartAt(const TTokenList& list, const TToken* last) {
   return first;
 }
 
+/// The text of the name from `first` to `last`, its tokens joined.
+std::string NameText(const TTokenList& list, const TToken* first, const TToken* last) {
+  std::string text;
+  for (const TToken* t = first; t; t = NextSolid(list, t)) {
+    text += t->Content;
+    if (t == last) break;
+  }
+  return text;
+}
+
 }  // namespace
 
 const TToken* WrittenTypeBefore(const TTokenList& list, const TToken* var, std::string& type) {
@@ -183,19 +193,12 @@ const TToken* WrittenTypeBefore(const TTokenList& list, const TToken* var, std::
         continue;
       }
       if (!cur->IsWord() || IsModifierWord(cur)) break;
-      parts.push_back(cur);
-      const TToken* p = PrevSolid(list, cur);
-      while (p && IsCharToken(p, '\\') && Adjacent(p, parts.back())) {
+      const TToken* start = NameStartAt(list, cur);
+      for (const TToken* p = cur;; p = PrevSolid(list, p)) {
         parts.push_back(p);
-        const TToken* w = PrevSolid(list, p);
-        if (!(w && w->IsWord() && Adjacent(w, p))) {
-          p = w;
-          break;
-        }
-        parts.push_back(w);
-        p = PrevSolid(list, w);
+        if (p == start) break;
       }
-      cur = p;
+      cur = PrevSolid(list, start);
       expectName = false;
     } else if (IsCharToken(cur, '|') || IsCharToken(cur, '&')) {
       parts.push_back(cur);
@@ -745,18 +748,9 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& space, TCSScope& sc
   // A class name (`Foo`, `Lib\Foo`, `\Lib\Foo`, `class`, `static`) is the name alone, whatever
   // ends the expression (`new Foo;`, `[new Foo]`, `$a ? new Foo : null`); anything else
   // (`new $name`, `new (expr)`) is kept as written up to the stop.
-  std::string name;
   const TToken* first = NextSolid(list, startToken);
-  if (first && (first->IsWord() || IsCharToken(first, '\\'))) {
-    const TToken* last = first;
-    name = first->Content;
-    for (const TToken* n = NextSolid(list, last); n; n = NextSolid(list, last)) {
-      const bool separator = IsCharToken(n, '\\');
-      if (separator == IsCharToken(last, '\\') || !(separator || n->IsWord())) break;
-      name += n->Content;
-      last = n;
-    }
-  }
+  const TToken* last = NameEndAt(list, first);
+  const std::string name = last ? NameText(list, first, last) : std::string();
   create->Name = space.GetSoucePathByName(
       name.empty() ? index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength) : name);
   const TToken* stopToken = index.At(stop);
@@ -788,12 +782,7 @@ void TPHPCodeParser::ParseTernaryOperator(TCSScope& scope, TTokenList& list, TTo
 
 void TPHPCodeParser::AddClassReference(TCSSpace& space, TCSScope& scope, const TToken* first, const TToken* last,
                                        const char* kind) {
-  std::string written;
-  for (const TToken* t = first;; t = NextSolid(*FIndexedList, t)) {
-    if (!t) return;
-    written += t->Content;
-    if (t == last) break;
-  }
+  const std::string written = NameText(*FIndexedList, first, last);
   if (!IsClassNameReference(written)) return;
   TCSClassReference* reference =
       scope.ClassReferenceList.Add(MakeAt<TCSClassReference>(first, space.GetSoucePathByName(written)));

@@ -176,9 +176,6 @@ std::string TCSNameContext::Resolve(const std::string& name) const {
 }
 
 std::string TCSSpace::GetSoucePathByName(const std::string& objectName) const {
-  if (objectName.empty()) return {};
-  const std::string globalPrefix = std::string(CSGlobalNameSpace) + "\\";
-  if (objectName.compare(0, globalPrefix.size(), globalPrefix) == 0) return objectName;
   if (FContextImports != static_cast<std::size_t>(UseSourceList.Count()) || FContext.NameSpace != NameSpace) {
     FContext = NameContext();
     FContextImports = static_cast<std::size_t>(UseSourceList.Count());

@@ -116,10 +116,6 @@ bool IsClassNameReference(std::string_view text, bool documented) {
   return !(slash == std::string_view::npos && IsTypeKeyword(rest, documented));
 }
 
-bool IsCompositeType(std::string_view text, bool documented) {
-  return !text.empty() && !IsTypeKeyword(text, documented) && !IsClassNameReference(text, documented);
-}
-
 std::vector<std::string> ClassNamesOfType(std::string_view text, bool documented) {
   std::vector<std::string> names;
   const std::vector<TTypePiece> pieces = TypePieces(text);

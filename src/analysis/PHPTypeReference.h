@@ -25,11 +25,6 @@ bool IsTypeKeyword(std::string_view word, bool documented = false);
 /// without a leading "\" (`Foo`, `Lib\Foo`, `\Lib\Foo`), and no type keyword.
 bool IsClassNameReference(std::string_view text, bool documented = false);
 
-/// True when `text` is a written type with more than one part or with a form around its name
-/// (`?Foo`, `Foo|null`, `Foo[]`, `array<int, Foo>`): everything that is neither empty, a type
-/// keyword nor one name.
-bool IsCompositeType(std::string_view text, bool documented = false);
-
 /// The class-like names of a declared type, or with `documented` of a doc-comment type, as
 /// written (unresolved), in the order they stand: union, intersection, nullable and
 /// parenthesised parts, array and generic forms (the generic's own name as well as its

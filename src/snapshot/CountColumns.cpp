@@ -16,17 +16,14 @@ namespace vintrel {
 
 namespace {
 
-std::vector<std::string> Statements() {
-  std::vector<std::string> sql;
-  sql.push_back(
-      "UPDATE name_space n LEFT JOIN (SELECT namespace, COUNT(*) AS files, SUM(line_count) AS line_sum, "
-      "SUM(class_count) AS classes, SUM(enum_count) AS enums, SUM(interface_count) AS interfaces, "
-      "SUM(trait_count) AS traits FROM file GROUP BY namespace) f ON f.namespace = n.name "
-      "SET n.file_count = COALESCE(f.files, 0), n.line_count = COALESCE(f.line_sum, 0), "
-      "n.class_count = COALESCE(f.classes, 0), n.enum_count = COALESCE(f.enums, 0), "
-      "n.interface_count = COALESCE(f.interfaces, 0), n.trait_count = COALESCE(f.traits, 0)");
-  return sql;
-}
+/// The counts of every namespace: the files that declare it, their lines and what they declare.
+constexpr const char* kNameSpaceCounts =
+    "UPDATE name_space n LEFT JOIN (SELECT namespace, COUNT(*) AS files, SUM(line_count) AS line_sum, "
+    "SUM(class_count) AS classes, SUM(enum_count) AS enums, SUM(interface_count) AS interfaces, "
+    "SUM(trait_count) AS traits FROM file GROUP BY namespace) f ON f.namespace = n.name "
+    "SET n.file_count = COALESCE(f.files, 0), n.line_count = COALESCE(f.line_sum, 0), "
+    "n.class_count = COALESCE(f.classes, 0), n.enum_count = COALESCE(f.enums, 0), "
+    "n.interface_count = COALESCE(f.interfaces, 0), n.trait_count = COALESCE(f.traits, 0)";
 
 /// Sets `field` of `table` to the given value per id, every other row to 0. Only the rows whose
 /// stored value differs are written (an update changes few), one statement per thousand rows.
@@ -188,8 +185,7 @@ std::string WriteDirCounts(TDataBase& db) {
 
 std::string TCountColumns::Execute(TDataBase& db) {
   if (std::string e = WriteDirCounts(db); !e.empty()) return e;
-  for (const std::string& sql : Statements())
-    if (!db.ExecSql(sql)) return db.LastError();
+  if (!db.ExecSql(kNameSpaceCounts)) return db.LastError();
   if (std::string e = WriteParentCounts(db); !e.empty()) return e;
   return WriteRelatedDependencyCounts(db);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The count columns of a snapshot that span files, written by SQL over the stored tables once
-// the files, the dependency records and the dependency counts are written (a full snapshot and
-// an update alike):
+// The count columns of a snapshot that span files, worked out from the stored tables once the
+// files, the dependency records and the dependency counts are written (a full snapshot and an
+// update alike); only rows whose value changes are written:
 //   name_space  file_count, line_count, class_count, enum_count, interface_count, trait_count:
 //               the files that declare the namespace and what they declare;
 //   dir         file_count, size, line_count, namespace_count, function_count, method_count,

@@ -44,27 +44,26 @@ TEST(PHPTypeReference, ClassNamesOfWrittenTypes) {
 TEST(PHPTypeReference, KindsOfWrittenTypes) {
   struct TCase {
     const char* Type;
-    bool Keyword, ClassName, Composite, Scalar, Anonymous;
+    bool Keyword, ClassName, Scalar, Anonymous;
   };
   const TCase cases[] = {
-      {"Foo", false, true, false, false, false},
-      {"\\Lib\\Foo", false, true, false, false, false},
-      {"INT", true, false, false, true, false},
-      {"?int", false, false, true, true, false},
-      {"int|string|null", false, false, true, true, false},
-      {"null", true, false, false, false, false},
-      {"?Foo", false, false, true, false, false},
-      {"array|Foo", false, false, true, false, true},
-      {"class-string", false, false, true, false, false},
-      {"\\", false, false, true, false, false},
-      {"Lib\\", false, false, true, false, false},
-      {"9Lives", false, false, true, false, false},
+      {"Foo", false, true, false, false},
+      {"\\Lib\\Foo", false, true, false, false},
+      {"INT", true, false, true, false},
+      {"?int", false, false, true, false},
+      {"int|string|null", false, false, true, false},
+      {"null", true, false, false, false},
+      {"?Foo", false, false, false, false},
+      {"array|Foo", false, false, false, true},
+      {"class-string", false, false, false, false},
+      {"\\", false, false, false, false},
+      {"Lib\\", false, false, false, false},
+      {"9Lives", false, false, false, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Type);
     EXPECT_EQ(IsTypeKeyword(c.Type), c.Keyword);
     EXPECT_EQ(IsClassNameReference(c.Type), c.ClassName);
-    EXPECT_EQ(IsCompositeType(c.Type), c.Composite);
     EXPECT_EQ(IsScalarType(c.Type), c.Scalar);
     EXPECT_EQ(HasAnonymousTypePart(c.Type), c.Anonymous);
   }
