@@ -155,6 +155,9 @@ final class DpcCollector extends NodeVisitorAbstract
             if ($node instanceof Node\Stmt\Class_ && $named && $node->extends !== null) {
                 $this->addName('E', $node->extends);
             }
+            if ($node instanceof Node\Stmt\Interface_) {
+                foreach ($node->extends as $parent) $this->addName('E', $parent);
+            }
             if (($node instanceof Node\Stmt\Class_ && $named) || $node instanceof Node\Stmt\Enum_) {
                 foreach ($node->implements as $interface) $this->addName('I', $interface);
             }

@@ -10,6 +10,7 @@ PKGS=(
   libmariadb-dev mariadb-server-core mariadb-client-core
   qt6-base-dev qt6-svg-dev libgl-dev libgraphviz-dev
   php-cli php-parser
+  php-curl php-gmp php-intl php-mbstring php-mysql php-soap php-sqlite3 php-xml php-zip
   "$@"
 )
 

@@ -54,6 +54,7 @@ TJson Property(const TCSProperty& p) {
   j["IsReadOnly"] = p.IsReadOnly;
   j["DocComment"] = Text(p.DocComment);
   j["IsVar"] = p.IsVar;
+  j["HasAccessModifier"] = p.HasAccessModifier;
   return j;
 }
 
@@ -175,6 +176,10 @@ TJson ErrorHandling(const TCSErrorHandling& e) {
 TJson TernaryOperator(const TCSTernaryOperator& t) {
   TJson j = Object(t);
   j["Code_"] = Text(t.Code_);
+  j["Count"] = t.Count;
+  j["HasAssign"] = t.HasAssign;
+  j["HasNumericalExpression"] = t.HasNumericalExpression;
+  j["HasStringExpression"] = t.HasStringExpression;
   return j;
 }
 

@@ -78,30 +78,47 @@ bool TDocCommentParser::Execute(std::string_view str, TDocComment& docComment) c
   for (std::string_view rawLine : SplitLines(str)) {
     std::string_view line = Trim(rawLine);
     if (line.empty()) continue;
-    if (line == "/**") {
+    // Text may follow the opening "/**" and precede the closing "*/" on their lines, so that
+    // `/** @var Foo */` and `/** Summary.` count as the lines they would be on their own.
+    bool opens = false;
+    if (line.substr(0, 3) == "/**") {
       inComment = true;
       descriptionOn = true;
+      opens = true;
+      line = Trim(line.substr(3));
+    }
+    if (!inComment) continue;
+    bool closes = false;
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "*/") {
+      closes = true;
+      line = Trim(line.substr(0, line.size() - 2));
+    }
+    if (!opens) {
+      if (line.empty() && closes) return true;
+      if (line.empty() || line.front() != '*') return false;
+      line = Trim(line.substr(1));
+    } else if (line.empty()) {
+      if (closes) return true;
       continue;
     }
-    if (line == "*/") return true;
-    if (!inComment) continue;
-    if (line.front() != '*') return false;
+    // Tabs separate like blanks.
+    std::string text(line);
+    for (char& c : text)
+      if (c == '\t') c = ' ';
+    line = text;
 
-    line = Trim(line.substr(1));
     if (!line.empty() && line.front() == '@') {
       descriptionOn = false;
       line = Trim(line.substr(1));
       size_t space = line.find(' ');
       if (space != std::string_view::npos) docComment.AddTag(std::string(line.substr(0, space)), line.substr(space));
-      continue;
-    }
-    if (!descriptionOn) continue;
-    if (line.empty()) {
+    } else if (descriptionOn && line.empty()) {
       descriptionOn = false;
-      continue;
+    } else if (descriptionOn) {
+      if (!docComment.Description.empty()) docComment.Description += "\r\n";
+      docComment.Description += line;
     }
-    if (!docComment.Description.empty()) docComment.Description += "\r\n";
-    docComment.Description += line;
+    if (closes) return true;
   }
   return true;
 }

@@ -248,6 +248,14 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
       }
     }
 
+    if (token->IsWord("const") && !IsCharToken(PrevSolid(list, token), '(')) {
+      const TToken* before = PrevSolid(list, token);
+      if (!(before && (before->IsWord("use") || before->IsType(tkDouble) || before->IsType(tkArrow))))
+        ParseConstList(space.ConstList, list);
+      token = list.Current();
+      if (!token) break;
+    }
+
     if (token->IsKeyWord("define")) {
       const TToken* name = nullptr;
       int strings = 0;
@@ -299,6 +307,8 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TTo
       meta->IsFinal = true;
     } else if (t->IsWord("abstract")) {
       meta->IsAbstract = true;
+    } else if (t->IsWord("readonly")) {
+      meta->IsReadOnly = true;  // `readonly class`
     } else if (t->IsType(tkDoc)) {
       if (meta->DocComment.empty()) meta->DocComment = t->Content;
     } else {
@@ -321,6 +331,7 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
       meta->Access = "public";
     } else if (t->IsWord({"public", "private", "protected"})) {
       meta->Access = t->Content;
+      meta->HasAccessModifier = true;
     } else if (t->IsWord("static")) {
       meta->IsStatic = true;
     } else if (t->IsWord("readonly")) {
@@ -391,15 +402,7 @@ void TPHPCodeParser::ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& 
     }
     if (t->IsWord("const")) {
       const TToken* beforeConst = list.GetPrev(t);
-      TToken* name = GetNext(list);
-      if (!name) return;
-      TToken* assign = GetNext(list);
-      if (!assign) return;
-      if (IsCharToken(assign, '=')) {
-        TToken* value = GetNext(list);
-        if (!value) return;
-        TCSConst* c = csClass.ConstList.Add(MakeAt<TCSConst>(value, name->Content));
-        c->Value = value->Content;
+      for (TCSConst* c : ParseConstList(csClass.ConstList, list)) {
         c->Access = "public";
         for (const char* access : {"private", "protected", "public"}) {
           if (beforeConst && beforeConst->IsWord(access)) {
@@ -408,6 +411,8 @@ void TPHPCodeParser::ParseClass(TCSSpace& space, TCSClass& csClass, TTokenList& 
           }
         }
       }
+      t = list.Current();
+      if (!t) return;
     } else if (t->IsWord("use")) {
       ParseTraitUse(
           list, [&] { return GetNext(list); },
@@ -451,11 +456,14 @@ void TPHPCodeParser::ParseInterface(TCSSpace& space, TCSInterface& csInterface, 
       return;
     }
     if (t->IsWord("const")) {
-      TToken* name = GetNext(list);
-      if (!name || !GetNext(list)) return;  // the name, then "="
-      t = GetNext(list);                    // the value
+      // Interface constants are public, whether or not it is written.
+      const TToken* beforeConst = list.GetPrev(t);
+      for (TCSConst* c : ParseConstList(csInterface.ConstList, list)) {
+        c->Access = "public";
+        c->HasAccessModifier = beforeConst && beforeConst->IsWord("public");
+      }
+      t = list.Current();
       if (!t) return;
-      csInterface.ConstList.Add(MakeAt<TCSConst>(t, name->Content))->Value = t->Content;
     }
     if (t->IsType(tkCmt)) {
       AddComment(csInterface.CommentList, t);
@@ -562,11 +570,61 @@ void TPHPCodeParser::ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& lis
   }
 }
 
+std::vector<TCSConst*> TPHPCodeParser::ParseConstList(TCSObjectList<TCSConst>& constList, TTokenList& list) {
+  std::vector<TCSConst*> added;
+  const TToken* name = nullptr;
+  TCSConst* current = nullptr;
+  std::vector<const TToken*> value;
+  auto finish = [&] {
+    if (current && !value.empty()) {
+      if (value.size() == 1) {
+        current->Value = value[0]->Content;
+      } else {
+        for (const TToken* v : value) current->Value += v->GetContent();
+      }
+    }
+    current = nullptr;
+    value.clear();
+  };
+  int32_t depth = 0;
+  for (TToken* t = GetNext(list); t; t = GetNext(list)) {
+    if (depth == 0 && (IsCharToken(t, ';') || IsCharToken(t, '}'))) break;
+    if (depth == 0 && IsCharToken(t, ',')) {
+      finish();
+      name = nullptr;
+      continue;
+    }
+    if (IsCharToken(t, '(') || IsCharToken(t, '[')) ++depth;
+    if ((IsCharToken(t, ')') || IsCharToken(t, ']')) && depth > 0) --depth;
+    if (current) {
+      value.push_back(t);
+    } else if (depth == 0 && IsCharToken(t, '=') && name) {
+      TToken* first = GetNext(list);
+      if (!first) break;
+      current = constList.Add(MakeAt<TCSConst>(first, name->Content));
+      added.push_back(current);
+      if (IsCharToken(first, ';') || IsCharToken(first, ',')) {
+        current = nullptr;
+        if (IsCharToken(first, ';')) break;
+        name = nullptr;
+        continue;
+      }
+      if (IsCharToken(first, '(') || IsCharToken(first, '[')) ++depth;
+      value.push_back(first);
+    } else if (t->IsWord()) {
+      name = t;  // the last word before "=" is the name, any before it the type
+    }
+  }
+  finish();
+  return added;
+}
+
 void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list, const TCSProperty* previous) {
   TToken* var = list.Current();
   if (previous && IsCharToken(PrevSolid(list, var), ',')) {
     // The next property of one declaration (`public Foo $a, $b;`) shares its modifiers and type.
     csProperty.Access = previous->Access;
+    csProperty.HasAccessModifier = previous->HasAccessModifier;
     csProperty.IsStatic = previous->IsStatic;
     csProperty.IsReadOnly = previous->IsReadOnly;
     csProperty.VarType = previous->VarType;
@@ -575,6 +633,7 @@ void TPHPCodeParser::ParseProperty(TCSProperty& csProperty, TTokenList& list, co
     const auto meta = ParsePropertyMetaData(list, var);
     csProperty.DocComment = std::move(meta->DocComment);
     csProperty.Access = meta->Access;
+    csProperty.HasAccessModifier = meta->HasAccessModifier;
     csProperty.IsStatic = meta->IsStatic;
     csProperty.IsReadOnly = meta->IsReadOnly;
     csProperty.VarType = meta->VarType;

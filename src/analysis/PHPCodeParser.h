@@ -115,6 +115,11 @@ class TPHPCodeParser {
   void ParseInterface(TCSSpace& space, TCSInterface& csInterface, TTokenList& list);
   void ParseTrait(TCSSpace& space, TCSTrait& csTrait, TTokenList& list);
   void ParseEnum(TCSSpace& space, TCSEnum& csEnum, TTokenList& list);
+  /// Called with the cursor on `const`: every constant of the declaration (`const A = 1, B = 2;`,
+  /// typed `const int A = 1;`) is added to `constList`, named by the word before its "=", at
+  /// its value's first token, with the value as written (a single token as its content, a longer
+  /// value its tokens joined). Returns the constants added; the cursor ends on the ";".
+  std::vector<TCSConst*> ParseConstList(TCSObjectList<TCSConst>& constList, TTokenList& list);
   /// Called with the cursor on the property's variable. `previous` is the type's property
   /// before it, whose modifiers and type a property after "," shares.
   void ParseProperty(TCSProperty& csProperty, TTokenList& list, const TCSProperty* previous = nullptr);

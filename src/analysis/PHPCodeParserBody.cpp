@@ -706,7 +706,7 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFuncti
     statement->Name = first->Content;
     if (IsArrow(list.GetNext(first))) statement->ReturnType = "property";
   }
-  const int32_t from = first->Index + 1;
+  const int32_t from = first->Index;  // `return new Foo`, `return function ...` start with what they hold
   const int32_t stop = index.ReturnStop(from);
   if (stop == None) RaiseError("Unexpected end of return statement", keyword);
   const uint16_t flags = index.ReturnFlags(from);
@@ -765,6 +765,42 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& space, TCSScope& sc
   return create;
 }
 
+namespace {
+
+/// The first token of the condition of the ternary whose "?" is at `at`: walking back over
+/// bracketed parts, the condition ends (at its start) after an assignment, ",", ";", a brace,
+/// an unmatched "(" or "[", another ternary's "?" or ":", "=>", and the words of lower
+/// precedence (`and`, `or`, `xor`, `return`, `echo`, `print`, `yield`, `throw`, `case`).
+int32_t TernaryConditionStart(const TPHPCodeParserIndex& index, int32_t at) {
+  int32_t depth = 0;
+  int32_t i = at - 1;
+  for (; i >= 0; --i) {
+    const TToken* t = index.At(i);
+    if (t->IsWhitespace() || t->IsType(tkCmt) || t->IsType(tkDoc)) continue;
+    if (IsCharToken(t, ')') || IsCharToken(t, ']')) {
+      ++depth;
+      continue;
+    }
+    if (IsCharToken(t, '(') || IsCharToken(t, '[')) {
+      if (depth == 0) break;
+      --depth;
+      continue;
+    }
+    if (depth > 0) continue;
+    if (IsCharToken(t, ';') || IsCharToken(t, ',') || IsCharToken(t, '{') || IsCharToken(t, '}') ||
+        IsCharToken(t, '=') || IsCharToken(t, '?') || IsCharToken(t, ':') || t->IsType(tkAop) ||
+        t->IsType(tkTernary) || t->IsOpenTag() || t->IsType(tkCloseTag))
+      break;
+    if (t->IsWord({"and", "or", "xor", "return", "echo", "print", "yield", "throw", "case"})) {
+      const TToken* before = i > 0 ? index.At(i - 1) : nullptr;
+      if (!before || !(before->IsType(tkArrow) || before->IsType(tkQArrow) || before->IsType(tkDouble))) break;
+    }
+  }
+  return i + 1;
+}
+
+}  // namespace
+
 void TPHPCodeParser::ParseTernaryOperator(TCSScope& scope, TTokenList& list, TToken* startToken) {
   const TPHPCodeParserIndex& index = Index(list);
   TCSTernaryOperator* ternary = scope.TernaryOperatorList.Add(MakeAt<TCSTernaryOperator>(startToken, "?"));
@@ -778,6 +814,11 @@ void TPHPCodeParser::ParseTernaryOperator(TCSScope& scope, TTokenList& list, TTo
   const int32_t semicolon = index.NextSemicolon(at + 1);
   const int32_t last = semicolon == None ? index.Count() - 1 : semicolon;
   ternary->Code_ = index.Join(first, last, MaxJoinedTextLength);
+  const TPHPCodeParserIndex::TConditionSums sums = index.ConditionSums(TernaryConditionStart(index, at), at - 1);
+  ternary->Count = 1 + sums.Count;
+  ternary->HasAssign = sums.HasAssign;
+  ternary->HasNumericalExpression = sums.HasNumericalExpression;
+  ternary->HasStringExpression = sums.HasStringExpression;
 }
 
 void TPHPCodeParser::AddClassReference(TCSSpace& space, TCSScope& scope, const TToken* first, const TToken* last,

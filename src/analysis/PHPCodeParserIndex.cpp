@@ -496,6 +496,14 @@ int32_t TPHPCodeParserIndex::CountIn(const std::vector<int32_t>& list, int32_t f
 // jumps to the closure's closing "}", every inner "(" directly after a "word" token marks a
 // call among the arguments, the ")" that brings the counter back to 0 ends it. Computed for
 // every "(" from the back, so an inner "(" reuses its own result and the total work is linear.
+bool TPHPCodeParserIndex::IsArrowFunctionAt(int32_t i) const {
+  if (i < 0 || i >= Count() || !FTokens[i]->IsWord("fn")) return false;
+  if (i + 1 >= Count() || FChar[i + 1] != '(') return false;
+  const TToken* before = i > 0 ? FTokens[i - 1] : nullptr;
+  return !(before && (before->IsType(tkArrow) || before->IsType(tkQArrow) || before->IsType(tkDouble) ||
+                      before->IsWord("function")));
+}
+
 void TPHPCodeParserIndex::BuildCallScans() {
   const int32_t n = Count();
   for (auto it = FOpenParens.rbegin(); it != FOpenParens.rend(); ++it) {
@@ -511,7 +519,10 @@ void TPHPCodeParserIndex::BuildCallScans() {
         if (end == None) break;
         j = end + 1;
       } else if (FChar[j] == '(') {
-        if (FTokens[j - 1]->IsType(tkWord)) flags |= 1;
+        if (IsArrowFunctionAt(j - 1))
+          flags |= 2;  // `fn (...) =>`: an arrow function, not a call
+        else if (FTokens[j - 1]->IsType(tkWord))
+          flags |= 1;
         if (FCallClose[j] == None) break;
         flags |= FCallFlags[j];
         j = FCallClose[j] + 1;
@@ -583,7 +594,11 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
       const int32_t end = FMatch[q];
       if (end != None) {
         const bool method = q > 1 && (FTokens[q - 2]->IsType(tkArrow) || FTokens[q - 2]->IsType(tkQArrow));
-        flags = rfExpression | (method ? rfMethodCall : rfFunctionCall) | ReturnTokenRange(q + 1, end - 1);
+        // `fn (...)` opens an arrow function, not a call.
+        const uint16_t kind = IsArrowFunctionAt(q - 1) ? rfAnonymousFunction
+                              : method                 ? rfMethodCall
+                                                       : rfFunctionCall;
+        flags = rfExpression | kind | ReturnTokenRange(q + 1, end - 1);
         resume = end + 1;
       }
     } else {

@@ -127,6 +127,9 @@ class TPHPCodeParserIndex {
   /// whether a "(" after a word or a closure occurs inside.
   int32_t CallClose(int32_t i) const { return IsChar(i, '(') ? FCallClose[i] : None; }
   bool CallHasFunctionCall(int32_t i) const { return IsChar(i, '(') && (FCallFlags[i] & 1); }
+  /// True when token i is the `fn` of an arrow function (`fn (...) => ...`), not a member or
+  /// function named fn.
+  bool IsArrowFunctionAt(int32_t i) const;
   bool CallHasAnonymousFunction(int32_t i) const { return IsChar(i, '(') && (FCallFlags[i] & 2); }
 
   /// Walk of a return statement from token p on: the ";" or "}" that ends it, Count() when the

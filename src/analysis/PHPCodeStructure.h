@@ -134,6 +134,7 @@ class TCSProperty : public TCSObject {
  public:
   using TCSObject::TCSObject;
   std::string Access = "public";
+  bool HasAccessModifier = false;  ///< public, protected or private written (not `var`, not left out)
   std::string VarType;  ///< the single token before the variable when it is not a modifier
   std::string Default;  ///< tokens after "=" up to ";", each with GetContent, joined
   bool IsStatic = false;
@@ -276,6 +277,11 @@ class TCSTernaryOperator : public TCSObject {
  public:
   using TCSObject::TCSObject;
   std::string Code_;  ///< reconstructed expression text
+  /// The condition before the "?": 1 plus its logical operators, and what it holds.
+  std::int32_t Count = 1;
+  bool HasAssign = false;
+  bool HasNumericalExpression = false;
+  bool HasStringExpression = false;
 };
 
 /// What one function body contains.

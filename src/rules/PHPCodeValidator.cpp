@@ -793,37 +793,6 @@ std::string TPHPCodeValidator::NameFilter(const std::string& groupName) {
   return {};
 }
 
-std::string TPHPCodeValidator::EffectiveNameCase(const std::string& name, const std::string& storedCase) {
-  if (storedCase != "U") return storedCase;
-  bool hadLetter = false, firstLower = false, hasUpper = false;
-  for (const char c : name) {
-    const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
-    if (c == '-' || (c == '_' && hadLetter)) return storedCase;
-    if (upper) hasUpper = true;
-    if ((upper || lower) && !hadLetter) {
-      firstLower = lower;
-      hadLetter = true;
-    }
-  }
-  return hadLetter && firstLower && hasUpper ? "C" : storedCase;
-}
-
-int TPHPCodeValidator::EffectiveWordCount(const std::string& name, const std::string& nameCase, int storedCount) {
-  if (storedCount != 0 || (nameCase != "C" && nameCase != "L")) return storedCount;
-  int count = 0;
-  bool hadLetter = false;
-  for (const char c : name) {
-    const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
-    if ((upper || lower) && !hadLetter) {
-      hadLetter = true;
-      ++count;
-    } else if (upper) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 void TPHPCodeValidator::CheckNameFormat(const std::string& groupName) {
   const std::string filter = NameFilter(groupName);
   RequireNameFormat(groupName, filter);
@@ -840,10 +809,10 @@ void TPHPCodeValidator::RequireNameFormat(const std::string& groupName, const st
     return;
   }
   TDataSetBase& ds = *GetDataSet(groupName);
-  // The stored style code decides; a camelCase name stored as "U" counts as camelCase.
+  // The stored style code decides.
   ScanTable(groupName, rule, ds, filter, [&] {
     const std::string name = Str(ds, "name");
-    if (!NameCasePasses(value, EffectiveNameCase(name, Str(ds, "name_case"))))
+    if (!NameCasePasses(value, Str(ds, "name_case")))
       AddResult(groupName, rule, ds, groupName + " " + name + " is not formatted as " + formatName);
   });
 }
@@ -860,8 +829,7 @@ void TPHPCodeValidator::CheckNameWordCount(const std::string& groupName, const s
   TDataSetBase& ds = *GetDataSet(groupName);
   ScanTable(groupName, rule, ds, filter, [&] {
     const std::string name = Str(ds, "name");
-    const std::string nameCase = EffectiveNameCase(name, Str(ds, "name_case"));
-    if (EffectiveWordCount(name, nameCase, static_cast<int>(Int(ds, "name_word_count"))) > limit)
+    if (Int(ds, "name_word_count") > limit)
       AddResult(groupName, rule, ds,
                 "Wordcount of " + groupName + " " + name + " exceeds max of " + std::to_string(limit));
   });

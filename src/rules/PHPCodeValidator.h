@@ -93,13 +93,6 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   void CheckRequireNamingConvention(const std::string& groupName, const std::string& nameFieldName,
                                     TDataSetBase& dataSet, const std::string& typeFieldName);
 
-  /// The naming style code of a name as the checks read it: the stored code, except that a
-  /// name the snapshot marked "U" although it is camelCase (a lower-case first letter, inner
-  /// capitals, no "_" or "-") counts as "C".
-  static std::string EffectiveNameCase(const std::string& name, const std::string& storedCase);
-  /// The word count as the checks read it: the stored count, or when that is 0 for a
-  /// camelCase or one-word lower-case name, its words (capitals after the first letter + 1).
-  static int EffectiveWordCount(const std::string& name, const std::string& nameCase, int storedCount);
   /// True when the name (without its "$") is based on the type (see the naming-convention test).
   static bool IsNameBasedOnType(const std::string& name, const std::string& type);
 

@@ -380,19 +380,7 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSCla
   SetDescription(r, csClass.DocComment);
   AddImplements(csClass, space, classId, 0);
   I(r, "interface_count", static_cast<std::int64_t>(csClass.ImplementList.size()));
-  TActiveRecord& c = FRecords.Const();
-  for (const TCSConst& item : csClass.ConstList) {
-    c.Append();
-    SetPosition(c, fileId, item);
-    SetName(c, item.Name);
-    B(c, "is_vendor", FIsVendor);
-    S(c, "value", item.Value);
-    S(c, "access", item.Access);
-    B(c, "has_access_modifier", item.HasAccessModifier);
-    S(c, "object_type", "C");
-    S(c, "object_name", csClass.Name);
-    c.Post();
-  }
+  AddTypeConstants(csClass.ConstList, "C", csClass.Name, fileId);
   I(r, "trait_count", csClass.UseTraitList.Count());
   AddTraitUses(csClass, space, fileId, classId, 0, 0);
   SaveCommentList(csClass.CommentList, fileId, csClass.Name, "C", "", 0);
@@ -447,6 +435,24 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& space, const TCSTra
   FFileTotals.Add(FTraitTotals);
 }
 
+void TCSFileToDatasetConverter::AddTypeConstants(const TCSObjectList<TCSConst>& constants, const char* objectType,
+                                                 const std::string& objectName, std::int64_t fileId) {
+  TActiveRecord& c = FRecords.Const();
+  for (const TCSConst& item : constants) {
+    c.Append();
+    SetPosition(c, fileId, item);
+    SetName(c, item.Name);
+    B(c, "is_vendor", FIsVendor);
+    S(c, "value", item.Value);
+    S(c, "access", item.Access);
+    B(c, "has_access_modifier", item.HasAccessModifier);
+    B(c, "is_magic", false);
+    S(c, "object_type", objectType);
+    S(c, "object_name", objectName);
+    c.Post();
+  }
+}
+
 void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& space, const TCSInterface& interface,
                                                  std::int64_t fileId, int& functionNr) {
   TActiveRecord& r = FRecords.Interface();
@@ -476,6 +482,7 @@ void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& space, const TC
     S(e, "extend_interface_name", GetName(resolved));
     e.Post();
   }
+  AddTypeConstants(interface.ConstList, "I", interface.Name, fileId);
   HandleFunctionList(fileId, FInterfaceTotals, interface, space, functionNr, "interface");
   I(r, "line_count", interface.LineCount);
   I(r, "token_count", interface.TokenCount);
@@ -499,12 +506,15 @@ void TCSFileToDatasetConverter::AddClassProperty(const TCSSpace& space, const TC
   SetPosition(r, fileId, property);
   S(r, "default", property.Default);
   S(r, "access", property.Access);
+  B(r, "has_access_modifier", property.HasAccessModifier);
   B(r, "is_static", property.IsStatic);
   B(r, "is_readonly", property.IsReadOnly);
   B(r, "is_var", property.IsVar);
+  B(r, "is_promoted", false);
   const TTypeColumns type = TypeColumns(space, property.VarType);
   S(r, "type_namespace", type.NameSpace);
   S(r, "type", type.Name);
+  B(r, "type_is_scalar", IsScalar(type.Name));
   bool anonymous = IsAnonymousType(type.Name);
   S(r, "doc_comment_type_namespace", "");
   S(r, "doc_comment_type", "");
@@ -545,7 +555,10 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TC
   const TTypeColumns type = TypeColumns(space, property.VarType);
   S(r, "type", type.Name);
   S(r, "type_namespace", type.NameSpace);
-  B(r, "is_anonymous_type", false);
+  B(r, "type_is_scalar", IsScalar(type.Name));
+  B(r, "is_anonymous_type", IsAnonymousType(type.Name));
+  B(r, "is_promoted", false);
+  B(r, "has_access_modifier", property.HasAccessModifier);
   S(r, "doc_comment_type_namespace", "");
   S(r, "doc_comment_type", "");
   B(r, "doc_comment_type_is_scalar", false);
@@ -566,6 +579,8 @@ void TCSFileToDatasetConverter::AddTraitProperty(const TCSSpace& space, const TC
       const TTypeColumns docType = TypeColumns(space, var->Values[0], true);
       S(r, "doc_comment_type_namespace", docType.NameSpace);
       S(r, "doc_comment_type", docType.Name);
+      B(r, "doc_comment_type_is_scalar", IsScalar(docType.Name));
+      if (!IsAnonymousType(type.Name)) B(r, "is_anonymous_type", IsAnonymousType(docType.Name));
     }
   }
   r.Post();

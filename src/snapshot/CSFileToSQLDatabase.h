@@ -92,11 +92,13 @@ class TCSFileToDatasetConverter {
   void Execute(const TCSFile& csFile);
 
   // --- naming and size metrics ---
-  /// Naming style of a name: "P" (Pascal case), "L" (lower case), "S" (snake case),
-  /// "A" (all capitals) or "U" (undetermined: mixed, no letter, or a "-" in the name).
+  /// Naming style of a name (a leading "$" or "_" aside): "P" (PascalCase), "L" (lower case,
+  /// one word), "S" (snake_case), "C" (camelCase), "A" (all capitals) or "U" (undetermined:
+  /// mixed, no letter, or a "-" in the name).
   static std::string GetNameCase(std::string_view name);
   /// Words of a name by its style: "S"/"A" count the "_" separators (a leading "_" and runs
-  /// count once), "C"/"P" the runs of capitals; any other style gives 0.
+  /// count once), "P" the runs of capitals, "C" the small first word plus the runs of capitals
+  /// (myVarName 3), "L" 1; "U" gives 0.
   static int GetNameWordCount(std::string_view name, std::string_view nameCase);
   /// Number of runs of consecutive capitals A to Z.
   static int GetUpperCaseWordCount(std::string_view name);
@@ -186,6 +188,9 @@ class TCSFileToDatasetConverter {
   void ConvertEnum(const TCSSpace& space, const TCSEnum& csEnum, std::int64_t fileId, int& functionNr);
   void ConvertClass(const TCSSpace& space, const TCSClass& csClass, std::int64_t fileId, int& functionNr);
   void ConvertTrait(const TCSSpace& space, const TCSTrait& trait, std::int64_t fileId, int& functionNr);
+  /// One `const` row per constant of a class ("C") or interface ("I").
+  void AddTypeConstants(const TCSObjectList<TCSConst>& constants, const char* objectType, const std::string& objectName,
+                        std::int64_t fileId);
   void ConvertInterface(const TCSSpace& space, const TCSInterface& interface, std::int64_t fileId, int& functionNr);
   void AddClassProperty(const TCSSpace& space, const TCSProperty& property, const std::string& className,
                         std::int64_t fileId);

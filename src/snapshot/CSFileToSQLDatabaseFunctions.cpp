@@ -172,7 +172,9 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
     S(p, "type", tag->Values[0]);
     S(p, "name", tag->Values[1]);
     B(p, "is_vendor", FIsVendor);
-    S(p, "description", tag->Values.size() >= 3 ? tag->Values[2] : std::string());
+    const std::string description = tag->Values.size() >= 3 ? tag->Values[2] : std::string();
+    S(p, "description", description);
+    B(p, "has_description", !description.empty());
     p.Post();
     ++paramCount;
   }
@@ -273,6 +275,8 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
       S(pr, "type_namespace", type.NameSpace);
       S(pr, "default", argument.Default);
       S(pr, "access", argument.PropertyAccess);
+      B(pr, "has_access_modifier", !argument.PropertyAccess.empty());
+      B(pr, "type_is_scalar", typeIsScalar);
       B(pr, "is_promoted", true);
       B(pr, "is_static", false);
       B(pr, "is_readonly", argument.IsReadOnlyProperty);
@@ -344,8 +348,13 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
   for (const TCSTernaryOperator& item : scope.TernaryOperatorList) {
     t.Append();
     B(t, "is_vendor", FIsVendor);
-    I(t, "function_nr", functionNr);
+    SetOwner(t, objectType, objectName, functionNr);
+    S(t, "function_name", function.Name);
     S(t, "code", Cut(item.Code_));
+    I(t, "count", item.Count);
+    B(t, "has_assign", item.HasAssign);
+    B(t, "has_numerical_expression", item.HasNumericalExpression);
+    B(t, "has_string_expression", item.HasStringExpression);
     SetPosition(t, fileId, item);
     t.Post();
   }

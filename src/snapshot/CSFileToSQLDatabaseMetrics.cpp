@@ -68,6 +68,7 @@ std::string TCSFileToDatasetConverter::GetNameCase(std::string_view name) {
   if (firstUpper && hasLower && !hasUnderscore) return "P";
   if (!firstUpper && !hasUpper && !hasUnderscore) return "L";
   if (!firstUpper && !hasUpper && hasUnderscore) return "S";
+  if (!firstUpper && hasUpper && hasLower && !hasUnderscore) return "C";
   if (!hasLower) return "A";
   return "U";
 }
@@ -90,7 +91,10 @@ int TCSFileToDatasetConverter::GetNameWordCount(std::string_view name, std::stri
       if (name[i] == '_' && name[i - 1] != '_') ++count;
     return count;
   }
-  if (nameCase == "C" || nameCase == "P") return GetUpperCaseWordCount(name);
+  if (nameCase == "P") return GetUpperCaseWordCount(name);
+  // camelCase: the small first word, then one per run of capitals.
+  if (nameCase == "C") return 1 + GetUpperCaseWordCount(name);
+  if (nameCase == "L") return 1;
   return 0;
 }
 

@@ -187,7 +187,7 @@ TFieldSpecList PropertyFields() {
       {"is_readonly", ftBoolean, 0},
       {"type_namespace", ftString, 255},
       {"type", ftString, 255},
-      {"type_is_scalar", ftString, 255},
+      {"type_is_scalar", ftBoolean, 0},
       {"doc_comment_type", ftString, 255},
       {"doc_comment_type_namespace", ftString, 255},
       {"doc_comment_type_is_scalar", ftBoolean, 0},

@@ -79,7 +79,7 @@ const std::vector<std::string>& TDpcDataSetBuilder::SourceDataSetNames() {
   static const std::vector<std::string> names = {
       "DataSetClass",    "DataSetEnum",         "DataSetInterface",          "DataSetMethod",
       "DataSetArgument", "DataSetProperty",     "DataSetTrait",              "DataSetTraitUse",
-      "DataSetInterfaceImplement",              "DataSetObjectCreate"};
+      "DataSetInterfaceImplement",              "DataSetInterfaceExtend", "DataSetObjectCreate"};
   return names;
 }
 
@@ -165,10 +165,10 @@ void TDpcDataSetBuilder::WriteRow(TDpcRow& row) {
 }
 
 void TDpcDataSetBuilder::WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace,
-                                       const std::string& type, bool documented, bool skipInternal) {
+                                       const std::string& type, bool documented) {
   if (type.empty()) return;
   auto write = [&](const std::string& typeNameSpace, const std::string& typeName) {
-    if (!IsTypeOf(typeNameSpace, typeName) || (skipInternal && IsInternalType(typeNameSpace, typeName))) return;
+    if (!IsTypeOf(typeNameSpace, typeName) || IsInternalType(typeNameSpace, typeName)) return;
     row.DpcObjectNamespace = typeNameSpace;
     row.DpcObjectName = typeName;
     WriteRow(row);
@@ -226,9 +226,10 @@ void TDpcDataSetBuilder::Build() {
   TDataSetBase& arguments = FCodeDbData.DataSetArgument();
   TDataSetBase& traitUses = FCodeDbData.DataSetTraitUse();
   TDataSetBase& implements = FCodeDbData.DataSetInterfaceImplement();
+  TDataSetBase& extends = FCodeDbData.DataSetInterfaceExtend();
   TDataSetBase& creations = FCodeDbData.DataSetObjectCreate();
   FMax = RowCount(classes) + RowCount(methods) + RowCount(properties) + RowCount(arguments) + RowCount(traitUses) +
-         RowCount(implements) + RowCount(creations) + (ClassReferences ? static_cast<int>(ClassReferences->size()) : 0);
+         RowCount(implements) + RowCount(extends) + RowCount(creations) + (ClassReferences ? static_cast<int>(ClassReferences->size()) : 0);
   if (OnStart) OnStart(FMax);
   if (FMax == 0) return;
 
@@ -238,6 +239,7 @@ void TDpcDataSetBuilder::Build() {
   AddArgumentTypes(arguments);
   AddTraitUses(traitUses);
   AddInterfaceImplements(implements);
+  AddInterfaceExtends(extends);
   AddObjectCreations(creations);
   AddClassReferences();
 }
@@ -280,7 +282,7 @@ void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
     row.ObjectName = Text(methods, "object_name");
     row.DpcType = "R";
     SetPosition(row, methods);
-    WriteTypeRows(row, methods, nameSpace, type, documented, false);
+    WriteTypeRows(row, methods, nameSpace, type, documented);
   });
 }
 
@@ -300,15 +302,14 @@ void TDpcDataSetBuilder::AddPropertyTypes(TDataSetBase& properties) {
     row.ObjectName = Text(properties, "object_name");
     row.DpcType = "P";
     SetPosition(row, properties);
-    WriteTypeRows(row, properties, nameSpace, type, documented, false);
+    WriteTypeRows(row, properties, nameSpace, type, documented);
   });
 }
 
 void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
   WalkTable(arguments, [&] {
     StepProgress();
-    // PHP's own classes are left out, by name and namespace, member by member of the type
-    // that counts (the written one, else the documented one).
+    // The type that counts is the written one, else the documented one.
     std::string type = Text(arguments, "type");
     std::string nameSpace = Text(arguments, "type_namespace");
     const bool documented = type.empty();
@@ -322,7 +323,7 @@ void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
     row.ObjectName = Text(arguments, "object_name");
     row.DpcType = "A";
     SetPosition(row, arguments);
-    WriteTypeRows(row, arguments, nameSpace, type, documented, true);
+    WriteTypeRows(row, arguments, nameSpace, type, documented);
   });
 }
 
@@ -368,7 +369,9 @@ void TDpcDataSetBuilder::AddInterfaceImplements(TDataSetBase& implements) {
     std::string letter;
     TDataSetBase* owner = FindOwner(implements, letter);
     const std::string interfaceName = Text(implements, "interface_name");
-    if (!owner || !IsTypeOf(Text(implements, "interface_namespace"), interfaceName)) return;
+    const std::string interfaceNameSpace = Text(implements, "interface_namespace");
+    if (!owner || IsInternalType(interfaceNameSpace, interfaceName) || !IsTypeOf(interfaceNameSpace, interfaceName))
+      return;
     TDpcRow row;
     row.ObjectType = letter;
     row.ObjectNamespace = Text(*owner, "namespace");
@@ -377,6 +380,27 @@ void TDpcDataSetBuilder::AddInterfaceImplements(TDataSetBase& implements) {
     row.DpcObjectName = interfaceName;
     row.DpcType = "I";
     SetPosition(row, *owner);
+    WriteRow(row);
+  });
+}
+
+void TDpcDataSetBuilder::AddInterfaceExtends(TDataSetBase& extends) {
+  WalkTable(extends, [&] {
+    StepProgress();
+    const std::string name = Text(extends, "extend_interface_name");
+    const std::string nameSpace = Text(extends, "extend_interface_namespace");
+    if (IsInternalType(nameSpace, name) || !IsTypeOf(nameSpace, name) ||
+        !FCodeDbData.InterfaceExists(Integer(extends, "interface_id")))
+      return;
+    const TDataSetBase& owner = FCodeDbData.DataSetInterface();
+    TDpcRow row;
+    row.ObjectType = "I";
+    row.ObjectNamespace = Text(owner, "namespace");
+    row.ObjectName = Text(owner, "name");
+    row.DpcObjectNamespace = nameSpace;
+    row.DpcObjectName = name;
+    row.DpcType = "E";
+    SetPosition(row, owner);
     WriteRow(row);
   });
 }

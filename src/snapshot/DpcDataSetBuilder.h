@@ -1,6 +1,7 @@
 #pragma once
 // Derives the dependency records (`dpc` rows) of a snapshot: one row for every place where a
-// type depends on another type — a class extending a class ("E"), a method's result type
+// type depends on another type — a class extending a class or an interface extending an
+// interface ("E"), a method's result type
 // ("R"), a property's type ("P"), an argument's type ("A"), a trait used by a type ("U"), an
 // interface implemented by a type ("I"), an object created with "new" ("O"), and a class named
 // in a body by a static member ("S": `Foo::bar()`, `Foo::BAR`, `Foo::$x`), `instanceof` ("N")
@@ -16,7 +17,8 @@
 // namespace and imports; type keywords give none. Its type letter is what the snapshot
 // declares the type as ("C", "I", "E", "T"), and `dpc_file_id` the declaring file; a type the
 // snapshot does not declare is "C" ("I" when implemented, "T" when used as a trait) with
-// `dpc_file_id` 0. Errors of the database writes reach the caller.
+// `dpc_file_id` 0. PHP's own classes (`\Countable`, `\Closure`, `\RuntimeException`) are no
+// dependencies of the project and get no rows. Errors of the database writes reach the caller.
 // Abbreviations: Dpc = dependency, a type that another type uses.
 #include <cstdint>
 #include <functional>
@@ -46,7 +48,8 @@ class TDpcDataSetBuilder {
 
   /// The data sets the builder reads, to be loaded before Execute: "DataSetClass",
   /// "DataSetEnum", "DataSetInterface", "DataSetMethod", "DataSetArgument", "DataSetProperty",
-  /// "DataSetTrait", "DataSetTraitUse", "DataSetInterfaceImplement", "DataSetObjectCreate".
+  /// "DataSetTrait", "DataSetTraitUse", "DataSetInterfaceImplement", "DataSetInterfaceExtend",
+  /// "DataSetObjectCreate".
   static const std::vector<std::string>& SourceDataSetNames();
 
   /// Raised once with the number of source rows (class, method, property, argument,
@@ -102,16 +105,17 @@ class TDpcDataSetBuilder {
   /// Writes the row with its depended-on type's letter and file.
   void WriteRow(TDpcRow& row);
   /// One row per class-like name of a written type (`type`, with `nameSpace` when it is one
-  /// resolved name; `documented` for a doc comment's type); `skipInternal` leaves PHP's own
-  /// classes out.
+  /// resolved name; `documented` for a doc comment's type); PHP's own classes are left out.
   void WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace, const std::string& type,
-                     bool documented, bool skipInternal);
+                     bool documented);
   void AddClassExtends(TDataSetBase& classes);
   void AddResultTypes(TDataSetBase& methods);
   void AddPropertyTypes(TDataSetBase& properties);
   void AddArgumentTypes(TDataSetBase& arguments);
   void AddTraitUses(TDataSetBase& traitUses);
   void AddInterfaceImplements(TDataSetBase& implements);
+  /// An interface's `extends`: one "E" row per interface it extends.
+  void AddInterfaceExtends(TDataSetBase& extends);
   void AddObjectCreations(TDataSetBase& creations);
   void AddClassReferences();
   /// Moves the owner table's cursor to the owner of a trait_use or interface_implement row;

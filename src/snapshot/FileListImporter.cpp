@@ -211,6 +211,11 @@ void TFileListImporter::ImportDir(const std::string& name) {
   TActiveRecord& dir = FRecords.Dir();
   dir.Append();
   dir.FieldByName("name").SetAsString(name);
+  // The naming style of the directory's own name, as a file's of its base name.
+  const std::string own = name.substr(name.rfind('/') + 1);
+  const std::string ownCase = TCSFileToDatasetConverter::GetNameCase(own);
+  dir.FieldByName("name_case").SetAsString(ownCase);
+  dir.FieldByName("name_word_count").SetAsInteger(TCSFileToDatasetConverter::GetNameWordCount(own, ownCase));
   dir.FieldByName("is_vendor").SetAsBoolean(FConverter->IsVendorDir(name));
   dir.FieldByName("size").SetAsInteger(0);
   dir.FieldByName("level").SetAsInteger(DirLevel(name));

@@ -241,7 +241,7 @@ const TModernCase kCases[] = {
     {"typed class constants, dynamic class constant fetch, #[\\Override] (8.3)", 80300,
      "<?php\nclass Base { public function run(): void {} }\nclass T extends Base {\n  const string NAME = 'x';\n  "
      "#[\\Override] public function run(): void { $n = 'NAME'; echo static::{$n}; }\n}\n",
-     "class Base\n  method run():void\nclass T extends -global-\\Base\n  method run():void\n"},
+     "class Base\n  method run():void\nclass T extends -global-\\Base\n  const NAME=x\n  method run():void\n"},
     {"property hooks and asymmetric visibility (8.4)", 80400,
      "<?php\nclass P {\n  public string $name {\n    get => strtoupper($this->name);\n    set(string $value) { "
      "$this->name = trim($value); }\n  }\n"

@@ -84,7 +84,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $v @4:36 last@4:38
   class A @1:7 tokens=67 lines=8
     function f @1:17 tokens=63 lines=8
-      return expression @7:3 last@7:19 fcall
+      return expression @7:3 last@7:19 new fcall
       scope surface=49 tokens=57
       var $x @2:3 last@2:21
       var $a @2:8 last@2:21
@@ -139,9 +139,9 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     error catch @4:29
     error trigger_error @4:44 last@4:62
     error finally @4:66
-    ternary $a?1:2; @5:11
-    ternary $a)?$b:($c?1:2); @6:16
-    ternary $c?1:2); @6:27
+    ternary $a?1:2; @5:11 count=1
+    ternary $a)?$b:($c?1:2); @6:16 count=1
+    ternary $c?1:2); @6:27 count=1
     comment // done @9:3
 )php"},
       {"conditions and loops: complexity, count, brackets, elseif not counted",
@@ -180,6 +180,40 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     loop while @5:3 last@5:32 count=4 complexity=1 brackets
     comment // c @2:25
 )php"},
+      {"ternary conditions: the whole condition, not what the ternary binds tighter than",
+       R"php(<?php function f() {
+  $r = $a && $b || !$c ? 1 : 2;
+  $s = ($n = g()) ? 'a' : 'b';
+  return $x + 1 > $y . 'q' ? [$k, $v ? 1 : 0] : h($a and $b ? 1 : 2);
+}
+)php",
+       R"php(space
+  function f @1:7 tokens=63 lines=5
+    return expression @4:3 last@4:69 num str fcall
+    scope surface=57 tokens=57
+    string sqstr a @3:21
+    string sqstr b @3:27
+    string sqstr q @4:24
+    var $r @2:3 last@2:31
+    var $a @2:8 last@2:31
+    var $b @2:14 last@2:31
+    var $c @2:21 last@2:31
+    var $s @3:3 last@3:30
+    var $n @3:9 last@3:30
+    var $x @4:10 last@4:69
+    var $y @4:19 last@4:69
+    var $k @4:31 last@4:69
+    var $v @4:35 last@4:69
+    var $a @4:51 last@4:69
+    var $b @4:58 last@4:69
+    call g @3:3 last@3:16
+    call h @4:3 last@4:68
+    ternary $c?1:2; @2:24 count=3
+    ternary ())?a:b; @3:19 count=1 assign
+    ternary $y.q?[$k,$v?1:0]:h($aand$b?1:2); @4:28 count=1 num str
+    ternary $v?1:0]:h($aand$b?1:2); @4:38 count=1
+    ternary $b?1:2); @4:61 count=1
+)php"},
       {"return statements",
        R"php(<?php function f() {
   return;
@@ -202,9 +236,9 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     return expression @6:3 last@6:24 num fcall
     return property name=$x @7:3 last@7:15
     return value @8:3 last@8:11
-    return expression @9:3 last@9:19 fcall
+    return expression @9:3 last@9:19 new fcall
     return expression @10:3 last@10:16 num
-    return expression @11:3 last@11:32 fcall
+    return expression @11:3 last@11:35 anon
     scope surface=51 tokens=58
     string sqstr x @3:15
     var $a @3:10 last@3:18
@@ -254,7 +288,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $inner @3:22 last@3:34
     var $deep @3:64 last@3:69
   function @3:8 tokens=19 lines=1 anon
-    return expression @3:36 last@3:69 fcall
+    return expression @3:36 last@3:72 anon
     scope surface=7 tokens=14
     string sqstr c @3:31
     var $inner @3:22 last@3:34

@@ -67,9 +67,9 @@ function f() {}
   function f @1:4 tokens=6 lines=1
     scope
 )php"},
-      {"readonly ends the modifier scan of a class", R"php(<?php final readonly class R {})php",
+      {"readonly class: the modifiers before it all count", R"php(<?php final readonly class R {})php",
        R"php(space
-  class R @1:22 tokens=4 lines=1
+  class R @1:22 tokens=6 lines=1 final readonly
 )php"},
       {"abstract class with doc comment counts lines from the doc comment",
        R"php(<?php
@@ -88,13 +88,24 @@ abstract class A {
   const MODE value=x @1:43
   const JOIN value=a @1:64
 )php"},
-      {"class constants",
+      {"file constants: const lists at the top level, not imported constants",
+       R"php(<?php namespace A; use const B\C; const V = '1.0', W = [1, 2]; function f() { return C; })php",
+       R"php(space ns=A
+  use B\C name=C @1:30
+  const V value=1.0 @1:45
+  const W value=[1,2] @1:56
+  function f @1:64 tokens=9 lines=1
+    return value @1:79 last@1:87
+    scope surface=3 tokens=3
+)php"},
+      {"class constants: typed, several values, values kept whole",
        R"php(<?php class A { private const X = 5; const Y = 'a' . 'b'; PROTECTED const Z = 1; const string T = 'z'; })php",
        R"php(space
   class A @1:7 tokens=29 lines=1
     const X value=5 access=private hasaccess @1:35
-    const Y value=a access=public @1:48
+    const Y value='a'.'b' access=public @1:48
     const Z value=1 access=protected hasaccess @1:79
+    const T value=z access=public @1:99
 )php"},
       {"class members: trait use, properties, methods with modifiers",
        R"php(<?php
@@ -115,6 +126,7 @@ class A {
 })php",
        R"php(space
   class A @2:1 tokens=69 lines=15
+    const Z value=z access=public @5:20
     property $x @6:15 access=public type=?int default=[1,2]
     property $s @7:18 access=private default='a' static
     property $v @8:7 access=public var
@@ -137,7 +149,7 @@ interface I extends \A\B, C {
 })php",
        R"php(space
   interface I @2:1 tokens=21 lines=5 extends=\A\B extends=C
-    const X value=1 @3:13
+    const X value=1 access=public @3:13
     comment // c @4:3
     function run @5:3 tokens=5 lines=1
       scope

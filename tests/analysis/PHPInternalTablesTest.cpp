@@ -150,19 +150,20 @@ TEST(PHPInternalClassesTest, LookupsIgnoreCase) {
     bool Expected;
   };
   const TRow rows[] = {
-      {"datetime", true}, {"DATETIME", true},           {"DateTime", true},        {"Date", true},
-      {"array", true},    {"STDCLASS", true},           {"ReflectionClass", true}, {"Exception", false},
-      {"", false},        {"DateTimeImmutable", false}, {"\\DateTime", false},
+      {"datetime", true}, {"DATETIME", true},          {"DateTime", true},        {"Date", true},
+      {"array", true},    {"STDCLASS", true},          {"ReflectionClass", true}, {"Exception", true},
+      {"Closure", true},  {"DateTimeImmutable", true}, {"DOMDocument", true},     {"Stringable", true},
+      {"", false},        {"\\DateTime", false},       {"Money", false},          {"Collection", false},
   };
   TPHPInternalClasses classes;
-  EXPECT_EQ(classes.Count(), 5u);
+  EXPECT_EQ(classes.Count(), 242u);
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(classes.IsInternalClass(row.Name), row.Expected);
   }
   EXPECT_TRUE(TPHPInternalClasses::Instance().IsInternalClass("STDclass"));
-  classes.AddClass("ArrayObject");
-  EXPECT_TRUE(classes.IsInternalClass("arrayobject"));
+  classes.AddClass("MyOwn");
+  EXPECT_TRUE(classes.IsInternalClass("myown"));
 }
 
 }  // namespace

@@ -175,7 +175,14 @@ void DumpScopeTo(std::ostringstream& out, int indent, const TCSScope& s) {
   for (const TCSLoopCondition& c : s.LoopConditionList) condition("loop", c);
   for (const TCSErrorHandling& x : s.ErrorHandlingList)
     TLine(out, indent, "error").Word(x.Name).Pos(x).Last(x.LastLineNr, x.LastCharNr);
-  for (const TCSTernaryOperator& x : s.TernaryOperatorList) TLine(out, indent, "ternary").Word(x.Code_).Pos(x);
+  for (const TCSTernaryOperator& x : s.TernaryOperatorList)
+    TLine(out, indent, "ternary")
+        .Word(x.Code_)
+        .Pos(x)
+        .Int("count", x.Count)
+        .Flag("assign", x.HasAssign)
+        .Flag("num", x.HasNumericalExpression)
+        .Flag("str", x.HasStringExpression);
   DumpComments(out, indent, s.CommentList);
 }
 

@@ -70,28 +70,5 @@ TEST(PHPTypeNameTest, NameBasedOnType) {
   for (const TCase& c : cases) EXPECT_EQ(TPHPCodeValidator::IsNameBasedOnType(c.Name, c.Type), c.Based) << c.Name;
 }
 
-TEST(PHPTypeNameTest, NameStyleAsTheChecksReadIt) {
-  struct TCase {
-    const char* Name;
-    const char* Stored;
-    const char* Case;
-    int StoredCount;
-    int Count;
-  };
-  const std::vector<TCase> cases = {
-      {"getName", "U", "C", 0, 2},                                     // inner capital: camelCase
-      {"$userName", "U", "C", 0, 2},                                   // the "$" is not a letter
-      {"name", "L", "L", 0, 1},                                        // one lower-case word
-      {"getXMLParser", "U", "C", 0, 5}, {"get_Name", "U", "U", 0, 0},  // mixed styles stay unknown
-      {"get-name", "U", "U", 0, 0},     {"UserName", "P", "P", 2, 2},  // stored values are kept
-      {"user_name", "S", "S", 2, 2},    {"getName", "C", "C", 2, 2},
-  };
-  for (const TCase& c : cases) {
-    const std::string nameCase = TPHPCodeValidator::EffectiveNameCase(c.Name, c.Stored);
-    EXPECT_EQ(nameCase, c.Case) << c.Name;
-    EXPECT_EQ(TPHPCodeValidator::EffectiveWordCount(c.Name, nameCase, c.StoredCount), c.Count) << c.Name;
-  }
-}
-
 }  // namespace
 }  // namespace vintrel

@@ -19,13 +19,16 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
   };
   const TCase cases[] = {
       {"UserName", "P", 2},
-      {"$userName", "U", 0},  // upper and lower letters, first letter lower case
-      {"myVar", "U", 0},
+      {"$userName", "C", 2},  // first letter lower case, then capitals: camelCase
+      {"myVar", "C", 2},
+      {"myVarName", "C", 3},
+      {"getHTTPResponse", "C", 2},  // a run of capitals is one word, as in HTMLParser
+      {"my_varName", "U", 0},        // camel and snake mixed
       {"MYCONST", "A", 1},
       {"MY_CONST", "A", 2},
       {"my_var", "S", 2},
-      {"name", "L", 0},
-      {"$name", "L", 0},  // the "$" is not a letter
+      {"name", "L", 1},
+      {"$name", "L", 1},  // the "$" is not a letter
       {"data-set", "U", 0},
       {"Data-Set", "U", 0},  // "-" ends the classification at once
       {"123", "U", 0},
@@ -39,7 +42,7 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
       {"HTMLParser", "P", 1},  // one run of capitals
       {"User_Name", "U", 0},   // first upper, lower and underscore
       {"X", "A", 1},
-      {"x1", "L", 0},
+      {"x1", "L", 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -47,11 +50,9 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
     EXPECT_EQ(nameCase, c.NameCase);
     EXPECT_EQ(TConverter::GetNameWordCount(c.Name, nameCase), c.WordCount);
   }
-  // The word count of the styles the classification never gives.
-  EXPECT_EQ(TConverter::GetNameWordCount("myVarName", "C"), 2);
-  EXPECT_EQ(TConverter::GetNameWordCount("MyVarName", "C"), 3);
+  // The count follows the style it is given, not the name.
   EXPECT_EQ(TConverter::GetNameWordCount("MY_VAR", "U"), 0);
-  EXPECT_EQ(TConverter::GetNameWordCount("a_b", "L"), 0);
+  EXPECT_EQ(TConverter::GetNameWordCount("a_b", "L"), 1);
 }
 
 TEST(CSFileToSQLDatabaseMetricsTest, StructureLogicFactorRoundsTheExactDecimalHalfToEven) {

@@ -103,8 +103,8 @@ TEST_F(CSFileToSQLDatabaseTypesTest, ConstantsAndEnumCases) {
             "__line__|S|2|9|20|x|NULL|NULL|1|G||NULL|1|0\n"
             "Active|P|1|79|5|a||0|0|E|StatusEnum|NULL|1|0\n"
             "Gone|P|1|80|5|g||0|0|E|StatusEnum|NULL|1|0\n"
-            "TABLE_NAME|A|2|19|24|users|public|0|NULL|C|UserModel|NULL|1|0\n"
-            "SECRET|A|1|20|28|x|private|1|NULL|C|UserModel|NULL|1|0\n");
+            "TABLE_NAME|A|2|19|24|users|public|0|0|C|UserModel|NULL|1|0\n"
+            "SECRET|A|1|20|28|x|private|1|0|C|UserModel|NULL|1|0\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, ClassesEnumsTraitsAndInterfaces) {
@@ -173,15 +173,14 @@ TEST_F(CSFileToSQLDatabaseTypesTest, PropertiesOfClassesTraitsAndPromotedArgumen
                  "has_description, description, doc_comment_type_namespace, doc_comment_type, "
                  "doc_comment_type_is_scalar, is_anonymous_type, type_is_scalar, has_access_modifier "
                  "FROM property ORDER BY id"),
-            "$loginName|U|0|App\\Models|C|UserModel|26|29||string|'guest'|protected|1|0|0|NULL|1|"
-            "The login name.||string|1|0|NULL|NULL\n"
-            "$tags|L|0|App\\Models|C|UserModel|27|18||array||public|0|0|0|NULL|0||||0|1|NULL|NULL\n"
-            "$old|L|0|App\\Models|C|UserModel|28|9||||public|0|0|1|NULL|0||||0|0|NULL|NULL\n"
-            "$item|L|0|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|NULL|0|||mixed|0|1|NULL|NULL\n"
-            "$id|L|0|App\\Models|C|UserModel|34|54||int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|NULL|NULL\n"
-            "$extra|L|0|App\\Models|C|UserModel|34|70|||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|"
-            "NULL|NULL\n"
-            "$names|L|0|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|NULL|1|Names.||array|0|0|NULL|NULL\n");
+            "$loginName|C|2|App\\Models|C|UserModel|26|29||string|'guest'|protected|1|0|0|0|1|"
+            "The login name.||string|1|0|1|1\n"
+            "$tags|L|1|App\\Models|C|UserModel|27|18||array||public|0|0|0|0|0||||0|1|1|1\n"
+            "$old|L|1|App\\Models|C|UserModel|28|9||||public|0|0|1|0|0||||0|0|0|0\n"
+            "$item|L|1|App\\Models|C|UserModel|32|17|App\\Models|Item||public|0|0|0|0|0|||mixed|0|1|0|1\n"
+            "$id|L|1|App\\Models|C|UserModel|34|54||int|0|private|0|1|0|1|NULL|NULL|NULL|NULL|NULL|0|1|1\n"
+            "$extra|L|1|App\\Models|C|UserModel|34|70|||self::NONE|public|0|0|0|1|NULL|NULL|NULL|NULL|NULL|0|0|1\n"
+            "$names|L|1|App\\Models|T|HasNames|68|13|||[]|private|0|0|0|0|1|Names.||array|1|1|0|1\n");
 }
 
 TEST_F(CSFileToSQLDatabaseTypesTest, MethodsAreNumberedThroughTheFile) {
@@ -192,12 +191,12 @@ TEST_F(CSFileToSQLDatabaseTypesTest, MethodsAreNumberedThroughTheFile) {
                  "result_type_is_scalar, is_anonymous_result_type, argument_count, has_anonymous_type_argument, "
                  "var_count, complexity, control_flow_statement_condition_count, structure_logic_factor, "
                  "doc_comment_param_count, has_description, namespace FROM method ORDER BY id"),
-            "1|label|L|0|E|StatusEnum|public|1|0|0|0|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "1|label|L|1|E|StatusEnum|public|1|0|0|0|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
             "2|__construct|S|1|C|UserModel|public|1|0|1|0|0|||0|0|2|0|0|0|0|0.00|0|0|App\\Models\n"
-            "3|getName|U|0|C|UserModel|public|1|1|0|1|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
-            "4|check|L|0|C|UserModel|private|1|0|0|0|0|||0|0|2|1|2|2|2|0.60|0|0|App\\Models\n"
-            "5|names|L|0|T|HasNames|public|1|0|0|0|0|||0|0|0|0|0|0|0|0.40|0|0|App\\Models\n"
-            "6|show|L|0|I|ShowsUserInterface|public|1|0|0|0|0||?int|1|0|1|0|0|0|0|0.00|0|0|App\\Models\n");
+            "3|getName|C|2|C|UserModel|public|1|1|0|1|0||string|1|0|0|0|0|0|0|0.20|0|0|App\\Models\n"
+            "4|check|L|1|C|UserModel|private|1|0|0|0|0|||0|0|2|1|2|2|2|0.60|0|0|App\\Models\n"
+            "5|names|L|1|T|HasNames|public|1|0|0|0|0|||0|0|0|0|0|0|0|0.40|0|0|App\\Models\n"
+            "6|show|L|1|I|ShowsUserInterface|public|1|0|0|0|0||?int|1|0|1|0|0|0|0|0.00|0|0|App\\Models\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM function"), "0\n");
 }
 
@@ -239,11 +238,11 @@ TEST_F(CSFileToSQLDatabaseBodyTest, GlobalFunctionsAndDocComments) {
                  "control_flow_statement_condition_count, complexity, structure_logic_factor, is_anonymous "
                  "FROM function ORDER BY id"),
             "1|import_rows|S|2|0|0|App|11|1|1|Imports the rows.|1||array|1|||0|0|1|2|1|13|3|4|4|0.90|0\n"
-            "2|getter|L|0|1|0|App|42|1|0||0|||0||?int|1|0|0|0|0|0|0|0|0|0.20|0\n"
-            "3|setter|L|0|0|1|App|51|1|0||0|||0|||0|0|0|0|0|1|0|0|0|0.60|0\n");
+            "2|getter|L|1|1|0|App|42|1|0||0|||0||?int|1|0|0|0|0|0|0|0|0|0.20|0\n"
+            "3|setter|L|1|0|1|App|51|1|0||0|||0|||0|0|0|0|0|1|0|0|0|0.60|0\n");
   EXPECT_EQ(Dump("SELECT function_nr, namespace, object_type, object_name, function_name, file_id, line_nr, "
                  "char_nr, type, name, is_vendor, description, has_description FROM doc_comment_param"),
-            "1|App|||import_rows|1|11|1|string|$file|0|The file to read|NULL\n");
+            "1|App|||import_rows|1|11|1|string|$file|0|The file to read|1\n");
   // $file takes its documented type; $rows has none, so those fields are not written.
   EXPECT_EQ(Dump("SELECT name, function_nr, object_type, object_name, type_namespace, type, type_is_scalar, "
                  "doc_comment_type_namespace, doc_comment_type, doc_comment_type_is_scalar, is_scalar, "
@@ -258,20 +257,20 @@ TEST_F(CSFileToSQLDatabaseBodyTest, VariablesAndTheirUsage) {
   // all occurrences; the first occurrence gives is_global and array_dimensions.
   EXPECT_EQ(Dump("SELECT id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions, "
                  "usage_count FROM var ORDER BY id"),
-            "1|$config|L|0|0|1|0|1\n"
-            "2|$items|L|0|0|0|1|3\n"
+            "1|$config|L|1|0|1|0|1\n"
+            "2|$items|L|1|0|0|1|3\n"
             "3|$_GET|A|2|0|1|1|1\n"
-            "4|$file|L|0|0|0|0|4\n"
-            "5|$text|L|0|0|0|0|1\n"
-            "6|$doc|L|0|0|0|0|1\n"
-            "7|$obj|L|0|0|0|0|1\n"
-            "8|$reader|L|0|0|0|0|2\n"
-            "9|$rows|L|0|0|0|0|1\n"
-            "10|$row|L|0|0|0|0|4\n"
-            "11|$i|L|0|0|0|0|2\n"
-            "12|$a|L|0|0|0|0|1\n"
-            "13|$e|L|0|0|0|0|1\n"
-            "14|$x|L|0|0|0|0|1\n");
+            "4|$file|L|1|0|0|0|4\n"
+            "5|$text|L|1|0|0|0|1\n"
+            "6|$doc|L|1|0|0|0|1\n"
+            "7|$obj|L|1|0|0|0|1\n"
+            "8|$reader|L|1|0|0|0|2\n"
+            "9|$rows|L|1|0|0|0|1\n"
+            "10|$row|L|1|0|0|0|4\n"
+            "11|$i|L|1|0|0|0|2\n"
+            "12|$a|L|1|0|0|0|1\n"
+            "13|$e|L|1|0|0|0|1\n"
+            "14|$x|L|1|0|0|0|1\n");
   EXPECT_EQ(Dump("SELECT COUNT(*) FROM var_usage"), "24\n");
   EXPECT_EQ(Dump("SELECT name, name_case, function_nr, file_id, line_nr, char_nr, is_global, array_dimensions "
                  "FROM var_usage WHERE name IN ('$config', '$items', '$_GET', '$x') ORDER BY id"),
@@ -311,9 +310,10 @@ TEST_F(CSFileToSQLDatabaseBodyTest, ObjectCreationsConditionsAndLoops) {
                  "line_nr, char_nr, function_nr, function_name FROM loop_condition ORDER BY id"),
             "foreach|foreach ($rows as $row)|1|0|0|1|0|28|5|1|import_rows\n"
             "while|while ($i < 10)|1|0|0|0|1|34|5|1|import_rows\n");
-  EXPECT_EQ(Dump("SELECT code, function_nr, line_nr, char_nr, is_vendor, count, function_name FROM "
+  EXPECT_EQ(Dump("SELECT code, function_nr, line_nr, char_nr, is_vendor, count, has_assign, "
+                 "has_numerical_expression, has_string_expression, function_name, object_type, object_name FROM "
                  "ternary_operator"),
-            "$a?1:2;|1|36|17|0|NULL|NULL\n");
+            "$a?1:2;|1|36|17|0|1|0|0|0|import_rows||\n");
 }
 
 TEST_F(CSFileToSQLDatabaseBodyTest, CallsReturnsAndErrorHandling) {
@@ -446,8 +446,8 @@ TEST_F(CSFileToSQLDatabaseTest, MethodNameFlags) {
   };
   const TCase cases[] = {
       {"__toString", "1|0|0|U|0"}, {"__CONSTRUCT", "1|0|0|A|1"}, {"__constructor", "0|0|0|S|1"},
-      {"getName", "0|1|0|U|0"},    {"GETTER", "0|1|0|A|1"},      {"Setup", "0|0|1|P|1"},
-      {"set_value", "0|0|1|S|2"},  {"ge", "0|0|0|L|0"},          {"&getRef", "0|0|0|U|0"},
+      {"getName", "0|1|0|C|2"},    {"GETTER", "0|1|0|A|1"},      {"Setup", "0|0|1|P|1"},
+      {"set_value", "0|0|1|S|2"},  {"ge", "0|0|0|L|1"},          {"&getRef", "0|0|0|C|2"},
   };
   TCSFile file;
   file.Filename = "/Names.php";

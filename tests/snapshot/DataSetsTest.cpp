@@ -252,8 +252,8 @@ TEST(DataSetsTest, ColumnCountsAndNotableColumns) {
       {"class", ClassFields(), 47, "related_dependency_count", 46, ftInteger, 0},
       {"interface", InterfaceFields(), 22, "name", 4, ftString, 100},
       {"trait", TraitFields(), 34, "name", 1, ftString, 255},
-      // property.type_is_scalar is text, argument.type_is_scalar a boolean.
-      {"property", PropertyFields(), 26, "type_is_scalar", 16, ftString, 255},
+      // type_is_scalar is a boolean in both tables.
+      {"property", PropertyFields(), 26, "type_is_scalar", 16, ftBoolean, 0},
       {"argument", ArgumentFields(), 26, "type_is_scalar", 19, ftBoolean, 0},
       {"interface_implement", InterfaceImplementFields(), 6, "is_vendor", 5, ftBoolean, 0},
       {"doc_comment_param", DocCommentParamFields(), 13, "description", 12, ftString, 255},

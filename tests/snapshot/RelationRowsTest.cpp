@@ -78,7 +78,7 @@ TEST_F(RelationRowsTest, RowsOfTheRelationsTheCodeStates) {
   EXPECT_EQ(Query("SELECT name, type_namespace, type, doc_comment_type_namespace, doc_comment_type, "
                   "doc_comment_type_is_scalar, is_anonymous_type, has_description FROM property "
                   "WHERE object_type = 'T' ORDER BY id"),
-            (TRows{{"$t", "", "", "", "", "0", "0", "0"}, {"$u", "", "", "", "int", "0", "0", "0"}}));
+            (TRows{{"$t", "", "", "", "", "0", "0", "0"}, {"$u", "", "", "", "int", "1", "0", "0"}}));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
   EXPECT_EQ(Query("SELECT object_name, dpc_type, dpc_object_name, dpc_file_id FROM dpc "
                   "WHERE dpc_type = 'E'"),
             (TRows{{"B", "E", "A", "1"}}));
-  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "2") << "extends A, implements Countable";
+  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "1") << "extends A; PHP's own Countable is no dependency";
   EXPECT_EQ(One("SELECT t_value FROM summary WHERE name = 'Class'"), "2");
   EXPECT_EQ(Query("SELECT id, parent_id, level, node_type, name FROM node WHERE id <= 3 ORDER BY id"),
             (TRows{{"1", "0", "1", "dir", "root"}, {"2", "1", "2", "dir", "src"}, {"3", "2", "3", "file", "a.php"}}));
