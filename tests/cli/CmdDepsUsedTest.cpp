@@ -237,7 +237,7 @@ TEST_F(CmdDepsUsedTest, WhereUsedOfTheExampleProjectCoversEveryKindOfUse) {
        {"R Shop\\Catalog\\Sellable", "R Shop\\Catalog\\Product", "R Shop\\Order\\Order", "R Shop\\Order\\OrderLine",
         "P Shop\\Catalog\\Product", "A Shop\\Catalog\\Product", "A Shop\\Support\\Money", "O Shop\\Support\\Money",
         "O Shop\\Support\\Money", "O Shop\\Support\\Money", "O Shop\\Support\\Money", "S Shop\\Order\\Order"}},
-      {"Shop\\Catalog\\Sellable", {"I Shop\\Catalog\\Product"}},
+      {"Shop\\Catalog\\Sellable", {"I Shop\\Catalog\\Product", "R Shop\\Catalog\\Catalog"}},
       {"Shop\\Support\\HasLogger", {"U Shop\\Catalog\\Catalog"}},
   };
   for (const auto& c : cases) {

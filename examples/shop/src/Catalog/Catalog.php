@@ -24,6 +24,11 @@ class Catalog
         return $this->products[$sku] ?? null;
     }
 
+    public function sellable(string $sku): ?Sellable
+    {
+        return $this->find($sku);
+    }
+
     /**
      * @return Product[]
      */
