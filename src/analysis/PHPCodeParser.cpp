@@ -294,6 +294,15 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
   }
 }
 
+namespace {
+
+/// An attribute `#[...]`, which the tokenizer keeps as one comment token.
+bool IsAttribute(const TToken* t) {
+  return t->IsType(tkCmt) && std::string_view(t->Content).substr(0, 2) == "#[";
+}
+
+}  // namespace
+
 std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TToken* token) {
   auto meta = std::make_unique<TCSMetaData>();
   meta->StartToken = token;
@@ -311,6 +320,8 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParseMetaData(TTokenList& list, TTo
       meta->IsReadOnly = true;  // `readonly class`
     } else if (t->IsType(tkDoc)) {
       if (meta->DocComment.empty()) meta->DocComment = t->Content;
+    } else if (IsAttribute(t)) {
+      continue;  // `#[...]` between the doc comment and the declaration
     } else {
       break;
     }
@@ -340,6 +351,8 @@ std::unique_ptr<TCSMetaData> TPHPCodeParser::ParsePropertyMetaData(TTokenList& l
       meta->IsFinal = true;
     } else if (t->IsType(tkDoc)) {
       meta->DocComment = t->Content;
+    } else if (IsAttribute(t)) {
+      continue;  // `#[...]` between the doc comment and the property
     } else if (IsCharToken(t, ')') && IsCharToken(list.GetPrev(list.GetPrev(t)), '(') &&
                list.GetPrev(t)->IsWord("set")) {
       // `private(set)` of an asymmetric visibility: the walk goes on to its keyword.

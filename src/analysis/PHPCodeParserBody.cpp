@@ -560,6 +560,11 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, in
     if (prev && prev->IsKeyWord("global")) {
       var->IsGlobal = true;
       SetPosition(*var, prev);
+    } else if (IsCharToken(prev, ',')) {
+      // `global $a, $b;`: every name of the list.
+      int32_t j = i - 1;
+      while (IsCharToken(index.At(j), ',') && index.At(j - 1) && index.At(j - 1)->IsType(tkVar)) j -= 2;
+      if (index.At(j) && index.At(j)->IsKeyWord("global")) var->IsGlobal = true;
     }
     // Where the occurrence's statement ends: for an array after its last directly chained
     // "[...]" group, else at the first ";", "{" or "}".

@@ -95,6 +95,7 @@ TCodeRuleSpec::TCodeRuleSpec() {
   s->AddRule("block_functions", "Block functions declarations", 0, b);
   s->AddRule("block_anonymous_function", "Block anonymous function", 0, b);
   s->AddRule("require_type_keywords_in_short_form", "Require keywords in short form", 0, b);
+  s->AddRule("not_analysed", "Report PHP files that could not be analysed", 1, b);
 
   s = &FRuleSetList.AddSet("namespace");
   s->AddRule("block_namespaces", "Block namespace declarations", 0, b);

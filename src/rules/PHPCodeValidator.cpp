@@ -67,6 +67,7 @@ void TPHPCodeValidator::Execute() {
   RequireFileTypeCheck();
   BlockShortOpenTag();
   BlockPHPCloseTag();
+  ReportFilesNotAnalysed();
 
   ValidateFunctionCall("method_call", "block_method_chaining", "is_chained=true", "Method chaining found", true);
   ValidateFunctionCall("method_call", "block_null_save_operator", "has_null_save_operator=true",
@@ -213,6 +214,13 @@ void TPHPCodeValidator::BlockShortOpenTag() {
 void TPHPCodeValidator::BlockPHPCloseTag() {
   BooleanStep("file", "block_close_tag", "DataSetFile", "has_close_tag=true",
               [](TDataSetBase&) { return std::string("PHP close tag found"); });
+}
+
+void TPHPCodeValidator::ReportFilesNotAnalysed() {
+  // A file the analysis refused has no rows the other checks could read: a report that says
+  // nothing about it would be read as clean.
+  BooleanStep("file", "not_analysed", "DataSetFile", "has_error=true",
+              [](TDataSetBase& ds) { return "Not analysed: " + Str(ds, "error_msg"); });
 }
 
 void TPHPCodeValidator::RequireFileTypeCheck() {

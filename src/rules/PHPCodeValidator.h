@@ -12,7 +12,7 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   using TPHPCodeValidatorBase::TPHPCodeValidatorBase;
 
   /// Number of steps a run makes.
-  static constexpr int kStepCount = 99;
+  static constexpr int kStepCount = 100;
 
   /// Runs all steps; findings become rows of the result table.
   void Execute();
@@ -22,6 +22,8 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   void RequireFileTypeCheck();
   void BlockShortOpenTag();
   void BlockPHPCloseTag();
+  /// One finding per PHP file the analysis refused, with the reason.
+  void ReportFilesNotAnalysed();
   // calls
   void ValidateFunctionCall(const std::string& groupName, const std::string& ruleName, const std::string& filter,
                             const std::string& text, bool isMethodCall);

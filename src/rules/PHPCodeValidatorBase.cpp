@@ -95,6 +95,9 @@ void TPHPCodeValidatorBase::AddResult(const std::string& groupName, const std::s
     if (ruleName == "block_close_tag") {
       lineNr = dataSet.FieldByName("close_tag_line_nr").AsInteger();
       charNr = dataSet.FieldByName("close_tag_char_nr").AsInteger();
+    } else if (ruleName == "not_analysed" && dataSet.FieldByName("error_line_nr").AsInteger() > 0) {
+      lineNr = dataSet.FieldByName("error_line_nr").AsInteger();
+      charNr = dataSet.FieldByName("error_char_nr").AsInteger();
     }
   } else {
     fileId = dataSet.FieldByName("file_id").AsInteger();

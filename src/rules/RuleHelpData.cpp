@@ -278,6 +278,12 @@ constexpr TRulePage kPages[] = {
   {"max_var_count",
    "The number of different variables in a method. Many variables mean many things to keep in mind.",
    "", ""},
+  {"not_analysed",
+   "A PHP file the analysis could not read (a syntax error, code after a closing tag, no declaration, over the "
+   "size limit) has no records, so no other rule looks at it. The finding names the reason; mend the file or "
+   "leave it out of the project.",
+   "<?php\nclass Broken extends\n{\n}\n",
+   "<?php\nclass Fixed\n{\n}\n"},
   {"require_abstract_prefix",
    "An abstract class's name starts with Abstract, so its users see that at once.",
    "abstract class Shape {}",

@@ -64,7 +64,7 @@ std::string RelativeUri(const std::string& fileName) {
 
 std::string ValidationResultsAsText(TRecordTable& results) {
   std::string text;
-  int findings = 0, ignored = 0;
+  int findings = 0, ignored = 0, notAnalysed = 0;
   std::set<std::string> files;
   TField& fileName = results.FieldByName("file_name");
   ForEachResult(results, [&] {
@@ -73,6 +73,7 @@ std::string ValidationResultsAsText(TRecordTable& results) {
       return;
     }
     ++findings;
+    if (results.FieldByName("rule_name").AsString() == "not_analysed") ++notAnalysed;
     files.insert(fileName.AsString());
     text += ToValidUtf8(fileName.AsString()) + ":" + results.FieldByName("line_nr").AsString() + ":" +
             results.FieldByName("char_nr").AsString() + ": " +
@@ -80,7 +81,10 @@ std::string ValidationResultsAsText(TRecordTable& results) {
             results.FieldByName("group_name").AsString() + "/" + results.FieldByName("rule_name").AsString() + "]\n";
   });
   text += std::to_string(findings) + (findings == 1 ? " finding, " : " findings, ") + std::to_string(ignored) +
-          " ignored, in " + std::to_string(files.size()) + (files.size() == 1 ? " file\n" : " files\n");
+          " ignored, in " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files");
+  if (notAnalysed > 0)
+    text += "; " + std::to_string(notAnalysed) + (notAnalysed == 1 ? " file" : " files") + " not analysed";
+  text += "\n";
   return text;
 }
 

@@ -289,6 +289,11 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
 void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId) {
   TActiveRecord& v = FRecords.Var();
   TActiveRecord& u = FRecords.VarUsage();
+  // A name is global in this function when a `global` statement of the function names it;
+  // nothing carries over to other functions.
+  std::set<std::string> globals;
+  for (const TCSVar& item : scope.VarList)
+    if (item.IsGlobal) globals.insert(item.Name);
   for (const TCSVar& item : scope.VarList) {
     std::string name = item.Name;
     if (tavik_lower(name) == "$this") continue;
@@ -297,10 +302,11 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
     std::string nameCase = GetNameCase(name);
     int wordCount = GetNameWordCount(name, nameCase);
 
+    const bool isGlobal = globals.count(name) != 0 || IsSuperGlobal(name);
     auto found = FVars.find(name);
     if (found == FVars.end()) {
       TVarEntry entry;
-      entry.IsGlobal = item.IsGlobal || IsSuperGlobal(name);
+      entry.IsGlobal = isGlobal;
       entry.UsageCount = 1;
       v.Append();
       S(v, "name", name);
@@ -314,11 +320,14 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
       entry.Id = v.FieldByName("id").AsInteger();
       found = FVars.emplace(name, entry).first;
     } else {
+      // The name's row is global while every use of the name is.
       TVarEntry& entry = found->second;
       entry.UsageCount += 1;
+      entry.IsGlobal = entry.IsGlobal && isGlobal;
       v.Edit();
       I(v, "id", entry.Id);
       I(v, "usage_count", entry.UsageCount);
+      B(v, "is_global", entry.IsGlobal);
       v.Post();
     }
 
@@ -329,7 +338,7 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
     B(u, "is_vendor", FIsVendor);
     I(u, "function_nr", functionNr);
     SetPosition(u, fileId, item);
-    B(u, "is_global", found->second.IsGlobal);
+    B(u, "is_global", isGlobal);
     I(u, "array_dimensions", item.ArrayDimension);
     u.Post();
   }

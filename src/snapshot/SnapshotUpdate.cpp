@@ -134,28 +134,6 @@ TNodePaths ReadNodePaths(TDataBase& db, const std::string& qualifiedNode) {
   return result;
 }
 
-/// Whether the text has the keyword "global" at line `lineNr`, column `charNr` (both from 1; a
-/// line ends at CR LF, CR or LF; one byte is one column). A variable the analysis took as
-/// declared by "global" is stored at the position of that keyword, any other at its own.
-bool GlobalKeywordAt(const std::string& text, std::int64_t lineNr, std::int64_t charNr) {
-  std::size_t pos = 0;
-  std::int64_t line = 1;
-  while (line < lineNr && pos < text.size()) {
-    const char c = text[pos++];
-    if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-    if (c == '\r' || c == '\n') ++line;
-  }
-  if (line != lineNr || charNr < 1) return false;
-  pos += static_cast<std::size_t>(charNr - 1);
-  static constexpr std::string_view kKeyword = "global";
-  if (pos + kKeyword.size() > text.size()) return false;
-  for (std::size_t i = 0; i < kKeyword.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[pos + i])) != kKeyword[i]) return false;
-  const std::size_t after = pos + kKeyword.size();
-  const unsigned char next = after < text.size() ? static_cast<unsigned char>(text[after]) : ' ';
-  return !(std::isalnum(next) || next == '_' || next >= 0x80);
-}
-
 /// Computes the MD5s of files on threads of its own while the caller goes on finding them.
 class THashPool {
  public:
@@ -774,7 +752,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
 
   // Variables whose usages changed (all of them when the vendor marks changed): one row per
   // name with the usage count of the whole snapshot; the other fields come from the first
-  // usage in scan order, whose mark every usage carries.
+  // usage in scan order. Each usage carries its own global mark (its function's `global`
+  // statement, or a superglobal); the name is global while all its usages are.
   {
     for (const TQueryRow& row : db.QueryRows("SELECT name FROM var WHERE " + newRows("var")))
       varNames.insert(TextOf(row, 0));
@@ -788,72 +767,49 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         std::int64_t WordCount = 0;
         std::string IsVendor, IsGlobal;
         std::int64_t ArrayDimensions = 0;
-        std::int64_t FileId = 0, LineNr = 0, CharNr = 0;
       };
       std::vector<TUsage> usages;
-      for (const TQueryRow& row : db.QueryRows(
-               "SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions, "
-               "line_nr, char_nr FROM var_usage" + names)) {
+      for (const TQueryRow& row :
+           db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
+                        "FROM var_usage" + names)) {
         if (!all && varNames.count(TextOf(row, 2)) == 0) continue;  // another letter case
         usages.push_back({orderOf(IntegerOf(row, 1)), IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3),
-                          IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7), IntegerOf(row, 1),
-                          IntegerOf(row, 8), IntegerOf(row, 9)});
+                          IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7)});
       }
       std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
         return a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;
       });
+      struct TFirst {
+        const TUsage* Usage;
+        std::int64_t Count = 0;
+        bool AllGlobal = true;
+      };
       std::map<std::string, std::size_t> firstOf;  // name -> index into `firsts`
-      std::vector<std::pair<const TUsage*, std::int64_t>> firsts;
+      std::vector<TFirst> firsts;
       for (const TUsage& usage : usages) {
         auto [at, added] = firstOf.try_emplace(usage.Name, firsts.size());
-        if (added) firsts.emplace_back(&usage, 0);
-        ++firsts[at->second].second;
-      }
-      // A variable is global as its first usage is. A usage stores the mark its variable had
-      // when it was written, not its own: when the first usage is now one of a kept file, which
-      // was not first then, its own mark is read off the unchanged file (declared by "global",
-      // or a superglobal). The usages of the files analysed now carry their own.
-      std::vector<std::string> marks;
-      std::map<std::int64_t, std::string> texts;  // file id -> text, read once
-      for (const auto& [usage, count] : firsts) {
-        std::string mark = usage->IsGlobal;
-        const auto at = fileOrder.find(usage->FileId);
-        if (usage->FileId <= lastId("file") && at != fileOrder.end() && at->second < entries.size()) {
-          if (IsSuperGlobal(usage->Name)) {
-            mark = "1";
-          } else {
-            auto [text, unread] = texts.try_emplace(usage->FileId);
-            if (unread) TTavikFileHelper::ReadFileBytes(entries[at->second].Path, text->second);
-            mark = GlobalKeywordAt(text->second, usage->LineNr, usage->CharNr) ? "1" : "0";
-          }
-        }
-        marks.push_back(mark);
+        if (added) firsts.push_back({&usage});
+        TFirst& first = firsts[at->second];
+        ++first.Count;
+        first.AllGlobal = first.AllGlobal && usage.IsGlobal == "1";
       }
       TIdList oldVars;
       for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM var" + names))
         if (all || varNames.count(TextOf(row, 1)) != 0) oldVars.push_back(IntegerOf(row, 0));
       deleteIds("var", oldVars);
       TActiveRecord& v = fileRecords.Var();
-      for (std::size_t i = 0; i < firsts.size(); ++i) {
-        const auto& [usage, count] = firsts[i];
+      for (const TFirst& first : firsts) {
         v.Append();
-        v.FieldByName("name").SetAsString(usage->Name);
-        v.FieldByName("name_case").SetAsString(usage->NameCase);
-        v.FieldByName("name_word_count").SetAsInteger(usage->WordCount);
-        v.FieldByName("is_vendor").SetAsBoolean(usage->IsVendor == "1");
-        v.FieldByName("usage_count").SetAsInteger(count);
-        v.FieldByName("is_global").SetAsBoolean(marks[i] == "1");
-        v.FieldByName("array_dimensions").SetAsInteger(usage->ArrayDimensions);
+        v.FieldByName("name").SetAsString(first.Usage->Name);
+        v.FieldByName("name_case").SetAsString(first.Usage->NameCase);
+        v.FieldByName("name_word_count").SetAsInteger(first.Usage->WordCount);
+        v.FieldByName("is_vendor").SetAsBoolean(first.Usage->IsVendor == "1");
+        v.FieldByName("usage_count").SetAsInteger(first.Count);
+        v.FieldByName("is_global").SetAsBoolean(first.AllGlobal);
+        v.FieldByName("array_dimensions").SetAsInteger(first.Usage->ArrayDimensions);
         v.Post();
       }
       db.Flush();
-      TIdList globalOn, globalOff;
-      for (const TUsage& usage : usages) {
-        const std::string& mark = marks[firstOf.at(usage.Name)];
-        if (usage.IsGlobal != mark) (mark == "1" ? globalOn : globalOff).push_back(usage.Id);
-      }
-      setColumn("var_usage", "is_global", "\"1\"", globalOn);
-      setColumn("var_usage", "is_global", "\"0\"", globalOff);
     }
   }
 

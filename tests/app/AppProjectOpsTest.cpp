@@ -100,7 +100,7 @@ TEST_F(AppProjectOpsTest, CreateWritesRuleValuesAndOpenLoadsDefaults) {
   const std::string xml = ReadBytes(root + "/.code/coderules.xml");
   EXPECT_EQ(xml.rfind("<config>\r\n  <group name=\"file\">\r\n  </group>\r\n", 0), 0U) << xml;
   EXPECT_EQ(xml.find("<rule"), std::string::npos);
-  EXPECT_EQ(FAppData->FProject->FDataSetValidationRule->RecordCount(), 108);
+  EXPECT_EQ(FAppData->FProject->FDataSetValidationRule->RecordCount(), 109);
 }
 
 // Each new project gets a database name of its own, also when one was open before.

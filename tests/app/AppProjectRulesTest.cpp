@@ -28,7 +28,7 @@ TEST(AppProjectRulesTest, SaveAndLoadValidationConfig) {
   project.SaveValidationConfig(error);
   EXPECT_EQ(error, "");
   project.LoadValidationConfig(error);
-  EXPECT_EQ(project.FDataSetValidationRule->RecordCount(), 108);
+  EXPECT_EQ(project.FDataSetValidationRule->RecordCount(), 109);
   // A bad value is reported with the file's name.
   std::ofstream(dir + "/.code/coderules.xml", std::ios::binary)
       << Wrap("<group name=\"class\"><rule name=\"max_method_count\">many</rule></group>");

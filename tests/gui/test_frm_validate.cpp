@@ -479,7 +479,7 @@ class TestFrmValidate : public QObject {
     QVERIFY(QFile::remove(FDir + "/.code/coderules.xml"));
     FApp->FProject->FDataSetValidationRule->EmptyDataSet();
     QVERIFY(FProject->SetProject());
-    QCOMPARE(FApp->FProject->FDataSetValidationRule->RecordCount(), 108);
+    QCOMPARE(FApp->FProject->FDataSetValidationRule->RecordCount(), 109);
     QLabel* value = FProject->FormValidateConfig().findChild<QLabel*>("code_rule_class_max_method_count_value");
     QVERIFY(value != nullptr);
     QCOMPARE(value->text(), QString("100"));

@@ -65,7 +65,7 @@ class TestFrmValidateConfig : public QObject {
     // The rule table as opening a project leaves it: defaults for every rule.
     std::string error;
     TCodeRuleStoreXML().Load(Rules(), FTemp->filePath("none.xml").toStdString(), error);
-    QCOMPARE(Rules().RecordCount(), 108);
+    QCOMPARE(Rules().RecordCount(), 109);
     FCodeData = std::make_unique<TCodeDbData>(TCodeDbContext{*FApp->FDataBase, std::string(), FApp->FVersion});
     FPage = std::make_unique<TFormValidateConfig>(nullptr, *FCodeData, *FApp);
     FEditEvents.clear();
@@ -84,7 +84,7 @@ class TestFrmValidateConfig : public QObject {
   void rowsFromTheCatalogue() {
     QWidget* area = Editor().ScrollBoxRules->widget();
     // One value text per shown rule; no row of the structure set.
-    QCOMPARE(area->findChildren<QLabel*>(QRegularExpression("^code_rule_.*_value$")).size(), 108);
+    QCOMPARE(area->findChildren<QLabel*>(QRegularExpression("^code_rule_.*_value$")).size(), 109);
     QVERIFY(Control<QLabel>("code_rule_structure_node_is_wrong_type_value") == nullptr);
     struct TCase {
       QString Name;
@@ -158,7 +158,7 @@ class TestFrmValidateConfig : public QObject {
     QVERIFY(dialogs.MessageBoxes.isEmpty());
     QCOMPARE(FEditEvents.last(), false);
     QVERIFY(FPage->ButtonEdit->isEnabled());
-    QCOMPARE(Rules().RecordCount(), 108);
+    QCOMPARE(Rules().RecordCount(), 109);
     QCOMPARE(Stored("var", "block_globals"), 0);
     QCOMPARE(Stored("class", "max_method_count"), 100);
     QCOMPARE(Stored("interface", "max_method_count"), 300);
@@ -169,7 +169,7 @@ class TestFrmValidateConfig : public QObject {
     QVERIFY(xml.startsWith("<config>\r\n  <group name=\"file\">\r\n"));
     QVERIFY(xml.contains("    <rule name=\"max_method_count\">300</rule>\r\n"));
     QVERIFY(xml.contains("    <rule name=\"block_globals\">0</rule>\r\n"));
-    QCOMPARE(xml.count("<rule "), 108);
+    QCOMPARE(xml.count("<rule "), 109);
   }
 
   void saveErrorKeepsEditing() {

@@ -26,7 +26,7 @@ TEST(CodeRuleStoreXMLTest, DefaultsAreWrittenInCatalogueOrder) {
   TCodeRuleStoreXML store;
   TDataSetValidationRule table;
   store.LoadFromText(table, "", "coderules.xml");
-  EXPECT_EQ(table.RecordCount(), 108);
+  EXPECT_EQ(table.RecordCount(), 109);
   const std::string xml = store.GetXml(table);
   EXPECT_EQ(xml.rfind("<config>\r\n  <group name=\"file\">\r\n"
                       "    <rule name=\"require_declare_strict_types\">0</rule>\r\n"
@@ -41,8 +41,8 @@ TEST(CodeRuleStoreXMLTest, DefaultsAreWrittenInCatalogueOrder) {
     return n;
   };
   EXPECT_EQ(count("<group name="), 18U);
-  EXPECT_EQ(count("<rule name="), 108U);
-  EXPECT_EQ(count("\r\n"), 1U + 18U * 2 + 108U + 1U);
+  EXPECT_EQ(count("<rule name="), 109U);
+  EXPECT_EQ(count("\r\n"), 1U + 18U * 2 + 109U + 1U);
   EXPECT_EQ(count("\n"), count("\r\n"));
   EXPECT_EQ(xml.find("structure"), std::string::npos);
 }
@@ -95,7 +95,7 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
     TDataSetValidationRule table;
     TCodeRuleStoreXML().LoadFromText(table, c.Xml, "coderules.xml");
     EXPECT_EQ(ValueOf(table, c.Group, c.Rule), c.Expected) << c.What;
-    EXPECT_EQ(table.RecordCount(), 108) << c.What;
+    EXPECT_EQ(table.RecordCount(), 109) << c.What;
   }
 }
 

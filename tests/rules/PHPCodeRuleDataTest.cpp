@@ -17,7 +17,7 @@ TEST(CodeRuleSpecTest, SetsInOrderWithLabelsAndRuleCounts) {
   };
   const std::vector<TCase> cases = {
       {"structure", "Structure", 4},
-      {"file", "File", 7},
+      {"file", "File", 8},
       {"namespace", "Namespace", 3},
       {"constant", "Constant", 3},
       {"var", "Var", 5},
@@ -44,7 +44,7 @@ TEST(CodeRuleSpecTest, SetsInOrderWithLabelsAndRuleCounts) {
     EXPECT_EQ(set.Text, cases[i].Label) << set.Name;
     EXPECT_EQ(set.FRuleList.Count(), cases[i].Rules) << set.Name;
   }
-  EXPECT_EQ(spec.FRuleSetList.GetRuleCount(), 112);
+  EXPECT_EQ(spec.FRuleSetList.GetRuleCount(), 113);
 }
 
 TEST(CodeRuleSpecTest, RulesWithLabelKindAndDefault) {

@@ -14,9 +14,9 @@ namespace {
 
 TEST(RuleHelpDataTest, KeysAreSortedAndCoverTheEditorsRules) {
   const auto& entries = RuleHelpEntries();
-  ASSERT_EQ(entries.size(), 96u);
+  ASSERT_EQ(entries.size(), 97u);
   for (std::size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].first, entries[i].first);
-  EXPECT_EQ(DictionaryRuleHelpData().size(), 96u);
+  EXPECT_EQ(DictionaryRuleHelpData().size(), 97u);
 
   // Every rule the editor shows has a page, except the two without one.
   const std::set<std::string> withoutPage = {"block_use_of_constantes", "max_line_count"};
