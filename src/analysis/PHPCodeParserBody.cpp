@@ -694,6 +694,20 @@ void TPHPCodeParser::SetCondition(TTokenList& list, TToken* token, TCSCondition&
   csCondition.HasStringExpression = csCondition.HasStringExpression || sums.HasStringExpression;
 }
 
+namespace {
+
+/// An operator that makes a returned value an expression beyond the assignments, arithmetic
+/// and string operators the return flags already tell: comparisons and "!", logical
+/// operators, the ternary, `??` and `instanceof`.
+bool IsComputingOperator(const TToken* t) {
+  if (t->IsType(tkLop) || t->IsType(tkTernary) || t->IsType(tkOperator)) return true;
+  if (t->IsType(tkCop)) return true;  // "==", "!=", "<=", ">=", "===", "!=="
+  if (IsCharToken(t, '<') || IsCharToken(t, '>') || IsCharToken(t, '!') || IsCharToken(t, '?')) return true;
+  return t->IsKeyWord({"and", "or", "xor", "instanceof"});
+}
+
+}  // namespace
+
 void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFunction, TTokenList& list) {
   using I = TPHPCodeParserIndex;
   const I& index = Index(list);
@@ -722,7 +736,32 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFuncti
   statement->HasAnonymousFunction = flags & I::rfAnonymousFunction;
   statement->HasFunctionCall = flags & I::rfFunctionCall;
   statement->HasMethodCall = flags & I::rfMethodCall;
-  if (flags & I::rfExpression) {
+  // A lone variable is a variable, `$x->name` a property; anything more computes: operators
+  // (comparisons, logical, ternary, `??`, `instanceof` too), calls, closures. `return $this;`
+  // names no result variable: a value.
+  bool computes = (flags & I::rfExpression) != 0;
+  const int32_t end = std::min(stop, index.Count());
+  if (first->IsType(tkVar)) {
+    // The tokens after the variable (and after `->name` of a property), comments aside.
+    int32_t rest = from + 1;
+    const auto skipComments = [&] {
+      while (rest < end && (index.At(rest)->IsWhitespace() || index.At(rest)->IsType(tkCmt) ||
+                            index.At(rest)->IsType(tkDoc)))
+        ++rest;
+    };
+    skipComments();
+    if (statement->ReturnType == "property") {
+      rest += 1;  // "->"
+      skipComments();
+      rest += 1;  // the name
+      skipComments();
+    }
+    computes = computes || rest < end;
+    if (!computes && first->Content == "$this" && statement->ReturnType == "var") statement->ReturnType = "value";
+  } else {
+    for (int32_t k = from; k < end && !computes; ++k) computes = IsComputingOperator(index.At(k));
+  }
+  if (computes) {
     statement->ReturnType = "expression";
     statement->Name.clear();
   }

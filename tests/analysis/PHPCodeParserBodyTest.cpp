@@ -214,6 +214,40 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     ternary $v?1:0]:h($aand$b?1:2); @4:38 count=1
     ternary $b?1:2); @4:61 count=1
 )php"},
+      {"returns that compute are expressions; a lone variable is a variable; $this neither",
+       R"php(<?php function f() {
+  return $a === $b;
+  return $x ? 1 : 2;
+  return $x ?? 0;
+  return $cb();
+  return !$x;
+  return $this;
+  return $x /* kept */;
+  return $o instanceof Foo;
+}
+)php",
+       R"php(space
+  function f @1:7 tokens=43 lines=10
+    return expression @2:3 last@2:19
+    return expression @3:3 last@3:20
+    return expression @4:3 last@4:17
+    return expression @5:3 last@5:15
+    return expression @6:3 last@6:13
+    return value name=$this @7:3 last@7:15
+    return var name=$x @8:3 last@8:23
+    return expression @9:3 last@9:27
+    scope surface=38 tokens=37
+    var $a @2:10 last@2:19
+    var $b @2:17 last@2:19
+    var $x @3:10 last@3:20
+    var $x @4:10 last@4:17
+    var $cb @5:10 last@5:15
+    var $x @6:11 last@6:13
+    var $x @8:10 last@8:23
+    var $o @9:10 last@9:27
+    ternary $x?1:2; @3:13 count=1
+    comment /* kept */ @8:13
+)php"},
       {"return statements",
        R"php(<?php function f() {
   return;
@@ -328,7 +362,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     scope surface=3 tokens=3
   function @3:27 tokens=11 lines=1 anon
     arg $x @3:37
-    return var name=$x @3:43 last@3:56
+    return expression @3:43 last@3:56
     scope surface=5 tokens=5
     var $x @3:50 last@3:56
 )php"},

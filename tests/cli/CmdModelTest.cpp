@@ -64,7 +64,7 @@ TEST(CmdModel, PrintsTheModelOfAFileAsOneJsonObject) {
   EXPECT_EQ(add["ArgumentList"][1]["Default"], "1");
   EXPECT_EQ(add["Scope"]["IfConditionList"].size(), 1u);
   EXPECT_EQ(add["Scope"]["ObjectCreateList"].size(), 2u);
-  EXPECT_EQ(add["ReturnStatementList"][0]["ReturnType"], "var");
+  EXPECT_EQ(add["ReturnStatementList"][0]["ReturnType"], "value") << "return $this names no result variable";
 
   EXPECT_EQ(space["InterfaceList"][0]["Name"], "Priced");
   EXPECT_EQ(space["EnumList"][0]["EnumType"], "string");
