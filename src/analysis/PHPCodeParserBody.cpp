@@ -524,7 +524,9 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
       case bwOther:
         break;
     }
-    if (kind == tkWord && IsCharToken(list.GetNext(t), '(') && !(prev && prev->IsKeyWord("new"))) {
+    // `new Foo()` and `new \Lib\Foo()` create an object; they call no function.
+    const TToken* beforeName = kind == tkWord ? PrevSolid(list, NameStartAt(list, t)) : nullptr;
+    if (kind == tkWord && IsCharToken(list.GetNext(t), '(') && !(beforeName && beforeName->IsKeyWord("new"))) {
       ParseFunctionCall(scope, list, t);
     }
   }
@@ -594,6 +596,46 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, in
   }
 }
 
+namespace {
+
+/// The first token of the call whose name is at `name`: back over a qualified name and over
+/// the chain of receivers before "->", "?->" or "::" (variables, names, calls, array accesses).
+int32_t CallStart(const TPHPCodeParserIndex& index, int32_t name) {
+  int32_t start = name;
+  for (;;) {
+    const TToken* before = index.At(start - 1);
+    if (!before) break;
+    if (IsCharToken(before, '\\')) {  // `Lib\f()`, `\f()`
+      start -= 1;
+      if (index.At(start - 1) && index.At(start - 1)->IsWord()) start -= 1;
+      continue;
+    }
+    if (!(before->IsType(tkArrow) || before->IsType(tkQArrow) || before->IsType(tkDouble))) break;
+    int32_t receiver = start - 2;
+    const TToken* r = index.At(receiver);
+    if (!r) break;
+    // A receiver ending in brackets: `a()->`, `$x[0]->`, `(new Foo)->`; the brackets belong to
+    // what stands before them, if anything.
+    while (r && (IsCharToken(r, ')') || IsCharToken(r, ']'))) {
+      const int32_t open = index.MatchBack(receiver);
+      if (open == None) return start;
+      receiver = open;
+      const TToken* lead = index.At(open - 1);
+      if (lead && (lead->IsWord() || lead->IsType(tkVar) || IsCharToken(lead, ')') || IsCharToken(lead, ']'))) {
+        receiver = open - 1;
+        r = lead;
+        continue;
+      }
+      r = nullptr;
+    }
+    if (r && !(r->IsType(tkVar) || r->IsWord())) break;
+    start = receiver;
+  }
+  return start;
+}
+
+}  // namespace
+
 void TPHPCodeParser::ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken* startToken) {
   const TPHPCodeParserIndex& index = Index(list);
   TCSFunctionCall* call = scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(startToken, startToken->Content));
@@ -617,11 +659,9 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken
     call->LineContent = line;
   }
 
-  // The position moves back to the first token of the statement.
-  if (prev) {
-    const int32_t stop = index.PrevStatementStop(prev->Index);
-    if (stop != prev->Index) SetPosition(*call, index.At(stop + 1));
-  }
+  // The call starts at its receiver: `$this->a()->b()` at `$this`, `Foo::bar()` at `Foo`,
+  // `\Lib\f()` at the backslash; what comes before it in the statement is not the call's.
+  SetPosition(*call, index.At(CallStart(index, startToken->Index)));
 
   const int32_t open = startToken->Index + 1;
   const int32_t close = index.CallClose(open);

@@ -270,6 +270,7 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view content, int32_t
   auto closeBracket = [this, i](std::vector<int32_t>& open) {
     if (open.empty()) return;
     FMatch[static_cast<size_t>(open.back())] = i;
+    FMatch[static_cast<size_t>(i)] = open.back();  // the closing bracket knows its opening one
     open.pop_back();
   };
   switch (ch) {

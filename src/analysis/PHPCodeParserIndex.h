@@ -92,6 +92,10 @@ class TPHPCodeParserIndex {
   int32_t MatchBrace(int32_t i) const { return MatchAt(i, '{'); }  ///< "}" for the "{" at i
   /// "]" for the "[" at i, pairing only within one statement part (between ";", "{", "}").
   int32_t MatchSquare(int32_t i) const { return MatchAt(i, '['); }
+  /// The "(" or "[" of the ")" or "]" at i; None for any other token or an unmatched one.
+  int32_t MatchBack(int32_t i) const {
+    return InList(i) && (FChar[i] == ')' || FChar[i] == ']') ? FMatch[static_cast<size_t>(i)] : None;
+  }
   int32_t NextBrace(int32_t i) const { return NextIn(FOpenBraces, i); }  ///< first "{" at >= i
   /// first ";", "{", "}" at >= i
   int32_t NextStop(int32_t i) const { return InList(i) ? FNextStop[static_cast<size_t>(i)] : None; }

@@ -13,6 +13,41 @@ namespace vintrel {
 
 namespace {
 
+/// Code quoted in a message: its whitespace (line breaks, tabs, indentation) one blank, and
+/// a long text (or one the snapshot already cut at its column's 255 characters) cut after the
+/// last whole token that fits, with "…".
+std::string QuoteCode(const std::string& code) {
+  constexpr std::size_t kStoredLimit = 255, kLimit = 160;
+  std::string text;
+  bool blank = false;
+  for (const char c : code) {
+    if (static_cast<unsigned char>(c) <= ' ') {
+      blank = !text.empty();
+      continue;
+    }
+    if (blank) text += ' ';
+    blank = false;
+    text += c;
+  }
+  if (text.size() <= kLimit && code.size() < kStoredLimit) return text;
+  // Cut at a token boundary: before a blank, or between a word character and a character that
+  // is none (or the other way round).
+  auto isWord = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  std::size_t cut = std::min(text.size(), kLimit);
+  while (cut > 0 && cut < text.size() && isWord(text[cut - 1]) && isWord(text[cut])) --cut;
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  while (cut > 0 && text[cut - 1] == ' ') --cut;
+  return text.substr(0, cut) + "\xE2\x80\xA6";  // "…"
+}
+
+}  // namespace
+
+
+namespace {
+
 std::string Str(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsString(); }
 std::int64_t Int(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsInteger(); }
 bool Bool(TRecordTable& dataSet, const char* field) { return dataSet.FieldByName(field).AsBoolean(); }
@@ -266,7 +301,7 @@ void TPHPCodeValidator::CheckTypesInFile(const std::string& typeName, int value,
 void TPHPCodeValidator::ValidateFunctionCall(const std::string& groupName, const std::string& ruleName,
                                              const std::string& filter, const std::string& text, bool isMethodCall) {
   BooleanStep(groupName, ruleName, isMethodCall ? "DataSetMethodCall" : "DataSetFunctionCall", filter,
-              [&](TDataSetBase& ds) { return text + " - " + Str(ds, "line_content"); });
+              [&](TDataSetBase& ds) { return text + " - " + QuoteCode(Str(ds, "line_content")); });
 }
 
 // --- error handling, strings ---
@@ -276,7 +311,7 @@ void TPHPCodeValidator::BlockThrowException() {
   TDataSetBase& ds = FCodeData.GetDataSet("DataSetErrorHandling");
   ScanStep(group, rule, ds, "", [&] {
     if (tavik_lower(Str(ds, "error_handling_type")) == "throw")
-      AddResult(group, rule, ds, "Found throw exception - " + Str(ds, "code"));
+      AddResult(group, rule, ds, "Found throw exception - " + QuoteCode(Str(ds, "code")));
   });
 }
 
@@ -314,12 +349,12 @@ void TPHPCodeValidator::BlockMultiLineString() {
 // --- conditions and loops ---
 
 void TPHPCodeValidator::ValidateIfCondition(const std::string& ruleName, const std::string& filter) {
-  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter, [](TDataSetBase& ds) { return Str(ds, "code"); });
+  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter, [](TDataSetBase& ds) { return QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::BlockTernaryOperator() {
   BooleanStep("if_statement", "block_ternary_operator", "DataSetTernaryOperator", "",
-              [](TDataSetBase& ds) { return Str(ds, "code"); });
+              [](TDataSetBase& ds) { return QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::MaxIfComplexityCount() {
@@ -338,7 +373,7 @@ void TPHPCodeValidator::MaxIfComplexityCount() {
 
 void TPHPCodeValidator::ValidateLoopCondition(const std::string& ruleName, const std::string& filter) {
   BooleanStep("loop_statement", ruleName, "DataSetLoopCondition", filter,
-              [](TDataSetBase& ds) { return Str(ds, "code"); });
+              [](TDataSetBase& ds) { return QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::MaxLoopComplexityCount() {
@@ -481,7 +516,7 @@ void TPHPCodeValidator::RequireResultName() {
 
 void TPHPCodeValidator::BlockResultExpresion() {
   BooleanStep("function_result", "block_result_expresion", "DataSetReturnStatement", "return_type='expression'",
-              [](TDataSetBase& ds) { return "Found expression " + Str(ds, "code"); });
+              [](TDataSetBase& ds) { return "Found expression " + QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::BlockAnonymousResultTypesForPublicMethod() {
@@ -571,7 +606,7 @@ void TPHPCodeValidator::CheckNameSpaceNameFormat() {
 
 void TPHPCodeValidator::BlockStdClass() {
   BooleanStep("class", "block_stdclass", "DataSetObjectCreate", "create_object_class_name='stdClass'",
-              [](TDataSetBase& ds) { return "found: " + Str(ds, "code"); });
+              [](TDataSetBase& ds) { return "found: " + QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::BlockVarCreate() {
@@ -581,7 +616,7 @@ void TPHPCodeValidator::BlockVarCreate() {
 
 void TPHPCodeValidator::RequireClassParentheses() {
   BooleanStep("class", "require_class_parentheses", "DataSetObjectCreate", "has_parentheses=false",
-              [](TDataSetBase& ds) { return "Found: " + Str(ds, "code"); });
+              [](TDataSetBase& ds) { return "Found: " + QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::BlockInterfaces() {

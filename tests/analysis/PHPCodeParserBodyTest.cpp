@@ -65,7 +65,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
       call save @1:32 last@1:46 method intern
       call bar @1:49 last@1:58 method static line=<?phpclassA{functionf(){$this->save($x);Foo::bar();strlen(trim($s));}}
       call strlen @1:61 last@1:76 fcall
-      call trim @1:61 last@1:75
+      call trim @1:68 last@1:75
 )php"},
       {"chained, null-safe and parent calls, closures as arguments, object creation",
        R"php(<?php class A { function f() {
@@ -93,8 +93,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
       var $list @4:43 last@4:49
       var $x @5:26 last@5:29
       var $o @6:3 last@6:20
-      call b @2:3 last@2:15 method nullsafe
-      call c @2:3 last@2:20 method chained
+      call b @2:8 last@2:15 method nullsafe
+      call c @2:8 last@2:20 method chained
       call boot @3:3 last@3:16 method static intern line=parent::boot();
       call array_map @4:3 last@4:48 anon
       new -global-\Repo @5:3 last@5:28
@@ -132,7 +132,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $k @8:9 last@8:13 array dim=1
     call echo @2:3
     call print @3:3
-    call foo @6:3 last@6:14
+    call foo @6:8 last@6:14
     new -global-\E @4:15 last@4:24
     error try @4:3
     error throw @4:9 last@4:25
@@ -170,10 +170,10 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $a @6:15 last@6:23
     var $b @7:11 last@7:15
     var $s @8:11 last@8:15
-    call count @4:16 last@4:29
-    call x @4:32 last@4:40
-    call is_null @6:3 last@6:17
-    call y @6:3 last@6:22
+    call count @4:21 last@4:29
+    call x @4:38 last@4:40
+    call is_null @6:7 last@6:17
+    call y @6:20 last@6:22
     if @2:3 last@2:23 count=1 complexity=3 assign num str brackets
     if @6:3 last@6:18 count=1 complexity=1
     loop for @4:3 last@4:36 count=1 complexity=4 assign
@@ -206,8 +206,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $v @4:35 last@4:69
     var $a @4:51 last@4:69
     var $b @4:58 last@4:69
-    call g @3:3 last@3:16
-    call h @4:3 last@4:68
+    call g @3:14 last@3:16
+    call h @4:49 last@4:68
     ternary $c?1:2; @2:24 count=3
     ternary ())?a:b; @3:19 count=1 assign
     ternary $y.q?[$k,$v?1:0]:h($aand$b?1:2); @4:28 count=1 num str
@@ -279,9 +279,9 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $x @4:10 last@4:16
     var $x @7:10 last@7:15
     var $a @10:10 last@10:16
-    call foo @5:3 last@5:21 method intern
-    call foo @6:3 last@6:15
-    call bar @6:3 last@6:23
+    call foo @5:10 last@5:21 method intern
+    call foo @6:10 last@6:15
+    call bar @6:19 last@6:23
     new -global-\Foo @9:3 last@9:18
   function @11:10 tokens=8 lines=1 anon
     return value @11:24 last@11:32
@@ -340,7 +340,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   function f @1:7 tokens=17 lines=3
     scope surface=11 tokens=11
     var $r @2:3 last@2:27
-    call bar @2:3 last@2:22 method static line=$r=Foo::bar(1)+2;
+    call bar @2:8 last@2:22 method static line=$r=Foo::bar(1)+2;
 )php"},
       {"a call inside a condition and a closure in a return",
        R"php(<?php function f() {
@@ -354,8 +354,8 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     var $l @3:23 last@3:41
     var $x @3:37 last@3:41
     var $x @3:50 last@3:56
-    call check @2:3 last@2:38 anon
-    call array_filter @3:3 last@3:59 anon
+    call check @2:7 last@2:38 anon
+    call array_filter @3:10 last@3:59 anon
     if @2:3 last@2:39 count=1 complexity=1 brackets
   function @2:13 tokens=8 lines=1 anon
     return value @2:27 last@2:35

@@ -86,7 +86,7 @@ TEST_F(TRuleCheckTest, StatementChecks) {
       {"method_call",
        "block_anonymous_function_as_argument",
        {},
-       {{"Anonymous function found - $list = array_map(function ($v) { return $v; }, $items)", 23, 9}}},
+       {{"Anonymous function found - array_map(function ($v) { return $v; }, $items)", 23, 17}}},
       {"method_call",
        "block_function_call_as_argument",
        {{"method_call", "block_function_call_as_argument", 1}},

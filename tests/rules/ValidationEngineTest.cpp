@@ -116,7 +116,7 @@ TEST_F(TRuleCheckTest, NestedFunctionCallsAsArguments) {
   const std::vector<TFinding> all = Validate({{"method_call", "block_function_call_as_argument", 1}});
   EXPECT_EQ(Of(all, "method_call", "block_function_call_as_argument"),
             (std::vector<TFinding>{{"method_call", "block_function_call_as_argument",
-                                    "Function call found - $n = count(array_keys($a))", "/src/A.php", 3, 3, "ok"}}));
+                                    "Function call found - count(array_keys($a))", "/src/A.php", 3, 8, "ok"}}));
 }
 
 TEST_F(TRuleCheckTest, AnonymousArgumentsStayInTheirFile) {

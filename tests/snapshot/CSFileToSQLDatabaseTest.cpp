@@ -317,17 +317,18 @@ TEST_F(CSFileToSQLDatabaseBodyTest, ObjectCreationsConditionsAndLoops) {
 }
 
 TEST_F(CSFileToSQLDatabaseBodyTest, CallsReturnsAndErrorHandling) {
+  // A call is where it starts (`$this->load()` at `$this`), not where its statement does; `new
+  // \DateTime()` creates an object and calls nothing.
   EXPECT_EQ(Dump("SELECT function_name, function_nr, line_nr, char_nr, line_content, object_type, is_internal, "
                  "is_reg_exp, is_debug_statement, has_anonymous_function FROM function_call ORDER BY id"),
-            "DateTime|1|23|5|$obj = new \\DateTime()||0|0|0|0\n"
-            "is_file|1|25|5|if ($file == '' || !is_file($file)||1|0|0|0\n"
+            "is_file|1|25|25|is_file($file)||1|0|0|0\n"
             "var_dump|1|29|9|var_dump($row)||1|0|1|0\n"
             "preg_match|1|30|9|preg_match('/x/', $row)||1|1|0|0\n"
             "echo|1|36|9|||1|0|0|0\n"
-            "count|3|53|5|return count($x)||1|0|0|0\n");
+            "count|3|53|12|count($x)||1|0|0|0\n");
   EXPECT_EQ(Dump("SELECT function_name, function_nr, line_nr, char_nr, line_content, is_static, is_chained, "
                  "has_null_save_operator, is_intern_call, has_function_call FROM method_call ORDER BY id"),
-            "load|1|16|5|$items = $this->load($file)|0|0|0|1|0\n"
+            "load|1|16|14|$this->load($file)|0|0|0|1|0\n"
             "clean|1|31|9|Helper::clean($row)|1|0|0|0|0\n"
             "read|1|32|9|$reader?->read()|0|0|1|0|0\n"
             "close|1|32|9|$reader?->read()->close()|0|1|0|0|0\n");

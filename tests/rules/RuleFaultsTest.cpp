@@ -1,0 +1,96 @@
+// Rule findings on the kinds of code where the checks once misled: each case shows a wrong
+// finding gone and a missed one found, on a file of a few lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RuleTestFixture.h"
+
+namespace vintrel::test {
+namespace {
+
+// Globals are decided per function: a `global` statement makes its names global in its own
+// function only, every name of the list counts, and a name first used as a local elsewhere
+// is still global where it is declared so.
+TEST_F(TRuleCheckTest, GlobalsArePerFunction) {
+  Write("src/globals.php",
+        "<?php\n"
+        "function local_first()\n{\n    $success = 0;\n    return $success;\n}\n"
+        "function declares()\n{\n    global $success, $total;\n    $total = $success;\n}\n"
+        "function after()\n{\n    $total = 1;\n    return $total;\n}\n");
+  Snapshot();
+  ExpectFindings("/src/globals.php", {{"var",
+                                       "block_globals",
+                                       {{"var", "block_globals", 1}},
+                                       {{"Global var usage not allowed, found $success", 9, 5},
+                                        {"Global var usage not allowed, found $total", 9, 22},
+                                        {"Global var usage not allowed, found $total", 10, 5},
+                                        {"Global var usage not allowed, found $success", 10, 14}}}});
+}
+
+// One-line doc comments are doc comments, also with an attribute between them and the
+// declaration.
+TEST_F(TRuleCheckTest, OneLineDocCommentsAndAttributes) {
+  Write("src/Docs.php",
+        "<?php\nclass Docs\n{\n    /** @var int */\n    private $count = 0;\n\n"
+        "    /** @var string */\n    #[Deprecated]\n    private $name = '';\n\n"
+        "    private $plain;\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Docs.php",
+                 {{"property", "require_type_declaration", {}, {{"No type found for $plain", 11, 13}}}});
+}
+
+// A file the analysis refuses is a finding with the reason, at the place of the error.
+TEST_F(TRuleCheckTest, RefusedFilesAreFindings) {
+  Write("src/broken.php", "<?php\nclass Broken extends\n{\n}\n");
+  Write("src/fine.php", "<?php\nclass Fine\n{\n}\n");
+  Snapshot();
+  ExpectFindings("/src/broken.php",
+                 {{"file", "not_analysed", {}, {{"Not analysed: Unexpected end of file", 4, 1}}},
+                  {"file", "not_analysed", {{"file", "not_analysed", 0}}, {}}});
+  EXPECT_EQ(Of(Validate(), "file", "not_analysed").size(), 1U) << "the analysed file is no finding";
+}
+
+// A return that computes is an expression, whatever it starts with; a lone variable is a
+// variable; `$this` is neither.
+TEST_F(TRuleCheckTest, ReturnsThatComputeAreExpressions) {
+  Write("src/Returns.php",
+        "<?php\nclass Returns\n{\n"
+        "    public function a($a, $b) { return $a === $b; }\n"
+        "    public function b($x) { return $x ? 1 : 2; }\n"
+        "    public function c($x) { return $x ?? 0; }\n"
+        "    public function d($cb) { return $cb(); }\n"
+        "    public function e($x) { return !$x; }\n"
+        "    public function f() { return $this; }\n"
+        "    public function g($total) { return $total; }\n"
+        "}\n");
+  Snapshot();
+  ExpectFindings("/src/Returns.php",
+                 {{"function_result", "require_result_name", {}, {{"Found $total", 10, 33}}},
+                  {"function_result",
+                   "block_result_expresion",
+                   {{"function_result", "block_result_expresion", 1}},
+                   {{"Found expression return $a === $b;", 4, 33},
+                    {"Found expression return $x ? 1 : 2;", 5, 29},
+                    {"Found expression return $x ?? 0;", 6, 29},
+                    {"Found expression return $cb();", 7, 30},
+                    {"Found expression return !$x;", 8, 29}}}});
+}
+
+// A call is found where it starts, not where its statement does (a comment before the
+// statement is not the call's); quoted code has its whitespace as one blank.
+TEST_F(TRuleCheckTest, CallFindingsAtTheCallWithCodeOnOneLine) {
+  Write("src/Calls.php",
+        "<?php\nclass Calls\n{\n    public function run($items)\n    {\n"
+        "        // the total\n        $total = $this->sum($items)\n\t\t\t->round(2);\n"
+        "        return $total;\n    }\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Calls.php", {{"method_call",
+                                     "block_method_chaining",
+                                     {},
+                                     {{"Method chaining found - $this->sum($items) ->round(2)", 7, 18}}}});
+}
+
+}  // namespace
+}  // namespace vintrel::test
