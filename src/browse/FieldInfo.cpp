@@ -365,8 +365,9 @@ constexpr TNameText kInfos[] = {
      "Functions of @type, closures and arrow functions not counted; for a directory those of the PHP files in it and "
      "below it."},
     {"dependency_count",
-     "Direct dependency count. Type dependencies are: new,extend,implement,use,property,argument,result types and "
-     "class with static method calls."},
+     "Number of other types @type depends on directly, each counted once: the types it extends, implements, uses, "
+     "creates with new, names as property, argument or result type, or names by a static member, instanceof or "
+     "catch."},
     {"related_dependency_count",
      "The sum of the dependency counts of the other types of the snapshot that @type depends on, each type counted "
      "once."},

@@ -10,9 +10,10 @@ namespace vintrel {
 
 std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
   std::string sql =
-      "update [item_name] c set dependency_count = (select count(*) from dpc d"
-      " where d.object_type = '[item_code]' and d.object_namespace = c.namespace and "
-      "d.object_name = c.name)";
+      // The other types a type depends on, each once, however many records name it.
+      "update [item_name] c set dependency_count = (select count(distinct d.dpc_object_namespace, "
+      "d.dpc_object_name) from dpc d where d.object_type = '[item_code]' and d.object_namespace = c.namespace and "
+      "d.object_name = c.name and not (d.dpc_object_namespace = c.namespace and d.dpc_object_name = c.name))";
   const std::string code = itemName.empty() ? std::string() : std::string(1, tavik_upper_char(itemName.front()));
   sql = tavik_replace_all(std::move(sql), "[item_name]", itemName);
   sql = tavik_replace_all(std::move(sql), "[item_code]", code);

@@ -236,8 +236,8 @@ trait Helper { public function t(): int { return 1; } }
   CHECK_CASES(cases);
 }
 
-// A class's dependency count counts every class-like name it depends on, however the code
-// writes it: fully qualified, through an aliased import, each part of a union or nullable type.
+// A class's dependency count counts the other types it depends on, each once, however the code
+// writes them: fully qualified, through an aliased import, each part of a union or nullable type.
 TEST_F(TRuleCheckTest, DependencyCountChecks) {
   Write("src/Heavy.php", R"(<?php
 namespace App;
@@ -250,15 +250,15 @@ class Heavy extends \App\Base implements ShapeContract {
   Write("src/Shape.php", "<?php\nnamespace App\\Contracts;\ninterface Shape {}\n");
   Snapshot();
   const std::vector<TCase> cases = {
-      // extends Base, implements Shape, arguments Item and Other, result Base
+      // Base (extended and the result), Shape, Item and Other: four types, each counted once
       {"class",
        "max_dependency_count",
-       {{"class", "max_dependency_count", 4}},
-       {{"Dependency count 5 of class Heavy exceeded max of 4", "/src/Heavy.php", 4, 1}}},
-      {"class", "max_dependency_count", {{"class", "max_dependency_count", 5}}, {}},
+       {{"class", "max_dependency_count", 3}},
+       {{"Dependency count 4 of class Heavy exceeded max of 3", "/src/Heavy.php", 4, 1}}},
+      {"class", "max_dependency_count", {{"class", "max_dependency_count", 4}}, {}},
   };
   EXPECT_EQ(Query("SELECT dependency_count FROM class WHERE name = 'Heavy'"),
-            (std::vector<std::vector<std::string>>{{"5"}}));
+            (std::vector<std::vector<std::string>>{{"4"}}));
   CHECK_CASES(cases);
   const std::vector<std::vector<std::string>> rows = Query(
       "SELECT dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name FROM dpc WHERE object_name = 'Heavy' "

@@ -38,7 +38,7 @@ TEST(RuleHelpDataTest, KeysAreSortedAndCoverTheEditorsRules) {
 
 TEST(RuleHelpDataTest, RulePagesShowAnErrorAndAFixWithCodeEscaped) {
   const std::string& page = DictionaryRuleHelpData().at("block_close_tag");
-  const auto error = page.find("Code error example.<pre>&lt;?php\r\necho 'done';\r\n?&gt;");
+  const auto error = page.find("Code error example.<pre>&lt;?php\r\nclass Order\r\n{\r\n}\r\n?&gt;");
   const auto fix = page.find("Code fix example.<pre>&lt;?php\r\n");
   ASSERT_NE(error, std::string::npos) << page;
   ASSERT_NE(fix, std::string::npos) << page;

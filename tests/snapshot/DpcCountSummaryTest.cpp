@@ -35,8 +35,9 @@ class SnapshotStepsTest : public test::TConnectedDatabaseTest {
 
 TEST(DpcCountCalculatorSql, StatementPerTypeTable) {
   EXPECT_EQ(TDpcCountCalculator::GetSQL("interface"),
-            "update interface c set dependency_count = (select count(*) from dpc d where "
-            "d.object_type = 'I' and d.object_namespace = c.namespace and d.object_name = c.name)");
+            "update interface c set dependency_count = (select count(distinct d.dpc_object_namespace, "
+            "d.dpc_object_name) from dpc d where d.object_type = 'I' and d.object_namespace = c.namespace and "
+            "d.object_name = c.name and not (d.dpc_object_namespace = c.namespace and d.dpc_object_name = c.name))");
 }
 
 class DpcCountCalculatorTest : public SnapshotStepsTest {
@@ -56,17 +57,21 @@ class DpcCountCalculatorTest : public SnapshotStepsTest {
       const char* NameSpace;
       const char* Name;
       const char* Kind;
+      const char* Target;  // depended-on type, in namespace App
     };
     const TDpc dpcs[] = {
-        {"C", "App", "Child", "E"},    {"C", "App", "Child", "I"},  {"C", "App", "Child", "I"},
-        {"E", "App", "Color", "U"},    {"C", "App", "Color", "R"},  // a class side named like the enum
-        {"T", "App", "Helper", "P"},   {"T", "App", "Helper", "A"}, {"I", "App", "Sized", "R"},
-        {"C", "Other", "Lonely", "O"},  // the name of one class in the namespace of another
+        {"C", "App", "Child", "E", "Base"},  {"C", "App", "Child", "I", "Sized"},
+        {"C", "App", "Child", "A", "Sized"},                                        // the same type again
+        {"C", "App", "Child", "O", "Child"},                                        // `new self`: itself
+        {"E", "App", "Color", "U", "Helper"}, {"C", "App", "Color", "R", "Base"},  // a class side named like the enum
+        {"T", "App", "Helper", "P", "Money"}, {"T", "App", "Helper", "A", "Order"}, {"I", "App", "Sized", "R", "Child"},
+        {"C", "Other", "Lonely", "O", "Base"},  // the name of one class in the namespace of another
     };
     for (const TDpc& d : dpcs)
-      ASSERT_EQ(Exec(std::string("INSERT INTO dpc (object_type, object_namespace, object_name, "
-                                 "dpc_type) VALUES ('") +
-                     d.Type + "', '" + d.NameSpace + "', '" + d.Name + "', '" + d.Kind + "')"),
+      ASSERT_EQ(Exec(std::string("INSERT INTO dpc (object_type, object_namespace, object_name, dpc_type, "
+                                 "dpc_object_namespace, dpc_object_name) VALUES ('") +
+                     d.Type + "', '" + d.NameSpace + "', '" + d.Name + "', '" + d.Kind + "', 'App', '" + d.Target +
+                     "')"),
                 "");
   }
 
@@ -79,7 +84,7 @@ class DpcCountCalculatorTest : public SnapshotStepsTest {
   }
 };
 
-TEST_F(DpcCountCalculatorTest, CountsTheRecordsOfEachType) {
+TEST_F(DpcCountCalculatorTest, CountsTheOtherTypesEachTypeDependsOn) {
   TDpcCountCalculator calculator;
   std::vector<std::string> events;
   calculator.OnStart = [&](int max) { events.push_back("start " + std::to_string(max)); };
@@ -87,7 +92,7 @@ TEST_F(DpcCountCalculatorTest, CountsTheRecordsOfEachType) {
   calculator.Execute(*FData);
   EXPECT_EQ(events, (std::vector<std::string>{"start 4", "1", "2", "3", "4"}));
   const TRows expected = {
-      {"class", "App", "Child", "3"},  // extends one class, implements two interfaces
+      {"class", "App", "Child", "2"},  // Base and Sized: each type once, itself not
       {"class", "Other", "Child", "0"},   {"class", "App", "Lonely", "0"}, {"enum", "App", "Color", "1"},
       {"interface", "App", "Sized", "1"}, {"trait", "App", "Helper", "2"},
   };
@@ -105,7 +110,7 @@ TEST_F(DpcCountCalculatorTest, AStopLeavesTheRemainingTypesUncounted) {
   EXPECT_TRUE(calculator.Stopped());
   EXPECT_EQ(seen, (std::vector<int>{1, 2}));
   const TRows expected = {
-      {"class", "App", "Child", "3"}, {"class", "Other", "Child", "0"},      {"class", "App", "Lonely", "0"},
+      {"class", "App", "Child", "2"}, {"class", "Other", "Child", "0"},      {"class", "App", "Lonely", "0"},
       {"enum", "App", "Color", "1"},  {"interface", "App", "Sized", "NULL"}, {"trait", "App", "Helper", "NULL"},
   };
   EXPECT_EQ(Counts(), expected);

@@ -99,7 +99,8 @@ TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {
 
   TDpcCountCalculator calculator;
   calculator.Execute(*FData);
-  EXPECT_EQ(Query("SELECT name, dependency_count FROM class ORDER BY id"), (TRows{{"Base", "2"}, {"Child", "6"}}));
+  // Child: Base, Color and Helper, each once.
+  EXPECT_EQ(Query("SELECT name, dependency_count FROM class ORDER BY id"), (TRows{{"Base", "2"}, {"Child", "3"}}));
 
   ASSERT_EQ(Exec("INSERT INTO project (version, is_completed) VALUES ('0.1', '1')"), "");
   FData->UpdateSummaryData();
