@@ -103,6 +103,9 @@ void TPHPCodeValidator::Execute() {
   BlockShortOpenTag();
   BlockPHPCloseTag();
   ReportFilesNotAnalysed();
+  BlockFunctions();
+  BlockAnonymousFunctions();
+  RequireTypeKeywordsInShortForm();
 
   ValidateFunctionCall("method_call", "block_method_chaining", "is_chained=true", "Method chaining found", true);
   ValidateFunctionCall("method_call", "block_null_save_operator", "has_null_save_operator=true",
@@ -156,6 +159,9 @@ void TPHPCodeValidator::Execute() {
 
   RequireNameFormat("class", NameFilter("class"));
   CheckNameWordCount("class", NameFilter("class"));
+  RequireAbstractPrefix();
+  BlockAnonymousClass();
+  BlockUseOfConstants();
   BlockStdClass();
   BlockVarCreate();
   BlockUseOfInterfaces("class");
@@ -170,11 +176,13 @@ void TPHPCodeValidator::Execute() {
 
   BlockInterfaces();
   CheckNameFormat("interface");
+  CheckMaxMethods("interface", false);
 
   BlockTraits();
   CheckNameFormat("trait");
   BlockUseOfTraits("trait");
   CheckMaxMethods("trait", false);
+  CheckMaxProperties("trait", false);
   CheckMaxDependencyCount("trait");
 
   CheckNameFormat("enum");
@@ -187,6 +195,9 @@ void TPHPCodeValidator::Execute() {
   BlockMagicMethod("method", "block_magic__set");
   BlockMagicMethod("method", "block_magic__call");
   BlockMagicMethod("method", "block_magic__invoke");
+  BlockMagicMethod("method", "block_magic__isset");
+  BlockMagicMethod("method", "block_magic__unset");
+  BlockMagicMethod("method", "block_magic__call_static");
   RequireVisibilityDeclaration("method");
   CheckMaxVarCount();
   CheckMaxOpenBrackets();
@@ -256,6 +267,57 @@ void TPHPCodeValidator::ReportFilesNotAnalysed() {
   // nothing about it would be read as clean.
   BooleanStep("file", "not_analysed", "DataSetFile", "has_error=true",
               [](TDataSetBase& ds) { return "Not analysed: " + Str(ds, "error_msg"); });
+}
+
+void TPHPCodeValidator::BlockFunctions() {
+  BooleanStep("file", "block_functions", "DataSetFunction", "is_anonymous=false",
+              [](TDataSetBase& ds) { return "Function declaration found: " + Str(ds, "name"); });
+}
+
+void TPHPCodeValidator::BlockAnonymousFunctions() {
+  BooleanStep("file", "block_anonymous_function", "DataSetFunction", "is_anonymous=true",
+              [](TDataSetBase&) { return std::string("Anonymous function found"); });
+}
+
+void TPHPCodeValidator::RequireTypeKeywordsInShortForm() {
+  // `integer`, `boolean` and `double` are no type keywords in code (PHP takes them for class
+  // names) and long forms in doc comments: the written and the documented types of arguments,
+  // properties and results.
+  static const std::pair<const char*, const char*> kLong[] = {{"integer", "int"}, {"boolean", "bool"},
+                                                              {"double", "float"}};
+  auto longForm = [](const std::string& type) -> std::string {
+    std::string word;
+    for (std::size_t i = 0; i <= type.size(); ++i) {
+      const char c = i < type.size() ? type[i] : ' ';
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\\') {
+        word += c;
+        continue;
+      }
+      for (const auto& [from, to] : kLong)
+        if (tavik_lower(word) == from) return word + " instead of " + to;
+      word.clear();
+    }
+    return {};
+  };
+  const struct {
+    const char* DataSet;
+    const char* Fields[2];
+  } scans[] = {{"DataSetArgument", {"type", "doc_comment_type"}},
+               {"DataSetProperty", {"type", "doc_comment_type"}},
+               {"DataSetMethod", {"result_type", "doc_comment_result_type"}},
+               {"DataSetFunction", {"result_type", "doc_comment_result_type"}}};
+  for (const auto& scan : scans) {
+    TDataSetBase& ds = FCodeData.GetDataSet(scan.DataSet);
+    ScanStep("file", "require_type_keywords_in_short_form", ds, "", [&] {
+      for (const char* field : scan.Fields) {
+        const std::string found = longForm(Str(ds, field));
+        if (!found.empty()) {
+          AddResult("file", "require_type_keywords_in_short_form", ds, "Type keyword " + found);
+          break;
+        }
+      }
+    });
+  }
 }
 
 void TPHPCodeValidator::RequireFileTypeCheck() {
@@ -662,6 +724,27 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
       AddResult(group, rule, classes,
                 "Parent class " + parent + " of class " + Str(classes, "name") + " is not abstract");
   }
+}
+
+void TPHPCodeValidator::RequireAbstractPrefix() {
+  const std::string group = "class", rule = "require_abstract_prefix";
+  TDataSetBase& ds = FCodeData.GetDataSet("DataSetClass");
+  ScanStep(group, rule, ds, "is_abstract=true", [&] {
+    const std::string name = Str(ds, "name");
+    if (tavik_lower(name).rfind("abstract", 0) != 0)
+      AddResult(group, rule, ds, "Abstract class " + name + " without the prefix Abstract");
+  });
+}
+
+void TPHPCodeValidator::BlockAnonymousClass() {
+  BooleanStep("class", "block_anonymous_class", "DataSetObjectCreate", "create_object_class_name='class'",
+              [](TDataSetBase&) { return std::string("Anonymous class found"); });
+}
+
+void TPHPCodeValidator::BlockUseOfConstants() {
+  BooleanStep("class", "block_use_of_constantes", "DataSetConst", "object_type='C'", [](TDataSetBase& ds) {
+    return "Constant " + Str(ds, "name") + " declared in class " + Str(ds, "object_name");
+  });
 }
 
 void TPHPCodeValidator::CheckMaxMethods(const std::string& groupName, bool isPublic) {

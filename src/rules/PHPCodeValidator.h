@@ -12,7 +12,7 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   using TPHPCodeValidatorBase::TPHPCodeValidatorBase;
 
   /// Number of steps a run makes.
-  static constexpr int kStepCount = 100;
+  static constexpr int kStepCount = 114;
 
   /// Runs all steps; findings become rows of the result table.
   void Execute();
@@ -24,6 +24,15 @@ class TPHPCodeValidator : public TPHPCodeValidatorBase {
   void BlockPHPCloseTag();
   /// One finding per PHP file the analysis refused, with the reason.
   void ReportFilesNotAnalysed();
+  void BlockFunctions();
+  void BlockAnonymousFunctions();
+  /// `integer`, `boolean`, `double` in written or documented types of arguments, properties
+  /// and results.
+  void RequireTypeKeywordsInShortForm();
+  void RequireAbstractPrefix();
+  void BlockAnonymousClass();
+  /// Constants declared in classes.
+  void BlockUseOfConstants();
   // calls
   void ValidateFunctionCall(const std::string& groupName, const std::string& ruleName, const std::string& filter,
                             const std::string& text, bool isMethodCall);

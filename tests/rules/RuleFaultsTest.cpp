@@ -92,5 +92,30 @@ TEST_F(TRuleCheckTest, CallFindingsAtTheCallWithCodeOnOneLine) {
                                      {{"Method chaining found - $this->sum($items) ->round(2)", 7, 18}}}});
 }
 
+// Catalogue rules that no step used to check, beyond those the help examples cover.
+TEST_F(TRuleCheckTest, RulesThatHadNoCheck) {
+  Write("src/Members.php",
+        "<?php\ninterface Wide\n{\n    public function a();\n    public function b();\n}\n"
+        "trait Stored\n{\n    private $a;\n    private $b;\n}\n"
+        "class Limits\n{\n    const MAX = 3;\n    public function __unset($name) {}\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Members.php",
+                 {{"interface",
+                   "max_method_count",
+                   {{"interface", "max_method_count", 1}},
+                   {{"Method of 2 exceeds max of 1 in interface Wide", 2, 1}}},
+                  {"interface", "max_method_count", {{"interface", "max_method_count", 2}}, {}},
+                  {"trait",
+                   "max_property_count",
+                   {{"trait", "max_property_count", 1}},
+                   {{"Property of 2 exceeds max of 1 in trait Stored", 7, 1}}},
+                  {"class",
+                   "block_use_of_constantes",
+                   {{"class", "block_use_of_constantes", 1}},
+                   {{"Constant MAX declared in class Limits", 14, 17}}},
+                  {"class", "block_use_of_constantes", {}, {}},
+                  {"method", "block_magic__unset", {{"method", "block_magic__unset", 1}}, {{"Found: __unset", 15, 12}}}});
+}
+
 }  // namespace
 }  // namespace vintrel::test

@@ -42,7 +42,7 @@ struct TExample {
 const TExample kExamples[] = {
     {"block_anonymous_argument_types_for_public_method", "function_argument",
      "block_anonymous_argument_types_for_public_method", 1, kMember},
-    {"block_anonymous_class", "class", "block_anonymous_class", 1, kFile},
+    {"block_anonymous_class", "class", "block_anonymous_class", 1, kBody},
     {"block_anonymous_function", "file", "block_anonymous_function", 1, kBody},
     {"block_anonymous_function_as_argument", "method_call", "block_anonymous_function_as_argument", 1, kBody},
     {"block_anonymous_result_types_for_public_method", "function_result",
@@ -137,14 +137,6 @@ const std::set<std::string> kWithoutRule = {
 // Examples that fail because of a fault in the check, not in the page. Each is still run and
 // the test says whether it passes now: take an entry out once its check is mended.
 const std::map<std::string, std::string> kMendedByTheChecks = {
-    // Rules of the catalogue (and of the editor) that no step of the validation runs.
-    {"block_anonymous_class", "no step checks the rule"},
-    {"block_anonymous_function", "no step checks the rule"},
-    {"block_functions", "no step checks the rule"},
-    {"block_magic__call_static", "no step checks the rule"},
-    {"block_magic__isset", "no step checks the rule"},
-    {"require_abstract_prefix", "no step checks the rule"},
-    {"require_type_keywords_in_short_form", "no step checks the rule"},
 };
 
 /// The text of a code block of a page: the entities and line breaks of the page undone.

@@ -34,8 +34,8 @@ TEST_F(TRuleCheckTest, StepsAndEvents) {
     steps.emplace_back(g, r, records, number);
   };
   validator.Execute();
-  EXPECT_EQ(ruleCount, 100);
-  ASSERT_EQ(steps.size(), 100U);
+  EXPECT_EQ(ruleCount, 114);
+  ASSERT_EQ(steps.size(), 114U);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const auto& [group, rule, records, number] = steps[i];
     EXPECT_EQ(number, static_cast<int>(i) + 1);
@@ -48,7 +48,7 @@ TEST_F(TRuleCheckTest, StepsAndEvents) {
   EXPECT_EQ(std::get<1>(steps.front()), "require_declare_strict_types");
   EXPECT_EQ(std::get<1>(steps.back()), "block_command_execute_statements");
   // The class size steps scan the one class; max_if_complexity with a limit shows its table.
-  EXPECT_EQ(steps[49], std::make_tuple(std::string("class"), std::string("max_method_count"), 1, 50));
+  EXPECT_EQ(steps[58], std::make_tuple(std::string("class"), std::string("max_method_count"), 1, 59));
   EXPECT_EQ(FResults.RecordCount(), 0);
 }
 
