@@ -48,6 +48,7 @@ enum EBodyWord : uint8_t {
   bwErrorHandling,
   bwReturn,
   bwElse,
+  bwElseIf,
   bwIf,
   bwForeach,
   bwWhile,
@@ -77,6 +78,7 @@ EBodyWord BodyWordOf(std::string_view w) {
     case 6:
       if (EqualsLower(w, "return")) return bwReturn;
       if (EqualsLower(w, "switch")) return bwSwitch;
+      if (EqualsLower(w, "elseif")) return bwElseIf;
       return bwOther;
     case 7:
       if (EqualsLower(w, "finally")) return bwErrorHandling;
@@ -495,8 +497,24 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
       case bwReturn:
         ParseReturnStatement(space, csFunction, list);
         continue;
-      case bwElse:
+      case bwElse: {
         scope.IfCount += 1;
+        // An else branch of its own (not `else if`) is a row without a condition, so that its
+        // brackets are checked as an if's are.
+        const TToken* next = NextSolid(list, t);
+        if (next && !next->IsKeyWord("if")) {
+          TCSIfCondition* branch = scope.IfConditionList.Add(MakeAt<TCSIfCondition>(t));
+          branch->Count = 0;
+          branch->HasBrackets = IsCharToken(next, '{') || IsCharToken(next, ':');
+          branch->LastLineNr = t->LineNr;
+          branch->LastCharNr = t->CharNr + static_cast<uint32_t>(t->Content.size()) - 1;
+        }
+        continue;
+      }
+      case bwElseIf:
+        if (!keyword) break;
+        scope.IfCount += 1;
+        ParseIfConditions(scope, list);
         continue;
       case bwIf:
         if (!(prev && prev->IsKeyWord("else"))) scope.IfCount += 1;

@@ -328,6 +328,21 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view content, int32_t
     step = rule.Step;
     r4 = rule.Return;
     if (ch == '(' && prevIsWord) step.Complexity = 1;
+    if (ch == '>' && i > 0 && FChar[i - 1] == '=') {
+      // "=>" of an array or a match arm: neither an assignment nor a comparison. The "=" before
+      // was counted as an assignment; that share is taken back.
+      if (!FCondPos.empty() && FCondPos.back() == i - 1) {
+        FCondPos.pop_back();
+        FCondPrefix.pop_back();
+      }
+      if (!FReturnTokenPos.empty() && FReturnTokenPos.back() == i - 1) {
+        FReturnTokenPos.pop_back();
+        FReturnTokenPrefix.pop_back();
+      }
+      FReturnTokenFlags[i - 1] = 0;
+      step = {};
+      r4 = 0;
+    }
   } else {
     const std::string_view c = content;
     switch (kind) {

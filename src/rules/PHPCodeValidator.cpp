@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "rules/PHPTypeName.h"
 #include "snapshot/CodeDbData.h"
@@ -467,7 +469,15 @@ void TPHPCodeValidator::RequireVarNamingConvention() {
   CheckRequireNamingConvention("var", "var_name", ds, "create_object_class_name");
 }
 
-bool TPHPCodeValidator::IsNameBasedOnType(const std::string& name, const std::string& type) {
+bool TPHPCodeValidator::IsNameBasedOnType(const std::string& name, const std::string& fullType) {
+  // The kind words of a type name say nothing of what a value is: `$io` is based on
+  // IOInterface, `$status` on StatusEnum, `$gateway` on AbstractGateway.
+  std::string type = fullType;
+  for (const char* suffix : {"interface", "enum"}) {
+    const std::size_t n = std::char_traits<char>::length(suffix);
+    if (type.size() > n && tavik_lower(type.substr(type.size() - n)) == suffix) type.resize(type.size() - n);
+  }
+  if (type.size() > 8 && tavik_lower(type.substr(0, 8)) == "abstract") type.erase(0, 8);
   const std::string n = tavik_lower(name);
   const std::string t = tavik_lower(type);
   if (n == t) return true;
@@ -495,7 +505,6 @@ void TPHPCodeValidator::CheckRequireNamingConvention(const std::string& groupNam
     if (!isVendor.AsBoolean()) {
       const std::string name = nameField.AsString();
       std::string type = typeField.AsString();
-      if (type.size() >= 4 && tavik_lower(type.substr(type.size() - 4)) == "enum") type.resize(type.size() - 4);
       if (!IsNameBasedOnType(name.empty() ? name : name.substr(1), type))
         AddResult(groupName, rule, dataSet, "Name " + name + " is not based on " + type);
     }
@@ -524,14 +533,13 @@ void TPHPCodeValidator::BlockAnonymousArgumentTypesForPublicMethod() {
     SkipStep(group, rule);
     return;
   }
-  int found = 0;
   NaturalOrder(methods);
   FCodeData.Filter(methods, "access='public' and has_anonymous_type_argument=true");
   RaiseOnStartValidationEvent(group, rule, &methods);
   // The arguments of a method: its file and its number in that file.
   FCodeData.Filter(arguments, "is_anonymous_type=true");
   arguments.SetIndexFieldNames("file_id;function_nr");
-  while (!methods.Eof() && found <= 100) {
+  while (!methods.Eof()) {
     RaiseOnProgressValidationEvent();
     if (HasToValidate(methods)) {
       const std::int64_t fileId = Int(methods, "file_id");
@@ -542,7 +550,6 @@ void TPHPCodeValidator::BlockAnonymousArgumentTypesForPublicMethod() {
           if (type.empty()) type = Str(arguments, "doc_comment_type");
           AddResult(group, rule, arguments,
                     "Anonymous type \"" + type + "\" found for argument " + Str(arguments, "name"));
-          ++found;
           arguments.Next();
         }
       }
@@ -712,15 +719,21 @@ void TPHPCodeValidator::RequireParentClassIsAbstract() {
   FCodeData.Filter(classes, "");
   RaiseOnStartValidationEvent(group, rule, &classes);
   auto key = [](const std::string& nameSpace, const std::string& name) { return tavik_lower(nameSpace + name); };
-  std::set<std::string> abstractClasses;  // namespace + name, lower-cased
-  for (classes.First(); !classes.Eof(); classes.Next())
-    if (Bool(classes, "is_abstract")) abstractClasses.insert(key(Str(classes, "namespace"), Str(classes, "name")));
+  // A parent the snapshot does not declare (PHP's own, a library left out) cannot be told
+  // abstract or not: only the declared ones are judged.
+  std::set<std::string> abstractClasses, declaredClasses;  // namespace + name, lower-cased
+  for (classes.First(); !classes.Eof(); classes.Next()) {
+    const std::string declared = key(Str(classes, "namespace"), Str(classes, "name"));
+    declaredClasses.insert(declared);
+    if (Bool(classes, "is_abstract")) abstractClasses.insert(declared);
+  }
   FCodeData.Filter(classes, "extends_class_name <> ''");
   for (classes.First(); !classes.Eof(); classes.Next()) {
     RaiseOnProgressValidationEvent();
     if (!HasToValidate(classes)) continue;
     const std::string parent = Str(classes, "extends_class_name");
-    if (abstractClasses.count(key(Str(classes, "extends_namespace"), parent)) == 0)
+    const std::string parentKey = key(Str(classes, "extends_namespace"), parent);
+    if (declaredClasses.count(parentKey) != 0 && abstractClasses.count(parentKey) == 0)
       AddResult(group, rule, classes,
                 "Parent class " + parent + " of class " + Str(classes, "name") + " is not abstract");
   }
@@ -781,24 +794,26 @@ void TPHPCodeValidator::BlockPropertyGetAndSetMethods() {
   const std::string group = "method", rule = "block_property_get_and_set_methods";
   TDataSetBase& methods = FCodeData.GetDataSet("DataSetMethod");
   TDataSetBase& properties = FCodeData.GetDataSet("DataSetProperty");
+  // A property and an accessor match by their words, whatever the style of either:
+  // getRepositoryManager, get_repository_manager, $repositoryManager, $repository_manager.
+  auto words = [](std::string_view name) {
+    std::string key;
+    for (const char c : name)
+      if (c != '_' && c != '$') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> known;
   FCodeData.Filter(properties, "");
-  properties.SetIndexFieldNames("namespace;object_type;object_name;name");
+  for (properties.First(); !properties.Eof(); properties.Next())
+    known.emplace(Str(properties, "namespace"), Str(properties, "object_type"), Str(properties, "object_name"),
+                  words(Str(properties, "name")));
   // Vendor methods are skipped like in every other step.
   ScanStep(group, rule, methods, "(is_set='1') OR (is_get='1')", [&] {
-    const std::string lowerName = tavik_lower(Str(methods, "name"));
-    std::string propertyName = lowerName.rfind("get_", 0) == 0 || lowerName.rfind("set_", 0) == 0
-                                   ? lowerName.substr(4)
-                                   : lowerName.substr(std::min<std::size_t>(3, lowerName.size()));
-    propertyName = "$" + propertyName;
-    // The properties of the method's type with that name, through an index on the four fields.
-    const std::string nameSpace = Str(methods, "namespace"), objectType = Str(methods, "object_type"),
-                      objectName = Str(methods, "object_name");
-    if (!properties.FindKey({nameSpace, objectType, objectName, propertyName})) return;
-    for (; !properties.Eof() && Str(properties, "namespace") == nameSpace &&
-           Str(properties, "object_type") == objectType && Str(properties, "object_name") == objectName &&
-           Str(properties, "name") == propertyName;
-         properties.Next())
-      AddResult(group, rule, methods, "Property set and get methods not allowed, found " + Str(methods, "name"));
+    const std::string name = Str(methods, "name");
+    const std::string rest = words(std::string_view(name).substr(std::min<std::size_t>(3, name.size())));
+    if (rest.empty()) return;
+    if (known.count({Str(methods, "namespace"), Str(methods, "object_type"), Str(methods, "object_name"), rest}) != 0)
+      AddResult(group, rule, methods, "Property set and get methods not allowed, found " + name);
   });
 }
 

@@ -209,7 +209,11 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     std::string docTypeName;
     bool docTypeIsScalar = false;
     for (const TDocCommentTag* tag : params) {
-      if (tag->Values.size() < 2 || tag->Values[1] != argument.Name) continue;
+      // `@param array &$list` and `@param mixed ...$args` name $list and $args.
+      if (tag->Values.size() < 2) continue;
+      std::string_view documented = tag->Values[1];
+      while (!documented.empty() && (documented.front() == '&' || documented.front() == '.')) documented.remove_prefix(1);
+      if (documented != argument.Name) continue;
       const TTypeColumns docType = TypeColumns(space, tag->Values[0], true);
       docTypeName = docType.Name;
       docTypeIsScalar = IsScalar(docTypeName);

@@ -14,7 +14,7 @@ using vintrel::test::TModelCase;
 
 TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
   const TModelCase cases[] = {
-      {"else if counts once, blocks and nesting",
+      {"else if counts once, an else branch is a row of its own, blocks and nesting",
        R"php(<?php function f() { if ($a) { x(); } else if ($b) { y(); } else { z(); } })php",
        R"php(space
   function f @1:7 tokens=34 lines=1
@@ -26,6 +26,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     call z @1:68 last@1:70
     if @1:22 last@1:28 count=1 brackets
     if @1:44 last@1:50 count=1 brackets
+    if @1:61 last@1:64 brackets
 )php"},
       {"keywords after -> and :: are member names; a string ':' before ':' is no \"::\"",
        R"php(<?php function f($x) { $x->if; Foo::new(1); switch ($c) { case ':': return 2; } })php",
@@ -144,7 +145,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     ternary $c?1:2); @6:27 count=1
     comment // done @9:3
 )php"},
-      {"conditions and loops: complexity, count, brackets, elseif not counted",
+      {"conditions and loops: complexity, count, brackets, elseif as an if",
        R"php(<?php function f() {
   if ($a = 1 + 2 . 'x') // c
   { }
@@ -156,7 +157,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
 })php",
        R"php(space
   function f @1:7 tokens=79 lines=9
-    scope surface=79 tokens=73 open=4 maxopen=1 if=2 switch=1 for=1 while=1 blocks=4 maxblock=6
+    scope surface=79 tokens=73 open=4 maxopen=1 if=3 switch=1 for=1 while=1 blocks=4 maxblock=6
     string sqstr x @2:20
     var $a @2:7 last@3:3
     var $i @4:8 last@4:14
@@ -176,6 +177,7 @@ TEST(PHPCodeParserBodies, ModelOfSmallFunctions) {
     call y @6:20 last@6:22
     if @2:3 last@2:23 count=1 complexity=3 assign num str brackets
     if @6:3 last@6:18 count=1 complexity=1
+    if @7:3 last@7:13 count=1 brackets
     loop for @4:3 last@4:36 count=1 complexity=4 assign
     loop while @5:3 last@5:32 count=4 complexity=1 brackets
     comment // c @2:25

@@ -145,8 +145,8 @@ class V3 { function f() { $x = new \stdClass; $y = 'a'; $z = new $y(); } }
       {"class",
        "require_parent_class_is_abstract",
        {},
-       {{"Parent class Plain of class Other is not abstract", "/src/Base.php", 6, 1},
-        {"Parent class Exception of class Ext is not abstract", "/src/Base.php", 7, 1}}},
+       // PHP's own Exception is no class of the snapshot: it cannot be judged.
+       {{"Parent class Plain of class Other is not abstract", "/src/Base.php", 6, 1}}},
       {"error_handling",
        "block_extended_exceptions",
        {{"error_handling", "block_extended_exceptions", 1}},

@@ -66,6 +66,12 @@ TEST(PHPTypeNameTest, NameBasedOnType) {
       {"user", "User", true},
       {"customer", "User", false},
       {"", "User", false},
+      {"io", "IOInterface", true},  // the kind words Interface, Enum and Abstract aside
+      {"status", "StatusEnum", true},
+      {"gateway", "AbstractGateway", true},
+      {"interface", "Interface", true},
+      {"abstract", "Abstract", true},
+      {"handler", "LoggerInterface", false},
   };
   for (const TCase& c : cases) EXPECT_EQ(TPHPCodeValidator::IsNameBasedOnType(c.Name, c.Type), c.Based) << c.Name;
 }

@@ -134,14 +134,14 @@ TEST_F(TRuleCheckTest, AnonymousArgumentsStayInTheirFile) {
                                 "Anonymous type \"mixed\" found for argument $d", "/src/B.php", 2, 64, "ok"}));
 }
 
-TEST_F(TRuleCheckTest, AnonymousArgumentsStopAfterAHundred) {
-  // 120 anonymous arguments, three per method: the step ends after the method that passes 100.
+TEST_F(TRuleCheckTest, AnonymousArgumentsAreAllReported) {
+  // 120 anonymous arguments, three per method: every one is a finding (no cap hides some).
   std::string many = "<?php\nclass Many {\n";
   for (int m = 0; m < 40; ++m)
     many += "  public function m" + std::to_string(m) + "(mixed $a, mixed $b, mixed $c) {}\n";
   Write("src/Many.php", many + "}\n");
   Snapshot();
-  EXPECT_EQ(Of(Validate(), "function_argument", "block_anonymous_argument_types_for_public_method").size(), 102U);
+  EXPECT_EQ(Of(Validate(), "function_argument", "block_anonymous_argument_types_for_public_method").size(), 120U);
 }
 
 TEST_F(TRuleCheckTest, ResultFilesComparedWithTheProject) {
