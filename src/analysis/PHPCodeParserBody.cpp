@@ -405,6 +405,7 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
   TCSScope& scope = csFunction.Scope;
   int32_t openBrackets = 1;
   int32_t blockBracketTokenCount = 0;
+  TCSFunctionCall* shellCommand = nullptr;  // the `...` command open at the current token
   scope.TokenSurface = 0;
   TToken* close = nullptr;
   const TPHPCodeParserIndex& index = Index(list);
@@ -438,6 +439,16 @@ void TPHPCodeParser::ParseBody(TCSSpace& space, TCSFunction& csFunction, TTokenL
     const ETokenKind kind = t->Type.Kind();
     if (kind == tkChar || kind == tkCop) {
       if (c == '?') ParseTernaryOperator(scope, list, t);
+      if (c == '`') {
+        // A shell command in backticks runs as shell_exec() does: a call of its own.
+        if (!shellCommand) {
+          shellCommand = scope.FunctionCallList.Add(MakeAt<TCSFunctionCall>(t, "`"));
+          SetLastPosition(*shellCommand, t);
+        } else {
+          SetLastPosition(*shellCommand, t);
+          shellCommand = nullptr;
+        }
+      }
       continue;
     }
     if (kind == tkCmt) {
@@ -574,6 +585,8 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, in
     const int32_t i = vars[nextVar++];
     const TToken* t = index.At(i);
     if (t->Content == "$this") continue;
+    // `Foo::$bar` is a static property, the lone "$" of `$$a` or `${...}` no name of its own.
+    if (t->Content == "$" || (i > 0 && index.At(i - 1)->IsType(tkDouble))) continue;
     TCSVar* var = scope.VarList.Add(MakeAt<TCSVar>(t, t->Content));
     var->Value = t->Content;
     const TToken* prev = index.At(i - 1);

@@ -922,8 +922,11 @@ void TPHPCodeValidator::BlockPrintStatements() {
 void TPHPCodeValidator::BlockCommandExectueStatements() {
   BooleanStep("other", "block_command_execute_statements", "DataSetFunctionCall",
               "function_name='exec' OR function_name='shell_exec' OR function_name='passthru' OR "
-              "function_name='system' OR function_name='proc_open'",
-              [](TDataSetBase& ds) { return Str(ds, "function_name") + " statement found"; });
+              "function_name='system' OR function_name='proc_open' OR function_name='`'",
+              [](TDataSetBase& ds) {
+                const std::string name = Str(ds, "function_name");
+                return name == "`" ? std::string("Backtick shell command found") : name + " statement found";
+              });
 }
 
 // --- naming ---

@@ -171,6 +171,7 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
   TField& fileName = results.FieldByName("file_name");
   TField& fileId = results.FieldByName("file_id");
   TField& fileStatus = results.FieldByName("file_status");
+  TField& fileExists = results.FieldByName("file_exists");
   TField& isIgnored = results.FieldByName("is_ignored");
   TOperationProgress progress;
   progress.Total = outcome.ResultCount;
@@ -220,10 +221,12 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
       }
       known = statusOf.emplace(std::make_pair(name, id), status).first;
     }
-    if (known->second != "ok") {
-      outcome.IsSnapshotOutOfSync = true;
+    const bool exists = known->second != "not found";
+    if (known->second != "ok") outcome.IsSnapshotOutOfSync = true;
+    if (known->second != "ok" || exists != fileExists.AsBoolean()) {
       results.Edit();
       fileStatus.SetAsString(known->second);
+      fileExists.SetAsBoolean(exists);
       results.Post();
     }
   }

@@ -1,7 +1,9 @@
 // Snapshot conversion, function level: function and method rows with their metrics, and the
 // rows of their arguments, doc-comment parameters, variables, strings, comments, object
 // creations, conditions, return statements, calls, error handling and loops.
+#include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "analysis/PHPInternalClasses.h"
 #include "util/tavik_functions.h"
@@ -512,6 +514,36 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
   }
 }
 
+namespace {
+
+/// `var_export($x, true)`, `print_r($x, true)`: a last argument `true` makes the call return
+/// its text instead of printing it.
+bool ReturnsItsText(std::string_view call) {
+  const std::size_t open = call.find('(');
+  if (open == std::string_view::npos) return false;
+  int depth = 0;
+  std::size_t lastComma = std::string_view::npos, close = std::string_view::npos;
+  for (std::size_t i = open; i < call.size() && close == std::string_view::npos; ++i) {
+    const char c = call[i];
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') {
+      if (--depth == 0) close = i;
+    }
+    if (c == ',' && depth == 1) lastComma = i;
+    if (c == '\'' || c == '"') {  // a string argument: its commas and brackets do not count
+      const char quote = c;
+      for (++i; i < call.size() && call[i] != quote; ++i)
+        if (call[i] == '\\') ++i;
+    }
+  }
+  if (lastComma == std::string_view::npos || close == std::string_view::npos) return false;
+  std::string last(call.substr(lastComma + 1, close - lastComma - 1));
+  last.erase(std::remove_if(last.begin(), last.end(), [](unsigned char c) { return c <= ' '; }), last.end());
+  return tavik_lower(last) == "true";
+}
+
+}  // namespace
+
 void TCSFileToDatasetConverter::AddCalls(const TCSScope& scope, const std::string& objectType,
                                          const std::string& objectName, int functionNr, std::int64_t fileId) {
   TActiveRecord& m = FRecords.MethodCall();
@@ -535,7 +567,7 @@ void TCSFileToDatasetConverter::AddCalls(const TCSScope& scope, const std::strin
     } else {
       B(r, "is_internal", FPHPIntFunctions->IsFunction(item.Name));
       B(r, "is_reg_exp", FPHPIntFunctions->IsRegExpFunction(item.Name));
-      B(r, "is_debug_statement", IsDebugStatement(item.Name));
+      B(r, "is_debug_statement", IsDebugStatement(item.Name) && !ReturnsItsText(lineContent));
       B(r, "has_function_call", item.HasFunctionCall);
     }
     r.Post();

@@ -117,5 +117,62 @@ TEST_F(TRuleCheckTest, RulesThatHadNoCheck) {
                   {"method", "block_magic__unset", {{"method", "block_magic__unset", 1}}, {{"Found: __unset", 15, 12}}}});
 }
 
+// Conditions: "=>" assigns nothing; elseif conditions and else branches are checked too.
+TEST_F(TRuleCheckTest, ConditionsOfEveryBranch) {
+  Write("src/Branches.php",
+        "<?php\nclass Branches\n{\n    public function run($a, $b)\n    {\n"
+        "        if (in_array($a, ['x' => 1])) {\n            return 1;\n"
+        "        } elseif ($b = $a) {\n            return 2;\n        } else\n            return 3;\n    }\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Branches.php",
+                 {{"if_statement", "block_assign_in_condition", {}, {{"elseif ($b = $a)", 8, 11}}},
+                  {"if_statement", "require_if_statement_brackets", {}, {{"else", 10, 11}}}});
+}
+
+// Members: accessors of camelCase properties, names based on interfaces, parents outside the
+// snapshot, documented by-reference and variadic arguments.
+TEST_F(TRuleCheckTest, MembersAndTheirNames) {
+  Write("src/Members.php",
+        "<?php\nclass Service extends \\Vendor\\AbstractExtension\n{\n    private $repositoryManager;\n\n"
+        "    public function getRepositoryManager() { return $this->repositoryManager; }\n\n"
+        "    /**\n     * @param array &$list\n     * @param mixed ...$rest\n     */\n"
+        "    public function run(IOInterface $io, &$list, ...$rest) {}\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Members.php",
+                 {{"method",
+                   "block_property_get_and_set_methods",
+                   {},
+                   {{"Property set and get methods not allowed, found getRepositoryManager", 6, 12}}},
+                  {"function_argument",
+                   "require_naming_convention",
+                   {{"function_argument", "require_naming_convention", 1}},
+                   {}},
+                  {"class", "require_parent_class_is_abstract", {}, {}},
+                  {"function_argument", "require_type_declaration", {}, {}}});
+}
+
+// Smaller ones: var_export(..., true) returns its text; arrow functions as arguments and
+// backtick commands are found; `Foo::$BAR` and `$$name` are no variables to name; findings
+// say their file exists.
+TEST_F(TRuleCheckTest, SmallerFaults) {
+  Write("src/Small.php",
+        "<?php\nclass Small\n{\n    public function run($x)\n    {\n        $text = var_export($x, true);\n"
+        "        var_export($x);\n        $list = array_map(fn ($v) => $v, $x);\n        $out = `ls`;\n"
+        "        $limit = Small::$MAX_VALUE;\n        $$x = 1;\n        return [$text, $list, $out, $limit];\n"
+        "    }\n}\n");
+  Snapshot();
+  ExpectFindings("/src/Small.php",
+                 {{"other", "block_debug_statements", {}, {{"var_export statement found", 7, 9}}},
+                  {"method_call",
+                   "block_anonymous_function_as_argument",
+                   {},
+                   {{"Anonymous function found - array_map(fn ($v) => $v, $x)", 8, 17}}},
+                  {"other", "block_command_execute_statements", {}, {{"Backtick shell command found", 9, 16}}},
+                  {"var", "require_name_format", {}, {}}});
+  ASSERT_FALSE(Validate().empty());
+  for (FResults.First(); !FResults.Eof(); FResults.Next())
+    EXPECT_TRUE(FResults.FieldByName("file_exists").AsBoolean()) << FResults.FieldByName("rule_name").AsString();
+}
+
 }  // namespace
 }  // namespace vintrel::test
