@@ -1,5 +1,7 @@
 #include "gui/app/FrmEditProject.h"
 
+#include <QCheckBox>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +45,12 @@ TFormEditProject::TFormEditProject(QWidget* parent) : QDialog(parent) {
                                    "One file extension per line", "MemoPhpExtensions");
   MemoDocExtensions =
       AddMemoGroup(this, layout, " Document file extensions ", "One file extension per line", "MemoDocExtensions");
+  CheckBoxMixedHtml = new QCheckBox("Analyse PHP mixed with HTML", this);
+  CheckBoxMixedHtml->setObjectName("CheckBoxMixedHtml");
+  CheckBoxMixedHtml->setToolTip(
+      "Files with HTML after a \"?>\" are analysed as PHP runs them, the HTML passed over. Off, they are "
+      "not analysed and validation reports them. Takes effect with the next snapshot.");
+  layout->addWidget(CheckBoxMixedHtml);
   auto* buttons = new QHBoxLayout();
   ButtonCancel = new QPushButton("Cancel", this);
   ButtonCancel->setObjectName("ButtonCancel");
@@ -59,6 +67,7 @@ TFormEditProject::TFormEditProject(QWidget* parent) : QDialog(parent) {
   FInputForm->AddControl("vendor_dirs", MemoVendorDirs);
   FInputForm->AddControl("php_extensions", MemoPhpExtensions);
   FInputForm->AddControl("doc_extensions", MemoDocExtensions);
+  FInputForm->AddControl("mixed_html", CheckBoxMixedHtml);
   FInputForm->FOnAfterChange = [this](TTavikInputForm&) { OnAfterChange(); };
 
   connect(ButtonCancel, &QPushButton::clicked, this, &TFormEditProject::reject);
@@ -78,15 +87,18 @@ void TFormEditProject::OnAfterChange() { SetChanged(true); }
 
 void TFormEditProject::LoadFields(bool newProject) {
   QString vendor, php, doc;
+  bool mixedHtml = false;
   if (!newProject && FAppData != nullptr) {
     const TAppProject& project = *FAppData->FProject;
     vendor = QStr(project.VendorDirs).trimmed();
     php = QStr(project.PhpExtensions).trimmed();
     doc = QStr(project.DocExtensions).trimmed();
+    mixedHtml = project.AnalyseMixedHtml;
   }
   FInputForm->SetValue("vendor_dirs", vendor);
   FInputForm->SetValue("php_extensions", php);
   FInputForm->SetValue("doc_extensions", doc);
+  CheckBoxMixedHtml->setChecked(mixedHtml);
   FInputForm->CopyValues();
   SetChanged(false);
 }
@@ -124,6 +136,7 @@ void TFormEditProject::Save() {
   project.UseVendorSubdir = !QStr(vendorDirs).trimmed().isEmpty();
   project.PhpExtensions = StdStr(MemoPhpExtensions->toPlainText());
   project.DocExtensions = StdStr(MemoDocExtensions->toPlainText());
+  project.AnalyseMixedHtml = CheckBoxMixedHtml->isChecked();
   const std::string error = project.SaveProject();
   if (!error.empty()) {
     MessageBox(this, QStr(error));

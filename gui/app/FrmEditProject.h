@@ -1,5 +1,6 @@
 #pragma once
 // The project options dialog: vendor directories and the two extension lists of project.xml.
+#include <QCheckBox>
 #include <QDialog>
 #include <string>
 
@@ -38,6 +39,7 @@ class TFormEditProject : public QDialog {
   QPlainTextEdit* MemoVendorDirs = nullptr;
   QPlainTextEdit* MemoPhpExtensions = nullptr;
   QPlainTextEdit* MemoDocExtensions = nullptr;
+  QCheckBox* CheckBoxMixedHtml = nullptr;
   QPushButton* ButtonCancel = nullptr;
   QPushButton* ButtonSave = nullptr;
 

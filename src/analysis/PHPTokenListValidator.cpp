@@ -5,7 +5,7 @@
 namespace vintrel {
 
 std::string TPHPTokenListValidator::Result(const TState& s) {
-  if (s.TokenAfterCloseTag) return "close tag found before end of file";
+  if (s.TokenAfterCloseTag) return kCloseTagBeforeEnd;
   if (s.OpenBrackets > s.CloseBrackets) return "open brackets > closed brackets";
   if (s.OpenBrackets < s.CloseBrackets) return "open brackets < closed brackets";
   if (s.Parentheses != 0) return "Parentheses mismatch";

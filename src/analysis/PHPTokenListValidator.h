@@ -8,6 +8,9 @@
 
 namespace vintrel {
 
+/// The reason of a file refused for code (or HTML) after a closing tag.
+inline constexpr const char* kCloseTagBeforeEnd = "close tag found before end of file";
+
 class TPHPTokenListValidator {
  public:
   /// Empty when the list passes, else the reason. Walks the list with its cursor (First/Next),

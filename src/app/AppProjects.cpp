@@ -80,6 +80,7 @@ std::string TAppProject::GetProjectXml() const {
   xml += ElementLine("vendor_dirs", SetContentValue(VendorDirs));
   xml += ElementLine("php_file_extensions", SetContentValue(PhpExtensions));
   xml += ElementLine("doc_file_extensions", SetContentValue(DocExtensions));
+  if (AnalyseMixedHtml) xml += ElementLine("analyse_mixed_html", "1");
   xml += "</project>\r\n";
   return xml;
 }
@@ -102,6 +103,7 @@ std::string TAppProject::LoadProject() {
     DocExtensions = GetContentValue(get_content(project, "doc_file_extensions", true));
     FDataBaseName = GetContentValue(get_content(project, "database_name", true));
     UseVendorSubdir = !VendorDirs.empty();
+    AnalyseMixedHtml = GetContentValue(get_content(project, "analyse_mixed_html", true)) == "1";
     // A project without a database name gets one now, so that it keeps it from here on. A
     // failed write keeps the new name in memory; the next save tries again.
     if (FDataBaseName.empty()) SaveProject();
@@ -111,6 +113,7 @@ std::string TAppProject::LoadProject() {
     DocExtensions.clear();
     FDataBaseName.clear();
     UseVendorSubdir = false;
+    AnalyseMixedHtml = false;
   }
   if (FOnChangedEvent) FOnChangedEvent();
   return {};

@@ -27,6 +27,9 @@ class TAppProject {
   std::string VendorDirs;
   /// True exactly when `VendorDirs` is not empty.
   bool UseVendorSubdir = false;
+  /// PHP mixed with HTML is analysed as PHP runs it, the inline HTML passed over (project.xml:
+  /// `<analyse_mixed_html>1</analyse_mixed_html>`); off by default, such files are refused.
+  bool AnalyseMixedHtml = false;
   /// Extra PHP file extensions, one per line, as typed.
   std::string PhpExtensions;
   /// Document file extensions, one per line, as typed.

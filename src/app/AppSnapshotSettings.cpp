@@ -13,6 +13,7 @@ TSnapshotImportSettings ProjectSnapshotImportSettings(const TAppData& appData) {
   settings.VendorDirs = project.VendorDirs;
   settings.UseVendorSubdir = project.UseVendorSubdir;
   settings.MaxFileChars = static_cast<std::size_t>(appData.FConfig->MaxFileChars);
+  settings.AnalyseMixedHtml = project.AnalyseMixedHtml;
   return settings;
 }
 

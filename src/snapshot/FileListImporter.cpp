@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "analysis/PHPCodeStructure.h"
+#include "analysis/PHPInlineHtml.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
@@ -254,7 +255,14 @@ std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& pa
     file->ErrorMsg = readError;
   } else {
     analyser.CodeLengthLimit = MaxFileChars;
-    analyser.Execute(*file, file->Content);
+    if (AnalyseMixedHtml) {
+      // The analysis reads the code with its HTML passed over; the file keeps its own text.
+      std::string text = file->Content;
+      analyser.Execute(*file, CodeWithoutInlineHtml(text));
+      file->Content = std::move(text);
+    } else {
+      analyser.Execute(*file, file->Content);
+    }
     // The text of a file the analysis refused for its size is not kept either.
     if (file->ErrorMsg == kFileTooLarge) file->Content.clear();
   }

@@ -61,6 +61,8 @@ class TFileListImporter {
   /// size is looked at, so a huge file costs neither memory nor a value over the server's
   /// packet size.
   std::size_t MaxFileChars = 150000;
+  /// PHP mixed with HTML is analysed with its inline HTML passed over (CodeWithoutInlineHtml).
+  bool AnalyseMixedHtml = false;
   /// The longest text the server takes in one value (from its max_allowed_packet): a file
   /// whose text is longer is refused with a message that says so, instead of failing the run.
   std::size_t MaxStoredChars = static_cast<std::size_t>(-1);

@@ -334,6 +334,7 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   importer.SetNameContexts(&FNameContexts);
   importer.SetClassReferences(&FClassReferences);
   importer.MaxFileChars = FSettings.MaxFileChars;
+  importer.AnalyseMixedHtml = FSettings.AnalyseMixedHtml;
   importer.MaxStoredChars = maxStoredChars;
   importer.AnalysisThreads = AnalysisThreads();
   importer.StopToken = &StopToken();

@@ -53,6 +53,10 @@ struct TSnapshotImportSettings {
   bool Batch = true;
   /// PHP files with more characters are not analysed (and their text is not kept).
   std::size_t MaxFileChars = 150000;
+  /// PHP mixed with HTML (a "?>" with more than blanks after it) is analysed as PHP runs it,
+  /// the inline HTML passed over; off, such a file is refused ("close tag found before end of
+  /// file").
+  bool AnalyseMixedHtml = false;
   /// Threads that read and analyse PHP files while the rows of earlier ones are written: -1
   /// one per processor, 0 none (each file is analysed when its rows are written). The rows
   /// and ids are the same either way.

@@ -33,6 +33,7 @@
 #include "snapshot/DataBase.h"
 #include "snapshot/DataSets.h"
 #include "snapshot/CountColumns.h"
+#include "analysis/PHPTokenListValidator.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileListImporter.h"
@@ -243,6 +244,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     std::string DirName;
     bool IsVendor = false;
     bool HasError = false;
+    bool RefusedForHtml = false;  ///< refused for code after a closing tag
   };
   struct TStored {
     std::map<std::string, TStoredFile, std::less<>> Files;
@@ -257,9 +259,9 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         reader.SetConfig(config);
         TStored stored;
         for (const TQueryRow& row :
-             reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error FROM " + fileTable))
+             reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
           stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
-                                          TextOf(row, 5) == "1"};
+                                          TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd};
         for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
           stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
           stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
@@ -340,7 +342,10 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       const auto stored = storedFiles.find(name);
       std::string& md5 = hashes[entry.Path];
       if (md5.empty() && stored != storedFiles.end()) md5 = TTavikFileHelper::Md5File(entry.Path);
-      if (stored == storedFiles.end() || md5.empty() || md5 != stored->second.Md5) {
+      // A file refused for its inline HTML is analysed again once the project asks for PHP
+      // mixed with HTML to be analysed.
+      if (stored == storedFiles.end() || md5.empty() || md5 != stored->second.Md5 ||
+          (FSettings.AnalyseMixedHtml && stored->second.RefusedForHtml)) {
         changed.push_back(entry);
         ++result.ChangedFileCount;
         continue;

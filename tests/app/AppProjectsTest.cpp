@@ -211,6 +211,27 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
   }
 }
 
+// The option to analyse PHP mixed with HTML: written only when on, so that the file of a
+// project without it stays as it was; read back as written.
+TEST(AppProject, MixedHtmlOptionRoundTrip) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    TAppTestDir dir;
+    TAppProject written;
+    written.FDir = MakeRoot(dir, "p");
+    written.AnalyseMixedHtml = on;
+    ASSERT_EQ(written.SaveProject(), "");
+    EXPECT_EQ(ReadBytes(written.GetProjectFileName()).find("<analyse_mixed_html>1</analyse_mixed_html>\r\n") !=
+                  std::string::npos,
+              on);
+    TAppProject read;
+    read.FDir = written.FDir;
+    read.AnalyseMixedHtml = !on;
+    EXPECT_EQ(read.LoadProject(), "");
+    EXPECT_EQ(read.AnalyseMixedHtml, on);
+  }
+}
+
 TEST(AppProject, LoadingAFileWithoutDatabaseNameWritesANewName) {
   const std::string texts[] = {
       "<project>\r\n  <database_name></database_name>\r\n  <vendor_dirs>/vendor</vendor_dirs>\r\n"
