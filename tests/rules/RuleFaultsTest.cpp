@@ -2,6 +2,7 @@
 // finding gone and a missed one found, on a file of a few lines.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,27 @@ TEST_F(TRuleCheckTest, CallFindingsAtTheCallWithCodeOnOneLine) {
                                      "block_method_chaining",
                                      {},
                                      {{"Method chaining found - $this->sum($items) ->round(2)", 7, 18}}}});
+}
+
+// A long call is quoted up to the last whole token that fits, then "…".
+TEST_F(TRuleCheckTest, LongQuotedCodeIsCutAfterAWholeToken) {
+  std::string arguments;
+  for (int i = 0; i < 30; ++i) arguments += (i ? ", $argument" : "$argument") + std::to_string(i);
+  Write("src/Long.php", "<?php\nclass Long\n{\n    public function run()\n    {\n        $this->first()->second(" +
+                            arguments + ");\n    }\n}\n");
+  Snapshot();
+  const std::vector<TFinding> found = Of(Validate(), "method_call", "block_method_chaining");
+  ASSERT_EQ(found.size(), 1U);
+  const std::string& msg = found[0].Msg;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  ASSERT_GE(msg.size(), ellipsis.size());
+  EXPECT_EQ(msg.substr(msg.size() - ellipsis.size()), ellipsis) << msg;
+  // The text before the ellipsis ends after a whole token and is the start of the call.
+  const std::string quoted = msg.substr(0, msg.size() - ellipsis.size());
+  EXPECT_TRUE(quoted.ends_with(",") || std::isdigit(static_cast<unsigned char>(quoted.back()))) << msg;
+  const std::string call = "$this->first()->second(" + arguments + ")";
+  EXPECT_EQ(call.rfind(quoted.substr(quoted.find(" - ") + 3), 0), 0U) << msg;
+  EXPECT_LE(quoted.size(), 200U);
 }
 
 // Catalogue rules that no step used to check, beyond those the help examples cover.
