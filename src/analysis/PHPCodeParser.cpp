@@ -147,6 +147,7 @@ class TOwnerScope {
 void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
   if (FOnStart) FOnStart(list.Count());
   FFunctionDepth = 0;
+  FCallStarts.clear();
   FOwnerType.clear();
   FOwnerName.clear();
   if (!(FIndexFilled && FIndex->IsBuiltFor(list))) FIndex->Build(list);

@@ -45,6 +45,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/PHPCodeStructure.h"
@@ -167,6 +168,9 @@ class TPHPCodeParser {
   TPHPCodeParserProgressEvent FOnProgress;  ///< optional; never fired
 
  private:
+  /// Where the calls met so far start, by the index of their name: a chain of calls walks back
+  /// over each link once.
+  std::unordered_map<int32_t, int32_t> FCallStarts;
   std::unique_ptr<TPHPCodeParserIndex> FIndex;
   bool FIndexFilled = false;  ///< IndexToFill was called since the last Execute
   /// During Execute: the list holds no whitespace tokens, so stepping on needs no test.

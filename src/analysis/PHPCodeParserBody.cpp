@@ -574,6 +574,7 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, in
   scope.VarList.Reserve(vars.size());
   std::size_t nextString = 0;
   std::size_t nextVar = 0;
+  int32_t lastGlobalVar = None;  // the last variable of a `global` statement met so far
   while (nextString < strings.size() || nextVar < vars.size()) {
     if (nextVar == vars.size() || (nextString < strings.size() && strings[nextString] < vars[nextVar])) {
       const TToken* t = index.At(strings[nextString++]);
@@ -593,11 +594,11 @@ void TPHPCodeParser::CollectStringsAndVars(TCSScope& scope, TTokenList& list, in
     if (prev && prev->IsKeyWord("global")) {
       var->IsGlobal = true;
       SetPosition(*var, prev);
-    } else if (IsCharToken(prev, ',')) {
-      // `global $a, $b;`: every name of the list.
-      int32_t j = i - 1;
-      while (IsCharToken(index.At(j), ',') && index.At(j - 1) && index.At(j - 1)->IsType(tkVar)) j -= 2;
-      if (index.At(j) && index.At(j)->IsKeyWord("global")) var->IsGlobal = true;
+      lastGlobalVar = i;
+    } else if (IsCharToken(prev, ',') && lastGlobalVar != None && lastGlobalVar == i - 2) {
+      // `global $a, $b;`: every name of the list, each one after the one before it.
+      var->IsGlobal = true;
+      lastGlobalVar = i;
     }
     // Where the occurrence's statement ends: for an array after its last directly chained
     // "[...]" group, else at the first ";", "{" or "}".
@@ -631,7 +632,8 @@ namespace {
 
 /// The first token of the call whose name is at `name`: back over a qualified name and over
 /// the chain of receivers before "->", "?->" or "::" (variables, names, calls, array accesses).
-int32_t CallStart(const TPHPCodeParserIndex& index, int32_t name) {
+int32_t CallStart(const TPHPCodeParserIndex& index, int32_t name,
+                  const std::unordered_map<int32_t, int32_t>& knownStarts) {
   int32_t start = name;
   for (;;) {
     const TToken* before = index.At(start - 1);
@@ -652,6 +654,8 @@ int32_t CallStart(const TPHPCodeParserIndex& index, int32_t name) {
       if (open == None) return start;
       receiver = open;
       const TToken* lead = index.At(open - 1);
+      // The receiver is a call met before: it starts where that call does.
+      if (const auto known = knownStarts.find(open - 1); known != knownStarts.end()) return known->second;
       if (lead && (lead->IsWord() || lead->IsType(tkVar) || IsCharToken(lead, ')') || IsCharToken(lead, ']'))) {
         receiver = open - 1;
         r = lead;
@@ -692,7 +696,9 @@ void TPHPCodeParser::ParseFunctionCall(TCSScope& scope, TTokenList& list, TToken
 
   // The call starts at its receiver: `$this->a()->b()` at `$this`, `Foo::bar()` at `Foo`,
   // `\Lib\f()` at the backslash; what comes before it in the statement is not the call's.
-  SetPosition(*call, index.At(CallStart(index, startToken->Index)));
+  const int32_t start = CallStart(index, startToken->Index, FCallStarts);
+  FCallStarts[startToken->Index] = start;
+  SetPosition(*call, index.At(start));
 
   const int32_t open = startToken->Index + 1;
   const int32_t close = index.CallClose(open);
@@ -765,19 +771,7 @@ void TPHPCodeParser::SetCondition(TTokenList& list, TToken* token, TCSCondition&
   csCondition.HasStringExpression = csCondition.HasStringExpression || sums.HasStringExpression;
 }
 
-namespace {
 
-/// An operator that makes a returned value an expression beyond the assignments, arithmetic
-/// and string operators the return flags already tell: comparisons and "!", logical
-/// operators, the ternary, `??` and `instanceof`.
-bool IsComputingOperator(const TToken* t) {
-  if (t->IsType(tkLop) || t->IsType(tkTernary) || t->IsType(tkOperator)) return true;
-  if (t->IsType(tkCop)) return true;  // "==", "!=", "<=", ">=", "===", "!=="
-  if (IsCharToken(t, '<') || IsCharToken(t, '>') || IsCharToken(t, '!') || IsCharToken(t, '?')) return true;
-  return t->IsKeyWord({"and", "or", "xor", "instanceof"});
-}
-
-}  // namespace
 
 void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFunction, TTokenList& list) {
   using I = TPHPCodeParserIndex;
@@ -830,7 +824,7 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFuncti
     computes = computes || rest < end;
     if (!computes && first->Content == "$this" && statement->ReturnType == "var") statement->ReturnType = "value";
   } else {
-    for (int32_t k = from; k < end && !computes; ++k) computes = IsComputingOperator(index.At(k));
+    computes = computes || index.ComputingOperatorsIn(from, end) > 0;
   }
   if (computes) {
     statement->ReturnType = "expression";

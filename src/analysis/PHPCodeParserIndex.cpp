@@ -202,6 +202,8 @@ void TPHPCodeParserIndex::Begin() {
   FLineStarts.clear();
   FCondPrefix.assign(1, TCondSums{});
   FReturnTokenPrefix.assign(1, TReturnTokenCounts{});
+  if (FComputingPrefix.empty()) FComputingPrefix.resize(1);
+  FComputingPrefix[0] = 0;
   FReturnStop.clear();
   FReturnFlags.clear();
   // The dense tables keep their size: Add writes every entry it gets to.
@@ -260,6 +262,7 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view content, int32_t
     FPrevStatementStop.resize(room);
     FMatch.resize(room);
     FReturnTokenFlags.resize(room);
+    FComputingPrefix.resize(room + 1);
   }
   FChar[i] = ch;
   if (kind == tkChar && (ch ? static_cast<unsigned char>(ch) <= 32 : IsWhitespaceText(content))) FHasWhitespace = true;
@@ -432,6 +435,14 @@ void TPHPCodeParserIndex::Add(ETokenKind kind, std::string_view content, int32_t
     FCondPos.push_back(i);
     FCondPrefix.push_back(sums);
   }
+  bool computing = kind == tkLop || kind == tkTernary || kind == tkOperator || (kind == tkCop && ch == 0) ||
+                   ch == '<' || ch == '>' || ch == '!' || ch == '?';
+  if (!computing && kind == tkKeyword && content.size() <= 10) {
+    computing = EqualsLower(content, "and") || EqualsLower(content, "or") || EqualsLower(content, "xor") ||
+                EqualsLower(content, "instanceof");
+  }
+  if (ch == '>' && i > 0 && FChar[i - 1] == '=') computing = false;  // "=>"
+  FComputingPrefix[static_cast<size_t>(i) + 1] = FComputingPrefix[static_cast<size_t>(i)] + (computing ? 1 : 0);
   // The last ";", "{", "}" or open tag at or before this token.
   FLastStatementStop = (IsStopChar(ch) || (FMark[i] & kMarkOpenTag)) ? i : FLastStatementStop;
   FPrevStatementStop[i] = FLastStatementStop;

@@ -131,6 +131,14 @@ class TPHPCodeParserIndex {
   /// whether a "(" after a word or a closure occurs inside.
   int32_t CallClose(int32_t i) const { return IsChar(i, '(') ? FCallClose[i] : None; }
   bool CallHasFunctionCall(int32_t i) const { return IsChar(i, '(') && (FCallFlags[i] & 1); }
+  /// The tokens from `first` up to `last` (not included) that compare, negate, join
+  /// conditions or choose (see FComputingPrefix).
+  int32_t ComputingOperatorsIn(int32_t first, int32_t last) const {
+    if (first < 0) first = 0;
+    if (last > Count()) last = Count();
+    return last > first ? FComputingPrefix[static_cast<size_t>(last)] - FComputingPrefix[static_cast<size_t>(first)]
+                        : 0;
+  }
   /// True when token i is the `fn` of an arrow function (`fn (...) => ...`), not a member or
   /// function named fn.
   bool IsArrowFunctionAt(int32_t i) const;
@@ -197,6 +205,9 @@ class TPHPCodeParserIndex {
   std::vector<int32_t> FNextStop, FPrevStatementStop;
   std::vector<int32_t> FReturnTokenPos;
   std::vector<TReturnTokenCounts> FReturnTokenPrefix;
+  /// Tokens before i that compare, join conditions or choose (comparisons, "!", logical
+  /// operators, "?", "?:", "??", `instanceof`): a dense prefix count.
+  std::vector<int32_t> FComputingPrefix;
   /// Results of return walks, worked out on demand (kUnknown: not yet).
   static constexpr int32_t kUnknown = -2;
   mutable std::vector<int32_t> FReturnStop;

@@ -311,6 +311,8 @@ TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
       {"many closures as arguments",
        [](THostileFile& f) { f.Repeat("function f() { ", "g(function(){return 1;});", " }"); }},
       {"long chained arrays", [](THostileFile& f) { f.Repeat("function f() { $a", "[1]", "; }"); }},
+      {"one long method chain", [](THostileFile& f) { f.Repeat("function f() { $a", "->b()", "; }"); }},
+      {"global statement with many names", [](THostileFile& f) { f.Repeat("function f() { global $a", ",$b", "; }"); }},
       {"one long qualified type", [](THostileFile& f) { f.Repeat("function f(", "\\a", " $x) {}"); }},
       {"variables deep inside nested closures",
        [](THostileFile& f) {

@@ -88,6 +88,32 @@ class TestFrmEditDialogs : public QObject {
     QVERIFY(reread.UseVendorSubdir);
   }
 
+  void mixedHtmlBoxLoadsMarksAndSaves() {
+    QTemporaryDir tmp;
+    TAppData app(StdStr(tmp.filePath("config.ini")));
+    app.FProject->FDir = StdStr(tmp.path());
+    app.FProject->AnalyseMixedHtml = true;
+    TFormEditProject d;
+    d.SetAppData(&app);
+    d.LoadFields(false);
+    QVERIFY(d.CheckBoxMixedHtml->isChecked());
+    QVERIFY(!d.IsChanged());
+    d.show();
+    QTest::mouseClick(d.CheckBoxMixedHtml, Qt::LeftButton, {}, QPoint(4, d.CheckBoxMixedHtml->height() / 2));
+    QVERIFY(!d.CheckBoxMixedHtml->isChecked());
+    QVERIFY(d.IsChanged());
+    d.ButtonSave->click();
+    QVERIFY(!app.FProject->AnalyseMixedHtml);
+    TAppProject reread;
+    reread.FDir = StdStr(tmp.path());
+    reread.AnalyseMixedHtml = true;
+    reread.LoadProject();
+    QVERIFY(!reread.AnalyseMixedHtml);
+    // A new project starts with the box off.
+    d.LoadFields(true);
+    QVERIFY(!d.CheckBoxMixedHtml->isChecked());
+  }
+
   void emptyOptionsAndNewProject() {
     QTemporaryDir tmp;
     TAppData app(StdStr(tmp.filePath("config.ini")));
