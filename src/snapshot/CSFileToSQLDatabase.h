@@ -149,10 +149,13 @@ class TCSFileToDatasetConverter {
   static std::string GetCode(std::string_view content, std::int64_t firstLine, std::int64_t firstChar,
                              std::int64_t lastLine, std::int64_t lastChar);
   /// The same with the text's line starts from GetLineStarts, so that many ranges of one
-  /// text cost only their own length.
+  /// text cost only their own length, and at most `maxLength` bytes of it.
   static std::string GetCode(std::string_view content, const std::vector<std::size_t>& lineStarts,
                              std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
-                             std::int64_t lastChar);
+                             std::int64_t lastChar, std::size_t maxLength = std::string::npos);
+  /// The most of a text excerpt that the conversion reads: more than any `code` or
+  /// `line_content` column holds (255 characters).
+  static constexpr std::size_t kMaxExcerptBytes = 1024;
   /// Offset of the first character of every line (CR LF, LF and CR end a line); a text
   /// always has a first line, a line break at the end starts an empty last one.
   static std::vector<std::size_t> GetLineStarts(std::string_view content);
@@ -214,7 +217,8 @@ class TCSFileToDatasetConverter {
                      std::int64_t& returnStatements);
   void AddCalls(const TCSScope& scope, const std::string& objectType, const std::string& objectName, int functionNr,
                 std::int64_t fileId);
-  /// GetCode over the text of the file being converted (empty outside Execute).
+  /// GetCode over the text of the file being converted (empty outside Execute), at most
+  /// kMaxExcerptBytes of it.
   std::string FileCode(std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
                        std::int64_t lastChar) const;
 

@@ -183,23 +183,27 @@ std::string TCSFileToDatasetConverter::GetCode(std::string_view content, std::in
 
 std::string TCSFileToDatasetConverter::GetCode(std::string_view content, const std::vector<std::size_t>& lineStarts,
                                                std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
-                                               std::int64_t lastChar) {
+                                               std::int64_t lastChar, std::size_t maxLength) {
   if (firstLine < 1) firstLine = 1;
   if (firstChar < 1) firstChar = 1;
   if (lastLine < firstLine) return {};
   if (lastLine == firstLine && lastChar < firstChar) return {};
   const auto lineCount = static_cast<std::int64_t>(lineStarts.size());
   std::string result;
-  for (std::int64_t lineNr = firstLine; lineNr <= lastLine && lineNr <= lineCount; ++lineNr) {
+  for (std::int64_t lineNr = firstLine; lineNr <= lastLine && lineNr <= lineCount && result.size() < maxLength;
+       ++lineNr) {
+    // The line from the table of line starts, its line break aside: no search along a long line.
     std::size_t pos = std::min(lineStarts[static_cast<std::size_t>(lineNr - 1)], content.size());
-    std::size_t end = content.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = content.size();
+    std::size_t end = lineNr < lineCount ? std::min(lineStarts[static_cast<std::size_t>(lineNr)], content.size())
+                                         : content.size();
+    while (end > pos && (content[end - 1] == '\n' || content[end - 1] == '\r')) --end;
     std::string_view line = content.substr(pos, end - pos);
     std::int64_t from = lineNr == firstLine ? firstChar : 1;
     std::int64_t to =
         lineNr == lastLine ? std::min<std::int64_t>(lastChar, line.size()) : static_cast<std::int64_t>(line.size());
     if (from <= to)
-      result.append(line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1)));
+      result.append(line.substr(static_cast<std::size_t>(from - 1),
+                                std::min(static_cast<std::size_t>(to - from + 1), maxLength - result.size())));
   }
   return result;
 }
@@ -207,7 +211,8 @@ std::string TCSFileToDatasetConverter::GetCode(std::string_view content, const s
 std::string TCSFileToDatasetConverter::FileCode(std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,
                                                 std::int64_t lastChar) const {
   if (FCSFile == nullptr) return {};
-  return GetCode(FCSFile->Content, FLineStarts, firstLine, firstChar, lastLine, lastChar);
+  // Every excerpt goes into a column of 255 characters: more of a long statement is never read.
+  return GetCode(FCSFile->Content, FLineStarts, firstLine, firstChar, lastLine, lastChar, kMaxExcerptBytes);
 }
 
 int TCSFileToDatasetConverter::GetControlFlowStatementConditionCount(const TCSScope& scope) {
