@@ -264,9 +264,11 @@ void TPHPCodeTokenizer::Pass1Words(TToken* token, TTokenList& tokenList) {
   if (token->IsChar("<") && ContentAt(tokenList, cursor + 1) == "<" && ContentAt(tokenList, cursor + 2) == "<") {
     token->Type = "doc_start";
     tokenList.MergeWord("<<<");
-  } else if (OccursIn(token->Content, kWordStart)) {
+  } else if (OccursIn(token->Content, kWordStart) ||
+             (token->Content.size() == 1 && static_cast<unsigned char>(token->Content[0]) >= 0x80)) {
+    // PHP takes the bytes 0x80 to 0xff for letters of names (`class Café`).
     token->Type = "word";
-    tokenList.MergeWord(kWordChars);
+    tokenList.MergeWord(kWordChars, true);
   }
 }
 

@@ -21,8 +21,8 @@ bool PairIs(std::string_view a, std::string_view b, std::string_view lit) {
 using TSet = TPHPCompactTokenizer::TCharSet;
 
 // Character sets of the merge rules (the same texts as the reference passes use).
-const TSet kSetWordStart("abcdefghijklmnopqrstuvwxyz_");
-const TSet kSetWordChars("abcdefghijklmnopqrtsuvwxyz_0123456789");
+const TSet kSetWordStart("abcdefghijklmnopqrstuvwxyz_", true);
+const TSet kSetWordChars("abcdefghijklmnopqrtsuvwxyz_0123456789", true);
 const TSet kSetDigits("0123456789");
 const TSet kSetNumberChars("0123456789.");
 const TSet kSetDocStart("<<<");
@@ -151,8 +151,9 @@ const TKeyWordTable& KeyWords() {
 
 }  // namespace
 
-TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view setText) : Text(setText) {
-  for (int c = 0; c < 256; ++c) Has[c] = setText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
+TPHPCompactTokenizer::TCharSet::TCharSet(std::string_view setText, bool highBytes) : Text(setText) {
+  for (int c = 0; c < 256; ++c)
+    Has[c] = (highBytes && c >= 0x80) || setText.find(tavik_lower_char(static_cast<char>(c))) != std::string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,8 +568,8 @@ struct TCharClasses {
         k = ccBreak;
       else if (c <= 32)
         k = ccSpace;
-      else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
-        k = ccWordStart;
+      else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80)
+        k = ccWordStart;  // PHP takes the bytes 0x80 to 0xff for letters of names
       else if (c >= '0' && c <= '9')
         k = ccDigit;
       else if (c == '/')
@@ -607,7 +608,9 @@ inline size_t WordEnd(const char* s, size_t e, size_t n) {
                                          _mm_cmpeq_epi8(_mm_min_epu8(lower, _mm_set1_epi8('z')), lower));
     const __m128i digit = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8('0')), x),
                                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('9')), x));
-    const __m128i word = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+    const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128());  // bytes 0x80 to 0xff
+    const __m128i word = _mm_or_si128(_mm_or_si128(_mm_or_si128(letter, digit), high),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
     const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
     if (other) return e + static_cast<size_t>(__builtin_ctz(other));
   }

@@ -43,7 +43,8 @@ class TPHPCompactTokenizer {
   struct TCharSet {
     std::string_view Text;
     bool Has[256];
-    explicit TCharSet(std::string_view text);
+    /// `highBytes`: the bytes 0x80 to 0xff belong to the set too (letters of PHP names).
+    explicit TCharSet(std::string_view text, bool highBytes = false);
   };
 
  private:

@@ -468,14 +468,15 @@ void TTokenList::MergeLine() {
   PackItems(p);
 }
 
-void TTokenList::MergeWord(std::string_view enabledChars) {
+void TTokenList::MergeWord(std::string_view enabledChars, bool highBytes) {
   TToken* head = Current();
   if (!head) return;
   const int32_t cnt = Count();
   int32_t p = FIndex + 1;
   for (; p < cnt; ++p) {
     TToken* t = At(p);
-    if (t->LineNr != head->LineNr || !OccursIn(t->Content, enabledChars)) break;
+    const bool high = highBytes && t->Content.size() == 1 && static_cast<unsigned char>(t->Content[0]) >= 0x80;
+    if (t->LineNr != head->LineNr || !(high || OccursIn(t->Content, enabledChars))) break;
     Append(*head, *t);
   }
   PackItems(p);

@@ -414,8 +414,8 @@ class TTokenList {
   /// Takes in every following token of the head's line (line comments).
   void MergeLine();
   /// Takes in following tokens of the head's line while their lower-cased content is a non-empty
-  /// contiguous part of `enabledChars`.
-  void MergeWord(std::string_view enabledChars);
+  /// contiguous part of `enabledChars` (or, with `highBytes`, one byte from 0x80 to 0xff).
+  void MergeWord(std::string_view enabledChars, bool highBytes = false);
   /// Block comment: takes in tokens up to and including a "/" directly after a "*" (the "*" of the
   /// opening "/*" counts); CR LF is put in once where the line changes.
   void MergeDoc();

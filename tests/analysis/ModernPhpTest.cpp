@@ -131,6 +131,10 @@ bool PhpLintAccepts(const std::string& path, std::string& output) {
 
 const TModernCase kCases[] = {
     // --- constructs that were rejected before -------------------------------------------------
+    {"names with bytes outside ASCII (UTF-8 letters)", 50300,
+     "<?php\nnamespace Stra\xC3\x9F" "e;\nclass Caf\xC3\xA9\n{\n    public function gr\xC3\xB6\xC3\x9F" "e(int "
+     "$l\xC3\xA4nge): int\n    {\n        return $l\xC3\xA4nge;\n    }\n}\n",
+     "class Caf\xC3\xA9\n  method gr\xC3\xB6\xC3\x9F" "e(int $l\xC3\xA4nge):int\n"},
     {"flexible heredoc: closing marker on its own line, terminator on the next", 70300,
      "<?php\nclass A {\n  function f() {\n    $this->output( <<<WARN\n      careful\n      WARN\n    );\n    return "
      "1;\n  }\n}\n",

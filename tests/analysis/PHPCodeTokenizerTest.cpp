@@ -156,7 +156,9 @@ TEST(PHPCodeTokenizer, Snippets) {
       {"hash and slash comments joined per kind", "# a\n# b\n// c\n//d", {"cmt:# a# b", "cmt:// c//d"}},
       {"indented comment is not joined", "// x\n  // y", {"cmt:// x", "cmt:// y"}},
       {"doc comments are never joined", "/* a *//** b */", {"cmt:/* a */", "doc:/** b */"}},
-      {"bytes outside ASCII are no word characters", "$caf\xE9", {"var:$caf", "char:\xE9"}},
+      // PHP takes the bytes 0x80 to 0xff for letters of names: `$café`, `class Straße`.
+      {"bytes outside ASCII are word characters", "$caf\xE9 Stra\xC3\x9F" "e \xE9t\xE9",
+       {"var:$caf\xE9", "word:Stra\xC3\x9F" "e", "word:\xE9t\xE9"}},
       {"NUL inside a string", "\"a\0b\""s, {"dqstr:a\0b"s}},
       {"NUL between words is whitespace", "a\0b"s, {"word:a", "word:b"}},
   };
@@ -283,7 +285,7 @@ TEST(PHPCodeTokenizer, HostileInputGivesSaneLists) {
       {"lone backslash", "\\", {"char:\\"}},
       {"NUL bytes", "<?php\0\0$a"s, {"open_tag:<?php", "var:$a"}},
       {"only NUL bytes", "\0\0\0"s, {}},
-      {"0xFF bytes", "\xFF\xFE", {"char:\xFF", "char:\xFE"}},
+      {"0xFF bytes", "\xFF\xFE", {"word:\xFF\xFE"}},
       {"0xFF in a string", "'\xFF", {"sqstr:\xFF"}},
   };
   for (const THostileCase& c : cases) {
