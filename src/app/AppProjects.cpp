@@ -1,4 +1,6 @@
 #include "app/AppProjects.h"
+
+#include "util/XmlCheck.h"
 #include "util/tavik_functions.h"
 
 #include <openssl/evp.h>
@@ -97,7 +99,11 @@ std::string TAppProject::SaveProject() {
 std::string TAppProject::LoadProject() {
   const std::string fileName = GetProjectFileName();
   if (FileExists(fileName)) {
-    const std::string project = get_first_block_by_tagname(TTavikFileHelper::FileToStr(fileName), "project");
+    const std::string text = TTavikFileHelper::FileToStr(fileName);
+    std::string damage = XmlWellFormedError(text);
+    if (damage.empty() && tavik_lower(text).find("<project") == std::string::npos) damage = "no <project> element";
+    if (!damage.empty()) return "The project file " + fileName + " can't be read: " + damage;
+    const std::string project = get_first_block_by_tagname(text, "project");
     VendorDirs = GetContentValue(get_content(project, "vendor_dirs", true));
     PhpExtensions = GetContentValue(get_content(project, "php_file_extensions", true));
     DocExtensions = GetContentValue(get_content(project, "doc_file_extensions", true));
@@ -155,6 +161,14 @@ void TAppProject::LoadValidationConfig(std::string& errorMsg) {
   errorMsg.clear();
   const std::string fileName = GetValidationConfigFileName();
   if (!FileExists(fileName)) return;
+  // A damaged file is an error, never the defaults: only a missing file means defaults.
+  const std::string text = TTavikFileHelper::FileToStr(fileName);
+  std::string damage = XmlWellFormedError(text);
+  if (damage.empty() && tavik_lower(text).find("<config") == std::string::npos) damage = "no <config> element";
+  if (!damage.empty()) {
+    errorMsg = "The rule file " + fileName + " can't be read: " + damage;
+    return;
+  }
   try {
     TCodeRuleStoreXML().Load(*FDataSetValidationRule, fileName, errorMsg);
   } catch (const ECodeRuleStoreError& e) {

@@ -1,5 +1,7 @@
 #include "rules/IgnoreList.h"
 
+#include "util/XmlCheck.h"
+
 #include <set>
 #include <tuple>
 
@@ -86,9 +88,11 @@ std::string LoadIgnore(const std::string& storageDir, TDataSetIgnore& ignore) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   const std::string text = TTavikFileHelper::FileToStr(path);
   const std::string lower = tavik_lower(text);
-  if (!tavik_trim(text).empty() &&
-      (lower.find("<list") == std::string::npos || lower.find("</list>") == std::string::npos))
-    return "The ignore list " + path + " can't be read: it is no <list> ... </list> element (cut short?)";
+  if (tavik_trim(text).empty()) return {};  // an empty list
+  std::string damage = XmlWellFormedError(text);
+  if (damage.empty() && (lower.find("<list") == std::string::npos || lower.find("</list>") == std::string::npos))
+    damage = "it is no <list> ... </list> element (cut short?)";
+  if (!damage.empty()) return "The ignore list " + path + " can't be read: " + damage;
   XmlToIgnoreList(text, ignore);
   return {};
 }

@@ -1,5 +1,7 @@
 #include "structure/StructureXml.h"
 
+#include "util/XmlCheck.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -244,6 +246,8 @@ std::string LoadStructure(const std::string& storageDir, TDataSetNodeDef& defs, 
   const std::string path = storageDir + "/structure.xml";
   if (!FileExists(path)) return {};
   const std::string text = TTavikFileHelper::FileToStr(path);
+  if (const std::string damage = XmlWellFormedError(text); !damage.empty())
+    return "The structure file " + path + " can't be read: " + damage;
   const std::string error = StructureXmlToDataSet(text, defs, params);
   if (!error.empty()) return "The structure file " + path + " can't be read: " + error;
   return {};

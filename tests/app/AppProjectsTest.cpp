@@ -188,10 +188,6 @@ TEST(AppProject, LoadProjectReadsHandWrittenFiles) {
        "<php_file_extensions>inc</php_file_extensions>\r\n"
        "  <database_name>vnt-2-y</database_name>\r\n</project>\r\n",
        "vnt-2-y", "", "inc"},
-      {"only the first project element",
-       "<project><database_name>vnt-3-a</database_name></project>"
-       "<project><database_name>vnt-3-b</database_name><vendor_dirs>/b</vendor_dirs></project>",
-       "vnt-3-a", "", ""},
       {"database name with escapes is unescaped", "<project><database_name>vnt-4&lt;</database_name></project>",
        "vnt-4<", "", ""},
   };
@@ -229,6 +225,45 @@ TEST(AppProject, MixedHtmlOptionRoundTrip) {
     read.AnalyseMixedHtml = !on;
     EXPECT_EQ(read.LoadProject(), "");
     EXPECT_EQ(read.AnalyseMixedHtml, on);
+  }
+}
+
+// A damaged project file or rule file is an error that names the file and what is wrong, never
+// a silent default; the file is left as it is.
+TEST(AppProject, DamagedProjectFilesAreErrors) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"empty", "", "the file is empty"},
+      {"cut short", "<project>\r\n  <database_name>vnt-1-x</database_name>\r\n  <vendor_dirs>",
+       "line 3: the text ends inside <vendor_dirs>"},
+      {"mismatched tags", "<project><database_name>x</vendor_dirs></project>",
+       "line 1: </vendor_dirs> closes <database_name>"},
+      {"not XML", "database_name = x\n", "line 1: text outside the element"},
+      {"two elements", "<project></project><project></project>", "line 1: a second element <project> after the first"},
+      {"another element", "<config></config>", "no <project> element"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAppTestDir dir;
+    TAppProject project;
+    project.FDir = MakeRoot(dir, "p");
+    WriteBytes(project.GetProjectFileName(), c.Text);
+    EXPECT_EQ(project.LoadProject(), "The project file " + project.GetProjectFileName() + " can't be read: " + c.Error);
+    EXPECT_EQ(ReadBytes(project.GetProjectFileName()), c.Text) << "left as it is";
+    // The same text as the rule file.
+    WriteBytes(project.GetValidationConfigFileName(), c.Text);
+    std::string error;
+    project.LoadValidationConfig(error);
+    const std::string ruleError = std::string(c.Name) == "another element" ? "no <config> element" : c.Error;
+    if (std::string(c.Name) == "another element") {
+      EXPECT_EQ(error, "") << "a <config> element is a rule file";
+    } else {
+      EXPECT_EQ(error, "The rule file " + project.GetValidationConfigFileName() + " can't be read: " + ruleError);
+    }
   }
 }
 

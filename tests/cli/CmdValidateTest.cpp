@@ -301,7 +301,7 @@ TEST_F(CmdValidateTest, StructureFindingsIgnoreListAndDefinitionErrors) {
   run = Vintrel({"validate", root});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_THAT(run.Err, HasSubstr("The structure file " + root +
-                                 "/.code/structure.xml can't be read: the file ends before </structure>"));
+                                 "/.code/structure.xml can't be read: line 2: the text ends inside <nodes>"));
   EXPECT_EQ(test::ReadBytes(root + "/.code/structure.xml"), "  <structure>\r\n    <nodes>\r\n");
 }
 

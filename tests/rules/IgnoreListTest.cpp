@@ -47,7 +47,7 @@ TEST(IgnoreList, FilesOnDisk) {
   EXPECT_EQ(back.RecordCount(), 1);
   std::ofstream(dir + "/ignore.xml", std::ios::binary) << "  <list>\r\n    <item file_name=\"/a.php\"";
   EXPECT_EQ(LoadIgnore(dir, back),
-            "The ignore list " + dir + "/ignore.xml can't be read: it is no <list> ... </list> element (cut short?)");
+            "The ignore list " + dir + "/ignore.xml can't be read: line 2: the text ends inside the tag <item");
   EXPECT_EQ(back.RecordCount(), 0);
   test::RemoveTree(dir);
 }
