@@ -4,7 +4,9 @@
 // in column order, every value a string (made valid UTF-8) or null. A statement without a
 // result set prints nothing. The SQL is the user's own, for the user's own database: it is
 // sent as it is.
+#include <cctype>
 #include <ostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,19 @@ int CmdQuery(const TGlobalOptions& options, const std::vector<std::string>& args
     err << kCommand << ": " << dir
         << " is not a project root (it has no .code directory); make it one with: vintrel create " << dir << '\n';
     return 2;
+  }
+  // LOAD DATA LOCAL reads a file of this machine on the server's request: never from here.
+  {
+    std::string words;
+    for (const char c : args[1]) {
+      const bool blank = static_cast<unsigned char>(c) <= ' ';
+      if (blank && (words.empty() || words.back() == ' ')) continue;
+      words += blank ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (words.find("load data local") != std::string::npos || words.find("load xml local") != std::string::npos) {
+      err << kCommand << ": LOAD DATA LOCAL and LOAD XML LOCAL are refused: they read files of this machine\n";
+      return 2;
+    }
   }
   TAppData appData(options.ConfigFile);
   if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;

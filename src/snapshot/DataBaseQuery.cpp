@@ -33,6 +33,10 @@ std::vector<std::string> QueryWithColumns(const TDataBaseConfig& config, const s
   unsigned timeout = kConnectTimeoutSeconds;
   mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  // No local file ever leaves the client on this connection: a server (a configured one may
+  // be anybody's) cannot ask for one.
+  unsigned localInfile = 0;
+  mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &localInfile);
   // The same way to the server as the application's connection: the socket without a host,
   // TCP with one; no option files.
   const bool useSocket = config.Host.empty();
