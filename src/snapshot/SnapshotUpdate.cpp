@@ -9,9 +9,12 @@
 // that name a class or enum that came or went, the dependency counts of the types concerned,
 // and the summary. The run record is completed in the same transaction, so a stopped or failed
 // update (a lost program or server too) leaves the previous snapshot exactly as it was.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -245,6 +248,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     bool IsVendor = false;
     bool HasError = false;
     bool RefusedForHtml = false;  ///< refused for code after a closing tag
+    bool NotRegular = false;      ///< a FIFO, socket or device stored as a file error
   };
   struct TStored {
     std::map<std::string, TStoredFile, std::less<>> Files;
@@ -261,7 +265,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         for (const TQueryRow& row :
              reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
           stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
-                                          TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd};
+                                          TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd,
+                                          TextOf(row, 6).rfind("Not read: the file is ", 0) == 0};
         for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
           stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
           stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
@@ -340,6 +345,20 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     } else if (entry.Extension == ".php") {
       phpNames.insert(name);
       const auto stored = storedFiles.find(name);
+      // What a snapshot does not read never counts as a change: a FIFO, socket or device stays
+      // the file error it was; a dangling link or a file gone since the scan is told again by
+      // the file phase (as a full run tells it) without counting as new or changed.
+      struct stat st {};
+      if (stat(entry.Path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+          changed.push_back(entry);
+          continue;
+        }
+      } else if (!S_ISREG(st.st_mode) && stored != storedFiles.end() && stored->second.NotRegular) {
+        keptFiles.push_back(stored->second.Id);
+        ++result.KeptFileCount;
+        continue;
+      }
       std::string& md5 = hashes[entry.Path];
       if (md5.empty() && stored != storedFiles.end()) md5 = TTavikFileHelper::Md5File(entry.Path);
       // A file refused for its inline HTML is analysed again once the project asks for PHP

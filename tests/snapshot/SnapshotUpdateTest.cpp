@@ -3,6 +3,8 @@
 // row ids and the ids its rows refer to replaced by natural keys (file name, node path, type
 // name and position). Also: a stopped update keeps the previous snapshot, and an update
 // without a snapshot to start from takes a full one.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -517,6 +519,27 @@ TEST_F(SnapshotUpdateRunTest, MostFilesChangedTakesAFullSnapshot) {
   EXPECT_EQ(Query("SELECT project_id, is_completed FROM project"), (TRows{{"NULL", "1"}}));
   ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
   ExpectSameContents(DatabaseName(), FFreshName);
+}
+
+// What a snapshot does not read is no change: a FIFO stays the file error it was, a dangling
+// link is told again as a full run tells it; neither counts as new or changed.
+TEST_F(SnapshotUpdateRunTest, NonFilesAreNoChanges) {
+  WriteProject();
+  ASSERT_EQ(mkfifo((FDir + "/src/pipe.php").c_str(), 0600), 0);
+  fs::create_symlink(FDir + "/src/missing-target.php", FDir + "/src/dangling.php");
+  const TSnapshotImportResult full = Run(DatabaseName(), "vendor", false);
+  ASSERT_TRUE(full.Success) << full.Message;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const TSnapshotImportResult updated = Run(DatabaseName(), "vendor", true, nullptr, 0.01);
+    ASSERT_TRUE(updated.Success) << updated.Message;
+    EXPECT_FALSE(updated.FullSnapshot) << "no share of changes to pass";
+    EXPECT_EQ(updated.ChangedFileCount, 0);
+    EXPECT_EQ(updated.DeletedFileCount, 0);
+    EXPECT_EQ(updated.ErrorFileCount, full.ErrorFileCount) << "the FIFO and the link are told as before";
+  }
+  EXPECT_EQ(Query("SELECT error_msg FROM file WHERE name = '/src/pipe.php'"),
+            (TRows{{"Not read: the file is a FIFO"}}));
 }
 
 TEST_F(SnapshotUpdateRunTest, UpdatesInARowStayEqualToAFreshSnapshot) {
