@@ -129,6 +129,10 @@ void TCodeRuleStoreXML::LoadFromText(TRecordTable& dataSet, const std::string& t
           if (!ParseWholeNumber(content, value))
             throw ECodeRuleStoreError(sourceName + ": '" + content + "' is not a valid integer value (rule " +
                                       set->Name + "/" + rule->Name + ")");
+          // A limit is a count or a length: below 0 it means nothing.
+          if (rule->IsInteger() && value < 0)
+            throw ECodeRuleStoreError(sourceName + ": " + content + " is no limit: a limit is 0 or more (rule " +
+                                      set->Name + "/" + rule->Name + ")");
           dataSet.Edit();
           dataSet.FieldByName("value").SetAsInteger(value);
           dataSet.Post();

@@ -76,8 +76,8 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
        Wrap("  <group name=\"var\"><rule name=\"block_globals\">0</rule><rule "
             "name=\"block_globals\">1</rule></group>\r\n"),
        "var", "block_globals", 0},
-      {"negative values", Wrap("<group name=\"method\"><rule name=\"max_var_count\">-5</rule></group>"), "method",
-       "max_var_count", -5},
+      {"zero", Wrap("<group name=\"method\"><rule name=\"max_var_count\">0</rule></group>"), "method",
+       "max_var_count", 0},
       {"surrounding blanks", Wrap("<group name=\"method\"><rule name=\"max_var_count\"> 7 </rule></group>"), "method",
        "max_var_count", 7},
       {"unknown rule ignored", Wrap("<group name=\"method\"><rule name=\"no_such_rule\">x</rule></group>"), "method",
@@ -114,6 +114,21 @@ TEST(CodeRuleStoreXMLTest, ValueThatIsNoWholeNumberNamesFileAndText) {
   }
 }
 
+// A limit below 0 is refused; a negative value of a rule that is no limit (the structure
+// rules keep their severities so) stays accepted.
+TEST(CodeRuleStoreXMLTest, NegativeLimitsAreRefused) {
+  TDataSetValidationRule table;
+  try {
+    TCodeRuleStoreXML().LoadFromText(table, Wrap("<group name=\"method\"><rule name=\"max_var_count\">-3</rule></group>"),
+                                     "/p/.code/coderules.xml");
+    ADD_FAILURE() << "no error for a negative limit";
+  } catch (const ECodeRuleStoreError& e) {
+    EXPECT_STREQ(e.what(), "/p/.code/coderules.xml: -3 is no limit: a limit is 0 or more (rule method/max_var_count)");
+  }
+  EXPECT_NO_THROW(TCodeRuleStoreXML().LoadFromText(
+      table, Wrap("<group name=\"method\"><rule name=\"max_var_count\">0</rule></group>"), "x"));
+}
+
 TEST(CodeRuleStoreXMLTest, RoundTripThroughAFile) {
   const std::string dir = test::MakeTempDir("vnt-rules-");
   ASSERT_FALSE(dir.empty());
@@ -123,7 +138,7 @@ TEST(CodeRuleStoreXMLTest, RoundTripThroughAFile) {
   table.SetIndexName("group_name__name");
   ASSERT_TRUE(table.FindKey({std::string("class"), std::string("max_method_count")}));
   table.Edit();
-  table.FieldByName("value").SetAsInteger(-3);
+  table.FieldByName("value").SetAsInteger(3);
   table.Post();
   std::string error;
   store.Save(table, dir + "/coderules.xml", error);
@@ -131,7 +146,7 @@ TEST(CodeRuleStoreXMLTest, RoundTripThroughAFile) {
   TDataSetValidationRule reread;
   store.Load(reread, dir + "/coderules.xml", error);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(ValueOf(reread, "class", "max_method_count"), -3);
+  EXPECT_EQ(ValueOf(reread, "class", "max_method_count"), 3);
   EXPECT_EQ(store.GetXml(reread), store.GetXml(table));
   // A missing file loads the defaults; a missing directory is the writer's message.
   store.Load(reread, dir + "/missing.xml", error);
