@@ -121,7 +121,7 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
     }
   }
   if (haveOutput) {
-    if (std::string error = TTavikFileHelper::StrToFile(text, outputFile); !error.empty()) {
+    if (std::string error = WriteOutputFile(outputFile, text); !error.empty()) {
       err << kCommand << ": " << outputFile << ": " << error << '\n';
       return 1;
     }

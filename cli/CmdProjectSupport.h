@@ -20,6 +20,11 @@ std::string ProjectDirArgument(const std::string& dir);
 /// answers false.
 bool LoadConfiguration(TAppData& appData, const std::string& command, std::ostream& err);
 
+/// Writes a report to `fileName` (an `--output` argument): a regular file is replaced as a
+/// whole (never left half written); a device or a pipe (`/dev/null`, `/dev/stdout`, a FIFO) is
+/// written to as it is. Empty on success, else the reason.
+std::string WriteOutputFile(const std::string& fileName, const std::string& text);
+
 /// Writes the failure of a project operation: "<command>: <error>[: <info>]<suffix>" and a
 /// line end.
 void WriteProjectOpError(std::ostream& err, const std::string& command, const TProjectOpResult& result,

@@ -260,7 +260,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   else
     text = ValidationResultsAsText(results);
   if (haveOutput) {
-    if (std::string error = TTavikFileHelper::StrToFile(text, outputFile); !error.empty()) {
+    if (std::string error = WriteOutputFile(outputFile, text); !error.empty()) {
       err << kCommand << ": " << outputFile << ": " << error << '\n';
       return 2;
     }

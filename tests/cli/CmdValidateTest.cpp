@@ -1,7 +1,11 @@
 // `vintrel validate` on a private server of the suite's config.ini: refusals, each output
 // format, exit codes, bad rule values and snapshots that are not complete.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <filesystem>
 #include <memory>
@@ -163,6 +167,19 @@ TEST_F(CmdValidateTest, JsonCsvAndSarif) {
   EXPECT_THAT(
       run.Out,
       HasSubstr("\r\nmethod;block_static_methods;Static method not allowed, found make;/src/Counter.php;ok;4;19\r\n"));
+
+  // A device or a pipe takes the report as it is (a regular file is replaced as a whole).
+  run = Vintrel({"validate", root, "--output", "/dev/null"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string fifo = FDir / "report.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = test::ReadBytes(fifo); });
+  run = Vintrel({"validate", root, "--format", "csv", "--output", fifo});
+  reader.join();
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_EQ(fromFifo.rfind("Group;Rule;Info;Filename;Status;Line;Char\r\n", 0), 0U);
 
   const std::string sarifFile = FDir / "out.sarif";
   run = Vintrel({"validate", root, "--format", "sarif", "--output", sarifFile});
