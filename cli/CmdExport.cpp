@@ -95,7 +95,7 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
   std::string text;
   {
     // While the snapshot is read, no snapshot run may swap a new one in under it.
-    TProjectLock projectLock(dir);
+    TProjectLock projectLock(dir, "export");
     if (!projectLock.Held()) {
       err << kCommand << ": " << projectLock.Error() << '\n';
       return 1;

@@ -96,7 +96,7 @@ int RunOnType(const TGlobalOptions& options, const TTypeCommandArgs& parsed, con
   if (const int exitCode = OpenProjectDataBase(appData, parsed.Dir, command, err); exitCode != 0) return exitCode;
   TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
   // While the snapshot is read, no snapshot run may swap a new one in under it.
-  TProjectLock projectLock(parsed.Dir);
+  TProjectLock projectLock(parsed.Dir, "query");
   if (!projectLock.Held()) {
     err << command << ": " << projectLock.Error() << '\n';
     return 1;

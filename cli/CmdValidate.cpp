@@ -206,7 +206,7 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   std::vector<std::string> templateErrors;
   TValidationRunResult outcome;
   // While the snapshot is read, no snapshot run may swap a new one in under it.
-  auto projectLock = std::make_unique<TProjectLock>(dir);
+  auto projectLock = std::make_unique<TProjectLock>(dir, "validation");
   if (!projectLock->Held()) {
     err << kCommand << ": " << projectLock->Error() << '\n';
     return 2;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace vintrel {
 
@@ -18,21 +20,25 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-/// The pid written into the lock file by its holder, 0 when there is none.
-long ReadHolderPid(int fd) {
-  char text[32] = {};
+/// The pid and the kind written into the lock file by its holder ("1234 validation"): pid 0
+/// when there is none, kind "snapshot" when none is written.
+std::pair<long, std::string> ReadHolder(int fd) {
+  char text[64] = {};
   const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) return 0;
+  if (n <= 0) return {0, "snapshot"};
   char* end = nullptr;
   const long pid = std::strtol(text, &end, 10);
-  return pid > 0 ? pid : 0;
+  std::string kind;
+  for (const char* p = end; p && *p; ++p)
+    if (*p >= 'a' && *p <= 'z') kind += *p;
+  return {pid > 0 ? pid : 0, kind.empty() ? std::string("snapshot") : kind};
 }
 
 }  // namespace
 
 std::string TProjectLock::LockFileName(const std::string& projectDir) { return projectDir + "/.code/snapshot.lock"; }
 
-TProjectLock::TProjectLock(const std::string& projectDir) {
+TProjectLock::TProjectLock(const std::string& projectDir, const std::string& holder) {
   if (!IsDirectory(projectDir + "/.code")) return;
   const std::string name = LockFileName(projectDir);
   // Not inherited by programs started during the run (the private server above all): a child
@@ -50,9 +56,11 @@ TProjectLock::TProjectLock(const std::string& projectDir) {
   if (rc != 0) {
     const int error = errno;
     if (error == EWOULDBLOCK) {
-      const long pid = ReadHolderPid(FFd);
-      FError = "Another snapshot of this project is running (pid " +
-               (pid > 0 ? std::to_string(pid) : std::string("unknown")) + ")";
+      const auto [pid, kind] = ReadHolder(FFd);
+      const std::string who = pid > 0 ? std::to_string(pid) : std::string("unknown");
+      FError = kind == "snapshot" ? "Another snapshot of this project is running (pid " + who + ")"
+                                  : "A" + std::string(kind[0] == 'e' ? "n " : " ") + kind +
+                                        " of this project is running (pid " + who + ")";
     } else {
       FError = "Could not lock " + name + ": " + std::strerror(error);
     }
@@ -60,7 +68,7 @@ TProjectLock::TProjectLock(const std::string& projectDir) {
     FFd = -1;
     return;
   }
-  const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+  const std::string pid = std::to_string(static_cast<long>(getpid())) + " " + holder + "\n";
   if (ftruncate(FFd, 0) == 0) {
     [[maybe_unused]] const ssize_t written = pwrite(FFd, pid.data(), pid.size(), 0);
   }

@@ -13,15 +13,18 @@ class TProjectLock {
   /// Tries to take the lock of the project in `projectDir` at once (no waiting). Without a
   /// `.code` directory, or with one the user may not write to, there is nothing to lock and
   /// the lock counts as held.
-  explicit TProjectLock(const std::string& projectDir);
+  /// `holder` says what takes it ("snapshot", "validation", "export", ...): it is written
+  /// beside the pid, so that a refused run can say what holds the project.
+  explicit TProjectLock(const std::string& projectDir, const std::string& holder = "snapshot");
   ~TProjectLock();
   TProjectLock(const TProjectLock&) = delete;
   TProjectLock& operator=(const TProjectLock&) = delete;
 
   /// True when this object holds the lock (or the project has no `.code`).
   bool Held() const { return FError.empty(); }
-  /// Why the lock is not held: "Another snapshot of this project is running (pid N)", or the
-  /// system's reason when the lock file cannot be used. Empty when held.
+  /// Why the lock is not held: "Another snapshot of this project is running (pid N)" when a
+  /// snapshot holds it, "A validation of this project is running (pid N)" (and so on) for
+  /// another holder, or the system's reason when the lock file cannot be used. Empty when held.
   const std::string& Error() const { return FError; }
 
   /// The lock file of a project root.

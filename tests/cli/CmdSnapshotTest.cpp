@@ -135,6 +135,25 @@ TEST_F(CmdSnapshotTest, UpdateAnalysesOnlyChangedFilesAndTakesAFullSnapshotWhenT
   EXPECT_THAT(refused.Err, HasSubstr("Another snapshot of this project is running"));
 }
 
+// A refused run says what holds the project.
+TEST_F(CmdSnapshotTest, TheRefusalNamesWhatHoldsTheProject) {
+  const std::string root = FDir / "held";
+  fs::create_directories(root + "/.code");
+  const std::pair<const char*, const char*> cases[] = {
+      {"snapshot", "Another snapshot of this project is running (pid "},
+      {"validation", "A validation of this project is running (pid "},
+      {"export", "An export of this project is running (pid "},
+  };
+  for (const auto& [holder, message] : cases) {
+    SCOPED_TRACE(holder);
+    TProjectLock other(root, holder);
+    ASSERT_TRUE(other.Held());
+    TProjectLock second(root);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(second.Error(), std::string(message) + std::to_string(getpid()) + ")");
+  }
+}
+
 TEST_F(CmdSnapshotTest, FailuresGoToStderrAndTheStoredSnapshotStays) {
   const std::string root = FDir / "locked";
   fs::create_directories(root);
