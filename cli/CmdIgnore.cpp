@@ -2,7 +2,7 @@
 // `vintrel ignore DIR --list`: the project's ignore list (.code/ignore.xml), as the result
 // view's "Ignore" and "Remove Ignore" keep it, so that a CI job can keep a baseline. An entry
 // covers every finding of the rule in the file, at any line. FILE is the result's file name
-// (relative to the project root, starting with "/"). Exit 0 on success, 1 when --remove finds
+// (relative to the project root, starting with "/"), as the results write it. Exit 0 on success, 1 when --remove finds
 // no such entry, 2 for bad usage or a failure.
 #include <ostream>
 
@@ -10,6 +10,7 @@
 #include "CmdProjectSupport.h"
 #include "Commands.h"
 #include "app/AppProjects.h"
+#include "util/Utf8.h"
 
 namespace vintrel::cli {
 
@@ -46,10 +47,12 @@ int CmdIgnore(const TGlobalOptions&, const std::vector<std::string>& args, std::
     return 0;
   }
   const std::size_t first = remove ? 2 : 1;
-  std::string file = args[first];
+  // The file as the results name it ("/src/caf\xE9.php"); a name given as its raw bytes (a
+  // newline, a byte that is no UTF-8) is turned into that text, as the snapshot stores it.
+  std::string file = FileNameTextOfInput(args[first]);
   if (file.empty() || file[0] != '/') file = "/" + file;
-  const std::string& group = args[first + 1];
-  const std::string& rule = args[first + 2];
+  const std::string group = FileNameTextOfInput(args[first + 1]);
+  const std::string rule = FileNameTextOfInput(args[first + 2]);
   if (group.empty() || rule.empty()) {
     err << kCommand << ": " << kUsage << '\n';
     return 2;

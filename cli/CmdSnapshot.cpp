@@ -149,7 +149,7 @@ class TSnapshotEvents : public TOperationEvents {
       FLine.Progress(progress.Position, progress.Total, progress.Item);
   }
   void OnMessage(const TOperationMessage& message) override {
-    if (message.Code != imEntryError) return;
+    if (message.Code != imEntryError && message.Code != imFileNotFound) return;
     if (FTerminal) FLine.Clear();
     FErr << kCommand << ": " << message.Subject << ": " << message.Text << '\n';
   }

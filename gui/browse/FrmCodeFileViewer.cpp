@@ -22,6 +22,7 @@
 #include "gui/browse/FrmCodeTokenizer.h"
 #include "gui/browse/RecordTableModel.h"
 #include "snapshot/CodeDbData.h"
+#include "util/Utf8.h"
 
 namespace vintrel::gui {
 
@@ -224,7 +225,7 @@ void TFormCodeFileViewer::SetFileData(const std::string& projectDirName, const s
   FView.Source.FileName = fileName;
   FView.Source.LineNr = lineNr;
   FView.Source.Message = errorMsg;
-  FView.Path = projectDirName + fileName;
+  FView.Path = projectDirName + FileNameBytes(fileName);
   FView.Code = code;
   FView.Lines = SplitCodeLines(code);
   FView.SelectedLine = lineNr;
@@ -309,7 +310,10 @@ void TFormCodeFileViewer::MoveToGridRow(int gridRow) {
   FDataSet->SetRecNo(FGrid != nullptr ? FGrid->RecNoOfGridRow(gridRow) : gridRow + 1);
 }
 
-QString TFormCodeFileViewer::FilePath() const { return QStr(FProjectDirName + FFileName); }
+QString TFormCodeFileViewer::FilePath() const {
+  const std::string path = FProjectDirName + FileNameBytes(FFileName);
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
 
 int TFormCodeFileViewer::SelectedLine() const { return FDataSetCode.IsEmpty() ? 0 : FDataSetCode.RecNo(); }
 

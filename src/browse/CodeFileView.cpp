@@ -9,6 +9,7 @@
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
 #include "util/TavikFileHelper.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -86,7 +87,7 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
                                 const TRecordTable* results) {
   TCodeFileView view;
   view.Source = source;
-  view.Path = projectDir + source.FileName;
+  view.Path = projectDir + FileNameBytes(source.FileName);
   view.SelectedLine = source.LineNr;
   view.CanCopyLine = source.LineNr > 0;
   view.CanShowTokens = source.Message.empty();
@@ -96,10 +97,10 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
   const std::string diskMd5 = exists ? TTavikFileHelper::Md5File(view.Path) : std::string();
   if (!exists || diskMd5.empty()) {
     view.State = cfsMissing;
-    view.Notice = FileNotFoundText(view.Path) + " The code below is the one of the snapshot.";
+    view.Notice = FileNotFoundText(FileNameText(view.Path)) + " The code below is the one of the snapshot.";
   } else if (!snapshotMd5.empty() && diskMd5 != snapshotMd5) {
     view.State = cfsChanged;
-    view.Notice = "File \"" + view.Path + "\" changed since the snapshot. The code below is the one of the snapshot.";
+    view.Notice = "File \"" + FileNameText(view.Path) + "\" changed since the snapshot. The code below is the one of the snapshot.";
   }
   view.Code = source.FileId > 0 ? codeData.GetFileContent(source.FileId) : std::string();
   if (view.Code.empty() && source.FileId <= 0 && exists) {

@@ -46,7 +46,7 @@ struct TCodeFinding {
 
 struct TCodeFileView {
   TCodeFileSource Source;
-  std::string Path;                ///< project directory + file name
+  std::string Path;                ///< project directory + file name, as the file system's bytes
   std::string Code;                ///< the text shown
   std::vector<std::string> Lines;  ///< line n at index n - 1
   int SelectedLine = 0;            ///< the line to show (0: none, the first line is shown)

@@ -151,7 +151,8 @@ std::string ContainingFile(const std::string& projectDir, const std::string& nod
   for (std::size_t end = nodePath.find('/', 1);; end = nodePath.find('/', end + 1)) {
     const std::string prefix = nodePath.substr(0, end);
     struct stat st {};
-    if (!prefix.empty() && stat((projectDir + prefix).c_str(), &st) == 0 && S_ISREG(st.st_mode)) best = prefix;
+    const std::string path = projectDir + FileNameBytes(prefix);
+    if (!prefix.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) best = prefix;
     if (end == std::string::npos) break;
   }
   return best;
@@ -195,7 +196,7 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
     if (structure) physicalFile = ContainingFile(projectDir, fileName);
     if (!physicalFile.empty()) {
       json physical = {
-          {"artifactLocation", {{"uri", RelativeUri(ToValidUtf8(physicalFile))}, {"uriBaseId", "SRCROOT"}}}};
+          {"artifactLocation", {{"uri", RelativeUri(FileNameBytes(physicalFile))}, {"uriBaseId", "SRCROOT"}}}};
       if (line >= 1) {
         json region = {{"startLine", line}};
         if (column >= 1) region["startColumn"] = column;

@@ -14,6 +14,7 @@
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
 #include "util/TavikFileHelper.h"
+#include "util/Utf8.h"
 
 namespace vintrel {
 
@@ -186,7 +187,7 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
     if (isIgnored.AsBoolean()) ++outcome.IgnoredCount;
     auto known = statusOf.find({name, id});
     if (known == statusOf.end()) {
-      std::string path = FProjectDir + name;
+      std::string path = FProjectDir + FileNameBytes(name);
       struct stat st {};
       std::string status = "ok";
       // A structure finding names a node: a directory (as a node path from "/root" when it is
@@ -196,11 +197,12 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
       if (results.FieldByName("group_name").AsString() == "structure") {
         std::string nodePath = name;
         if (nodePath == "/root" || nodePath.rfind("/root/", 0) == 0) nodePath = nodePath.substr(5);
-        if (nodePath.empty()) nodePath = "/";
-        path = FProjectDir + nodePath;
+        if (nodePath.empty()) nodePath.push_back('/');
+        path = FProjectDir;
+        path += FileNameBytes(nodePath);
         for (std::size_t end = nodePath.size(); end != std::string::npos && end > 0;
              end = nodePath.rfind('/', end - 1)) {
-          const std::string prefix = FProjectDir + nodePath.substr(0, end);
+          const std::string prefix = FProjectDir + FileNameBytes(nodePath.substr(0, end));
           if (stat(prefix.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || end == nodePath.size())) {
             path = prefix;
             directory = S_ISDIR(st.st_mode);
@@ -211,11 +213,14 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
       }
       if (directory) {
         // nothing to compare
-      } else if (name.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      } else if (name.empty() || stat(path.c_str(), &st) != 0) {
         status = "not found";
       } else if (const std::string stored = id > 0 ? FCodeData.GetFileMd5(id) : std::string(); stored.empty()) {
         // The snapshot keeps no digest of a file that is not PHP (a structure result of a
-        // "doc" node): nothing to compare, which is no change.
+        // "doc" node) nor of one it did not read (a FIFO, a link out of the project): nothing
+        // to compare, which is no change.
+      } else if (!S_ISREG(st.st_mode)) {
+        status = "changed";
       } else if (TTavikFileHelper::Md5File(path) != stored) {
         status = "changed";
       }

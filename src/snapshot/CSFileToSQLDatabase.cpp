@@ -123,7 +123,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   FCSFile = &csFile;
   FLineStarts = GetLineStarts(csFile.Content);
   FFileTotals.Clear();
-  const std::string fileName = Replace(csFile.Filename, '\\', '/');
+  const std::string& fileName = csFile.Filename;
   std::size_t slash = fileName.rfind('/');
   std::string dirName = slash == std::string::npos || slash == 0 ? "/" : fileName.substr(0, slash);
   FIsVendor = IsVendorDir(dirName);

@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kFileTooLarge = "File larger then 500kB";
 constexpr const char* kPathTooLong = "Path longer than 255 characters";
+constexpr const char* kDirLinkLeadsOut = "Not entered: the link leads out of the project";
+constexpr const char* kLinkLeadsNowhere = "Not read: the link leads nowhere";
 
 std::string NotRegularMessage(mode_t mode) {
   const char* kind = S_ISFIFO(mode)   ? "a FIFO"
@@ -52,8 +54,6 @@ TFileListImporter::TFileListImporter(TActiveRecordRepository& records, TFileNode
       FNodes(nodes),
       FProjectDir(std::move(projectDir)),
       FConverter(std::make_unique<TCSFileToDatasetConverter>(records, vendorDirs, useVendorSubDir)) {
-  for (char& c : FProjectDir)
-    if (c == '\\') c = '/';
   while (FProjectDir.size() > 1 && FProjectDir.back() == '/') FProjectDir.pop_back();
 }
 
@@ -68,12 +68,12 @@ void TFileListImporter::SetClassReferences(std::vector<TClassReferenceRecord>* r
 }
 
 std::string TFileListImporter::RelativeName(std::string_view path) const {
-  std::string name(path);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  if (name.compare(0, FProjectDir.size(), FProjectDir) == 0) name.erase(0, FProjectDir.size());
-  if (name.empty() || name.front() != '/') name.insert(name.begin(), '/');
-  return name;
+  // "/" is the only separator: a backslash is a character of a name.
+  std::string_view name(path);
+  if (name.compare(0, FProjectDir.size(), FProjectDir) == 0) name.remove_prefix(FProjectDir.size());
+  std::string text = FileNameText(name);
+  if (text.empty() || text.front() != '/') text.insert(text.begin(), '/');
+  return text;
 }
 
 int TFileListImporter::DirLevel(std::string_view relativeName) {
@@ -175,18 +175,39 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
       EntryError(name, kPathTooLong);
       continue;
     }
+    if (entry.IsDir && entry.LeadsOut) {
+      // Nothing of it is read: told, but no row holds it.
+      EntryError(name, kDirLinkLeadsOut);
+      continue;
+    }
     if (entry.IsDir) {
       ImportDir(name);
       if (!entry.Error.empty()) EntryError(name, entry.Error);
+      continue;
+    }
+    if (entry.LeadsOut) {
+      if (entry.Extension != ".php") {
+        EntryError(name, kLinkLeadsOutOfProject);
+        continue;
+      }
+      // Stored like a FIFO: a file error, without text.
+      ++FPhpFileCount;
+      TCSFile file;
+      file.Filename = name;
+      file.ErrorMsg = kLinkLeadsOutOfProject;
+      ImportPhpFile(file);
       continue;
     }
     TFileAnalysisQueue::TResult analysed;
     if (IsPhpJob(entry, name)) analysed = analysis.Next();
     struct stat st {};
     if (stat(entry.Path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-      // Gone since the scan: reported and counted; the other entries are still imported.
+      // Gone since the scan, or a link to nothing: told and counted; no row holds it, the
+      // other entries are still imported.
+      struct stat link {};
+      const bool dangling = lstat(entry.Path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
       ++FErrorFileCount;
-      if (OnFileNotFound) OnFileNotFound(name);
+      if (OnFileNotFound) OnFileNotFound(name, dangling ? kLinkLeadsNowhere : "File not found");
       analysis.Done(std::move(analysed));
       continue;
     }
@@ -205,7 +226,7 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
 bool TFileListImporter::PathFits(const std::string& name) { return Utf8Length(ToValidUtf8(name)) <= MaxPathChars; }
 
 bool TFileListImporter::IsPhpJob(const TTavikFile& entry, const std::string& name) {
-  return !entry.IsDir && entry.Extension == ".php" && PathFits(name);
+  return !entry.IsDir && !entry.LeadsOut && entry.Extension == ".php" && PathFits(name);
 }
 
 void TFileListImporter::ImportDir(const std::string& name) {

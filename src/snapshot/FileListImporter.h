@@ -19,6 +19,10 @@
 
 namespace vintrel {
 
+/// The file error of a PHP file that is a link to a file outside the project: never read.
+inline constexpr const char* kLinkLeadsOutOfProject = "Not read: the link leads out of the project";
+
+
 class TActiveRecordRepository;
 class TCSFile;
 class TCSFileToDatasetConverter;
@@ -51,10 +55,12 @@ class TFileListImporter {
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
   std::function<void(const std::string& name, const std::string& errorMsg)> OnSkipFile;
-  /// A listed file that no longer exists (relative name).
-  std::function<void(const std::string& name)> OnFileNotFound;
-  /// An entry that no row can hold (a path longer than its column) or a directory that could
-  /// not be read: relative name and message. Counted like a skipped file.
+  /// A listed file that no longer exists or a link that leads nowhere (relative name and
+  /// "File not found" or "Not read: the link leads nowhere"); no row holds it.
+  std::function<void(const std::string& name, const std::string& message)> OnFileNotFound;
+  /// An entry that no row can hold (a path longer than its column, a link to a directory or a
+  /// non-PHP file outside the project) or a directory that could not be read: relative name
+  /// and message. Counted like a skipped file.
   std::function<void(const std::string& name, const std::string& message)> OnEntryError;
 
   /// PHP files with more characters are not analysed and their text is not kept: only the
@@ -84,7 +90,8 @@ class TFileListImporter {
   /// Number of PHP files handled.
   int PhpFileCount() const { return FPhpFileCount; }
 
-  /// The entry's path without the project directory in front, "\" as "/": "/src/a.php".
+  /// The entry's path without the project directory in front, as the text of a file name
+  /// (see FileNameText): "/src/a.php", "/src/caf\xE9.php". A backslash is part of a name.
   std::string RelativeName(std::string_view path) const;
   /// Number of "/"-separated parts of a relative name minus 1 ("/src/lib" gives 2).
   static int DirLevel(std::string_view relativeName);

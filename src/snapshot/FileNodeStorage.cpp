@@ -12,12 +12,6 @@ namespace vintrel {
 
 namespace {
 
-std::string SlashPath(std::string_view path) {
-  std::string result(path);
-  std::replace(result.begin(), result.end(), '\\', '/');
-  return result;
-}
-
 int PartCount(std::string_view path) { return static_cast<int>(std::count(path.begin(), path.end(), '/')) + 1; }
 
 std::string_view LastPart(std::string_view path) {
@@ -130,7 +124,7 @@ void TFileNodeStorage::Resume(std::int64_t lastNodeId, std::map<std::string, std
 }
 
 void TFileNodeStorage::AddDir(std::string_view path) {
-  const std::string slashPath = SlashPath(path);
+  const std::string slashPath(path);
   auto parent = FDirNodes.find(TTavikFileHelper::GetParentDir(slashPath));
   const std::int64_t parentId = parent == FDirNodes.end() ? 0 : parent->second;
   const std::int64_t id = AddNode(parentId, PartCount(slashPath), 0, 0, 0, "dir", LastPart(slashPath));
@@ -138,7 +132,7 @@ void TFileNodeStorage::AddDir(std::string_view path) {
 }
 
 void TFileNodeStorage::AddFile(std::string_view path, std::int64_t codeFileId) {
-  const std::string slashPath = SlashPath(path);
+  const std::string slashPath(path);
   FCurrCodeFileId = codeFileId;
   auto parent = FDirNodes.find(TTavikFileHelper::GetParentDir(slashPath));
   const std::int64_t parentId = parent == FDirNodes.end() ? 0 : parent->second;

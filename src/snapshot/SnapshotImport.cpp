@@ -301,6 +301,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
 TTavikFiles TSnapshotImport::ScanProject(TSnapshotImportResult& result,
                                          const std::function<void(const std::string& path)>& onFile) {
   TTavikDirectory scan;
+  scan.SetStayInside(true);
   int found = 0;
   scan.SetOnFileFound([&](const std::string& path, bool taken, bool& stop, bool isDir) {
     if (taken && !isDir && onFile) onFile(path);
@@ -343,9 +344,11 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
     ++result.ErrorFileCount;
     Message(omkWarning, imSkipFile, name, errorMsg);
   };
-  importer.OnFileNotFound = [this, &result](const std::string& name) {
+  importer.OnFileNotFound = [this, &result](const std::string& name, const std::string& text) {
+    // No row holds it either: told with the entries, so a person sees which file it was.
     ++result.ErrorFileCount;
-    Message(omkWarning, imFileNotFound, name, "File not found");
+    result.EntryErrors.push_back({name, text});
+    Message(omkWarning, imFileNotFound, name, text);
   };
   importer.OnEntryError = [this, &result](const std::string& name, const std::string& text) {
     ++result.ErrorFileCount;

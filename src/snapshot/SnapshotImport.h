@@ -73,7 +73,8 @@ struct TSnapshotImportSettings {
 };
 
 /// A directory or file that could not be taken into the snapshot at all (no row holds it): an
-/// unreadable directory, a path too long for its column.
+/// unreadable directory, a path too long for its column, a file gone since the scan, a link
+/// that leads nowhere, a link to a directory outside the project.
 struct TSnapshotEntryError {
   std::string Name;  ///< relative name, "/" separated
   std::string Message;

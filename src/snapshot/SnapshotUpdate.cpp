@@ -249,6 +249,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     bool HasError = false;
     bool RefusedForHtml = false;  ///< refused for code after a closing tag
     bool NotRegular = false;      ///< a FIFO, socket or device stored as a file error
+    bool LeadsOut = false;        ///< a link out of the project stored as a file error
   };
   struct TStored {
     std::map<std::string, TStoredFile, std::less<>> Files;
@@ -266,7 +267,8 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
              reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
           stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
                                           TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd,
-                                          TextOf(row, 6).rfind("Not read: the file is ", 0) == 0};
+                                          TextOf(row, 6).rfind("Not read: the file is ", 0) == 0,
+                                          TextOf(row, 6) == kLinkLeadsOutOfProject};
         for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
           stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
           stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
@@ -348,6 +350,17 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
       // What a snapshot does not read never counts as a change: a FIFO, socket or device stays
       // the file error it was; a dangling link or a file gone since the scan is told again by
       // the file phase (as a full run tells it) without counting as new or changed.
+      if (entry.LeadsOut) {
+        // Never read: stays the file error it was, or is told by the file phase.
+        if (stored != storedFiles.end() && stored->second.LeadsOut) {
+          keptFiles.push_back(stored->second.Id);
+          ++result.KeptFileCount;
+        } else {
+          changed.push_back(entry);
+          ++result.ChangedFileCount;
+        }
+        continue;
+      }
       struct stat st {};
       if (stat(entry.Path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {

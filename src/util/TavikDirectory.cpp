@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace vintrel {
@@ -35,7 +36,16 @@ std::string ExtensionOf(const std::string& name) {
 struct TEntry {
   std::string Name;
   bool IsDir;
+  bool LeadsOut;
 };
+
+std::string RealPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string result(resolved);
+  free(resolved);
+  return result;
+}
 
 }  // namespace
 
@@ -51,6 +61,7 @@ TTavikFiles TTavikDirectory::GetFiles(const std::string& dir, const std::vector<
   FBaseDirLevel = CountParts(base);
   FFiles.clear();
   FVisited.clear();
+  FRealBase = FStayInside ? RealPath(base.empty() ? "/" : base) : std::string();
 
   // The scanned directory itself is skipped when hidden (".git"), but "." and ".." are only
   // ways of naming a directory.
@@ -79,12 +90,20 @@ std::string TTavikDirectory::ReadDir(const std::string& dir) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = entry->d_type == DT_DIR;
+      bool leadsOut = false;
       if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
         struct stat target {};
         const std::string path = (dir == "/" ? "" : dir) + "/" + name;
         isDir = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        struct stat link {};
+        if (FStayInside && !FRealBase.empty() && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+          // A dangling link resolves to nothing and stays an entry that is not found.
+          const std::string real = RealPath(path);
+          leadsOut = !real.empty() && real != FRealBase &&
+                     (FRealBase == "/" ? false : real.compare(0, FRealBase.size() + 1, FRealBase + "/") != 0);
+        }
       }
-      entries.push_back({name, isDir});
+      entries.push_back({name, isDir, leadsOut});
     }
     closedir(handle);
   }
@@ -93,17 +112,17 @@ std::string TTavikDirectory::ReadDir(const std::string& dir) {
   for (const TEntry& entry : entries) {  // sub-directories first
     if (FStop) return {};
     if (!entry.IsDir || IsSkippedDirName(entry.Name)) continue;
-    AddEntry(prefix + "/" + entry.Name, entry.Name, true);
+    AddEntry(prefix + "/" + entry.Name, entry.Name, true, entry.LeadsOut);
   }
   for (const TEntry& entry : entries) {  // then the files
     if (FStop) return {};
     if (entry.IsDir) continue;
-    AddEntry(prefix + "/" + entry.Name, entry.Name, false);
+    AddEntry(prefix + "/" + entry.Name, entry.Name, false, entry.LeadsOut);
   }
   return {};
 }
 
-void TTavikDirectory::AddEntry(const std::string& path, const std::string& name, bool isDir) {
+void TTavikDirectory::AddEntry(const std::string& path, const std::string& name, bool isDir, bool leadsOut) {
   std::string extension;
   bool found = isDir;
   if (!isDir) {
@@ -116,10 +135,11 @@ void TTavikDirectory::AddEntry(const std::string& path, const std::string& name,
     file.Extension = extension;
     file.IsDir = isDir;
     file.Level = CountParts(file.Path) - FBaseDirLevel;
+    file.LeadsOut = leadsOut;
     FFiles.push_back(std::move(file));
   }
-  if (FOnFileFound) FOnFileFound(path, found, FStop, isDir);
-  if (!isDir) return;
+  if (FOnFileFound) FOnFileFound(path, found && !leadsOut, FStop, isDir);
+  if (!isDir || leadsOut) return;
   const std::size_t index = FFiles.size() - 1;  // the directory's own entry
   std::string error = ReadDir(path);
   if (!error.empty()) FFiles[index].Error = std::move(error);

@@ -20,6 +20,9 @@ struct TTavikFile {
   /// A directory whose entries could not be read: why ("Directory not readable: Permission
   /// denied"); empty otherwise.
   std::string Error;
+  /// A symbolic link whose target lies outside the scanned directory, listed but neither read
+  /// nor entered (see TTavikDirectory::SetStayInside).
+  bool LeadsOut = false;
 };
 
 using TTavikFiles = std::vector<TTavikFile>;
@@ -40,6 +43,10 @@ class TTavikDirectory {
   TTavikFiles GetFiles(const std::string& dir, const std::vector<std::string>& extensions);
 
   void SetOnFileFound(TTavikFileFoundEvent event) { FOnFileFound = std::move(event); }
+  /// When on, a symbolic link (to a file or a directory) whose target lies outside the scanned
+  /// directory is listed with LeadsOut set, a directory link is not entered, and the found event
+  /// reports the link as not found: nothing outside the scanned tree is to be read.
+  void SetStayInside(bool on) { FStayInside = on; }
   /// Asks a running scan to stop at its next entry.
   void Stop() { FStop = true; }
   bool Stopped() const { return FStop; }
@@ -47,9 +54,11 @@ class TTavikDirectory {
  private:
   /// Reads one directory; returns why it could not be read, empty when it was.
   std::string ReadDir(const std::string& dir);
-  void AddEntry(const std::string& path, const std::string& name, bool isDir);
+  void AddEntry(const std::string& path, const std::string& name, bool isDir, bool leadsOut);
 
   bool FStop = false;
+  bool FStayInside = false;
+  std::string FRealBase;  // the scanned directory with its links resolved (stay-inside scans)
   TTavikFileFoundEvent FOnFileFound;
   std::vector<std::string> FExtensions;
   TTavikFiles FFiles;

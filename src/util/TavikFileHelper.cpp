@@ -260,25 +260,19 @@ std::string TTavikFileHelper::Md5File(const std::string& fileName) {
 }
 
 std::string TTavikFileHelper::GetParentDir(std::string_view path) {
-  std::string dir(path);
-  for (char& c : dir) {
-    if (c == '\\') c = '/';
-  }
-  auto trimSlashes = [](const std::string& s) {
-    const size_t b = s.find_first_not_of('/');
-    if (b == std::string::npos) return std::string();
-    return s.substr(b, s.find_last_not_of('/') - b + 1);
-  };
-  dir = trimSlashes(dir);
-  std::string parent = "/";
-  if (!dir.empty()) {
-    size_t from = 0;
-    for (size_t at = dir.find('/'); at != std::string::npos; at = dir.find('/', from)) {
-      parent += dir.substr(from, at - from) + "/";
-      from = at + 1;
+  // The non-empty "/"-separated parts but the last, joined again.
+  std::string parent;
+  std::string_view last;
+  for (std::size_t from = 0; from <= path.size();) {
+    std::size_t at = path.find('/', from);
+    if (at == std::string_view::npos) at = path.size();
+    if (at > from) {
+      if (!last.empty()) parent.append("/").append(last);
+      last = path.substr(from, at - from);
     }
+    from = at + 1;
   }
-  return "/" + trimSlashes(parent);
+  return parent.empty() ? std::string("/") : parent;
 }
 
 std::string TTavikFileHelper::GetWorkDir() {

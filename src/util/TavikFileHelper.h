@@ -36,7 +36,7 @@ class TTavikFileHelper {
   static bool IsFileOpen(const std::string& fileName);
   /// MD5 of the file's bytes as 32 lower-case hex digits; empty when it cannot be read.
   static std::string Md5File(const std::string& fileName);
-  /// Parent of a "/" path: "/src/lib" -> "/src"; "/src" and "/" -> "/". "\" counts as "/".
+  /// Parent of a "/" path: "/src/lib" -> "/src"; "/src" and "/" -> "/". A backslash is part of a name.
   static std::string GetParentDir(std::string_view path);
   /// Directory of the running executable, without trailing separator.
   static std::string GetWorkDir();

@@ -70,7 +70,7 @@ class CSFileToSQLDatabaseTypesTest : public CSFileToSQLDatabaseTest {
     if (HasFatalFailure()) return;
     FCode = ReadFixture("types.php");
     ASSERT_FALSE(FCode.empty());
-    ASSERT_EQ(Convert("\\src\\Models\\UserModel.php", FCode), "");
+    ASSERT_EQ(Convert("/src/Models/UserModel.php", FCode), "");
   }
   std::string FCode;
 };

@@ -78,7 +78,7 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
   Post("method", {{"name", "go"}, {"access", "public"}, {"result_type", "static"}}, {{"line_nr", 10}, {"char_nr", 3}},
        {{"is_static", true}, {"is_magic", false}});
   Post("dir", {{"name", "/other/deep"}});  // its parent was never written
-  FStorage->AddDir("\\src\\win");          // "\" counts as "/"
+  FStorage->AddDir("/src/back\\slash");   // a backslash is part of a name
   ASSERT_EQ(fileA, 1);
   ASSERT_EQ(fileB, 2);
 
@@ -114,7 +114,7 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
       {"18", "17", "6", "method", "go", "14", "2", "10", "3"},
       {"19", "18", "7", "result_type", "static", "14", "2", "10", "3"},
       {"20", "0", "3", "dir", "deep", "14", "0", "0", "0"},
-      {"21", "2", "3", "dir", "win", "14", "0", "0", "0"},
+      {"21", "2", "3", "dir", "back\\slash", "14", "0", "0", "0"},
   };
   const auto rows = Query(
       "SELECT id, parent_id, level, node_type, name, file_id, code_file_id, line_nr, char_nr "

@@ -232,7 +232,8 @@ TEST_F(SnapshotImportTest, OverlongAndInvalidUtf8ValuesAreStoredReadably) {
   Write("caf\xE9.php", "<?php\n// caf\xE9\nclass " + longName + " {}\n");
   const TSnapshotImportResult result = Import(FDir);
   ASSERT_TRUE(result.Success) << result.Message;
-  EXPECT_EQ(Query("SELECT name FROM file"), (TRows{{"/caf\xC3\xA9.php"}}));
+  // The name keeps its byte, escaped: it finds the file again; the text is as the code page reads it.
+  EXPECT_EQ(Query("SELECT name FROM file"), (TRows{{"/caf\\xE9.php"}}));
   const std::string size =
       One("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
           "DATABASE() AND table_name = 'class' AND column_name = 'name'");

@@ -192,4 +192,46 @@ TEST_F(TavikDirectoryTest, LinkedDirectoriesAreNotFollowedIntoLoops) {
   EXPECT_EQ(xCount, 1);
 }
 
+// A scan that stays inside lists links whose target lies outside but neither reads nor
+// enters them; links inside the tree and dangling links are what they always were.
+TEST_F(TavikDirectoryTest, StayInsideListsLinksOutOfTheTreeWithoutFollowingThem) {
+  char pattern[] = "/tmp/vintrel-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string outside = pattern;
+  fs::create_directories(outside + "/lib");
+  std::ofstream(outside + "/secret.php") << "x";
+  std::ofstream(outside + "/lib/y.php") << "x";
+  fs::create_symlink(outside + "/secret.php", FRoot + "/src/out.php");
+  fs::create_directory_symlink(outside + "/lib", FRoot + "/src/outlib");
+  fs::create_symlink(FRoot + "/top.php", FRoot + "/src/in.php");
+  fs::create_symlink(FRoot + "/missing.php", FRoot + "/src/dangling.php");
+  fs::create_symlink("../../src", FRoot + "/src/sub/up");  // inside, relative
+
+  for (const bool stayInside : {false, true}) {
+    SCOPED_TRACE(stayInside ? "stay inside" : "follow every link");
+    TTavikDirectory dir;
+    dir.SetStayInside(stayInside);
+    std::map<std::string, bool> taken;
+    dir.SetOnFileFound([&](const std::string& path, bool found, bool&, bool) {
+      taken[path.substr(FRoot.size() + 1)] = found;
+    });
+    const TTavikFiles files = dir.GetFiles(FRoot, {"php"});
+    std::map<std::string, const TTavikFile*> byName;
+    for (const TTavikFile& f : files) byName[f.Path.substr(FRoot.size() + 1)] = &f;
+    ASSERT_TRUE(byName.count("src/out.php"));
+    ASSERT_TRUE(byName.count("src/outlib"));
+    EXPECT_EQ(byName["src/out.php"]->LeadsOut, stayInside);
+    EXPECT_EQ(byName["src/outlib"]->LeadsOut, stayInside);
+    EXPECT_TRUE(byName["src/outlib"]->IsDir);
+    EXPECT_EQ(byName.count("src/outlib/y.php"), stayInside ? 0U : 1U) << "a link out is not entered";
+    EXPECT_EQ(taken["src/out.php"], !stayInside) << "nothing outside is to be read";
+    for (const char* inside : {"src/in.php", "src/dangling.php", "src/sub/up"}) {
+      ASSERT_TRUE(byName.count(inside)) << inside;
+      EXPECT_FALSE(byName[inside]->LeadsOut) << inside;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(outside, ec);
+}
+
 }  // namespace

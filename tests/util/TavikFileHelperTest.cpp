@@ -205,7 +205,8 @@ TEST(TavikFileHelper, GetParentDir) {
       {"/", "/"},
       {"", "/"},
       {"src/lib/", "/src"},
-      {"\\src\\lib\\x.php", "/src/lib"},
+      {"/src/back\\slash.php", "/src"},  // a backslash is part of a name
+      {"\\src\\lib\\x.php", "/"},
       {"/a/b/c.php", "/a/b"},
       {"//a//b//", "/a"},
       {"a", "/"},
