@@ -27,7 +27,7 @@
 #include "rules/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
-#include "snapshot/ProjectLock.h"
+#include "snapshot/DataBaseOwner.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
 #include "structure/FileStructureValidator.h"
@@ -205,8 +205,10 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   TDataSetNodeValue nodeValues;
   std::vector<std::string> templateErrors;
   TValidationRunResult outcome;
-  // While the snapshot is read, no snapshot run may swap a new one in under it.
-  auto projectLock = std::make_unique<TProjectLock>(dir, "validation");
+  // While the snapshot is read, no snapshot run may swap a new one in under it; a database
+  // that belongs to another folder (a copied project) is not this folder's snapshot.
+  auto projectLock =
+      std::make_unique<TProjectDataBaseClaim>(*appData.FDataBase, project.GetDataBaseName(), dir, "validation");
   if (!projectLock->Held()) {
     err << kCommand << ": " << projectLock->Error() << '\n';
     return 2;

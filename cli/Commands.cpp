@@ -25,7 +25,11 @@ const std::vector<TCommand>& Commands() {
        "start, show or stop the private MariaDB server (--force: stop it even while a command "
        "uses it)",
        CmdServer},
-      {"create", "DIR", "make DIR a project root (.code, project.xml, database name)", CmdCreate},
+      {"create", "DIR | --new-database DIR | --use-database DIR",
+       "make DIR a project root (.code, project.xml, database name); --new-database: give the "
+       "project in DIR (a copied folder) a new database of its own; --use-database: let DIR (a "
+       "project folder that moved) take its database over",
+       CmdCreate},
       {"query", "DIR SQL", "run SQL in the project's database, rows as JSON Lines", CmdQuery},
       {"snapshot", "DIR [--update] [--stats] [--no-batch]",
        "take a snapshot of DIR (made a project first when needed); --update: analyse only the PHP "

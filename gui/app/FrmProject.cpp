@@ -295,6 +295,8 @@ void TFormProject::OnValidateSnapshot() {
     MessageBox(this, "Can't execute validation: the node config contains errors");
     return;
   }
+  // The snapshot of a database that belongs to another folder is not this folder's.
+  if (!TFormPHPCodeImportMain::AskToUseThisFolder(FAppData)) return;
   SetTabVisible(TabValidationResult, false);
   FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), FDataSetValidationResult.get(),
                          &FCodeData->DataSetDpc(), FDataSetNodeValue.get(), project.FDataSetNodeParam.get(),

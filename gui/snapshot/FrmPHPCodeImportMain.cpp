@@ -17,6 +17,7 @@
 #include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/DataBaseOwner.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
 
@@ -289,11 +290,35 @@ void TFormPHPCodeImportMain::ShowPhase(int phase) {
   }
 }
 
+bool TFormPHPCodeImportMain::AskToUseThisFolder(TAppData& appData) {
+  TAppProject& project = *appData.FProject;
+  const std::string name = project.GetDataBaseName();
+  TDataBaseOwner owner;
+  try {
+    if (!appData.Connect() || CheckDataBaseOwner(*appData.FDataBase, name, project.FDir, &owner).empty()) return true;
+  } catch (const std::exception&) {
+    return true;  // the run itself reports what the server says
+  }
+  const std::string info =
+      "The database " + name + " belongs to the project in " + owner.Folder + ", not to " + project.FDir +
+      " (a copied or moved project folder keeps the database name of .code/project.xml).\n\nYes: this folder takes "
+      "the database over (the project moved here); runs of the other folder are then refused.\nNo: nothing runs; "
+      "give this folder a database of its own with: vintrel create --new-database " +
+      project.FDir;
+  if (!Confirm("Use this folder?", QStr(info))) return false;
+  if (std::string error = TakeOverDataBase(*appData.FDataBase, name, project.FDir); !error.empty()) {
+    ShowMessage("Can't use this folder", QStr(error));
+    return false;
+  }
+  return true;
+}
+
 void TFormPHPCodeImportMain::Start() {
   if (FActive) return;
   TAppProject& project = *FAppData.FProject;
   FCodeData->Context().DataBaseName = project.GetDataBaseName();
   FCodeData->Context().Version = FAppData.FVersion;
+  if (!AskToUseThisFolder(FAppData)) return;
   bool valid = false;
   try {
     // A missing project database is created here.

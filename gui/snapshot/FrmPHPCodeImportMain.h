@@ -50,6 +50,11 @@ class TFormPHPCodeImportMain : public TRunDialog {
   void Start();
   /// "Stop": asks "Stop PHP code import?"; Yes asks the running import to stop.
   void StopClick();
+  /// When the project's database belongs to another folder (the project was copied or moved):
+  /// asks "Use this folder?"; Yes makes the project's folder the database's owner. False when
+  /// the run must not start (No, or the take-over failed, which is shown). True at once when
+  /// the database is the folder's or has no owner yet. Also asked before a validation.
+  static bool AskToUseThisFolder(TAppData& appData);
 
   bool IsImportReady() const { return FImportReady; }
   bool StopRequested() const { return FStop; }

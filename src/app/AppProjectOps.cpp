@@ -8,6 +8,8 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/DataBaseOwner.h"
 #include "structure/StructureXml.h"
 
 namespace vintrel {
@@ -67,6 +69,32 @@ TProjectOpResult CreateProject(TAppData& appData, const std::string& dir) {
   project.SaveStructure();
   project.FDataSetIgnore->EmptyDataSet();
 
+  return OpenProject(appData, dir);
+}
+
+TProjectOpResult NewProjectDataBase(TAppData& appData, const std::string& dir) {
+  if (!TAppProject::IsProjectDir(dir)) return Failure(dir + " is no project (it has no .code directory)");
+  TAppProject& project = *appData.FProject;
+  project.FDir = dir;
+  if (std::string error = project.LoadProject(); !error.empty()) return Failure(error);
+  if (!appData.Connect()) return ConnectFailure(appData);
+  project.FDataBaseName = project.CreateDataBaseName();
+  if (std::string error = project.SaveProject(); !error.empty()) return Failure(error);
+  if (std::string error = WriteDataBaseOwner(*appData.FDataBase, project.FDataBaseName, dir); !error.empty())
+    return Failure("Can't create the project database " + project.FDataBaseName, error);
+  return OpenProject(appData, dir);
+}
+
+TProjectOpResult UseProjectDataBaseHere(TAppData& appData, const std::string& dir) {
+  if (!TAppProject::IsProjectDir(dir)) return Failure(dir + " is no project (it has no .code directory)");
+  TAppProject& project = *appData.FProject;
+  project.FDir = dir;
+  if (std::string error = project.LoadProject(); !error.empty()) return Failure(error);
+  if (!appData.Connect()) return ConnectFailure(appData);
+  const std::string name = project.GetDataBaseName();
+  // A name the program had to repair is kept, as every other use of the project keeps it.
+  if (std::string error = project.SaveProject(); !error.empty()) return Failure(error);
+  if (std::string error = TakeOverDataBase(*appData.FDataBase, name, dir); !error.empty()) return Failure(error);
   return OpenProject(appData, dir);
 }
 

@@ -44,4 +44,17 @@ TProjectOpResult CreateProject(TAppData& appData, const std::string& dir);
 /// Does not check that `dir` is a project root: the caller offers only such directories.
 TProjectOpResult OpenProject(TAppData& appData, const std::string& dir);
 
+/// Gives the project in `dir` (a project root) a new, empty database of its own: a copied
+/// project folder, whose project.xml names the database of the folder it was copied from.
+/// Writes the new name into project.xml (the options stay), creates the database and records
+/// `dir` as its owner, then opens the project. "<dir> is no project (it has no .code
+/// directory)" for a directory that is none; "Can't connect to server" with the reason in Info.
+TProjectOpResult NewProjectDataBase(TAppData& appData, const std::string& dir);
+
+/// Lets the project in `dir` take its database over from the folder it belongs to (a project
+/// folder that moved): records `dir` as the database's owner, so that runs of `dir` are no
+/// longer refused and runs of the other folder are. Refused while a run uses the project or
+/// the database.
+TProjectOpResult UseProjectDataBaseHere(TAppData& appData, const std::string& dir);
+
 }  // namespace vintrel

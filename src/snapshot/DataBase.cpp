@@ -11,6 +11,7 @@
 
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
+#include "snapshot/ServerErrors.h"
 #include "util/Utf8.h"
 
 namespace vintrel {
@@ -123,6 +124,7 @@ bool TDataBase::Connect() {
   };
   FServerMaxPacket = std::strtoull(readSetting("SELECT @@max_allowed_packet").c_str(), nullptr, 10);
   FServerLocalInfile = readSetting("SELECT @@local_infile") == "1";
+  FServerDataDir = readSetting("SELECT @@datadir");
   FLastError.clear();
   return true;
 }
@@ -145,9 +147,14 @@ void TDataBase::ClearStatements() { FStatements.clear(); }
 void TDataBase::SetErrorFromConnection() {
   if (!FConnection) return;
   unsigned errorNo = mysql_errno(FConnection);
-  SetError(mysql_error(FConnection));
-  if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+  SetServerError(errorNo, mysql_error(FConnection));
   if (IsConnectionLost(errorNo)) Disconnect();
+}
+
+void TDataBase::SetServerError(unsigned errorNo, const char* text) {
+  std::string message = text != nullptr ? text : "";
+  if (message.empty()) message = "MySQL error " + std::to_string(errorNo);
+  SetError(ServerErrorMessage(errorNo, message, TServerDataPlace{FServerDataDir, FConfig.Host.empty(), FConfig.Host}));
 }
 
 void TDataBase::Raise() { throw EDataBaseError(FLastError); }

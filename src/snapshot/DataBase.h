@@ -290,6 +290,9 @@ class TDataBase {
   TPrepared* Prepare(const std::string& sql);
   void SetError(const std::string& text) { FLastError = text; }
   void SetErrorFromConnection();
+  /// Sets the error of a failed server call: its text (or its number when it has none), made
+  /// to say which disk is full when it means that (ServerErrors.h).
+  void SetServerError(unsigned errorNo, const char* text);
   [[noreturn]] void Raise();
   void Execute(const TRecordStatement& statement);
 
@@ -351,6 +354,7 @@ class TDataBase {
   MYSQL* FConnection = nullptr;
   std::string FCurrentDatabase;      ///< database selected on the connection, empty: none
   std::size_t FServerMaxPacket = 0;  ///< the server's max_allowed_packet, 0: not known
+  std::string FServerDataDir;        ///< the server's data folder (@@datadir), for messages
   std::string FLastError;
   std::map<std::string, std::unique_ptr<TPrepared>> FStatements;
 };

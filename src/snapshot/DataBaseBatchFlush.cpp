@@ -282,9 +282,8 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
     ++FStats.Statements;
     if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
         (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) || mysql_stmt_execute(guard.Stmt) != 0) {
-      SetError(mysql_stmt_error(guard.Stmt));
       const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
-      if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+      SetServerError(errorNo, mysql_stmt_error(guard.Stmt));
       if (IsConnectionLost(errorNo)) {
         mysql_stmt_close(guard.Stmt);
         guard.Stmt = nullptr;
@@ -361,9 +360,8 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
     ++FStats.Statements;
     if (prepared->ParamCount != columns.size() || mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
         mysql_stmt_bind_param(stmt, binds.data()) || mysql_stmt_execute(stmt) != 0) {
-      SetError(mysql_stmt_error(stmt));
       const unsigned errorNo = mysql_stmt_errno(stmt);
-      if (FLastError.empty()) SetError("MySQL error " + std::to_string(errorNo));
+      SetServerError(errorNo, mysql_stmt_error(stmt));
       FStatements.erase(sql);
       if (IsConnectionLost(errorNo)) Disconnect();
       return false;

@@ -210,9 +210,8 @@ void TDataBase::Execute(const TRecordStatement& statement) {
   }
   if ((!binds.empty() && mysql_stmt_bind_param(prepared.Stmt, binds.data())) ||
       mysql_stmt_execute(prepared.Stmt) != 0) {
-    SetError(mysql_stmt_error(prepared.Stmt));
-    if (FLastError.empty()) SetError("MySQL error " + std::to_string(mysql_stmt_errno(prepared.Stmt)));
     unsigned errorNo = mysql_stmt_errno(prepared.Stmt);
+    SetServerError(errorNo, mysql_stmt_error(prepared.Stmt));
     FStatements.erase(statement.SendSql);
     if (IsConnectionLost(errorNo)) Disconnect();
     Raise();
@@ -229,8 +228,8 @@ TDataBase::TPrepared* TDataBase::Prepare(const std::string& sql) {
     return nullptr;
   }
   if (mysql_stmt_prepare(prepared->Stmt, sql.data(), sql.size()) != 0) {
-    SetError(mysql_stmt_error(prepared->Stmt));
     const unsigned errorNo = mysql_stmt_errno(prepared->Stmt);
+    SetServerError(errorNo, mysql_stmt_error(prepared->Stmt));
     prepared.reset();
     if (IsConnectionLost(errorNo)) Disconnect();
     return nullptr;

@@ -222,10 +222,12 @@ std::string TPrivateServer::Initialise(const std::string& installDb) const {
   }
   // Passed through to the bootstrap server: a small redo log (resized at start), and temporary
   // files of its own (bootstraps that share /tmp can trip over each other's temporary tables).
+  // The set-up program is a shell script that splits the options it passes on at blanks, so
+  // the temporary directory (a path that may hold a space) goes through the environment, whose
+  // TMPDIR the server takes for its default; the data directory it quotes.
   argv.push_back(kInstallLogFileSize);
-  argv.push_back("--tmpdir=" + TempDir());
   std::string error;
-  int rc = RunProgram(argv, FDir, InstallLog(), error);
+  int rc = RunProgram(argv, FDir, InstallLog(), error, {"TMPDIR=" + TempDir()});
   if (rc != 0) {
     if (error.empty()) error = installDb + " failed with exit code " + std::to_string(rc);
     return "Could not initialise the MariaDB data directory " + DataDir() + ": " + error + LogExcerpt(InstallLog(), 0);

@@ -25,12 +25,29 @@ struct TChildPlan {
   std::vector<char*> Argv;
   std::string WorkDir;
   std::string LogFile;
+  /// The child's environment when it differs from ours; empty: ours.
+  std::vector<std::string> Env;
+  std::vector<char*> Envp;
   long MaxFd = 1024;
 
-  TChildPlan(const std::vector<std::string>& args, std::string workDir, std::string logFile)
+  TChildPlan(const std::vector<std::string>& args, std::string workDir, std::string logFile,
+             const std::vector<std::string>& environment = {})
       : Args(args), WorkDir(std::move(workDir)), LogFile(std::move(logFile)) {
     for (std::string& a : Args) Argv.push_back(a.data());
     Argv.push_back(nullptr);
+    if (!environment.empty()) {
+      // Ours, less the variables `environment` sets, then those.
+      auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+      for (char** e = environ; e && *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& set : environment) replaced = replaced || nameOf(set) == nameOf(entry);
+        if (!replaced) Env.push_back(entry);
+      }
+      Env.insert(Env.end(), environment.begin(), environment.end());
+      for (std::string& e : Env) Envp.push_back(e.data());
+      Envp.push_back(nullptr);
+    }
     long open = sysconf(_SC_OPEN_MAX);
     if (open > 0) MaxFd = open;
   }
@@ -76,7 +93,10 @@ void PrepareChild(const TChildPlan& plan, int statusFd) {
 }
 
 [[noreturn]] void ExecChild(const TChildPlan& plan) {
-  execv(plan.Argv[0], plan.Argv.data());
+  if (plan.Envp.empty())
+    execv(plan.Argv[0], plan.Argv.data());
+  else
+    execve(plan.Argv[0], plan.Argv.data(), plan.Envp.data());
   WriteMessage(3, 'E', errno);
   _exit(127);
 }
@@ -163,8 +183,8 @@ std::string FindExecutable(const std::string& name, const std::vector<std::strin
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
-               std::string& error) {
-  TChildPlan plan(argv, workDir, logFile);
+               std::string& error, const std::vector<std::string>& environment) {
+  TChildPlan plan(argv, workDir, logFile, environment);
   int fds[2];
   const pid_t pid = ForkWithReportPipe(argv[0], fds, error);
   if (pid < 0) return -1;

@@ -18,9 +18,11 @@ std::string FindExecutable(const std::string& name, const std::vector<std::strin
 /// Runs `argv` (argv[0] is the program's full path) and waits for it. Standard input is
 /// /dev/null; standard output and error are appended to `logFile` (created 0600), and the
 /// child's working directory is `workDir`. Returns the exit code, or -1 with `error` set when
-/// the program could not be run or ended by a signal.
+/// the program could not be run or ended by a signal. `environment` ("NAME=value" each) adds
+/// to or replaces variables of the program's environment: a value that a program written in
+/// shell would split at its blanks (a path with a space) travels safely there.
 int RunProgram(const std::vector<std::string>& argv, const std::string& workDir, const std::string& logFile,
-               std::string& error);
+               std::string& error, const std::vector<std::string>& environment = {});
 
 /// Starts `argv` in a session of its own, not as our child (so it outlives us and never stays
 /// behind as our zombie), with the same redirections as RunProgram and umask 077.

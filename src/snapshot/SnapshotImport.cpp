@@ -14,6 +14,7 @@
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/DataBaseOwner.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileAnalysisQueue.h"
@@ -103,7 +104,8 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   TDataBase& db = FCodeDbData.Context().DataBase;
   const std::string target = FCodeDbData.Context().DataBaseName;
   Events().OnStart("Snapshot import", ipSummary + 1);
-  TProjectLock lock(FSettings.ProjectDir);
+  // The folder's lock, the database's lock and the database's owner (TProjectDataBaseClaim).
+  TProjectDataBaseClaim lock(db, target, FSettings.ProjectDir, "snapshot");
   if (!lock.Held()) {
     result.Message = lock.Error();
   } else {

@@ -23,7 +23,9 @@
 // reader sees the previous snapshot, and a stop or failure rolls it back.
 //
 // One run per project at a time: the run holds the project lock (TProjectLock) and ends at
-// once with "Another snapshot of this project is running (pid N)" when another holds it.
+// once with "Another snapshot of this project is running (pid N)" when another holds it; it
+// then holds the lock of the project's database and ends when the database belongs to another
+// folder (TProjectDataBaseClaim, DataBaseOwner.h).
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -62,4 +62,29 @@ TEST(CmdServer, StartStatusStop) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// A configuration folder with a space in its path: the server's set-up (a shell script that
+// splits what it passes on at blanks) and start work, and so does a snapshot on the server.
+TEST(CmdServer, AConfigFolderWithASpace) {
+  std::string dir = "/tmp/vnt-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string config = dir + "/my config/config.ini";
+  const std::string project = dir + "/my project";
+  std::filesystem::create_directories(project);
+  std::ofstream(project + "/a.php") << "<?php\nclass A {}\n";
+  {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"--config", config, "server", "start"}, out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("MariaDB server running: pid"));
+    EXPECT_THAT(out.str(), HasSubstr("socket " + dir + "/my config/mariadb/mysqld.sock"));
+  }
+  {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"--config", config, "snapshot", project}, out, err), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("Import ready"));
+  }
+  vintrel::TPrivateServer(dir + "/my config/mariadb").Stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace

@@ -401,6 +401,54 @@ class TestFrmProject : public QObject {
     QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
     QCOMPARE(Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'"), before);
   }
+
+  // A copy of the project folder (same database name): "Create Snapshot" and "Validate
+  // Snapshot" ask "Use this folder?" first; No leaves the original's snapshot and owner as they
+  // were, Yes lets the copy take the database over and the import runs.
+  void aCopiedFolderAsksToUseThisFolder() {
+    const QString copy = FTemp->filePath("shop copy");
+    QDir().mkpath(copy + "/.code");
+    for (const QString& name : {"project.xml", "structure.xml", "coderules.xml"})
+      QFile::copy(FDir + "/.code/" + name, copy + "/.code/" + name);
+    WriteFile(copy + "/index.php", "<?php\nclass Copy {}\n");
+    TAppData app(FConfig->ConfigFile());
+    app.FConfig->Load();
+    QVERIFY(OpenProject(app, StdStr(copy)).Ok());
+    QCOMPARE(app.FProject->GetDataBaseName(), FApp->FProject->GetDataBaseName());
+    const std::string before = Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'");
+    auto owner = [this] { return Scalar("SELECT folder FROM " + Table("project_owner")); };
+    QCOMPARE(owner(), StdStr(FDir));
+    {
+      TDialogRecorder dialogs;
+      dialogs.ConfirmAnswer = false;
+      TFormProject workspace(nullptr, app);
+      workspace.OnValidateSnapshot();
+      TFormPHPCodeImportMain form(nullptr, app);
+      vintrel::gui::test::WhenShown(&form, [&form] {
+        form.ButtonStart->click();
+        form.ButtonClose->click();
+      });
+      QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
+      QCOMPARE(dialogs.Questions, QStringList({"Use this folder?", "Use this folder?"}));
+      QVERIFY2(dialogs.QuestionInfos.value(0).contains(
+                   QStr("belongs to the project in " + StdStr(FDir) + ", not to " + StdStr(copy))),
+               qPrintable(dialogs.QuestionInfos.value(0)));
+      QVERIFY(dialogs.QuestionInfos.value(0).contains("vintrel create --new-database"));
+      QVERIFY(dialogs.Messages.isEmpty());
+      QCOMPARE(owner(), StdStr(FDir));
+      QCOMPARE(Scalar("SELECT t_value FROM " + Table("summary") + " WHERE name = 'File'"), before);
+    }
+    {
+      TDialogRecorder dialogs;
+      TFormPHPCodeImportMain form(nullptr, app);
+      vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+      QCOMPARE(form.ShowModal(), int(QDialog::Accepted));
+      QCOMPARE(dialogs.Questions.value(0), "Use this folder?");
+      QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
+      QCOMPARE(owner(), StdStr(copy));
+      QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("file") + " WHERE name = '/index.php'"), std::string("1"));
+    }
+  }
 };
 
 QTEST_MAIN(TestFrmProject)

@@ -375,6 +375,9 @@ TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
   }
   for (const auto& [dir, vendorDirs] : projects) {
     SCOPED_TRACE(dir);
+    // Each project of the list takes the test's database as its own (a database belongs to one
+    // folder at a time).
+    ASSERT_EQ(Exec("DROP TABLE IF EXISTS project_owner"), "");
     ASSERT_TRUE(Import(dir, true, vendorDirs).Success);
     const std::map<std::string, TRows> fresh = VendorMarks();
     const TRows freshSummary = Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name");
