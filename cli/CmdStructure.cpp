@@ -1,7 +1,8 @@
 // `vintrel structure DIR [--example]`: the project's node definitions (.code/structure.xml) as
 // an indented tree with their templates and flags, then the name parameters, then the errors
-// of the definition check; with --example the expanded example tree instead. Exit 0, 1 when
-// the definitions have errors, 2 for bad usage or a file that cannot be read.
+// of the definition check; with --example the expanded example tree instead (at most
+// kMaxExampleRecords records; stderr says when it stops there). Exit 0, 1 when the definitions
+// have errors, 2 for bad usage or a file that cannot be read.
 #include <ostream>
 
 #include "CmdProjectOpen.h"
@@ -39,12 +40,15 @@ int CmdStructure(const TGlobalOptions&, const std::vector<std::string>& args, st
   }
   if (example) {
     std::vector<TExampleNode> nodes;
-    if (std::string error = GenerateExample(defs, params, nodes); !error.empty()) {
+    std::string notice;
+    if (std::string error = GenerateExample(defs, params, nodes, &notice); !error.empty()) {
       err << kCommand << ": " << error << '\n';
       return 1;
     }
     for (const TExampleNode& n : nodes)
       out << std::string(2 * (n.Level - 1), ' ') << n.NodeType << ' ' << n.Name << '\n';
+    // An example cut at its limit is still an example: said on stderr, exit 0.
+    if (!notice.empty()) err << kCommand << ": " << notice << '\n';
     return 0;
   }
   TNodeDefStructureValidator check(defs, params);

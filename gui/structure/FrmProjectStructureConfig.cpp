@@ -357,6 +357,10 @@ void TFormProjectStructureConfig::SaveStructureShowingError() {
 
 void TFormProjectStructureConfig::AddNode(const std::string& nodeType) {
   if (FEditing || FDataSetNodeDef.IsEmpty()) return;
+  if (FDataSetNodeDef.FieldByName("level").AsInteger() >= kMaxNodeDefLevel) {
+    ShowMessage(QStr("Definitions nest at most " + std::to_string(kMaxNodeDefLevel) + " levels deep"));
+    return;
+  }
   const std::int64_t parentId = CurrentId();
   FDataSetNodeDef.DisableControls();
   const std::int64_t id = FDataSetNodeDef.AddNodeDef(nodeType, parentId, "");
@@ -405,7 +409,8 @@ void TFormProjectStructureConfig::OnOk() {
   TNodeNameValidatorResult result;
   FNodeNameValidator->Execute(name, CheckBoxIsRequired->isChecked(), result);
   if (!result.Succces) {
-    MessageBox(this, QStr(result.Msg));
+    // The parser's two Dutch messages get an English explanation beside them.
+    MessageBox(this, QStr(ExplainTemplateError(result.Msg)));
     EditFileName->setFocus();
     return;
   }

@@ -102,7 +102,8 @@ void TFormProjectStructureExample::GenerateExample(TDataSetNodeDef& defs, TRecor
   FDataSetParam.SetFiltered(false);
   FDataSetParam.EmptyDataSet();
   std::vector<TExampleNode> nodes;
-  FError = vintrel::GenerateExample(defs, params, nodes);
+  std::string notice;
+  FError = vintrel::GenerateExample(defs, params, nodes, &notice);
   FDataSetNodeExample.DisableControls();
   FDataSetParam.DisableControls();
   for (const TExampleNode& node : nodes) {
@@ -131,8 +132,10 @@ void TFormProjectStructureExample::GenerateExample(TDataSetNodeDef& defs, TRecor
   }
   FDataSetParam.EnableControls();
   FDataSetNodeExample.EnableControls();
-  LabelError->setText(QStr(FError));
-  LabelError->setVisible(!FError.empty());
+  // An example cut at its limit says so in the same place as an error.
+  const std::string& shown = FError.empty() ? notice : FError;
+  LabelError->setText(QStr(shown));
+  LabelError->setVisible(!shown.empty());
   FDataSetNodeExample.First();
   DBGridExample->Refresh();
   ShowValues();

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "browse/FieldInfo.h"
+#include "structure/FileNameParser.h"
 #include "util/RecordTable.h"
 #include "util/tavik_functions.h"
 
@@ -231,7 +232,8 @@ TCellSpans TColumnRendererNodeName::Execute(const TRecordTable& table, std::uint
 }
 
 TCellSpans TColumnRendererNodeDescription::Execute(const TRecordTable& table, std::uint32_t row, int field) const {
-  if (NamedBoolean(table, row, "__has_error")) return {TCellSpan{NamedText(table, row, "__error_msg"), true, ccRed}};
+  if (NamedBoolean(table, row, "__has_error"))
+    return {TCellSpan{ExplainTemplateError(NamedText(table, row, "__error_msg")), true, ccRed}};
   return Plain(NamedText(table, row, "description"));
 }
 

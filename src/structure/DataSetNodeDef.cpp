@@ -1,7 +1,7 @@
 #include "structure/DataSetNodeDef.h"
 
 #include <algorithm>
-#include <functional>
+#include <cctype>
 #include <set>
 
 #include "util/tavik_functions.h"
@@ -176,12 +176,14 @@ struct TTree {
   }
   std::int64_t Id(std::size_t i) const { return Int((*Rows[i])[fId]); }
   std::int64_t Parent(std::size_t i) const { return Int((*Rows[i])[fParentId]); }
+  /// The parent, grandparent and so on, then 0. The walk takes at most kMaxNodeDefLevel
+  /// steps: the table's tree is no deeper, and a table in the middle of a change (a parent
+  /// link that loops) still gives an end.
   std::vector<std::int64_t> Ancestors(std::int64_t id) const {
     std::vector<std::int64_t> list;
-    std::set<std::int64_t> seen{id};
     auto it = ById.find(id);
     std::int64_t parent = it == ById.end() ? 0 : Parent(it->second);
-    while (parent > 0 && seen.insert(parent).second) {
+    while (parent > 0 && parent != id && static_cast<std::int64_t>(list.size()) < kMaxNodeDefLevel) {
       auto p = ById.find(parent);
       if (p == ById.end()) break;
       list.push_back(parent);
@@ -227,7 +229,14 @@ struct TTree {
     for (std::size_t i = 0; i < Rows.size(); ++i) ++children[Parent(i)];
     for (std::size_t i = 0; i < Rows.size(); ++i) (*Rows[i])[fAcceptAll] = children[Id(i)] == 0;
   }
-  /// Pre-order positions from the root; siblings by type order, then name.
+  /// Positions of the rows of each parent id, in row order.
+  std::map<std::int64_t, std::vector<std::size_t>> Children() const {
+    std::map<std::int64_t, std::vector<std::size_t>> kids;
+    for (std::size_t i = 0; i < Rows.size(); ++i) kids[Parent(i)].push_back(i);
+    return kids;
+  }
+  /// Pre-order positions from the root, at most kMaxNodeDefLevel levels deep; siblings by
+  /// type order, then name. Rows of an unknown type are left out with their subtrees.
   std::vector<std::size_t> PreOrder() const {
     std::map<std::int64_t, std::vector<std::size_t>> kids;
     for (std::size_t i = 0; i < Rows.size(); ++i)
@@ -242,35 +251,169 @@ struct TTree {
     std::vector<std::size_t> order;
     auto root = ById.find(1);
     if (root == ById.end() || NodeTypeOrder(Text((*Rows[root->second])[fNodeType])) < 0) return order;
-    std::set<std::int64_t> seen;
-    std::function<void(std::size_t)> visit = [&](std::size_t i) {
-      if (!seen.insert(Id(i)).second) return;
+    std::vector<char> seen(Rows.size(), 0);
+    std::vector<std::pair<std::size_t, std::int64_t>> stack{{root->second, 1}};  // position, level
+    while (!stack.empty()) {
+      const auto [i, level] = stack.back();
+      stack.pop_back();
+      if (seen[i]) continue;
+      seen[i] = 1;
       order.push_back(i);
       auto k = kids.find(Id(i));
-      if (k == kids.end()) return;
-      for (std::size_t c : k->second) visit(c);
-    };
-    visit(root->second);
+      if (k == kids.end() || level >= kMaxNodeDefLevel) continue;
+      for (auto c = k->second.rbegin(); c != k->second.rend(); ++c) stack.emplace_back(*c, level + 1);
+    }
     return order;
   }
 };
 
-}  // namespace
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
-void TDataSetNodeDef::AfterTreeChange(std::int64_t currentId) {
-  // Definitions that the sort drops (unreachable, or of an unknown type) go first, so that the
-  // derived fields, the accept-all flag above all, see only the definitions that stay.
-  std::vector<TRow> rows = ReadRows();
-  std::vector<TRow> sorted;
-  {
-    TTree tree(rows);
-    std::int64_t sequence = 0;
-    for (std::size_t i : tree.PreOrder()) {
-      TRow row = rows[i];
-      row.Values[fSequence] = ++sequence;
-      sorted.push_back(std::move(row));
+/// The rows split into the tree (pre-order) and the rows left out of it, with what is wrong
+/// with the latter. Rows whose parent chain ends at an id that is not there are dropped: their
+/// ancestor was deleted.
+struct TTreeSplit {
+  std::vector<std::size_t> Kept;
+  std::vector<std::size_t> LeftOut;
+  std::vector<TNodeDefLeftOut> Reports;
+};
+
+TTreeSplit SplitTree(const TTree& tree) {
+  TTreeSplit split;
+  split.Kept = tree.PreOrder();
+  const std::size_t n = tree.Rows.size();
+  enum : char { sOpen, sWalking, sKept, sNoRoot, sUnder, sGone };
+  std::vector<char> state(n, sOpen);
+  // For sUnder: the left-out row just below the nearest kept ancestor.
+  std::vector<std::size_t> top(n, n);
+  for (std::size_t i : split.Kept) state[i] = sKept;
+  std::vector<std::int64_t> loopIds;
+  std::vector<std::size_t> path;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (state[i] != sOpen) continue;
+    // Up the parent chain until a row whose fate is known; iterative, each row walked once.
+    path.clear();
+    char result = sGone;
+    std::size_t resultTop = n;
+    for (std::size_t j = i;;) {
+      if (state[j] == sWalking) {
+        result = sNoRoot;
+        for (auto k = std::find(path.begin(), path.end(), j); k != path.end(); ++k) loopIds.push_back(tree.Id(*k));
+        break;
+      }
+      if (state[j] != sOpen) {
+        result = state[j] == sKept ? static_cast<char>(sUnder) : state[j];
+        resultTop = state[j] == sKept ? path.back() : top[j];
+        break;
+      }
+      state[j] = sWalking;
+      path.push_back(j);
+      const std::int64_t parent = tree.Parent(j);
+      if (parent <= 0) {
+        result = sNoRoot;
+        break;
+      }
+      auto p = tree.ById.find(parent);
+      if (p == tree.ById.end()) break;
+      j = p->second;
+    }
+    for (std::size_t k : path) {
+      state[k] = result;
+      top[k] = resultTop;
     }
   }
+  // Per anchor (the kept parent of a left-out subtree): rows too deep, subtrees of unknown type.
+  std::map<std::int64_t, std::size_t> deepBelow;
+  std::map<std::int64_t, std::vector<std::size_t>> unknownTops;
+  std::map<std::size_t, std::size_t> sizeOfTop;
+  std::vector<std::int64_t> anchorOrder;
+  std::size_t noRoot = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (state[i] == sNoRoot) {
+      ++noRoot;
+    } else if (state[i] == sUnder) {
+      const std::size_t t = top[i];
+      const std::int64_t anchor = tree.Parent(t);
+      if (!deepBelow.count(anchor) && !unknownTops.count(anchor)) anchorOrder.push_back(anchor);
+      if (NodeTypeOrder(Text((*tree.Rows[t])[fNodeType])) < 0) {
+        if (sizeOfTop[t]++ == 0) unknownTops[anchor].push_back(t);
+      } else {
+        ++deepBelow[anchor];
+      }
+    } else {
+      continue;
+    }
+    split.LeftOut.push_back(i);
+  }
+  for (std::int64_t anchor : anchorOrder) {
+    std::string message;
+    auto deep = deepBelow.find(anchor);
+    if (deep != deepBelow.end())
+      message = "Definitions nest at most " + std::to_string(kMaxNodeDefLevel) + " levels deep: " +
+                (deep->second == 1 ? std::string("the definition below this one is")
+                                   : "the " + std::to_string(deep->second) + " definitions below this one are") +
+                " left out";
+    auto unknown = unknownTops.find(anchor);
+    if (unknown != unknownTops.end())
+      for (std::size_t t : unknown->second) {
+        const std::size_t below = sizeOfTop[t] - 1;
+        if (!message.empty()) message += "; ";
+        message += "the child definition \"" + Text((*tree.Rows[t])[fName]) + "\" has the unknown type \"" +
+                   Text((*tree.Rows[t])[fNodeType]) + "\" and is left out" +
+                   (below > 0 ? " with " + Count(below, "definition", "definitions") + " below it" : "");
+      }
+    if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+    split.Reports.push_back({anchor, message});
+  }
+  if (noRoot > 0) {
+    std::string message = Count(noRoot, "definition never reaches", "definitions never reach") + " the root";
+    if (!loopIds.empty()) {
+      std::sort(loopIds.begin(), loopIds.end());
+      std::string ids;
+      for (std::size_t k = 0; k < loopIds.size() && k < 5; ++k) ids += (k ? ", " : "") + std::to_string(loopIds[k]);
+      if (loopIds.size() > 5) ids += ", ...";
+      message += ": the parent links loop (ids " + ids + ")";
+    }
+    message += "; left out";
+    split.Reports.push_back({tree.ById.count(1) ? std::int64_t{1} : std::int64_t{0}, message});
+  }
+  return split;
+}
+
+}  // namespace
+
+std::vector<TDataSetNodeDef::TRow> TDataSetNodeDef::SortRows(std::vector<TRow>& rows) {
+  // The rows left out before take part again: a change of the tree may have made room for them.
+  for (std::vector<TFieldValue>& values : FLeftOutRows) rows.push_back({std::move(values)});
+  FLeftOutRows.clear();
+  TTree tree(rows);
+  TTreeSplit split = SplitTree(tree);
+  std::vector<TRow> sorted;
+  sorted.reserve(split.Kept.size());
+  std::int64_t sequence = 0;
+  for (std::size_t i : split.Kept) {
+    TRow row = rows[i];
+    row.Values[fSequence] = ++sequence;
+    sorted.push_back(std::move(row));
+  }
+  for (std::size_t i : split.LeftOut) FLeftOutRows.push_back(std::move(rows[i].Values));
+  FLeftOut = std::move(split.Reports);
+  return sorted;
+}
+
+void TDataSetNodeDef::ClearLeftOut() {
+  FLeftOutRows.clear();
+  FLeftOut.clear();
+}
+
+void TDataSetNodeDef::AfterTreeChange(std::int64_t currentId) {
+  // Definitions that the sort leaves out (unreachable, of an unknown type, too deep) go first,
+  // so that the derived fields, the accept-all flag above all, see only the definitions that
+  // stay.
+  std::vector<TRow> rows = ReadRows();
+  std::vector<TRow> sorted = SortRows(rows);
   TTree tree(sorted);
   tree.SetParentIds();
   tree.SetCodeRuleIds();
@@ -285,6 +428,8 @@ void TDataSetNodeDef::RefreshTree() { AfterTreeChange(CurrentId()); }
 std::int64_t TDataSetNodeDef::MaxId() {
   std::int64_t max = 0;
   for (const TRow& row : ReadRows()) max = std::max(max, Int(row.Values[fId]));
+  // The left-out definitions keep their ids: a new one must not take one of them.
+  for (const std::vector<TFieldValue>& values : FLeftOutRows) max = std::max(max, Int(values[fId]));
   return max;
 }
 
@@ -361,15 +506,7 @@ void TDataSetNodeDef::SortDataSet() {
   if (Filtered()) SetFiltered(false);
   const std::int64_t current = CurrentId();
   std::vector<TRow> rows = ReadRows();
-  TTree tree(rows);
-  std::vector<TRow> sorted;
-  std::int64_t sequence = 0;
-  for (std::size_t i : tree.PreOrder()) {
-    TRow row = rows[i];
-    row.Values[fSequence] = ++sequence;
-    sorted.push_back(std::move(row));
-  }
-  WriteRows(sorted);
+  WriteRows(SortRows(rows));
   SetIndexFieldNames("sequence");
   if (!GotoRecordById(current)) First();
 }
@@ -416,9 +553,25 @@ std::string TDataSetNodeDef::GetPasteError() {
     refusal = "Target not selectable";
   if (!refusal.empty()) return refusal;
   const std::int64_t targetId = CurrentId();
+  const std::int64_t targetLevel = FieldByName("level").AsInteger();
   if (targetId == FItem.Id) return "Can not move or copy to a child";
-  for (const std::string& ancestor : SplitString(FieldByName("__parent_ids").AsString(), ','))
-    if (ancestor == std::to_string(FItem.Id)) return "Can not move or copy to a child";
+  // The ancestors from the parent links: `__parent_ids` is cut at its field size.
+  std::vector<TRow> rows = ReadRows();
+  TTree tree(rows);
+  for (std::int64_t ancestor : tree.Ancestors(targetId))
+    if (ancestor == FItem.Id) return "Can not move or copy to a child";
+  // The item's subtree, one level per round, must fit below the target.
+  const auto kids = tree.Children();
+  std::int64_t height = 0;
+  for (std::vector<std::int64_t> round{FItem.Id}; !round.empty() && height <= kMaxNodeDefLevel; ++height) {
+    std::vector<std::int64_t> next;
+    for (std::int64_t id : round)
+      if (auto k = kids.find(id); k != kids.end())
+        for (std::size_t c : k->second) next.push_back(tree.Id(c));
+    round = std::move(next);
+  }
+  if (targetLevel + height > kMaxNodeDefLevel)
+    return "Definitions nest at most " + std::to_string(kMaxNodeDefLevel) + " levels deep";
   return {};
 }
 
@@ -457,31 +610,51 @@ void TDataSetNodeDef::CloneRecord() {
 void TDataSetNodeDef::CopyNode(std::int64_t sourceId, std::int64_t targetId) {
   if (Filtered()) SetFiltered(false);
   if (!GotoRecordById(sourceId)) throw ERecordTableError("Node \"" + std::to_string(sourceId) + "\" not found");
-  std::vector<std::int64_t> children;
-  for (const TRow& row : ReadRows())
-    if (Int(row.Values[fParentId]) == sourceId) children.push_back(Int(row.Values[fId]));
-  GotoRecordById(sourceId);
-  CloneRecord();
-  const std::int64_t copyId = CurrentId();
-  Edit();
-  FieldByName("parent_id").SetAsInteger(targetId);
-  Post();
-  for (std::int64_t child : children) CopyNode(child, copyId);
+  // The subtree as it was before the copy, copied in pre-order (each definition before its
+  // children, the children in table order) with ids counting up from the greatest one.
+  std::vector<TRow> rows = ReadRows();
+  TTree tree(rows);
+  const auto kids = tree.Children();
+  std::int64_t nextId = MaxId();
+  std::int64_t firstCopy = 0;
+  std::vector<std::pair<std::size_t, std::int64_t>> stack{{tree.ById.at(sourceId), targetId}};  // row, new parent
+  while (!stack.empty()) {
+    const auto [i, parent] = stack.back();
+    stack.pop_back();
+    const std::int64_t copyId = ++nextId;
+    if (firstCopy == 0) firstCopy = copyId;
+    Append();
+    for (int f = 1; f < FieldCount(); ++f) Fields(f).SetAsVariant(rows[i].Values[static_cast<std::size_t>(f)]);
+    FieldByName("id").SetAsInteger(copyId);
+    FieldByName("parent_id").SetAsInteger(parent);
+    Post();
+    if (auto k = kids.find(tree.Id(i)); k != kids.end())
+      for (auto c = k->second.rbegin(); c != k->second.rend(); ++c) stack.emplace_back(*c, copyId);
+  }
+  GotoRecordById(firstCopy);
 }
 
 void TDataSetNodeDef::DeleteNode() {
   const std::int64_t id = CurrentId();
   const std::int64_t parent = FieldByName("parent_id").AsInteger();
   std::vector<TRow> rows = ReadRows();
-  std::vector<TRow> kept;
-  const std::string idText = std::to_string(id);
-  for (TRow& row : rows) {
-    if (Int(row.Values[fId]) == id) continue;
-    bool below = false;
-    for (const std::string& a : SplitString(Text(row.Values[fParentIds]), ','))
-      if (a == idText) below = true;
-    if (!below) kept.push_back(std::move(row));
+  // The subtree from the parent links (`__parent_ids` is cut at its field size).
+  std::set<std::int64_t> gone{id};
+  {
+    TTree tree(rows);
+    const auto kids = tree.Children();
+    for (std::vector<std::int64_t> round{id}; !round.empty();) {
+      std::vector<std::int64_t> next;
+      for (std::int64_t parentId : round)
+        if (auto k = kids.find(parentId); k != kids.end())
+          for (std::size_t c : k->second)
+            if (gone.insert(tree.Id(c)).second) next.push_back(tree.Id(c));
+      round = std::move(next);
+    }
   }
+  std::vector<TRow> kept;
+  for (TRow& row : rows)
+    if (!gone.count(Int(row.Values[fId]))) kept.push_back(std::move(row));
   WriteRows(kept);
   AfterTreeChange(parent);
 }

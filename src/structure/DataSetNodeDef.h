@@ -15,6 +15,10 @@
 
 namespace vintrel {
 
+/// Definitions nest at most this many levels deep (the root is level 1). Deeper ones are left
+/// out of the tree and reported by the definition check.
+constexpr std::int64_t kMaxNodeDefLevel = 100;
+
 /// The node types in their sibling order ("dir" first, "extends" last).
 const std::vector<std::string>& NodeTypes();
 /// Position of a node type in NodeTypes(), -1 for an unknown word.
@@ -27,13 +31,27 @@ struct TDataSetNodeDefItem {
   std::vector<std::string> ParentIds;  ///< its `__parent_ids` split at ","
 };
 
+/// What is wrong with definitions the tree leaves out, told on the definition of the tree they
+/// hang from (the root for definitions that never reach it).
+struct TNodeDefLeftOut {
+  std::int64_t AnchorId = 0;
+  std::string Message;
+};
+
 /// Node definitions ("DataSetFileDef"): the fields shared with the snapshot's node table plus
 /// the definition's own. The root has id 1, type "dir", name "root" and parent 0.
+///
+/// The table holds the tree: definitions that reach the root, of a known type, at most
+/// kMaxNodeDefLevel levels deep. Any other definition (a parent chain that loops, an unknown
+/// type, nesting too deep) is left out of the table with its subtree but kept as it was read,
+/// so that saving writes it back and a later change of the tree (moving a branch up) can take
+/// it in again; LeftOut() says what is wrong with them.
 class TDataSetNodeDef : public TDataSetBase {
  public:
   TDataSetNodeDef();
 
   /// Appends a definition under `parentId`; returns its id (the greatest id, at least 1, + 1).
+  /// Under a definition at the deepest level it is left out of the tree (see LeftOut()).
   std::int64_t AddNodeDef(const std::string& nodeType, std::int64_t parentId, const std::string& name);
   /// Goes to the definition with that id (filter off); false when there is none.
   bool GotoId(std::int64_t id);
@@ -55,11 +73,20 @@ class TDataSetNodeDef : public TDataSetBase {
   /// Drops what the sort drops, then sets every derived field and sorts (after a load).
   void RefreshTree();
 
+  /// The definitions left out of the tree, each as its field values in field order.
+  const std::vector<std::vector<TFieldValue>>& LeftOutRows() const { return FLeftOutRows; }
+  /// One message per definition of the tree that left-out definitions hang from.
+  const std::vector<TNodeDefLeftOut>& LeftOut() const { return FLeftOut; }
+  /// Forgets the left-out definitions (before the table is filled anew).
+  void ClearLeftOut();
+
   /// The current definition becomes the pending item of a cut ("move") or copy.
   void SetMoveItem();
   void SetCopyItem();
   bool CanPaste();
   /// Why the pending item cannot be pasted under the current definition; empty when it can.
+  /// Besides the type rules and the cycle check, the item's subtree must fit below
+  /// kMaxNodeDefLevel.
   std::string GetPasteError();
   /// Pastes the pending item under the current definition; the message of a refusal.
   std::string PasteItem();
@@ -82,12 +109,17 @@ class TDataSetNodeDef : public TDataSetBase {
   std::vector<TRow> ReadRows();
   void WriteRows(const std::vector<TRow>& rows);
   void AfterTreeChange(std::int64_t currentId);
+  /// The rows of the tree in pre-order with their sequence; the others (and those left out
+  /// before) become the left-out rows.
+  std::vector<TRow> SortRows(std::vector<TRow>& rows);
   std::int64_t CurrentId() const;
   std::int64_t MaxId();
 
   /// "move" after a cut, "copy" after a copy, empty when nothing is pending.
   std::string FItemAction;
   TDataSetNodeDefItem FItem;
+  std::vector<std::vector<TFieldValue>> FLeftOutRows;
+  std::vector<TNodeDefLeftOut> FLeftOut;
 };
 
 /// Name parameters ("DataSetParam"): `id`, `name`, `description`, `min_char_count`,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileNameMatcher.h"
@@ -17,24 +18,32 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::vector<std::int64_t> Ids(const std::string& parentIds) {
-  std::vector<std::int64_t> ids;
-  std::string piece;
-  for (char c : parentIds + ",") {
-    if (c == ',') {
-      if (!piece.empty()) ids.push_back(std::atoll(piece.c_str()));
-      piece.clear();
-    } else {
-      piece += c;
-    }
+/// Ancestor ids of each definition from the parent links (nearest first, without 0). The
+/// table's tree is at most kMaxNodeDefLevel deep, so each walk is bounded; `__parent_ids` is
+/// not used, as it is cut at its field size.
+class TAncestry {
+ public:
+  void Add(std::int64_t id, std::int64_t parent) { FParent.emplace(id, parent); }
+  std::vector<std::int64_t> Of(std::int64_t id) const {
+    std::vector<std::int64_t> list;
+    for (auto it = FParent.find(id); it != FParent.end() && it->second > 0 &&
+                                     static_cast<std::int64_t>(list.size()) < kMaxNodeDefLevel;
+         it = FParent.find(it->second))
+      list.push_back(it->second);
+    return list;
   }
-  return ids;
-}
 
-void MarkError(TRecordTable& defs, const std::string& message) {
+ private:
+  std::unordered_map<std::int64_t, std::int64_t> FParent;
+};
+
+void MarkError(TRecordTable& defs, const std::string& message, bool keepEarlier = false) {
+  std::string text = message;
+  if (keepEarlier && defs.FieldByName("__has_error").AsBoolean())
+    text = defs.FieldByName("__error_msg").AsString() + "; " + message;
   defs.Edit();
   defs.FieldByName("__has_error").SetAsBoolean(true);
-  defs.FieldByName("__error_msg").SetAsString(message);
+  defs.FieldByName("__error_msg").SetAsString(text);
   defs.Post();
 }
 
@@ -48,8 +57,10 @@ bool TNodeDefStructureValidator::Execute() {
   const TNodeParamList paramList = MakeNodeParamList(FParams);
 
   FMaxNodeLevel = 1;
+  TAncestry ancestry;
   for (FDefs.First(); !FDefs.Eof(); FDefs.Next()) {
     FMaxNodeLevel = std::max<std::int64_t>(FMaxNodeLevel, FDefs.FieldByName("level").AsInteger());
+    ancestry.Add(FDefs.FieldByName("id").AsInteger(), FDefs.FieldByName("parent_id").AsInteger());
     FDefs.Edit();
     FDefs.FieldByName("__has_error").SetAsBoolean(false);
     FDefs.FieldByName("__error_msg").SetAsString("");
@@ -74,11 +85,9 @@ bool TNodeDefStructureValidator::Execute() {
           error = "Value {" + v + "} is not defined";
       namesOf[FDefs.FieldByName("id").AsInteger()] = parsed.Params;
       if (error.empty()) {
-        // The template is a pattern as the matcher builds it: it must compile.
-        bool plain = false;
-        const std::string pattern = TFileNameMatcher::BuildPattern(name, paramList, plain);
-        const std::string patternError =
-            plain || pattern.empty() ? std::string() : TFileNameMatcher::PatternError(pattern);
+        // The template is a pattern as the matcher builds it, a plain name too: it must compile.
+        const std::string pattern = TFileNameMatcher::BuildPattern(name, paramList);
+        const std::string patternError = pattern.empty() ? std::string() : TFileNameMatcher::PatternError(pattern);
         if (!patternError.empty()) error = "Name template is no valid pattern: " + patternError;
       }
     }
@@ -89,7 +98,7 @@ bool TNodeDefStructureValidator::Execute() {
     if (FDefs.FieldByName("__has_error").AsBoolean()) continue;
     TFileNameParserResult parsed;
     parser.Execute(FDefs.FieldByName("name").AsString(), parsed);
-    const std::vector<std::int64_t> ancestors = Ids(FDefs.FieldByName("__parent_ids").AsString());
+    const std::vector<std::int64_t> ancestors = ancestry.Of(FDefs.FieldByName("id").AsInteger());
     auto ancestorUses = [&](const std::string& p) {
       for (std::int64_t a : ancestors) {
         auto found = namesOf.find(a);
@@ -106,35 +115,45 @@ bool TNodeDefStructureValidator::Execute() {
     if (!error.empty()) MarkError(FDefs, error);
   }
   CheckUnit();
-  bool ok = true;
+  // Definitions the tree leaves out: told on the definition they hang from.
+  FUnanchored.clear();
+  for (const TNodeDefLeftOut& report : FDefs.LeftOut()) {
+    if (FDefs.Locate("id", {report.AnchorId}))
+      MarkError(FDefs, report.Message, true);
+    else
+      FUnanchored.push_back(report.Message);
+  }
+  bool ok = FUnanchored.empty();
   for (FDefs.First(); !FDefs.Eof(); FDefs.Next())
     if (FDefs.FieldByName("__has_error").AsBoolean()) ok = false;
   return ok;
 }
 
 void TNodeDefStructureValidator::CheckUnit() {
-  struct TUnit {
-    std::int64_t Id;
-    std::int64_t Level;
-    std::string Name;
-    std::vector<std::int64_t> Ancestors;
-  };
-  std::vector<TUnit> units;
-  for (FDefs.First(); !FDefs.Eof(); FDefs.Next())
-    if (FDefs.FieldByName("node_type").AsString() == "dir" && FDefs.FieldByName("is_unit").AsBoolean())
-      units.push_back({FDefs.FieldByName("id").AsInteger(), FDefs.FieldByName("level").AsInteger(),
-                       FDefs.FieldByName("name").AsString(), Ids(FDefs.FieldByName("__parent_ids").AsString())});
-  if (units.size() <= 1) return;
-  for (std::int64_t level = 1; level <= FMaxNodeLevel; ++level)
-    for (const TUnit& outer : units) {
-      if (outer.Level != level) continue;
-      for (const TUnit& inner : units) {
-        if (inner.Level < level + 1 ||
-            std::find(inner.Ancestors.begin(), inner.Ancestors.end(), outer.Id) == inner.Ancestors.end())
-          continue;
-        if (FDefs.Locate("id", {inner.Id})) MarkError(FDefs, "Unit can't be defined in a unit (" + outer.Name + ")");
-      }
+  // A unit inside other units is told the name of the nearest one around it; one walk up per
+  // unit, so many units cost no more than the tree's depth each.
+  std::unordered_map<std::int64_t, std::int64_t> parentOf;
+  std::unordered_map<std::int64_t, std::string> unitName;
+  std::vector<std::int64_t> units;
+  for (FDefs.First(); !FDefs.Eof(); FDefs.Next()) {
+    const std::int64_t id = FDefs.FieldByName("id").AsInteger();
+    parentOf.emplace(id, FDefs.FieldByName("parent_id").AsInteger());
+    if (FDefs.FieldByName("node_type").AsString() == "dir" && FDefs.FieldByName("is_unit").AsBoolean()) {
+      unitName.emplace(id, FDefs.FieldByName("name").AsString());
+      units.push_back(id);
     }
+  }
+  if (units.size() <= 1) return;
+  for (std::int64_t inner : units) {
+    std::int64_t steps = 0;
+    for (auto it = parentOf.find(inner); it != parentOf.end() && it->second > 0 && steps < kMaxNodeDefLevel;
+         it = parentOf.find(it->second), ++steps) {
+      auto outer = unitName.find(it->second);
+      if (outer == unitName.end()) continue;
+      if (FDefs.Locate("id", {inner})) MarkError(FDefs, "Unit can't be defined in a unit (" + outer->second + ")");
+      break;
+    }
+  }
 }
 
 std::vector<std::string> TNodeDefStructureValidator::ErrorLines() {
@@ -154,8 +173,9 @@ std::vector<std::string> TNodeDefStructureValidator::ErrorLines() {
       path = "/" + it->second.second + path;
       id = it->second.first;
     }
-    lines.push_back(path + ": " + FDefs.FieldByName("__error_msg").AsString());
+    lines.push_back(path + ": " + ExplainTemplateError(FDefs.FieldByName("__error_msg").AsString()));
   }
+  for (const std::string& message : FUnanchored) lines.push_back("/: " + message);
   return lines;
 }
 

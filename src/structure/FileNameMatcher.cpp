@@ -43,15 +43,10 @@ TFileNameMatcher::~TFileNameMatcher() {
   if (FMatchContext) pcre2_match_context_free(static_cast<pcre2_match_context*>(FMatchContext));
 }
 
-std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const TNodeParamList& params, bool& plain) {
+std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const TNodeParamList& params) {
   TFileNameParserResult parsed;
   TFileNameParser().Execute(nameTemplate, parsed);
-  plain = false;
   if (!parsed.ErrorMsg.empty()) return {};
-  if (parsed.Params.empty() && parsed.Values.empty()) {
-    plain = true;
-    return std::string(nameTemplate);
-  }
   std::string pattern(nameTemplate);
   for (const std::string& p : parsed.Params) {
     if (p == "*") {
@@ -69,6 +64,23 @@ std::string TFileNameMatcher::BuildPattern(std::string_view nameTemplate, const 
     pattern = tavik_replace_all(pattern, "[" + p + "]", by);
   }
   return pattern;
+}
+
+std::string TFileNameMatcher::QuoteLiteral(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string quoted;
+  quoted.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_') {
+      quoted += c;
+    } else {
+      quoted += "\\x";
+      quoted += kHex[u >> 4];
+      quoted += kHex[u & 15];
+    }
+  }
+  return quoted;
 }
 
 std::string TFileNameMatcher::PatternError(const std::string& pattern) {
@@ -98,13 +110,11 @@ const TFileNameMatcher::TCompiled* TFileNameMatcher::Compile(const std::string& 
 bool TFileNameMatcher::Execute(std::string_view name, std::string_view nameTemplate, TNodeValueList& values,
                                const TNodeParamList& params) {
   FLastError.clear();
-  bool plain = false;
-  const std::string pattern = BuildPattern(nameTemplate, params, plain);
-  if (plain) return name == nameTemplate;
+  values.Clear();
+  const std::string pattern = BuildPattern(nameTemplate, params);
   if (pattern.empty()) return false;
   TFileNameParserResult parsed;
   TFileNameParser().Execute(nameTemplate, parsed);
-  values.Clear();
   const TCompiled* compiled = Compile(pattern);
   if (!compiled->Code) {
     FLastError = compiled->Error;

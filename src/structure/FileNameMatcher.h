@@ -1,9 +1,11 @@
 #pragma once
 // Matches an actual name against a name template and captures the values of its name
-// parameters. A template with placeholders becomes a regular expression (PCRE2): [*] and a
+// parameters. Every template is a regular expression (PCRE2), a plain name too: [*] and a
 // wildcard parameter stand for a word, a parameter with listed values for one of them; the
-// rest of the template is pattern text as written. The search is not anchored and an empty
-// match does not count. Templates are the user's text: a pattern that does not compile, or
+// rest of the template is pattern text as written ("index.php" also matches "index_php" and
+// "old_index.php"; "^index\.php$" only the name itself). The search is not anchored and an
+// empty match does not count. Text put into a template for a value reference is made literal
+// with QuoteLiteral first. Templates are the user's text: a pattern that does not compile, or
 // whose matching runs into the match or depth limit, matches nothing and says why in
 // LastError.
 #include <memory>
@@ -22,14 +24,18 @@ class TFileNameMatcher {
   TFileNameMatcher(const TFileNameMatcher&) = delete;
   TFileNameMatcher& operator=(const TFileNameMatcher&) = delete;
 
-  /// True when `name` matches `nameTemplate`; `values` gets the captured pairs (cleared first
-  /// when the template has placeholders).
+  /// True when `name` matches `nameTemplate`; `values` gets the captured pairs (cleared first).
   bool Execute(std::string_view name, std::string_view nameTemplate, TNodeValueList& values,
                const TNodeParamList& params);
 
   /// The pattern a template becomes; empty when the template does not parse or uses a
   /// parameter missing from `params` (it then never matches).
-  static std::string BuildPattern(std::string_view nameTemplate, const TNodeParamList& params, bool& plain);
+  static std::string BuildPattern(std::string_view nameTemplate, const TNodeParamList& params);
+
+  /// `text` as pattern text that matches exactly that text: every character other than a
+  /// letter, a digit and "_" as a "\xhh" escape (so the result holds no bracket or brace of
+  /// a placeholder either).
+  static std::string QuoteLiteral(std::string_view text);
 
   /// Why the last Execute matched nothing beyond a plain miss (a pattern that does not
   /// compile, a match that hit a limit); empty otherwise.

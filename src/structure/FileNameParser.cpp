@@ -1,5 +1,7 @@
 #include "structure/FileNameParser.h"
 
+#include <utility>
+
 namespace vintrel {
 
 void TParamParser::Execute(std::string_view text, char open, TParamParserResult& result, char close) {
@@ -46,6 +48,22 @@ void TParamParser::Execute(std::string_view text, char open, TParamParserResult&
       collected += c;
     }
   }
+}
+
+std::string ExplainTemplateError(const std::string& message) {
+  // The two messages of the parser are Dutch; the brackets are "[" and "{". A message may go on
+  // after them (another problem of the same definition).
+  std::string explained = message;
+  for (const char open : {'[', '{'}) {
+    const std::string bracket(1, open);
+    for (const auto& [dutch, english] :
+         {std::pair{"Vorige " + bracket + " is nog niet gesloten", " (the " + bracket + " before is not closed yet)"},
+          std::pair{"Er is geen " + bracket + " actief", " (no " + bracket + " is open here to close)"}}) {
+      const std::size_t at = explained.find(dutch);
+      if (at != std::string::npos) explained.insert(at + dutch.size(), english);
+    }
+  }
+  return explained;
 }
 
 void TFileNameParser::Execute(std::string_view text, TFileNameParserResult& result) {

@@ -34,4 +34,8 @@ class TFileNameParser {
   void Execute(std::string_view text, TFileNameParserResult& result);
 };
 
+/// A message of the parser with a short English explanation in brackets after it ("Vorige [ is
+/// nog niet gesloten (the [ before is not closed yet)"); any other message as it is.
+std::string ExplainTemplateError(const std::string& message);
+
 }  // namespace vintrel

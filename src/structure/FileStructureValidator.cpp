@@ -153,8 +153,9 @@ struct TNodeStructureValidator::TImpl {
     for (const auto& [id, d] : DefById) DefChildren[d.Parent].push_back(id);
   }
 
-  /// Replaces each {p} by the value captured for p by the given nodes, in value-table order.
-  std::string ResolveValues(std::string text, const std::vector<std::int64_t>& owners) {
+  /// Replaces each {p} by the value captured for p by the given nodes, in value-table order;
+  /// for a template to match with (`quote`), the value as literal pattern text.
+  std::string ResolveValues(std::string text, const std::vector<std::int64_t>& owners, bool quote) {
     if (text.find('{') == std::string::npos) return text;
     std::vector<const TCaptured*> rows;
     for (std::int64_t owner : owners) {
@@ -163,7 +164,8 @@ struct TNodeStructureValidator::TImpl {
       for (const TCaptured& c : it->second) rows.push_back(&c);
     }
     std::sort(rows.begin(), rows.end(), [](const TCaptured* a, const TCaptured* b) { return a->Seq < b->Seq; });
-    for (const TCaptured* c : rows) text = tavik_replace_all(text, "{" + c->Param + "}", c->Value);
+    for (const TCaptured* c : rows)
+      text = tavik_replace_all(text, "{" + c->Param + "}", quote ? TFileNameMatcher::QuoteLiteral(c->Value) : c->Value);
     return text;
   }
 
@@ -292,11 +294,15 @@ struct TNodeStructureValidator::TImpl {
           const TDef& d = DefById[c];
           if (d.Type != x.Type) continue;
           lastTried = &d;
-          std::string nameTemplate = ResolveValues(d.Name, x.Ancestors);
+          std::string nameTemplate = ResolveValues(d.Name, x.Ancestors, true);
           if (nameTemplate.find("{dir}") != std::string::npos || nameTemplate.find("{file}") != std::string::npos ||
               nameTemplate.find("{type}") != std::string::npos) {
             if (!enclosingDone) {
+              // The names are literal text in the pattern ("c++", "v1.2").
               EnclosingNames(x, encDir, encFile, encType);
+              encDir = TFileNameMatcher::QuoteLiteral(encDir);
+              encFile = TFileNameMatcher::QuoteLiteral(encFile);
+              encType = TFileNameMatcher::QuoteLiteral(encType);
               enclosingDone = true;
             }
             nameTemplate = tavik_replace_all(
@@ -384,11 +390,12 @@ struct TNodeStructureValidator::TImpl {
           for (std::int64_t c : DefChildren[x.DefId]) {
             const TDef& r = DefById[c];
             if (!r.IsRequired) continue;
-            const std::string resolved = ResolveValues(r.Name, owners);
+            const std::string resolved = ResolveValues(r.Name, owners, false);
+            const std::string pattern = ResolveValues(r.Name, owners, true);
             bool found = false;
             TNodeValueList ignored;
             for (std::size_t ci : childrenOf[x.Id])
-              if (Match(NodeList[ci].Name, resolved, ignored)) {
+              if (Match(NodeList[ci].Name, pattern, ignored)) {
                 found = true;
                 break;
               }

@@ -1,9 +1,8 @@
 #include "structure/ProjectStructureExample.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileNameParser.h"
@@ -46,24 +45,29 @@ int ExampleTypeOrder(const std::string& type) {
 
 }  // namespace
 
-std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::vector<TExampleNode>& example) {
+std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::vector<TExampleNode>& example,
+                            std::string* notice) {
   example.clear();
+  if (notice) notice->clear();
   struct TDef {
     std::int64_t Id, Parent, Level;
     std::string Type, Name, Access;
     bool IsAbstract, IsReadOnly, IsStatic;
   };
-  std::vector<TDef> defList;
+  // The definitions of each level, in table order.
+  std::map<std::int64_t, std::vector<TDef>> defsOfLevel;
   {
     const bool filtered = defs.Filtered();
     if (filtered) defs.SetFiltered(false);
     const TBookmark mark = defs.GetBookmark();
-    for (defs.First(); !defs.Eof(); defs.Next())
-      defList.push_back({defs.FieldByName("id").AsInteger(), defs.FieldByName("parent_id").AsInteger(),
-                         defs.FieldByName("level").AsInteger(), defs.FieldByName("node_type").AsString(),
-                         defs.FieldByName("name").AsString(), defs.FieldByName("access").AsString(),
-                         defs.FieldByName("is_abstract").AsBoolean(), defs.FieldByName("is_readonly").AsBoolean(),
-                         defs.FieldByName("is_static").AsBoolean()});
+    for (defs.First(); !defs.Eof(); defs.Next()) {
+      TDef d{defs.FieldByName("id").AsInteger(),           defs.FieldByName("parent_id").AsInteger(),
+             defs.FieldByName("level").AsInteger(),        defs.FieldByName("node_type").AsString(),
+             defs.FieldByName("name").AsString(),          defs.FieldByName("access").AsString(),
+             defs.FieldByName("is_abstract").AsBoolean(), defs.FieldByName("is_readonly").AsBoolean(),
+             defs.FieldByName("is_static").AsBoolean()};
+      defsOfLevel[d.Level].push_back(std::move(d));
+    }
     if (filtered) defs.SetFiltered(true);
     if (!mark.IsEmpty()) defs.GotoBookmark(mark);
   }
@@ -77,13 +81,20 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
   }
 
   std::vector<TExampleNode> records;
+  std::unordered_map<std::int64_t, std::size_t> recordById;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> recordsOfDef;  // in table order
+  auto addRecord = [&](TExampleNode n) {
+    recordById[n.Id] = records.size();
+    recordsOfDef[n.DefId].push_back(records.size());
+    records.push_back(std::move(n));
+  };
+  bool full = false;
   std::int64_t counter = 1;
   TFileNameParser parser;
-  for (std::int64_t level = 1; level <= 1000; ++level) {
-    bool any = false;
-    for (const TDef& d : defList) {
-      if (d.Level != level) continue;
-      any = true;
+  for (std::int64_t level = 1; level <= 1000 && !full; ++level) {
+    auto ofLevel = defsOfLevel.find(level);
+    if (ofLevel == defsOfLevel.end()) break;
+    for (const TDef& d : ofLevel->second) {
       if (d.Id == 1) {
         TExampleNode root;
         root.Id = 1;
@@ -92,7 +103,7 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         root.NodeType = d.Type;
         root.Name = "root";
         root.Access = d.Access;
-        records.push_back(root);
+        addRecord(std::move(root));
         continue;
       }
       TFileNameParserResult parsed;
@@ -101,6 +112,9 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         example.clear();
         return {};
       }
+      // More names than records still fit are never used: the list stops one past that, so
+      // that the loop below sees the example is full.
+      const std::size_t namesWanted = kMaxExampleRecords - records.size() + 1;
       std::vector<TGenerated> names = {{d.Name, {}}};
       for (const std::string& p : parsed.Params) {
         std::vector<std::string> values;
@@ -118,26 +132,32 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
         }
         std::vector<TGenerated> expanded;
         for (const std::string& v : values)
-          for (const TGenerated& g : names) expanded.push_back({tavik_replace_all(g.Name, "[" + p + "]", v), {{p, v}}});
+          for (const TGenerated& g : names) {
+            if (expanded.size() == namesWanted) break;
+            expanded.push_back({tavik_replace_all(g.Name, "[" + p + "]", v), {{p, v}}});
+          }
         names = std::move(expanded);
       }
       // Every example record of the parent definition gets one record per generated name.
-      std::vector<std::size_t> parents;
-      for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].DefId == d.Parent) parents.push_back(i);
+      const auto parentsFound = recordsOfDef.find(d.Parent);
+      if (parentsFound == recordsOfDef.end()) continue;
+      const std::vector<std::size_t> parents = parentsFound->second;
       for (const TGenerated& g : names) {
         for (std::size_t pi : parents) {
-          const TExampleNode parent = records[pi];
-          std::vector<std::int64_t> line = parent.ParentIds;
-          line.push_back(parent.Id);
+          if (records.size() >= kMaxExampleRecords) {
+            full = true;
+            break;
+          }
+          std::vector<std::int64_t> line = records[pi].ParentIds;
+          line.push_back(records[pi].Id);
           std::string name = tavik_trim(g.Name);
-          for (std::int64_t ancestor : line)
-            for (const TExampleNode& r : records)
-              if (r.Id == ancestor)
-                for (const auto& [param, value] : r.Values) name = tavik_replace_all(name, "{" + param + "}", value);
+          if (name.find('{') != std::string::npos)
+            for (std::int64_t ancestor : line)
+              for (const auto& [param, value] : records[recordById.at(ancestor)].Values)
+                name = tavik_replace_all(name, "{" + param + "}", value);
           TExampleNode n;
           n.Id = ++counter;
-          n.ParentId = parent.Id;
+          n.ParentId = records[pi].Id;
           n.DefId = d.Id;
           n.Level = d.Level;
           n.NodeType = d.Type;
@@ -146,24 +166,26 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
           n.IsReadOnly = d.IsReadOnly;
           n.IsStatic = d.IsStatic;
           n.Access = d.Access;
-          n.ParentIds = line;
+          n.ParentIds = std::move(line);
           n.Values = g.Values;
-          records.push_back(std::move(n));
+          addRecord(std::move(n));
         }
+        if (full) break;
       }
+      if (full) break;
     }
-    if (!any) break;
   }
+  if (full && notice)
+    *notice = "The example stops at " + std::to_string(kMaxExampleRecords) +
+              " records: the definitions describe more than that";
 
   // {dir}, {file}, {type}: the nearest enclosing names.
-  std::map<std::int64_t, std::size_t> byId;
-  for (std::size_t i = 0; i < records.size(); ++i) byId[records[i].Id] = i;
   for (TExampleNode& r : records) {
     if (r.Name.find('{') == std::string::npos) continue;
     std::string dir, file, type;
     bool haveDir = false, haveFile = false, haveType = false;
     for (auto a = r.ParentIds.rbegin(); a != r.ParentIds.rend(); ++a) {
-      const TExampleNode& p = records[byId[*a]];
+      const TExampleNode& p = records[recordById.at(*a)];
       if (!haveDir && p.NodeType == "dir")
         dir = p.Name, haveDir = true;
       else if (!haveFile && p.NodeType == "file") {
@@ -180,7 +202,7 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
   }
 
   // Pre-order from the root; "doc" and "extends" records and their subtrees drop out.
-  std::map<std::int64_t, std::vector<std::size_t>> children;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> children;
   for (std::size_t i = 0; i < records.size(); ++i)
     if (records[i].Id != 1 && ExampleTypeOrder(records[i].NodeType) >= 0) children[records[i].ParentId].push_back(i);
   for (auto& [parent, list] : children)
@@ -188,18 +210,20 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
       const int ta = ExampleTypeOrder(records[a].NodeType), tb = ExampleTypeOrder(records[b].NodeType);
       return ta != tb ? ta < tb : records[a].Name < records[b].Name;
     });
-  auto root = byId.find(1);
-  if (root == byId.end()) return {};
+  auto root = recordById.find(1);
+  if (root == recordById.end()) return {};
   std::int64_t sequence = 0;
-  std::function<void(std::size_t)> visit = [&](std::size_t i) {
+  std::vector<std::size_t> stack{root->second};
+  while (!stack.empty()) {
+    const std::size_t i = stack.back();
+    stack.pop_back();
     TExampleNode n = records[i];
     n.Sequence = ++sequence;
     example.push_back(std::move(n));
     auto k = children.find(records[i].Id);
     if (k != children.end())
-      for (std::size_t c : k->second) visit(c);
-  };
-  visit(root->second);
+      for (auto c = k->second.rbegin(); c != k->second.rend(); ++c) stack.push_back(*c);
+  }
   return {};
 }
 

@@ -3,6 +3,7 @@
 // describe, every name parameter replaced by each of its listed values ([*], and a parameter
 // without listed values, by "any_a" and "any_b"), value references by the values their ancestors were given, {dir},
 // {file} and {type} by the enclosing names. The structure editor shows it; the command line prints it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,6 +36,14 @@ struct TExampleNode {
 /// what lies below them are left out. A template that does not parse gives an empty example;
 /// a parameter without exactly one row gives the error "Param count is not equal 1 for param "
 /// + its name. Returns the error, empty on success.
-std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::vector<TExampleNode>& example);
+///
+/// Each parameter value repeats everything below it, so the example grows fast: it stops at
+/// kMaxExampleRecords records (the levels from the top are complete, the last one taken in
+/// part), and `notice` then says so (empty otherwise).
+std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::vector<TExampleNode>& example,
+                            std::string* notice = nullptr);
+
+/// The most records an example has.
+constexpr std::size_t kMaxExampleRecords = 10000;
 
 }  // namespace vintrel

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 #include <sys/stat.h>
@@ -19,7 +20,22 @@ namespace vintrel {
 
 namespace {
 
-std::string Flag(const TRecordTable& t, const char* field) { return t.FieldByName(field).AsBoolean() ? "1" : "0"; }
+// A definition's field values, whether the table's current row or a left-out row.
+std::string ValueText(const TFieldValue& v) {
+  if (const auto* t = std::get_if<std::string>(&v)) return *t;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  return {};
+}
+std::int64_t ValueInt(const TFieldValue& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? 1 : 0;
+  return 0;
+}
+bool ValueFlag(const TFieldValue& v) {
+  if (const auto* b = std::get_if<bool>(&v)) return *b;
+  return ValueInt(v) != 0;
+}
+
 std::string Num(const TRecordTable& t, const char* field) { return std::to_string(t.FieldByName(field).AsInteger()); }
 
 /// A boolean attribute: "1" or any letter case of "true".
@@ -49,6 +65,28 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+/// The `node` line of a definition (without indentation), its fields read through `value`.
+std::string NodeLine(const std::function<TFieldValue(const char*)>& value) {
+  auto text = [&](const char* field) { return ValueText(value(field)); };
+  auto flag = [&](const char* field) { return std::string(ValueFlag(value(field)) ? "1" : "0"); };
+  auto num = [&](const char* field) { return std::to_string(ValueInt(value(field))); };
+  const std::string type = text("node_type");
+  std::string line = "<node" + Attr("id", num("id")) + Attr("parent_id", num("parent_id")) + Attr("node_type", type) +
+                     Attr("name", text("name")) + Attr("description", text("description")) +
+                     Attr("is_required", flag("is_required")) + Attr("code_rules_id", num("code_rules_id"));
+  if (type == "dir") line += Attr("is_unit", flag("is_unit"));
+  if (type == "file") line += Attr("file_type", text("file_type"));
+  if (type == "class")
+    line += Attr("is_abstract", flag("is_abstract")) + Attr("is_final", flag("is_final")) +
+            Attr("is_readonly", flag("is_readonly"));
+  if (type == "method")
+    line += Attr("is_final", flag("is_final")) + Attr("is_static", flag("is_static")) + Attr("access", text("access"));
+  if (type == "property")
+    line += Attr("is_readonly", flag("is_readonly")) + Attr("is_static", flag("is_static")) +
+            Attr("access", text("access"));
+  return line + " />";
+}
+
 }  // namespace
 
 std::string EncodeAttributeValue(const std::string& value) { return xml_attribute_encode(value); }
@@ -63,26 +101,11 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
     const bool filtered = defs.Filtered();
     if (filtered) defs.SetFiltered(false);
     const TBookmark mark = defs.GetBookmark();
-    for (defs.First(); !defs.Eof(); defs.Next()) {
-      const std::string type = defs.FieldByName("node_type").AsString();
-      std::string line = "<node" + Attr("id", Num(defs, "id")) + Attr("parent_id", Num(defs, "parent_id")) +
-                         Attr("node_type", type) + Attr("name", defs.FieldByName("name").AsString()) +
-                         Attr("description", defs.FieldByName("description").AsString()) +
-                         Attr("is_required", Flag(defs, "is_required")) +
-                         Attr("code_rules_id", Num(defs, "code_rules_id"));
-      if (type == "dir") line += Attr("is_unit", Flag(defs, "is_unit"));
-      if (type == "file") line += Attr("file_type", defs.FieldByName("file_type").AsString());
-      if (type == "class")
-        line += Attr("is_abstract", Flag(defs, "is_abstract")) + Attr("is_final", Flag(defs, "is_final")) +
-                Attr("is_readonly", Flag(defs, "is_readonly"));
-      if (type == "method")
-        line += Attr("is_final", Flag(defs, "is_final")) + Attr("is_static", Flag(defs, "is_static")) +
-                Attr("access", defs.FieldByName("access").AsString());
-      if (type == "property")
-        line += Attr("is_readonly", Flag(defs, "is_readonly")) + Attr("is_static", Flag(defs, "is_static")) +
-                Attr("access", defs.FieldByName("access").AsString());
-      doc.Line(line + " />");
-    }
+    for (defs.First(); !defs.Eof(); defs.Next())
+      doc.Line(NodeLine([&](const char* field) { return defs.FieldByName(field).AsVariant(); }));
+    // The definitions the tree leaves out are written back as they were read.
+    for (const std::vector<TFieldValue>& row : defs.LeftOutRows())
+      doc.Line(NodeLine([&](const char* field) { return row[static_cast<std::size_t>(defs.FieldByName(field).Index())]; }));
     if (filtered) defs.SetFiltered(true);
     if (!mark.IsEmpty()) defs.GotoBookmark(mark);
   }
@@ -116,10 +139,12 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
 std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs, TRecordTable& params) {
   defs.DisableControls();
   defs.EmptyDataSet();
+  defs.ClearLeftOut();
   params.EmptyDataSet();
   std::string error;
   auto fail = [&](std::string message) {
     defs.EmptyDataSet();
+    defs.ClearLeftOut();
     params.EmptyDataSet();
     error = std::move(message);
   };
@@ -140,6 +165,10 @@ std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs,
       if (!ReadWholeNumber(get_attribute_value(block, "id"), id) || id <= 0) {
         fail("node " + std::to_string(i + 1) + " has no whole-number id (\"" + get_attribute_value(block, "id") +
              "\")");
+        break;
+      }
+      if (i == 0 && id != 1) {
+        fail("the first node is the root, whose id is 1, not " + std::to_string(id));
         break;
       }
       if (i > 0 && !ReadWholeNumber(get_attribute_value(block, "parent_id"), parentId)) {
@@ -220,6 +249,7 @@ std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs,
 
 void SetDefaultStructure(TDataSetNodeDef& defs, TRecordTable& params) {
   defs.EmptyDataSet();
+  defs.ClearLeftOut();
   params.EmptyDataSet();
   defs.Append();
   defs.FieldByName("id").SetAsInteger(1);
@@ -242,6 +272,7 @@ std::string SaveStructure(const std::string& storageDir, TDataSetNodeDef& defs, 
 
 std::string LoadStructure(const std::string& storageDir, TDataSetNodeDef& defs, TRecordTable& params) {
   defs.EmptyDataSet();
+  defs.ClearLeftOut();
   params.EmptyDataSet();
   const std::string path = storageDir + "/structure.xml";
   if (!FileExists(path)) return {};

@@ -15,7 +15,9 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params);
 
 /// Fills both tables from the text. Returns an error text for a file that is not one the
 /// program wrote (not closed, a node without a whole-number id, an id twice, a parent that is
-/// not in the file); the tables are then left empty.
+/// not in the file, a first node, the root, whose id is not 1); the tables are then left empty.
+/// Definitions the tree cannot hold are left out of the table and kept aside (see
+/// TDataSetNodeDef::LeftOut()); DataSetToXml writes them back.
 std::string StructureXmlToDataSet(const std::string& xml, TDataSetNodeDef& defs, TRecordTable& params);
 
 /// The definitions a new project starts with: the root alone.

@@ -3,6 +3,7 @@
 // parameters an ancestor already uses, units inside units; marks go away once fixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ TEST_F(DefCheckTest, MarksEachFaultyDefinition) {
   const std::int64_t starAgain = Add("file", star, "[*].php");
   const std::int64_t repeat = Add("file", module, "[module].php");
   const std::int64_t pattern = Add("file", 1, "[name](.php");
+  const std::int64_t plainPattern = Add("file", 1, "index(.php");  // a plain name is a pattern too
   const std::int64_t outer = Add("dir", 1, "outer", true);
   const std::int64_t mid = Add("dir", outer, "mid");
   const std::int64_t inner = Add("dir", mid, "inner", true);
@@ -71,14 +73,20 @@ TEST_F(DefCheckTest, MarksEachFaultyDefinition) {
       {starAgain, "Param [*] is already defined in a parent node"},
       {repeat, "Param [module] is already defined in a parent node"},
       {pattern, "Name template is no valid pattern: missing closing parenthesis at offset 10"},
+      {plainPattern, "Name template is no valid pattern: missing closing parenthesis at offset 10"},
       {outer, ""},
       {mid, ""},
       {inner, "Unit can't be defined in a unit (outer)"},
   };
   for (const auto& [id, msg] : expected) EXPECT_EQ(ErrorOf(id), msg) << "definition " << id;
   // The error list names each faulty definition by its path, in tree order.
-  EXPECT_EQ(check.ErrorLines().size(), 8u);
-  EXPECT_EQ(check.ErrorLines().front(), "/root/[*]/[*].php: Param [*] is already defined in a parent node");
+  const std::vector<std::string> lines = check.ErrorLines();
+  EXPECT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines.front(), "/root/[*]/[*].php: Param [*] is already defined in a parent node");
+  // The parser's Dutch message with an English explanation beside it.
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "/root/[module.php: Vorige [ is nog niet gesloten (the [ before is not closed yet)"),
+            lines.end());
 }
 
 TEST_F(DefCheckTest, OneUnitAloneIsFineAndAFixRemovesTheMark) {

@@ -37,6 +37,10 @@ TEST(FileNameParser, SplitsParametersAndValueReferences) {
     TFileNameParser().Execute(c.Text, r);
     EXPECT_EQ(r.ErrorMsg, c.Error);
     EXPECT_EQ(r.ErrorCharNr, c.ErrorCharNr);
+    // The report explains the two Dutch messages in English and leaves the message as it is.
+    const std::string explained = ExplainTemplateError(r.ErrorMsg);
+    EXPECT_EQ(explained.substr(0, r.ErrorMsg.size()), r.ErrorMsg);
+    EXPECT_EQ(explained.size() > r.ErrorMsg.size(), *c.Error != '\0');
     if (*c.Error == '\0') {
       EXPECT_EQ(r.Params, c.Params);
       EXPECT_EQ(r.Values, c.Values);
@@ -61,7 +65,15 @@ TEST(FileNameMatcher, MatchesAndCapturesInTemplateOrder) {
       {"view.php", "[kind].php", true, {{"kind", "view"}}},
       {"controller.php", "[kind].php", false, {}},
       {"index.php", "index.php", true, {}},
-      {"Index.php", "index.php", false, {}},  // a plain name compares exactly
+      {"Index.php", "index.php", false, {}},  // letter case counts
+      // A template without placeholders is a pattern as well: not anchored, "." any character.
+      {"old_index.php.bak", "index.php", true, {}},
+      {"index_php", "index.php", true, {}},
+      {"BillingX", "Billing", true, {}},
+      {"index.php", "^index\\.php$", true, {}},
+      {"xindex.php", "^index\\.php$", false, {}},
+      {"index_php", "^index\\.php$", false, {}},
+      {"Cart.php", "^(Cart|Order)\\.php$", true, {}},
       {"foo_bar", "[a]_[b]", true, {{"a", "foo"}, {"b", "bar"}}},
       {"anything", "[*]", true, {{"*", "anything"}}},
       {"Ax.php", "[missing].php", false, {}},  // a parameter without a row never matches
@@ -96,6 +108,30 @@ TEST(FileNameMatcher, HostilePatternsMatchNothingAndSayWhy) {
   EXPECT_NE(matcher.LastError(), "");
   // An empty match does not count.
   EXPECT_FALSE(matcher.Execute("x", "[*]{0}", values, params));
+  // A template without placeholders that is no valid pattern matches nothing, not even itself.
+  EXPECT_FALSE(matcher.Execute("a(b", "a(b", values, params));
+  EXPECT_NE(matcher.LastError().find("missing closing parenthesis"), std::string::npos) << matcher.LastError();
+}
+
+// Names put into a template for a value reference ({dir}, {module}) are literal text.
+TEST(FileNameMatcher, QuotedTextMatchesItselfOnly) {
+  struct TCase {
+    const char* Text;
+    const char* Name;
+    bool Matches;
+  } cases[] = {
+      {"c++", "c++", true},      {"c++", "cc", false},          {"a.b", "a.b", true},
+      {"a.b", "aXb", false},     {"x[y]{z}", "x[y]{z}", true},  {"Stra\xc3\x9f" "e", "Stra\xc3\x9f" "e", true},
+      {"a\\E(", "a\\E(", true}, {"^$|", "^$|", true},          {"^$|", "", false},
+  };
+  TNodeParamList params;
+  TFileNameMatcher matcher;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " ~ " + c.Name);
+    TNodeValueList values;
+    EXPECT_EQ(matcher.Execute(c.Name, TFileNameMatcher::QuoteLiteral(c.Text), values, params), c.Matches);
+    EXPECT_EQ(matcher.LastError(), "");
+  }
 }
 
 class NodeNameValidatorTest : public ::testing::Test {

@@ -68,11 +68,13 @@ class StructureValidationTest : public test::TProjectSnapshotTest {
   TDataSetValidationResult FResults;
 };
 
+// The unit's template is anchored: a template is a pattern that matches anywhere in a name,
+// and a bare "Billing" would take the directory BillingX as well.
 const char* const kStructure =
     "  <structure>\r\n    <nodes>\r\n"
     "    <node id=\"1\" parent_id=\"0\" />\r\n"
     "    <node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />\r\n"
-    "    <node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"Billing\" is_unit=\"1\" />\r\n"
+    "    <node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"^Billing$\" is_unit=\"1\" />\r\n"
     "    <node id=\"4\" parent_id=\"3\" node_type=\"dir\" name=\"Internal\" />\r\n"
     "    <node id=\"5\" parent_id=\"4\" node_type=\"file\" name=\"[*].php\" />\r\n"
     "    <node id=\"6\" parent_id=\"3\" node_type=\"file\" name=\"[*].php\" />\r\n"
@@ -240,6 +242,33 @@ TEST_F(StructureValidationTest, EnclosingNamesInTemplates) {
   EXPECT_EQ(findings, (std::vector<std::string>{"structure/node_definition_not_found|Definition of file 'Cart.php' not "
                                                 "found|/src/Shop/Cart.php|file Cart.php"}));
   EXPECT_EQ(NodeMarks("method", "UserControllerAction"), "11d0");
+}
+
+// A template without placeholders is a pattern that matches anywhere in a name; the names put
+// in for {dir}, {file} and {type} are literal text ("c++" is no pattern of its own).
+TEST_F(StructureValidationTest, PlainTemplatesArePatternsAndEnclosingNamesAreLiteral) {
+  Write("src/c++/c++.php", "<?php\nclass Plus {}\n");
+  Write("src/c++/cc.php", "<?php\nclass Twice {}\n");
+  Write("src/c++/OldLegacy.php", "<?php\nclass OldLegacy {}\n");
+  Write("src/c++/Other.php", "<?php\nclass Other {}\n");
+  Snapshot();
+  if (HasFatalFailure()) return;
+  std::vector<std::string> findings = Validate(
+      "<structure><nodes><node id=\"1\" parent_id=\"0\" />"
+      "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"src\" />"
+      "<node id=\"3\" parent_id=\"2\" node_type=\"dir\" name=\"[*]\" />"
+      "<node id=\"4\" parent_id=\"3\" node_type=\"file\" name=\"{dir}.php\" />"
+      "<node id=\"5\" parent_id=\"3\" node_type=\"file\" name=\"Legacy\" />"
+      "</nodes></structure>");
+  std::sort(findings.begin(), findings.end());
+  EXPECT_EQ(findings, (std::vector<std::string>{
+                          "structure/node_definition_not_found|Definition of file 'Other.php' not "
+                          "found|/src/c++/Other.php|file Other.php",
+                          "structure/node_definition_not_found|Definition of file 'cc.php' not "
+                          "found|/src/c++/cc.php|file cc.php",
+                      }));
+  EXPECT_EQ(NodeMarks("file", "c++.php"), "11d0");
+  EXPECT_EQ(NodeMarks("file", "OldLegacy.php"), "11d0");
 }
 
 }  // namespace

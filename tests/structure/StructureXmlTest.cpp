@@ -141,6 +141,8 @@ TEST(StructureXmlRead, FilesThatAreNotWhatTheProgramWrites) {
        "the node id 1 is used twice"},
       {"<structure><node id=\"1\" parent_id=\"0\" /><node id=\"2\" parent_id=\"9\" node_type=\"dir\" /></structure>",
        "node 2 names the parent 9, which is not in the file"},
+      {"<structure><node id=\"5\" parent_id=\"0\" /><node id=\"6\" parent_id=\"5\" node_type=\"dir\" /></structure>",
+       "the first node is the root, whose id is 1, not 5"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
