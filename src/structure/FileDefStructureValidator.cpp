@@ -26,8 +26,8 @@ class TAncestry {
   void Add(std::int64_t id, std::int64_t parent) { FParent.emplace(id, parent); }
   std::vector<std::int64_t> Of(std::int64_t id) const {
     std::vector<std::int64_t> list;
-    for (auto it = FParent.find(id); it != FParent.end() && it->second > 0 &&
-                                     static_cast<std::int64_t>(list.size()) < kMaxNodeDefLevel;
+    for (auto it = FParent.find(id);
+         it != FParent.end() && it->second > 0 && static_cast<std::int64_t>(list.size()) < kMaxNodeDefLevel;
          it = FParent.find(it->second))
       list.push_back(it->second);
     return list;

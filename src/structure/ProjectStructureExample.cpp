@@ -61,9 +61,9 @@ std::string GenerateExample(TDataSetNodeDef& defs, TRecordTable& params, std::ve
     if (filtered) defs.SetFiltered(false);
     const TBookmark mark = defs.GetBookmark();
     for (defs.First(); !defs.Eof(); defs.Next()) {
-      TDef d{defs.FieldByName("id").AsInteger(),           defs.FieldByName("parent_id").AsInteger(),
-             defs.FieldByName("level").AsInteger(),        defs.FieldByName("node_type").AsString(),
-             defs.FieldByName("name").AsString(),          defs.FieldByName("access").AsString(),
+      TDef d{defs.FieldByName("id").AsInteger(),          defs.FieldByName("parent_id").AsInteger(),
+             defs.FieldByName("level").AsInteger(),       defs.FieldByName("node_type").AsString(),
+             defs.FieldByName("name").AsString(),         defs.FieldByName("access").AsString(),
              defs.FieldByName("is_abstract").AsBoolean(), defs.FieldByName("is_readonly").AsBoolean(),
              defs.FieldByName("is_static").AsBoolean()};
       defsOfLevel[d.Level].push_back(std::move(d));

@@ -105,7 +105,8 @@ std::string DataSetToXml(TDataSetNodeDef& defs, TRecordTable& params) {
       doc.Line(NodeLine([&](const char* field) { return defs.FieldByName(field).AsVariant(); }));
     // The definitions the tree leaves out are written back as they were read.
     for (const std::vector<TFieldValue>& row : defs.LeftOutRows())
-      doc.Line(NodeLine([&](const char* field) { return row[static_cast<std::size_t>(defs.FieldByName(field).Index())]; }));
+      doc.Line(
+          NodeLine([&](const char* field) { return row[static_cast<std::size_t>(defs.FieldByName(field).Index())]; }));
     if (filtered) defs.SetFiltered(true);
     if (!mark.IsEmpty()) defs.GotoBookmark(mark);
   }

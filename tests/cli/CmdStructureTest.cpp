@@ -29,8 +29,10 @@ std::string Structure(const std::string& nodes, const std::string& params = "") 
 }
 
 std::string Param(const std::string& name, const std::string& values) {
-  return "      <param name=\"" + name + "\" description=\"\" min_char_count=\"3\" max_char_count=\"0\" "
-         "use_values=\"True\">\r\n        <values>\r\n          " + values + "\r\n        </values>\r\n      </param>\r\n";
+  return "      <param name=\"" + name +
+         "\" description=\"\" min_char_count=\"3\" max_char_count=\"0\" "
+         "use_values=\"True\">\r\n        <values>\r\n          " +
+         values + "\r\n        </values>\r\n      </param>\r\n";
 }
 
 class CmdStructureTest : public test::TCliSuite {
@@ -77,7 +79,8 @@ TEST_F(CmdStructureTest, DefinitionsTheTreeCannotHoldAreErrorsThatStopTheValidat
     run = Vintrel({"validate", root});
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "vintrel validate: Can't execute validation: the node config contains errors\n  " + c.Error + "\n");
+    EXPECT_EQ(run.Err,
+              "vintrel validate: Can't execute validation: the node config contains errors\n  " + c.Error + "\n");
   }
 }
 
@@ -93,7 +96,8 @@ TEST_F(CmdStructureTest, TheExampleStopsAtItsLimitAndSaysSo) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(Lines(run.Out).size(), 10000u);
   EXPECT_EQ(Lines(run.Out).front(), "dir root");
-  EXPECT_EQ(run.Err, "vintrel structure: The example stops at 10000 records: the definitions describe more than that\n");
+  EXPECT_EQ(run.Err,
+            "vintrel structure: The example stops at 10000 records: the definitions describe more than that\n");
 }
 
 }  // namespace

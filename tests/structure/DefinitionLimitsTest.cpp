@@ -48,17 +48,28 @@ TEST(LeftOutDefinitions, ToldOnTheDefinitionTheyHangFromAndKeptOnSave) {
     std::size_t LeftOut;
     std::vector<std::string> Errors;
   } cases[] = {
-      {"one level too deep", Chain(kMaxNodeDefLevel + 1), static_cast<int>(kMaxNodeDefLevel), 1,
+      {"one level too deep",
+       Chain(kMaxNodeDefLevel + 1),
+       static_cast<int>(kMaxNodeDefLevel),
+       1,
        {limitPath + ": Definitions nest at most 100 levels deep: the definition below this one is left out"}},
-      {"a chain of 100,000", Chain(100000), static_cast<int>(kMaxNodeDefLevel), 100000 - kMaxNodeDefLevel,
+      {"a chain of 100,000",
+       Chain(100000),
+       static_cast<int>(kMaxNodeDefLevel),
+       100000 - kMaxNodeDefLevel,
        {limitPath + ": Definitions nest at most 100 levels deep: the 99900 definitions below this one are left out"}},
       {"parent links that loop",
-       Chain(2, Node(3, 4, "dir", "a") + Node(4, 3, "dir", "b") + Node(5, 4, "file", "c.php") +
-                    Node(6, 6, "dir", "self")),
-       2, 4, {"/root: 4 definitions never reach the root: the parent links loop (ids 3, 4, 6); left out"}},
+       Chain(2,
+             Node(3, 4, "dir", "a") + Node(4, 3, "dir", "b") + Node(5, 4, "file", "c.php") + Node(6, 6, "dir", "self")),
+       2,
+       4,
+       {"/root: 4 definitions never reach the root: the parent links loop (ids 3, 4, 6); left out"}},
       {"an unknown type with a child",
-       Chain(2, Node(3, 1, "gadget", "odd") + Node(4, 3, "dir", "under_odd") + Node(5, 2, "klass", "Typo")), 2, 3,
-       {"/root: The child definition \"odd\" has the unknown type \"gadget\" and is left out with 1 definition below it",
+       Chain(2, Node(3, 1, "gadget", "odd") + Node(4, 3, "dir", "under_odd") + Node(5, 2, "klass", "Typo")),
+       2,
+       3,
+       {"/root: The child definition \"odd\" has the unknown type \"gadget\" and is left out with 1 definition below "
+        "it",
         "/root/d2: The child definition \"Typo\" has the unknown type \"klass\" and is left out"}},
   };
   for (const TCase& c : cases) {

@@ -120,9 +120,19 @@ TEST(FileNameMatcher, QuotedTextMatchesItselfOnly) {
     const char* Name;
     bool Matches;
   } cases[] = {
-      {"c++", "c++", true},      {"c++", "cc", false},          {"a.b", "a.b", true},
-      {"a.b", "aXb", false},     {"x[y]{z}", "x[y]{z}", true},  {"Stra\xc3\x9f" "e", "Stra\xc3\x9f" "e", true},
-      {"a\\E(", "a\\E(", true}, {"^$|", "^$|", true},          {"^$|", "", false},
+      {"c++", "c++", true},
+      {"c++", "cc", false},
+      {"a.b", "a.b", true},
+      {"a.b", "aXb", false},
+      {"x[y]{z}", "x[y]{z}", true},
+      {"Stra\xc3\x9f"
+       "e",
+       "Stra\xc3\x9f"
+       "e",
+       true},
+      {"a\\E(", "a\\E(", true},
+      {"^$|", "^$|", true},
+      {"^$|", "", false},
   };
   TNodeParamList params;
   TFileNameMatcher matcher;

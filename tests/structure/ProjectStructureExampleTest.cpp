@@ -78,16 +78,16 @@ TEST_F(ProjectStructureExampleTest, AParameterWithoutItsRowStops) {
 // template, grow the example fast; it stops at its limit and says so.
 TEST_F(ProjectStructureExampleTest, StopsAtItsLimitAndSaysSo) {
   struct TCase {
-    int Levels;            // nested directories, each with parameters of its own
-    int ParamsPerLevel;    // parameters in each directory's template
-    int Values;            // values of each parameter
-    std::size_t Records;   // records of the example
+    int Levels;           // nested directories, each with parameters of its own
+    int ParamsPerLevel;   // parameters in each directory's template
+    int Values;           // values of each parameter
+    std::size_t Records;  // records of the example
     bool Stopped;
   } cases[] = {
-      {8, 1, 3, 9841, false},    // 1 + 3 + 9 + ... + 3^8: just below the limit
-      {10, 1, 3, 10000, true},   // 88,573 records described
-      {1, 6, 10, 10000, true},   // a million names in one template
-      {40, 1, 3, 10000, true},   // more than fits in any counter
+      {8, 1, 3, 9841, false},   // 1 + 3 + 9 + ... + 3^8: just below the limit
+      {10, 1, 3, 10000, true},  // 88,573 records described
+      {1, 6, 10, 10000, true},  // a million names in one template
+      {40, 1, 3, 10000, true},  // more than fits in any counter
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Levels) + " levels, " + std::to_string(c.ParamsPerLevel) + " parameters of " +
