@@ -4,7 +4,7 @@
 # the same for the tables named in VINTREL_BENCH_TABLES (default: method, a wide table).
 #   bench/browse.sh DIR [DIR ...]
 # A directory given more than once is taken once more each time (to reach a million rows).
-# The directories are linked into a temporary project directory (the .code storage directory
+# The directories are put (as hard links, or copied) into a temporary project directory (the .code storage directory
 # goes there, never into DIR) and snapshotted once, untimed, against a private MariaDB server of
 # a temporary config.ini, with a Release build in ${VINTREL_BENCH_BUILD_DIR:-build-bench}.
 set -euo pipefail
@@ -28,7 +28,7 @@ for d in "$@"; do
   abs=$(realpath "$d")
   name=$(basename "$abs")
   [ -e "$PROJECT/$name" ] && name="$name-$i"
-  ln -s "$abs" "$PROJECT/$name"
+  bench_take_in "$abs" "$PROJECT/$name"
 done
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null

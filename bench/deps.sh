@@ -4,7 +4,7 @@
 # the best and the median of five runs, with the rows it printed.
 #   bench/deps.sh DIR [TYPE]
 # TYPE defaults to Illuminate\Foundation\Application (php-laravel-framework); the list is its
-# whole walk (no --depth), the graph has the default depth 2. DIR is linked into a temporary
+# whole walk (no --depth), the graph has the default depth 2. DIR is put (as hard links, or copied) into a temporary
 # project directory (the .code storage directory goes there, never into DIR) and snapshotted
 # once, untimed, against a private MariaDB server of a temporary config.ini, with a Release
 # build in ${VINTREL_BENCH_BUILD_DIR:-build-bench}.
@@ -20,7 +20,7 @@ RUNS=5
 . bench/lib.sh
 bench_build OFF vintrel
 bench_work vnt-depsbench
-ln -s "$(realpath "$1")" "$PROJECT/$(basename "$(realpath "$1")")"
+bench_take_in "$(realpath "$1")" "$PROJECT/$(basename "$(realpath "$1")")"
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null
 "$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null

@@ -5,7 +5,7 @@
 #   bench/dpc-truth.sh DIR [MISSED_FILE]
 # MISSED_FILE receives the dependencies the snapshot lacks (TSV: KIND OWNER TARGET FILE LINE),
 # and examples of the wrong rows go to stderr. With DPC_MIN_RECALL=P the exit code is 1 when a
-# kind's recall is below P percent or a wrong row exists. DIR is linked into a temporary
+# kind's recall is below P percent or a wrong row exists. DIR is put (as hard links, or copied) into a temporary
 # project directory and snapshotted against a private MariaDB server of a temporary config.ini,
 # with a Release build in ${VINTREL_BENCH_BUILD_DIR:-build-bench}, or the program named by
 # VINTREL when that is set. DPC_MAX_FILE_CHARS=N raises the analysis's size limit of a file
@@ -36,7 +36,7 @@ if [ -z "${VINTREL:-}" ]; then
   bench_build OFF vintrel
 fi
 bench_work vnt-dpctruth
-ln -s "$DIR" "$PROJECT/$NAME"
+bench_take_in "$DIR" "$PROJECT/$NAME"
 
 php bench/dpc_truth.php "$DIR" "/$NAME" >"$WORK/truth.tsv"
 if [ -n "${DPC_MAX_FILE_CHARS:-}" ]; then

@@ -31,3 +31,9 @@ bench_cleanup() {
   "$VINTREL" --config "$CONFIG" server stop >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
+
+# bench_take_in SRC DEST: the tree SRC as DEST inside a project. A snapshot does not follow links
+# out of the project, so the tree is put there as hard links (same file system) or copied.
+bench_take_in() {
+  cp -al "$1" "$2" 2>/dev/null || { rm -rf "$2"; cp -r "$1" "$2"; }
+}

@@ -3,7 +3,7 @@
 # `pdepend --summary-xml` over the same directories for comparison.
 #   bench/snapshot.sh DIR [DIR ...]
 #   bench/snapshot.sh --update DIR [DIR ...]
-# The directories are linked into a temporary project directory (the .code storage directory
+# The directories are put (as hard links, or copied) into a temporary project directory (the .code storage directory
 # goes there, never into DIR), the snapshot runs against a private MariaDB server of a
 # temporary config.ini (started before the timing), with a Release build in
 # ${VINTREL_BENCH_BUILD_DIR:-build-bench}. Prints: PHP files, rows written (all tables),
@@ -44,7 +44,7 @@ for d in "$@"; do
   abs=$(realpath "$d")
   name=$(basename "$abs")
   [ -e "$PROJECT/$name" ] && name="$name-$i"
-  ln -s "$abs" "$PROJECT/$name"
+  bench_take_in "$abs" "$PROJECT/$name"
   PDEPEND_DIRS="${PDEPEND_DIRS:+$PDEPEND_DIRS,}$abs"
 done
 # The files the scan takes: *.php outside directories whose name starts with ".".
@@ -54,7 +54,7 @@ PHP_FILES=$(find -L "$PROJECT" -name '.*' -prune -o -type f -name '*.php' -print
 "$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
 
 if [ $UPDATE_MODE = 1 ]; then
-  # The one file that changes, beside the linked directories.
+  # The one file that changes, beside the directories taken in.
   printf '<?php\nclass BenchTouched\n{\n    public function a(): int\n    {\n        return 1;\n    }\n}\n' \
     >"$PROJECT/BenchTouched.php"
   PHP_FILES=$((PHP_FILES + 1))

@@ -2,7 +2,7 @@
 # Times `vintrel validate` (loading the snapshot tables included) against
 # `phpmd DIR text cleancode,codesize,naming,unusedcode` on the same files.
 #   bench/validate.sh DIR
-# DIR is linked into a temporary project directory (its .code storage directory goes there,
+# DIR is put (as hard links, or copied) into a temporary project directory (its .code storage directory goes there,
 # never into DIR) and snapshotted once, untimed, against a private MariaDB server of a
 # temporary config.ini, with a Release build in ${VINTREL_BENCH_BUILD_DIR:-build-bench}.
 # Prints: PHP files, rows of the tables the checks read, findings in all and per rule set, the
@@ -21,7 +21,7 @@ scripts/deps.sh phpmd time
 bench_build OFF vintrel
 
 bench_work vnt-vbench
-ln -s "$DIR" "$PROJECT/$(basename "$DIR")"
+bench_take_in "$DIR" "$PROJECT/$(basename "$DIR")"
 PHP_FILES=$(find -L "$PROJECT" -name '.*' -prune -o -type f -name '*.php' -print | wc -l)
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null
