@@ -378,7 +378,8 @@ TEST_F(SnapshotImportTest, VendorRefreshGivesTheMarksAndFiguresOfANewSnapshot) {
     // Each project of the list takes the test's database as its own (a database belongs to one
     // folder at a time).
     ASSERT_EQ(Exec("DROP TABLE IF EXISTS project_owner"), "");
-    ASSERT_TRUE(Import(dir, true, vendorDirs).Success);
+    const TSnapshotImportResult imported = Import(dir, true, vendorDirs);
+    ASSERT_TRUE(imported.Success) << imported.Message;
     const std::map<std::string, TRows> fresh = VendorMarks();
     const TRows freshSummary = Query("SELECT name, t_value, p_value, v_value FROM summary ORDER BY name");
     // The same snapshot taken without vendor directories, then refreshed.
