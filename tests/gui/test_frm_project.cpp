@@ -408,7 +408,7 @@ class TestFrmProject : public QObject {
   void aCopiedFolderAsksToUseThisFolder() {
     const QString copy = FTemp->filePath("shop copy");
     QDir().mkpath(copy + "/.code");
-    for (const QString& name : {"project.xml", "structure.xml", "coderules.xml"})
+    for (const char* name : {"project.xml", "structure.xml", "coderules.xml"})
       QFile::copy(FDir + "/.code/" + name, copy + "/.code/" + name);
     WriteFile(copy + "/index.php", "<?php\nclass Copy {}\n");
     TAppData app(FConfig->ConfigFile());
