@@ -20,7 +20,6 @@
 #include "browse/ProjectDataTabs.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
-#include "snapshot/ProjectLock.h"
 #include "util/RecordFilter.h"
 #include "util/TavikDataSetToCsvExporter.h"
 #include "util/TavikFileHelper.h"
@@ -76,35 +75,20 @@ int CmdExport(const TGlobalOptions& options, const std::vector<std::string>& arg
     return 2;
   }
   const std::string dir = ProjectDirArgument(positional[0]);
-  const std::string noSnapshot = "No complete snapshot in " + dir + ": run vintrel snapshot " + dir + " first";
-  if (!TAppProject::IsProjectDir(dir)) {
-    err << kCommand << ": " << noSnapshot << '\n';
-    return 2;
-  }
-
-  TAppData appData(options.ConfigFile);
-  if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;
-  TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
-  // The filter is checked against the table's fields before anything is read.
-  const TFilterParseResult parsed = TRecordFilter::TryParse(filter, codeData.GetFieldDefs(tab->DataSetName()));
-  if (!parsed.Ok()) {
-    err << kCommand << ": " << parsed.Message << '\n';
-    return 2;
-  }
 
   std::string text;
   {
-    // While the snapshot is read, no snapshot run may swap a new one in under it.
-    TProjectLock projectLock(dir, "export");
-    if (!projectLock.Held()) {
-      err << kCommand << ": " << projectLock.Error() << '\n';
-      return 1;
+    // Held while the snapshot is read: no snapshot run swaps a new one in under it.
+    TSnapshotForReading snapshot;
+    if (const int exitCode = snapshot.Open(options, dir, kCommand, "export", err); exitCode != 0) return exitCode;
+    TCodeDbData& codeData = snapshot.CodeData();
+    // The filter is checked against the table's fields before anything is read.
+    const TFilterParseResult parsed = TRecordFilter::TryParse(filter, codeData.GetFieldDefs(tab->DataSetName()));
+    if (!parsed.Ok()) {
+      err << kCommand << ": " << parsed.Message << '\n';
+      return 2;
     }
     try {
-      if (!codeData.HasValidDatabase()) {
-        err << kCommand << ": " << noSnapshot << '\n';
-        return 1;
-      }
       TDataSetBase& dataSet = codeData.GetDataSet(tab->DataSetName());
       dataSet.SetFilterOptions(foCaseInsensitive);
       if (haveFilter && !parsed.Filter->IsEmpty())

@@ -25,23 +25,10 @@ int CmdSummary(const TGlobalOptions& options, const std::vector<std::string>& ar
     return 2;
   }
   const std::string dir = ProjectDirArgument(args[0]);
-  if (!TAppProject::IsProjectDir(dir)) {
-    err << kCommand << ": " << dir
-        << " is not a project root (it has no .code directory); take a snapshot with: "
-           "vintrel snapshot "
-        << dir << '\n';
-    return 2;
-  }
-  TAppData appData(options.ConfigFile);
-  if (const int exitCode = OpenProjectDataBase(appData, dir, kCommand, err); exitCode != 0) return exitCode;
-  TCodeDbData codeDbData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
-  if (!codeDbData.HasValidDatabase()) {
-    err << kCommand << ": " << dir
-        << " has no complete snapshot of this program version; take one with: vintrel snapshot " << dir << '\n';
-    return 1;
-  }
+  TSnapshotForReading snapshot;
+  if (const int exitCode = snapshot.Open(options, dir, kCommand, "", err); exitCode != 0) return exitCode;
   std::vector<TCodeDbData::TSummaryRow> rows;
-  if (std::string error = codeDbData.ReadSummaryData(rows); !error.empty()) {
+  if (std::string error = snapshot.CodeData().ReadSummaryData(rows); !error.empty()) {
     err << kCommand << ": " << error << '\n';
     return 1;
   }

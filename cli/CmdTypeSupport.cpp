@@ -11,7 +11,6 @@
 #include "app/AppProjects.h"
 #include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/ProjectLock.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {
@@ -86,26 +85,11 @@ bool ParseTypeCommandArgs(const std::vector<std::string>& args, const std::strin
 
 int RunOnType(const TGlobalOptions& options, const TTypeCommandArgs& parsed, const std::string& command,
               std::ostream& err, const TTypeCommandBody& body) {
-  const std::string noSnapshot =
-      "No complete snapshot in " + parsed.Dir + ": run vintrel snapshot " + parsed.Dir + " first";
-  if (!TAppProject::IsProjectDir(parsed.Dir)) {
-    err << command << ": " << noSnapshot << '\n';
-    return 2;
-  }
-  TAppData appData(options.ConfigFile);
-  if (const int exitCode = OpenProjectDataBase(appData, parsed.Dir, command, err); exitCode != 0) return exitCode;
-  TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, appData.FProject->GetDataBaseName(), appData.FVersion});
-  // While the snapshot is read, no snapshot run may swap a new one in under it.
-  TProjectLock projectLock(parsed.Dir, "query");
-  if (!projectLock.Held()) {
-    err << command << ": " << projectLock.Error() << '\n';
-    return 1;
-  }
+  // Held while the snapshot is read: no snapshot run swaps a new one in under it.
+  TSnapshotForReading snapshot;
+  if (const int exitCode = snapshot.Open(options, parsed.Dir, command, "query", err); exitCode != 0) return exitCode;
+  TCodeDbData& codeData = snapshot.CodeData();
   try {
-    if (!codeData.HasValidDatabase()) {
-      err << command << ": " << noSnapshot << '\n';
-      return 2;
-    }
     std::string nameSpace, name;
     SplitQualifiedTypeName(parsed.TypeName, nameSpace, name);
     const std::optional<TObjectTypeRef> type = FindObjectType(codeData, nameSpace, name);

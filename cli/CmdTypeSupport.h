@@ -32,10 +32,9 @@ bool ParseTypeCommandArgs(const std::vector<std::string>& args, const std::strin
 /// What a type command does with the snapshot and the type found; answers the exit code.
 using TTypeCommandBody = std::function<int(TCodeDbData& codeData, const TObjectTypeRef& type)>;
 
-/// Opens the project in `parsed.Dir` on its database, holds the project lock, checks that the
-/// snapshot is complete, looks the type up and runs `body` on it. A type the snapshot does not
-/// hold gives "<command>: Type not found: <name>" with the closest names (exit 2); no project
-/// or no complete snapshot gives exit 2, a failure of the server or the lock exit 1.
+/// Opens the snapshot of the project in `parsed.Dir` (TSnapshotForReading, with its refusals),
+/// looks the type up and runs `body` on it. A type the snapshot does not hold gives "<command>:
+/// Type not found: <name>" with the closest names (exit 2); a failure of the server exit 1.
 int RunOnType(const TGlobalOptions& options, const TTypeCommandArgs& parsed, const std::string& command,
               std::ostream& err, const TTypeCommandBody& body);
 

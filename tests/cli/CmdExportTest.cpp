@@ -85,7 +85,8 @@ TEST(CmdExportArguments, Refusals) {
       {"table without a tab", {"export", dir.Path(), "node"}, "unknown table \"node\""},
       {"plain directory",
        {"export", dir.Path(), "method"},
-       "No complete snapshot in " + dir.Path() + ": run vintrel snapshot " + dir.Path() + " first"},
+       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " +
+           dir.Path()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -187,12 +188,12 @@ TEST_F(CmdExportTest, IncompleteSnapshotsAreRefused) {
   fs::create_directories(root);
   ASSERT_EQ(Vintrel({"create", root}).ExitCode, 0);
   TRun run = Vintrel({"export", root, "file"});
-  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_THAT(run.Err, HasSubstr("No complete snapshot in " + root));
   const std::string shop = SnapshotProject();
   ASSERT_EQ(Vintrel({"query", shop, "UPDATE project SET is_completed = 0"}).ExitCode, 0);
   run = Vintrel({"export", shop, "file"});
-  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ExitCode, 2);
   EXPECT_THAT(run.Err, HasSubstr("No complete snapshot in " + shop));
   EXPECT_EQ(run.Out, "");
 }

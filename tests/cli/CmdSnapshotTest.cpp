@@ -42,7 +42,7 @@ TEST(CmdSnapshotArguments, Refusals) {
       {"snapshot with an unknown option", {"snapshot", "a", "--updates"}, "usage: vintrel snapshot DIR [--update]"},
       {"snapshot of a missing dir", {"snapshot", dir / "missing"}, "Directory not accessible."},
       {"summary without DIR", {"summary"}, "usage: vintrel summary DIR"},
-      {"summary of a plain dir", {"summary", dir.Path()}, "is not a project root"},
+      {"summary of a plain dir", {"summary", dir.Path()}, "is no project (it has no .code directory); take a snapshot with: vintrel snapshot "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -63,8 +63,8 @@ TEST_F(CmdSnapshotTest, SnapshotOnAPipePrintsTheOutcomeOnlyAndSummaryItsFigures)
   // Summary before any snapshot: none to show.
   fs::create_directory(root + "/.code");
   TRun none = Vintrel({"summary", root});
-  EXPECT_EQ(none.ExitCode, 1);
-  EXPECT_THAT(none.Err, HasSubstr("has no complete snapshot"));
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_THAT(none.Err, HasSubstr("No complete snapshot in " + root));
   fs::remove_all(root + "/.code");
 
   // A plain directory is made a project first.
