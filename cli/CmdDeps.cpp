@@ -19,6 +19,7 @@
 #include "browse/ObjectTypeLookup.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
+#include "util/TextEscape.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {
@@ -37,15 +38,7 @@ void WriteDpcList(TCodeDbData& codeData, TRecordTable& list, const std::string& 
   const TField& charNr = list.FieldByName("char_nr");
   for (list.First(); !list.Eof(); list.Next()) {
     if (format == "json") {
-      nlohmann::ordered_json line = nlohmann::ordered_json::object();
-      for (int field = 0; field < list.FieldCount(); ++field) {
-        const TField& value = list.Fields(field);
-        if (value.DataType() == ftInteger)
-          line[value.FieldName()] = value.AsInteger();
-        else
-          line[value.FieldName()] = ToValidUtf8(value.AsString());
-      }
-      out << line.dump() << '\n';
+      out << RecordToJson(list).dump() << '\n';
       continue;
     }
     out << list.FieldByName("dpc_level").AsInteger() << '\t' << list.FieldByName("dpc_type").AsString() << '\t'

@@ -18,6 +18,7 @@
 #include "browse/WhereUsedDataSetBuilder.h"
 #include "snapshot/CodeDbData.h"
 #include "util/RecordTable.h"
+#include "util/TextEscape.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {
@@ -30,17 +31,7 @@ constexpr const char* kUsage = "usage: vintrel used DIR TYPE [--format text|json
 void WriteUsageList(TCodeDbData& codeData, TRecordTable& list, const std::string& format, std::ostream& out) {
   for (list.First(); !list.Eof(); list.Next()) {
     if (format == "json") {
-      nlohmann::ordered_json line = nlohmann::ordered_json::object();
-      for (int field = 0; field < list.FieldCount(); ++field) {
-        const TField& value = list.Fields(field);
-        if (value.DataType() == ftInteger)
-          line[value.FieldName()] = value.AsInteger();
-        else if (value.DataType() == ftBoolean)
-          line[value.FieldName()] = value.AsBoolean();
-        else
-          line[value.FieldName()] = ToValidUtf8(value.AsString());
-      }
-      out << line.dump() << '\n';
+      out << RecordToJson(list).dump() << '\n';
       continue;
     }
     out << list.FieldByName("usage_type").AsString() << '\t' << list.FieldByName("object_type").AsString() << '\t'

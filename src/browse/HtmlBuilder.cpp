@@ -2,34 +2,11 @@
 
 #include <cstdlib>
 
+#include "util/TextEscape.h"
+
 namespace vintrel {
 
-std::string THtmlBuilder::Escape(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+std::string THtmlBuilder::Escape(std::string_view value) { return EscapeHtml(value); }
 
 std::string THtmlBuilder::CssFamily(std::string_view family) {
   std::string out;

@@ -4,34 +4,11 @@
 #include <utility>
 
 #include "rules/RuleHelpData.h"
+#include "util/TextEscape.h"
 
 namespace vintrel {
 
 namespace {
-
-std::string HtmlEscaped(const std::string& text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      default:
-        result += c;
-    }
-  }
-  return result;
-}
 
 /// A font family as a CSS value: characters that would end the declaration or the style
 /// element are left out.
@@ -67,7 +44,7 @@ std::string TRuleHelp::GetStyle() const {
 
 std::string TRuleHelp::SetTitle(const std::string& document, const std::string& title) {
   static const std::string placeholder = "{title}";
-  const std::string escaped = HtmlEscaped(title);
+  const std::string escaped = EscapeHtml(title);
   std::string result;
   std::size_t start = 0;
   for (std::size_t at = document.find(placeholder); at != std::string::npos;

@@ -1,5 +1,7 @@
 #include "rules/RuleHelpData.h"
 
+#include "util/TextEscape.h"
+
 namespace vintrel {
 
 namespace {
@@ -382,26 +384,11 @@ constexpr TRulePage kPages[] = {
 /// line breaks as CR LF.
 std::string CodeText(const char* code) {
   std::string result;
-  for (const char* p = code; *p != '\0'; ++p) {
-    switch (*p) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      case '\n':
-        result += "\r\n";
-        break;
-      default:
-        result += *p;
-    }
+  for (const char c : EscapeHtml(code)) {
+    if (c == '\n')
+      result += "\r\n";
+    else
+      result += c;
   }
   return result;
 }

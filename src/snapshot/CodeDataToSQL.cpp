@@ -6,6 +6,7 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "util/RecordFilter.h"
+#include "util/TextEscape.h"
 
 namespace vintrel {
 
@@ -47,7 +48,7 @@ std::string TCodeDataToSQL::GetSQL(const std::string& dataSetName, const TCodeDb
 std::string TCodeDataToSQL::CreateStatement(const std::string& dataSetName, const TCodeDbData& codeDbData,
                                             bool withNameIndex) {
   const TFieldDefs& defs = codeDbData.GetFieldDefs(dataSetName);
-  std::string sql = "CREATE TABLE " + SqlQuoteIdentifier(tavik_lower(codeDbData.GetTableName(dataSetName))) + " (";
+  std::string sql = "CREATE TABLE " + QuoteSqlIdentifier(tavik_lower(codeDbData.GetTableName(dataSetName))) + " (";
   sql += kLineBreak;
   sql += "`id` int(11) unsigned NOT NULL auto_increment,";
   bool hasName = false;
@@ -55,7 +56,7 @@ std::string TCodeDataToSQL::CreateStatement(const std::string& dataSetName, cons
     if (def.Name == "name") hasName = true;
     if (def.Name == "id") continue;
     sql += kLineBreak;
-    sql += SqlQuoteIdentifier(def.Name) + " " + ColumnType(def) + ",";
+    sql += QuoteSqlIdentifier(def.Name) + " " + ColumnType(def) + ",";
   }
   sql += kLineBreak;
   sql += "PRIMARY KEY (`id`)";
@@ -73,7 +74,7 @@ std::string TCodeDataToSQL::CreateStatement(const std::string& dataSetName, cons
 
 std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData, bool deferNameIndexes) {
   for (const std::string& name : codeDbData.DataSetNames()) {
-    if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " + SqlQuoteIdentifier(codeDbData.GetTableName(name))) ||
+    if (!FDataBase.ExecSql("DROP TABLE IF EXISTS " + QuoteSqlIdentifier(codeDbData.GetTableName(name))) ||
         !FDataBase.ExecSql(CreateStatement(name, codeDbData, !deferNameIndexes)))
       return FDataBase.LastError();
   }
@@ -88,7 +89,7 @@ std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData,
     std::string clauses = HasNameField(name, codeDbData) ? " ADD KEY `name` (`name`)" : "";
     if (const auto more = moreIndexes.find(table); more != moreIndexes.end())
       clauses += (clauses.empty() ? " " : ", ") + more->second;
-    if (!clauses.empty()) statements.push_back("ALTER TABLE " + SqlQuoteIdentifier(table) + clauses);
+    if (!clauses.empty()) statements.push_back("ALTER TABLE " + QuoteSqlIdentifier(table) + clauses);
   }
   if (!FDataBase.ExecSqlShared(statements)) return FDataBase.LastError();
   return {};

@@ -12,6 +12,7 @@
 #include "snapshot/DataBaseBatch.h"
 #include "snapshot/DataBaseInternal.h"
 #include "snapshot/ServerErrors.h"
+#include "util/TextEscape.h"
 #include "util/Utf8.h"
 
 namespace vintrel {
@@ -269,14 +270,6 @@ std::string TDataBase::TextLiteral(std::string_view text) {
   return literal;
 }
 
-std::string TDataBase::QuoteIdentifier(std::string_view name) {
-  std::string quoted = "`";
-  for (char c : name) {
-    if (c == '`') quoted += '`';
-    quoted += c;
-  }
-  quoted += '`';
-  return quoted;
-}
+std::string TDataBase::QuoteIdentifier(std::string_view name) { return QuoteSqlIdentifier(name); }
 
 }  // namespace vintrel

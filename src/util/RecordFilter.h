@@ -117,7 +117,5 @@ class TRecordFilter {
 /// MySQL string literal of `value`: in single quotes, a quote doubled, backslash, NUL,
 /// line feed, carriage return and Ctrl-Z escaped with a backslash.
 std::string SqlQuoteString(std::string_view value);
-/// MySQL identifier: in backquotes, a backquote inside doubled.
-std::string SqlQuoteIdentifier(std::string_view name);
 
 }  // namespace vintrel

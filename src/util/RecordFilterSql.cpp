@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "util/RecordFilter.h"
+#include "util/TextEscape.h"
 
 namespace vintrel {
 
@@ -37,16 +38,6 @@ std::string SqlQuoteString(std::string_view value) {
     }
   }
   out += '\'';
-  return out;
-}
-
-std::string SqlQuoteIdentifier(std::string_view name) {
-  std::string out = "`";
-  for (const char c : name) {
-    if (c == '`') out += '`';
-    out += c;
-  }
-  out += '`';
   return out;
 }
 
@@ -88,7 +79,7 @@ const char* OperatorText(TFilterOperator op) {
 
 // Left side of a comparison.
 std::string FieldSql(const TFilterNode& n, bool ci) {
-  const std::string id = SqlQuoteIdentifier(n.FieldName);
+  const std::string id = QuoteSqlIdentifier(n.FieldName);
   if (!IsTextFieldType(n.FieldType)) return id;
   return ci ? "LOWER(" + id + ")" : "CAST(" + id + " AS BINARY)";
 }

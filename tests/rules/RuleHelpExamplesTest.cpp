@@ -142,7 +142,7 @@ const std::map<std::string, std::string> kMendedByTheChecks = {
 /// The text of a code block of a page: the entities and line breaks of the page undone.
 std::string Unescaped(const std::string& html) {
   static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}, {"\r\n", "\n"}};
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}, {"\r\n", "\n"}};
   std::string text;
   for (std::size_t i = 0; i < html.size();) {
     bool replaced = false;

@@ -8,6 +8,7 @@
 
 #include "util/RecordTable.h"
 #include "util/TavikDataSetHelper.h"
+#include "util/TextEscape.h"
 
 using namespace vintrel;
 
@@ -298,7 +299,7 @@ TEST_F(RecordFilterTest, FieldValueFilterQuotesValuesExactly) {
   EXPECT_EQ(TTavikDataSetHelper::FieldValuesFilterText({"a", "b"}, {"x", "it's"}), "a = 'x' and b = 'it''s'");
   EXPECT_EQ(SqlQuoteString("x' or '1'='1"), "'x'' or ''1''=''1'");
   EXPECT_EQ(SqlQuoteString("a\\"), "'a\\\\'");
-  EXPECT_EQ(SqlQuoteIdentifier("we`ird"), "`we``ird`");
+  EXPECT_EQ(QuoteSqlIdentifier("we`ird"), "`we``ird`");
   EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(FTable, {"name"}, {}), ERecordTableError);
   // An unknown field is refused and the previous filter stays.
   EXPECT_THROW(TTavikDataSetHelper::FilterByFieldValues(FTable, {"nope"}, {"1"}), ERecordFilterError);
