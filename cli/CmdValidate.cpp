@@ -10,31 +10,23 @@
 
 #include <chrono>
 #include <iostream>
-#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "CmdProjectSupport.h"
 #include "CmdSnapshotSupport.h"
 #include "Commands.h"
+#include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
-#include "rules/CodeRuleStoreXML.h"
-#include "rules/PHPCodeValidatorBase.h"
+#include "rules/PHPCodeRuleData.h"
 #include "rules/ValidationDataSets.h"
 #include "rules/ValidationReport.h"
-#include "rules/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
-#include "snapshot/DataBaseOwner.h"
-#include "structure/DataSetNodeDef.h"
-#include "structure/FileDefStructureValidator.h"
-#include "structure/FileStructureValidator.h"
-#include "structure/StructureXml.h"
-#include "util/RecordFilter.h"
 #include "util/OperationEvents.h"
-#include "util/TavikFileHelper.h"
+#include "validation/ValidateProject.h"
 
 namespace vintrel::cli {
 
@@ -82,6 +74,9 @@ class TValidateEvents : public TOperationEvents {
     switch (FPhase) {
       case vpLoadTables:
         FProgress.Show("Loading " + progress.Item + " (" + step + ")", true);
+        break;
+      case vpStructure:
+        FProgress.Show("Structure " + step, false);
         break;
       case vpCodeChecks:
         if (progress.ItemPosition == 0)
@@ -149,52 +144,16 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
 
   TAppData appData(options.ConfigFile);
   if (!LoadConfiguration(appData, kCommand, err)) return 2;
-  const TProjectOpResult opened = OpenProject(appData, dir);
-  if (!opened.Ok()) {
-    WriteProjectOpError(err, kCommand, opened);
-    return 2;
-  }
+  // project.xml names the database; the run reads the project's other files itself.
   TAppProject& project = *appData.FProject;
-  const bool validateStructure = only != "code";
-  const bool validateCode = only != "structure";
-  // The node structure and the ignore list: a file that does not parse stops here.
-  if (std::string error = project.LoadStructure(); !error.empty()) {
-    err << kCommand << ": " << error << '\n';
+  project.FDir = dir;
+  project.LoadProject();
+  if (!appData.Connect()) {
+    WriteProjectOpError(err, kCommand, TProjectOpResult{"Can't connect to server", appData.ConnectError()});
     return 2;
   }
-  // A project without node definitions (no structure.xml) is checked against the root alone,
-  // which accepts every node, as a new project's structure does.
-  if (project.FDataSetNodeDef->RecordCount() == 0)
-    SetDefaultStructure(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
-  {
-    std::string ignoreError;
-    project.LoadIgnore(ignoreError);
-    if (!ignoreError.empty()) {
-      err << kCommand << ": " << ignoreError << '\n';
-      return 2;
-    }
-  }
-  // The definitions are checked before anything else: with errors nothing is validated.
-  if (validateStructure) {
-    TNodeDefStructureValidator definitionCheck(*project.FDataSetNodeDef, *project.FDataSetNodeParam);
-    if (!definitionCheck.Execute()) {
-      err << kCommand << ": Can't execute validation: the node config contains errors\n";
-      for (const std::string& line : definitionCheck.ErrorLines()) err << "  " << line << '\n';
-      return 2;
-    }
-  }
-  // The rule values: a value that is no whole number stops here, before anything is checked.
-  std::string ruleError;
-  project.LoadValidationConfig(ruleError);
-  if (!ruleError.empty()) {
-    err << kCommand << ": " << ruleError << '\n';
-    return 2;
-  }
-  if (project.FDataSetValidationRule->RecordCount() == 0) {
-    // A project without coderules.xml is checked with the defaults.
-    std::string ignored;
-    TCodeRuleStoreXML().Load(*project.FDataSetValidationRule, project.GetValidationConfigFileName(), ignored);
-  }
+  appData.FConfig->FLastOpenedProjectDir = dir;
+  appData.FConfig->Save();
   if (std::string error = UseProjectDataBase(appData); !error.empty()) {
     err << kCommand << ": " << error << '\n';
     return 2;
@@ -202,54 +161,28 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
 
   TCodeDbData codeData(TCodeDbContext{*appData.FDataBase, project.GetDataBaseName(), appData.FVersion});
   TDataSetValidationResult results;
-  TDataSetNodeValue nodeValues;
-  std::vector<std::string> templateErrors;
-  TValidationRunResult outcome;
-  // While the snapshot is read, no snapshot run may swap a new one in under it; a database
-  // that belongs to another folder (a copied project) is not this folder's snapshot.
-  auto projectLock =
-      std::make_unique<TProjectDataBaseClaim>(*appData.FDataBase, project.GetDataBaseName(), dir, "validation");
-  if (!projectLock->Held()) {
-    err << kCommand << ": " << projectLock->Error() << '\n';
-    return 2;
-  }
-  try {
-    // A stopped run or a snapshot of another program version is no complete snapshot.
-    if (!codeData.HasValidDatabase()) {
+  const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+  TValidateProgress progress(err, terminal);
+  TValidateEvents events(progress);
+  TValidateProjectSettings settings;
+  settings.ProjectDir = dir;
+  settings.ValidateStructure = only != "code";
+  settings.ValidateCode = only != "structure";
+  TValidateProject validation(codeData, results, nullptr, settings);
+  validation.SetEvents(&events);
+  const TValidateProjectResult outcome = validation.Execute();
+  progress.Clear();
+  switch (outcome.Status) {
+    case TValidateProjectStatus::Done:
+    case TValidateProjectStatus::Stopped:
+      break;
+    case TValidateProjectStatus::NoSnapshot:
       err << kCommand << ": " << noSnapshot << '\n';
       return 2;
-    }
-    const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
-    TValidateProgress progress(err, terminal);
-    TValidationRun run(codeData, *project.FDataSetValidationRule, results, dir);
-    run.ValidateCode = validateCode;
-    run.Ignore = project.FDataSetIgnore.get();
-    if (validateStructure) {
-      run.ExtraDataSetNames = {"DataSetNode", "DataSetFile", "DataSetDpc"};
-      run.StructurePart = [&](TRecordTable& resultTable) {
-        TNodeStructureValidator structure(codeData, resultTable, codeData.DataSetDpc(), nodeValues,
-                                          *project.FDataSetNodeParam, *project.FDataSetNodeDef, codeData.DataSetNode());
-        int levels = 0;
-        structure.FOnStartEvent = [&](int max) { levels = max; };
-        structure.FOnProgressEvent = [&](int position) {
-          progress.Show("Structure " + std::to_string(position) + "/" + std::to_string(levels), false);
-        };
-        structure.Execute();
-        templateErrors = structure.TemplateErrors();
-      };
-    }
-    TValidateEvents events(progress);
-    run.SetEvents(&events);
-    run.LoadTables();
-    projectLock.reset();
-    outcome = run.Execute();
-    progress.Clear();
-  } catch (const EDataBaseError& e) {
-    err << kCommand << ": " << e.what() << '\n';
-    return 2;
-  } catch (const std::exception& e) {
-    err << kCommand << ": " << e.what() << '\n';
-    return 2;
+    default:
+      err << kCommand << ": " << outcome.Error << '\n';
+      for (const std::string& line : outcome.DefinitionErrors) err << "  " << line << '\n';
+      return 2;
   }
 
   std::string text;
@@ -269,11 +202,11 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   } else {
     out << text << std::flush;
   }
-  for (const std::string& line : templateErrors)
+  for (const std::string& line : outcome.TemplateErrors)
     err << kCommand << ": a name template matched nothing because of an error: " << line << '\n';
-  if (outcome.IsSnapshotOutOfSync)
+  if (outcome.Run.IsSnapshotOutOfSync)
     err << kCommand << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";
-  return outcome.ResultCount - outcome.IgnoredCount > 0 ? 1 : 0;
+  return outcome.Run.ResultCount - outcome.Run.IgnoredCount > 0 ? 1 : 0;
 }
 
 }  // namespace vintrel::cli

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# The core libraries link downward only: util < analysis < snapshot < rules < structure <
-# browse < app. Fails, naming each line, when a file of a lower layer includes a header of a
-# higher one, or when the MariaDB client headers are included outside src/snapshot (the one
+# The core libraries link downward only: util < analysis < snapshot < {rules, structure} <
+# validation < browse < app, where rules and structure are siblings (one level, neither includes
+# the other). Fails, naming each line, when a file of a layer includes a header of a higher layer
+# or of a sibling, or when the MariaDB client headers are included outside src/snapshot (the one
 # layer that speaks to the server).
 #   scripts/check-layers.sh [SOURCE_DIR]
 set -uo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root" || exit 2
-layers=(util analysis snapshot rules structure browse app)
+layers=(util analysis snapshot rules structure validation browse app)
+levels=(0 1 2 3 3 4 5 6)
 status=0
 for i in "${!layers[@]}"; do
   for j in "${!layers[@]}"; do
-    [ "$j" -gt "$i" ] || continue
+    [ "$j" -ne "$i" ] && [ "${levels[$j]}" -ge "${levels[$i]}" ] || continue
+    [ -d "src/${layers[$i]}" ] || continue
     if found=$(grep -rnE "#include *\"${layers[$j]}/" "src/${layers[$i]}"); then
-      echo "src/${layers[$i]} includes the higher layer ${layers[$j]}:"
+      if [ "${levels[$j]}" -eq "${levels[$i]}" ]; then
+        echo "src/${layers[$i]} includes its sibling layer ${layers[$j]}:"
+      else
+        echo "src/${layers[$i]} includes the higher layer ${layers[$j]}:"
+      fi
       echo "$found"
       status=1
     fi

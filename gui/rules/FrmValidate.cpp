@@ -11,16 +11,17 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "app/AppData.h"
 #include "app/AppProjects.h"
 #include "gui/app/AppDialogs.h"
-#include "rules/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
 #include "structure/DataSetNodeDef.h"
-#include "structure/FileStructureValidator.h"
+#include "structure/StructureXml.h"
 #include "util/OperationEvents.h"
+#include "validation/ValidateProject.h"
 
 namespace vintrel::gui {
 
@@ -52,24 +53,18 @@ class TValidateEvents : public TOperationEvents {
   }
 
   void OnProgress(const TOperationProgress& progress) override {
-    if (FPhase == vpCodeChecks)
+    if (FPhase == vpStructure)
+      FForm.NoteProgress([&progress](TValidateProgress& p) {
+        p.StructureMax = progress.Total;
+        p.StructurePosition = progress.Position;
+      });
+    else if (FPhase == vpCodeChecks)
       CodeCheckProgress(progress);
     else if (FPhase == vpCompare)
       FForm.NoteProgress([&progress](TValidateProgress& p) {
         p.CompareMax = progress.Total;
         p.ComparePosition = progress.Position;
       });
-  }
-
-  /// The structure part reports through its own two events.
-  void StructureStart(int max) {
-    FForm.NoteProgress([max](TValidateProgress& p) {
-      p.StructureMax = max;
-      p.StructurePosition = 0;
-    });
-  }
-  void StructureProgress(int position) {
-    FForm.NoteProgress([position](TValidateProgress& p) { p.StructurePosition = position; });
   }
 
   /// Moves a bar to a position at once: the platform would otherwise animate towards it.
@@ -309,61 +304,51 @@ void TFormValidate::Start() {
   SetControlsOfTables(false);
   FDataSetValidationResult->SetFiltered(false);
 
-  TAppProject& project = *FAppData.FProject;
+  TValidateProjectSettings settings;
+  settings.ProjectDir = FAppData.FProject->FDir;
+  settings.ValidateStructure = validateStructure;
+  settings.ValidateCode = validateCode;
   FProgress = std::make_unique<TValidateProgress>();
   FEvents = std::make_unique<TValidateEvents>(*this);
-  FRun = std::make_unique<TValidationRun>(*FCodeData, *FDataSetValidationRule, *FDataSetValidationResult,
-                                          project.FDir);
-  FRun->ValidateCode = validateCode;
-  FRun->Ignore = project.FDataSetIgnore.get();
-  if (validateStructure) {
-    FRun->ExtraDataSetNames = {"DataSetNode", "DataSetFile", "DataSetDpc"};
-    FRun->StructurePart = [this](TRecordTable& results) {
-      TNodeStructureValidator structure(*FCodeData, results, *FDataSetDpc, *FDataSetNodeValue, *FDataSetNodeParam,
-                                        *FDataSetNodeDef, FCodeData->DataSetNode());
-      structure.FOnStartEvent = [this](int max) { FEvents->StructureStart(max); };
-      structure.FOnProgressEvent = [this](int position) { FEvents->StructureProgress(position); };
-      structure.Execute();
-    };
-  }
+  FRun = std::make_unique<TValidateProject>(*FCodeData, *FDataSetValidationResult, FDataSetNodeValue, settings);
   FRun->SetEvents(FEvents.get());
   // The run on a worker; its end comes back as a queued call. The dialog's thread does not
   // touch the registry, the connection or the tables of the run meanwhile.
   FWorker = std::thread([this] {
-    bool success = false;
-    bool outOfSync = false;
-    std::string message;
+    auto result = std::make_shared<TValidateProjectResult>();
     try {
-      if (FRun->LoadTables()) {
-        const TValidationRunResult result = FRun->Execute();
-        success = result.Success;
-        outOfSync = result.IsSnapshotOutOfSync;
-      }
+      *result = FRun->Execute();
     } catch (const std::exception& e) {
-      message = e.what();
+      result->Status = TValidateProjectStatus::Failed;
+      result->Error = e.what();
     }
-    QMetaObject::invokeMethod(
-        this, [this, success, outOfSync, message] { RunFinished(success, outOfSync, message); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, result] { RunFinished(*result); }, Qt::QueuedConnection);
   });
 }
 
-void TFormValidate::RunFinished(bool success, bool outOfSync, const std::string& message) {
+void TFormValidate::RunFinished(const TValidateProjectResult& result) {
   if (FWorker.joinable()) FWorker.join();
   ShowProgress();
   FRun.reset();
   FEvents.reset();
   FProgress.reset();
   FActive = false;
-  FIsSnapshotOutOfSync = outOfSync;
+  FIsSnapshotOutOfSync = result.Run.IsSnapshotOutOfSync;
   SetBoldGroup(nullptr);
   SetControlsOfTables(true);
-  if (success) {
+  // The run gave a project without definitions the root alone: the workspace's definitions
+  // become that root too, so that "Add To Config" adds below it.
+  if (result.DefaultStructure && FDataSetNodeDef != nullptr && FDataSetNodeParam != nullptr &&
+      FDataSetNodeDef->IsEmpty())
+    SetDefaultStructure(*FDataSetNodeDef, *FDataSetNodeParam);
+  if (result.Ok()) {
     done(QDialog::Accepted);
     return;
   }
   ButtonStart->setEnabled(true);
-  ShowMessage("Validation stopped", QStr(message));
+  std::string info = result.Error;
+  for (const std::string& line : result.DefinitionErrors) info += "\n" + line;
+  ShowMessage("Validation stopped", QStr(info));
   if (FStop) done(QDialog::Rejected);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The "Run validation" dialog: runs the node structure validation and the code checks of the
-// open project's last snapshot on a worker thread, marks the results the ignore list names and
-// compares the result files with the project. The run's events reach the dialog as queued
+// The "Run validation" dialog: runs the validation of the open project (TValidateProject: the
+// project's files, its last snapshot, the node structure validation and the code checks, the
+// ignore list, the comparison of the result files with the project) on a worker thread. The run's events reach the dialog as queued
 // calls; progress is state (the worker notes the latest values and asks for one update at a
 // time). "Start" is disabled while a run goes on; closing the dialog then asks to stop it.
 #include <atomic>
@@ -23,8 +23,8 @@ class TAppData;
 class TCodeDbData;
 class TDataSetNodeDef;
 class TRecordTable;
-class TValidationRun;
-struct TValidationRunResult;
+class TValidateProject;
+struct TValidateProjectResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -75,7 +75,7 @@ class TFormValidate : public TRunDialog {
   void ShowPhase(int phase);
   void ShowProgress();
   void NoteProgress(const std::function<void(TValidateProgress&)>& change);
-  void RunFinished(bool success, bool outOfSync, const std::string& message);
+  void RunFinished(const TValidateProjectResult& result);
   void SetControlsOfTables(bool enabled);
   bool AskStop() override;
 
@@ -87,7 +87,7 @@ class TFormValidate : public TRunDialog {
   TRecordTable* FDataSetNodeValue = nullptr;
   TRecordTable* FDataSetNodeParam = nullptr;
   TDataSetNodeDef* FDataSetNodeDef = nullptr;
-  std::unique_ptr<TValidationRun> FRun;
+  std::unique_ptr<TValidateProject> FRun;
   std::unique_ptr<TValidateEvents> FEvents;
   std::unique_ptr<TValidateProgress> FProgress;
   std::thread FWorker;

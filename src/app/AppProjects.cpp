@@ -161,19 +161,7 @@ void TAppProject::LoadValidationConfig(std::string& errorMsg) {
   errorMsg.clear();
   const std::string fileName = GetValidationConfigFileName();
   if (!FileExists(fileName)) return;
-  // A damaged file is an error, never the defaults: only a missing file means defaults.
-  const std::string text = TTavikFileHelper::FileToStr(fileName);
-  std::string damage = XmlWellFormedError(text);
-  if (damage.empty() && tavik_lower(text).find("<config") == std::string::npos) damage = "no <config> element";
-  if (!damage.empty()) {
-    errorMsg = "The rule file " + fileName + " can't be read: " + damage;
-    return;
-  }
-  try {
-    TCodeRuleStoreXML().Load(*FDataSetValidationRule, fileName, errorMsg);
-  } catch (const ECodeRuleStoreError& e) {
-    errorMsg = e.what();
-  }
+  errorMsg = TCodeRuleStoreXML().LoadProjectFile(*FDataSetValidationRule, fileName);
 }
 
 std::string TAppProject::GetDataBaseName() {

@@ -8,6 +8,8 @@
 
 #include "util/RecordTable.h"
 #include "util/TavikFileHelper.h"
+#include "util/XmlCheck.h"
+#include "util/tavik_functions.h"
 #include "util/tavik_xml_block.h"
 
 namespace vintrel {
@@ -97,6 +99,24 @@ void TCodeRuleStoreXML::Load(TRecordTable& dataSet, const std::string& fileName,
   std::string text;
   if (IsRegularFile(fileName)) text = TTavikFileHelper::FileToStr(fileName);
   LoadFromText(dataSet, text, fileName);
+}
+
+std::string TCodeRuleStoreXML::LoadProjectFile(TRecordTable& dataSet, const std::string& fileName) const {
+  struct stat st {};
+  if (stat(fileName.c_str(), &st) == 0) {
+    // A damaged file is an error, never the defaults: only a missing file means defaults.
+    const std::string text = TTavikFileHelper::FileToStr(fileName);
+    std::string damage = XmlWellFormedError(text);
+    if (damage.empty() && tavik_lower(text).find("<config") == std::string::npos) damage = "no <config> element";
+    if (!damage.empty()) return "The rule file " + fileName + " can't be read: " + damage;
+  }
+  try {
+    std::string ignored;
+    Load(dataSet, fileName, ignored);
+  } catch (const ECodeRuleStoreError& e) {
+    return e.what();
+  }
+  return {};
 }
 
 void TCodeRuleStoreXML::LoadFromText(TRecordTable& dataSet, const std::string& text,

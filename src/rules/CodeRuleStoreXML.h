@@ -37,6 +37,11 @@ class TCodeRuleStoreXML {
   void Load(TRecordTable& dataSet, const std::string& fileName, std::string& errorMsg) const;
   /// Load from text instead of a file; `sourceName` names it in a conversion error.
   void LoadFromText(TRecordTable& dataSet, const std::string& text, const std::string& sourceName) const;
+  /// The project's rule file read into the table as Load does (a missing file gives the
+  /// defaults), with every fault as a message that names the file: a damaged file (no XML, cut
+  /// short, tags that do not match, no <config> element; the table is then left as it was) or
+  /// a value that is no whole number or no limit. Empty on success.
+  std::string LoadProjectFile(TRecordTable& dataSet, const std::string& fileName) const;
 
  private:
   TCodeRuleSpec FCodeRuleSpec;

@@ -74,6 +74,11 @@ void TCodeRuleSpec::AddRequireNameFormat(TCodeRuleSet& codeRuleSet, std::int32_t
 }
 
 TCodeRuleSpec::TCodeRuleSpec() {
+  AddDeclarationSets();
+  AddMemberAndStatementSets();
+}
+
+void TCodeRuleSpec::AddDeclarationSets() {
   constexpr TCodeRuleValueType b = CTBoolean;
   constexpr TCodeRuleValueType i = CTIntRange;
 
@@ -147,8 +152,13 @@ TCodeRuleSpec::TCodeRuleSpec() {
   s->AddRule("max_method_count", "Max method count", 100, i);
   s->AddRule("max_property_count", "Max property count", 100, i);
   s->AddRule("max_dependency_count", "Max direct dependency count", 100, i);
+}
 
-  s = &FRuleSetList.AddSet("method");
+void TCodeRuleSpec::AddMemberAndStatementSets() {
+  constexpr TCodeRuleValueType b = CTBoolean;
+  constexpr TCodeRuleValueType i = CTIntRange;
+
+  TCodeRuleSet* s = &FRuleSetList.AddSet("method");
   AddRequireNameFormat(*s, 3, true);
   s->AddRule("require_visibility_declaration", "Require visibility declaration", 1, b);
   s->AddRule("block_property_get_and_set_methods", "Block property get and set methods", 1, b);

@@ -95,6 +95,12 @@ class TCodeRuleSpec {
   /// default and, when `useMaxWordCount`, the limit `max_name_word_count` (default 10).
   static void AddRequireNameFormat(TCodeRuleSet& codeRuleSet, std::int32_t codeFormattingTypeDefault,
                                    bool useMaxWordCount);
+
+ private:
+  /// The sets in catalogue order: structure, file, namespace and the declarations (constant to
+  /// trait); then the members, calls and statements (method to other).
+  void AddDeclarationSets();
+  void AddMemberAndStatementSets();
 };
 
 /// The set that holds the results of the node structure validation; the rule table,

@@ -8,7 +8,6 @@ namespace vintrel {
 
 class TRecordTable;
 class TCodeRuleSpec;
-struct TValidationRunResult;
 
 /// One line per finding that is not ignored, "file_name:line_nr:char_nr: msg [group/rule]"
 /// (line breaks inside a message become spaces), then "N findings, M ignored, in F files".

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
+#include <sstream>
 
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
@@ -20,6 +21,7 @@
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
 #include "app/AppTestServer.h"
+#include "CliApp.h"
 #include "gui/app/FrmProject.h"
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/RecordTableModel.h"
@@ -29,6 +31,7 @@
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "rules/IgnoreList.h"
 #include "rules/ValidationDataSets.h"
+#include "rules/ValidationReport.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
 #include "structure/DataSetNodeDef.h"
@@ -483,6 +486,61 @@ class TestFrmValidate : public QObject {
     QLabel* value = FProject->FormValidateConfig().findChild<QLabel*>("code_rule_class_max_method_count_value");
     QVERIFY(value != nullptr);
     QCOMPARE(value->text(), QString("100"));
+  }
+
+  // The window and `vintrel validate` run the same validation of the project's files: the
+  // same result rows, in the same order, with a structure, without one (the root alone) and
+  // with an ignore list.
+  void windowAndCommandLineGiveTheSameRows_data() {
+    QTest::addColumn<QString>("structureXml");  // empty: no structure.xml
+    QTest::addColumn<QString>("ignoreXml");     // empty: no ignore.xml
+    QTest::addColumn<QString>("present");       // a text the rows hold
+    QTest::addColumn<QString>("absent");        // a text they do not
+    QTest::newRow("structure.xml")
+        << "<structure><nodes><node id=\"1\" parent_id=\"0\" node_type=\"dir\" name=\"root\" />"
+           "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"lib\" /></nodes></structure>"
+        << "" << "\"rule_name\":\"node_definition_not_found\"" << "\"is_ignored\":true";
+    QTest::newRow("no structure.xml") << "" << "" << "\"rule_name\":\"require_result_type\""
+                                      << "\"rule_name\":\"node_definition_not_found\"";
+    QTest::newRow("ignore.xml") << ""
+                                << "  <list>\r\n    <item file_name=\"/index.php\" group_name=\"function_result\" "
+                                   "rule_name=\"require_result_type\">\r\n    </item>\r\n  </list>\r\n"
+                                << "\"is_ignored\":true" << "\"rule_name\":\"node_definition_not_found\"";
+  }
+  void windowAndCommandLineGiveTheSameRows() {
+    QFETCH(QString, structureXml);
+    QFETCH(QString, ignoreXml);
+    QFETCH(QString, present);
+    QFETCH(QString, absent);
+    TDialogRecorder dialogs;
+    const QString structureFile = FDir + "/.code/structure.xml";
+    const QString ignoreFile = FDir + "/.code/ignore.xml";
+    const QString savedStructure = ReadFile(structureFile);
+    QFile::remove(structureFile);
+    QFile::remove(ignoreFile);
+    if (!structureXml.isEmpty()) QVERIFY(WriteFile(structureFile, structureXml));
+    if (!ignoreXml.isEmpty()) QVERIFY(WriteFile(ignoreFile, ignoreXml));
+    // The workspace opens the project's files as they are now.
+    QVERIFY(FApp->FProject->Load().empty());
+
+    TFormValidate& dialog = FProject->FormValidate();
+    WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+    QVERIFY2(dialogs.Messages.isEmpty() && dialogs.MessageBoxes.isEmpty(),
+             qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ") + dialogs.MessageBoxes.join("; ")));
+    const std::string window = ValidationResultsAsJsonLines(Results());
+
+    std::ostringstream out, err;
+    const int code = vintrel::cli::RunCli({"--config", FConfig->ConfigFile(), "validate", StdStr(FDir), "--format", "json"},
+                                          out, err);
+    QVERIFY2(code == 1, err.str().c_str());
+    QCOMPARE(QStr(window), QStr(out.str()));
+    QVERIFY2(QStr(window).contains(present), qPrintable(present));
+    QVERIFY2(!QStr(window).contains(absent), qPrintable(absent));
+
+    QVERIFY(WriteFile(structureFile, savedStructure));
+    QFile::remove(ignoreFile);
+    QVERIFY(FApp->FProject->Load().empty());
   }
 };
 

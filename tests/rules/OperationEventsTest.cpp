@@ -11,7 +11,7 @@
 
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/ValidationDataSets.h"
-#include "rules/ValidationRun.h"
+#include "validation/ValidationRun.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/ProjectSnapshotFixture.h"

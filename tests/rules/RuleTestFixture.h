@@ -18,7 +18,7 @@
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/PHPCodeValidatorBase.h"
 #include "rules/ValidationDataSets.h"
-#include "rules/ValidationRun.h"
+#include "validation/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotImport.h"

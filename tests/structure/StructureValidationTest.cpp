@@ -13,7 +13,7 @@
 
 #include "snapshot/ProjectSnapshotFixture.h"
 #include "rules/ValidationDataSets.h"
-#include "rules/ValidationRun.h"
+#include "validation/ValidationRun.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
@@ -212,10 +212,8 @@ TEST_F(StructureValidationTest, RunWithTheStructurePartComparesOnlyWhatItCan) {
   TDataSetValidationRule rules;
   TValidationRun run(*FData, rules, FResults, FDir);
   run.ValidateCode = false;
-  run.StructurePart = [&](TRecordTable& results) {
-    TNodeStructureValidator(*FData, results, FData->DataSetDpc(), FValues, FParams, FDefs, FData->DataSetNode())
-        .Execute();
-  };
+  const TValidationRun::TStructureTables structure{FDefs, FParams, FValues};
+  run.Structure = &structure;
   const TValidationRunResult outcome = run.Execute();
   EXPECT_EQ(outcome.ResultCount, 1);
   EXPECT_FALSE(outcome.IsSnapshotOutOfSync);

@@ -1,4 +1,4 @@
-#include "rules/ValidationRun.h"
+#include "validation/ValidationRun.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +12,8 @@
 #include "rules/PHPCodeValidator.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
+#include "structure/DataSetNodeDef.h"
+#include "structure/FileStructureValidator.h"
 #include "util/RecordTable.h"
 #include "util/TavikFileHelper.h"
 #include "util/Utf8.h"
@@ -96,8 +98,9 @@ void TValidationRun::Finish(bool success, const std::string& message) {
 bool TValidationRun::LoadTables() {
   Begin();
   std::vector<std::string> names = ValidateCode ? CodeCheckDataSetNames() : std::vector<std::string>{"DataSetFile"};
-  for (const std::string& name : ExtraDataSetNames)
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  if (Structure)
+    for (const char* name : {"DataSetNode", "DataSetFile", "DataSetDpc"})
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   if (Phase(vpLoadTables, static_cast<int>(names.size()))) {
     Finish(false, {});
     return false;
@@ -113,6 +116,22 @@ bool TValidationRun::LoadTables() {
   }
   Finish(false, {});
   return false;
+}
+
+void TValidationRun::RunStructure(TRecordTable& results) {
+  TNodeStructureValidator structure(FCodeData, results, FCodeData.DataSetDpc(), Structure->Values, Structure->Params,
+                                    Structure->Defs, FCodeData.DataSetNode());
+  TOperationProgress progress;
+  structure.FOnStartEvent = [&](int max) {
+    progress.Total = max;
+    Events().OnProgress(progress);
+  };
+  structure.FOnProgressEvent = [&](int position) {
+    progress.Position = position;
+    Events().OnProgress(progress);
+  };
+  structure.Execute();
+  FTemplateErrors = structure.TemplateErrors();
 }
 
 void TValidationRun::RunCodeChecks(TRecordTable& results) {
@@ -145,7 +164,8 @@ TValidationRunResult TValidationRun::Execute() {
   results.EmptyDataSet();
   TValidationRunResult outcome;
   try {
-    if (StructurePart && !Phase(vpStructure, 0)) StructurePart(results);
+    FTemplateErrors.clear();
+    if (Structure && !Phase(vpStructure, 0)) RunStructure(results);
     if (ValidateCode && !StopRequested() && !Phase(vpCodeChecks, 0)) {
       try {
         RunCodeChecks(results);

@@ -1,9 +1,9 @@
 #pragma once
-// A whole validation run without a window, shared by the desktop dialog and the command line:
-// the snapshot tables the checks read are loaded, the code checks fill the result table, then
-// every result's file is compared with the project's file as it is now ("changed", "not found").
+// The checks of a validation over a loaded snapshot: the snapshot tables the checks read are
+// loaded, the node structure validation and the code checks fill the result table, the ignore
+// list marks its entries, then every result's file is compared with the project's file as it is
+// now ("changed", "not found"). TValidateProject (ValidateProject.h) runs it for a project.
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@ namespace vintrel {
 
 class TCodeDbData;
 class TDataSetIgnore;
+class TDataSetNodeDef;
 class TRecordTable;
 
 /// Outcome of a run.
@@ -37,7 +38,7 @@ std::string ValidationRunPhaseName(TValidationRunPhase phase);
 /// first of LoadTables and Execute, OnComplete once at the end of Execute (or of a load that
 /// failed or was stopped). Phases (TValidationRunPhase) and their progress:
 ///  - vpLoadTables: Position of Total tables, Item = the table's label ("File");
-///  - vpStructure: raised before the caller's structure part, which reports on its own;
+///  - vpStructure: Position of Total levels of the node structure validation;
 ///  - vpCodeChecks: Position of Total steps (rules), Item = "<rule set>: <rule>" as the rule
 ///    catalogue names them, ItemPosition of ItemTotal = rows of the step's table scanned;
 ///  - vpCompare: Position of Total results compared.
@@ -49,15 +50,24 @@ class TValidationRun : public TLongOperation {
   TValidationRun(TCodeDbData& codeData, TRecordTable& dataSetValidationRule, TRecordTable& dataSetValidationResult,
                  std::string projectDir);
 
-  /// The parts of a run, in their order: the structure part (a caller's step that fills the
-  /// emptied result table first, for the node structure validation, which lives above this
-  /// layer), the code checks when `ValidateCode`, the marking of the results the ignore list
-  /// names (`Ignore`, when set), then the comparison with the project files.
-  std::function<void(TRecordTable& results)> StructurePart;
+  /// The node structure validation's tables: the project's definitions and name parameters, and
+  /// the table that receives the values the names captured.
+  struct TStructureTables {
+    TDataSetNodeDef& Defs;
+    TRecordTable& Params;
+    TRecordTable& Values;
+  };
+
+  /// The parts of a run, in their order: the node structure validation when `Structure` is
+  /// set, the code checks when `ValidateCode`, the marking of the results the ignore list names
+  /// (`Ignore`, when set), then the comparison with the project files.
+  const TStructureTables* Structure = nullptr;
   bool ValidateCode = true;
   TDataSetIgnore* Ignore = nullptr;
-  /// Tables to load besides those of the code checks (those of the structure part).
-  std::vector<std::string> ExtraDataSetNames;
+
+  /// Templates of the structure part whose matching stopped at a limit or whose pattern does
+  /// not compile ("template: reason"), after Execute.
+  const std::vector<std::string>& TemplateErrors() const { return FTemplateErrors; }
 
   /// The snapshot tables the code checks read.
   static const std::vector<std::string>& CodeCheckDataSetNames();
@@ -83,6 +93,9 @@ class TValidationRun : public TLongOperation {
   bool Phase(TValidationRunPhase phase, int steps);
   /// Raises OnComplete.
   void Finish(bool success, const std::string& message);
+  std::vector<std::string> FTemplateErrors;
+
+  void RunStructure(TRecordTable& results);
   void RunCodeChecks(TRecordTable& results);
   /// Compares each result's file with the project's; false when stopped.
   bool CompareFiles(TRecordTable& results, TValidationRunResult& outcome);
