@@ -529,6 +529,9 @@ class TestFrmValidate : public QObject {
     QVERIFY2(dialogs.Messages.isEmpty() && dialogs.MessageBoxes.isEmpty(),
              qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ") + dialogs.MessageBoxes.join("; ")));
     const std::string window = ValidationResultsAsJsonLines(Results());
+    // Validated against the root alone, the workspace holds that root too: "Add To Config"
+    // adds below it.
+    if (structureXml.isEmpty()) QCOMPARE(FApp->FProject->FDataSetNodeDef->RecordCount(), 1);
 
     std::ostringstream out, err;
     const int code = vintrel::cli::RunCli({"--config", FConfig->ConfigFile(), "validate", StdStr(FDir), "--format", "json"},
