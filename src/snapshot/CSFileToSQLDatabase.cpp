@@ -14,18 +14,6 @@ namespace vintrel {
 
 namespace {
 
-std::string Replace(std::string text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
-  return text;
-}
-
-std::string TrimSpaces(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
-
 bool EndsWithLower(const std::string& name, std::string_view postfix) {
   const std::string lower = tavik_lower(name);
   return lower.size() >= postfix.size() && lower.compare(lower.size() - postfix.size(), postfix.size(), postfix) == 0;
@@ -62,29 +50,13 @@ void SetTypeTotals(TActiveRecord& r, const TCSObject& type, const TCodeTotals& t
 TCSFileToDatasetConverter::TCSFileToDatasetConverter(TActiveRecordRepository& records, const std::string& vendorSubDir,
                                                      bool useVendorSubDir)
     : FRecords(records),
-      FUseVendorSubDir(useVendorSubDir),
-      FPHPIntFunctions(std::make_unique<TPHPInternalFunctions>()) {
-  std::size_t pos = 0;
-  std::string text = Replace(vendorSubDir, '\\', '/');
-  while (pos <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = TrimSpaces(std::string_view(text).substr(pos, end - pos));
-    if (!line.empty()) {
-      if (line[0] != '/') line.insert(line.begin(), '/');
-      FVendorSubDir.push_back(line);
-    }
-    pos = end + 1;
-  }
-}
+      FVendorRule(vendorSubDir, useVendorSubDir),
+      FPHPIntFunctions(std::make_unique<TPHPInternalFunctions>()) {}
 
 TCSFileToDatasetConverter::~TCSFileToDatasetConverter() = default;
 
 bool TCSFileToDatasetConverter::IsVendorDir(std::string_view dirName) const {
-  if (!FUseVendorSubDir) return false;
-  for (const std::string& dir : FVendorSubDir)
-    if (IsInVendorDir(dirName, NormalVendorDir(dir))) return true;
-  return false;
+  return FVendorRule.IsVendor(std::string(dirName));
 }
 
 void TCSFileToDatasetConverter::SetName(TActiveRecord& record, const std::string& name) {
@@ -124,8 +96,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   FLineStarts = GetLineStarts(csFile.Content);
   FFileTotals.Clear();
   const std::string& fileName = csFile.Filename;
-  std::size_t slash = fileName.rfind('/');
-  std::string dirName = slash == std::string::npos || slash == 0 ? "/" : fileName.substr(0, slash);
+  const std::string dirName = snapshot_rules::FileDirName(fileName);
   FIsVendor = IsVendorDir(dirName);
   const TCSSpace* space = csFile.SpaceList.empty() ? nullptr : &csFile.SpaceList[0];
 

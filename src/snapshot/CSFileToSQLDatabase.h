@@ -23,6 +23,7 @@
 
 #include "analysis/DocCommentParser.h"
 #include "analysis/PHPCodeStructure.h"
+#include "snapshot/SnapshotRules.h"
 
 namespace vintrel {
 
@@ -225,8 +226,7 @@ class TCSFileToDatasetConverter {
   TActiveRecordRepository& FRecords;
   const TCSFile* FCSFile = nullptr;
   std::vector<std::size_t> FLineStarts;  ///< of FCSFile->Content, built once per file
-  bool FUseVendorSubDir = false;
-  std::vector<std::string> FVendorSubDir;
+  snapshot_rules::TVendorRule FVendorRule;
   bool FIsVendor = false;
   TDocCommentParser FDocCommentParser;
   std::unique_ptr<TPHPInternalFunctions> FPHPIntFunctions;

@@ -131,12 +131,14 @@ class TCodeDbData {
   // --- vendor marks and summary (CodeDbDataSummary.cpp) ---
   /// Marks vendor code again after the project's vendor directories changed. `vendorDirs`:
   /// the directories, one per line (CR LF or LF), each "/" + a path relative to the root ("/"
-  /// is put in front when missing, "\" counts as "/", blank lines are ignored). A `file` row
-  /// is vendor code when its name starts with one of them (matched with LIKE; "%" and "_"
-  /// in a directory name match only themselves), a `dir` row the same way; every other
-  /// table with `is_vendor` takes the mark of its `file_id`'s file, or "0" without `file_id`.
-  /// The names travel as bound values. All statements run in one transaction: a failing one
-  /// undoes the others, and its message is returned (empty on success).
+  /// is put in front when missing, "\" counts as "/", blank lines are ignored). The marks are
+  /// those a fresh snapshot gives (snapshot_rules::WriteVendorMarks): a `file` row is vendor
+  /// code when its directory is one of them or lies below one, a `dir` row by its own name;
+  /// the rows with a `file_id` take their file's mark ("0" without a file), interfaces
+  /// implemented their type's, a namespace is vendor code while only vendor files declare
+  /// it, a variable takes the mark of its first usage in the stored scan order. All
+  /// statements run in one transaction: a failing one undoes the others, and its message is
+  /// returned (empty on success).
   std::string UpdateFieldIsVendor(const std::string& vendorDirs);
   /// Rewrites the `summary` table when the snapshot is valid (HasValidDatabase): one row per
   /// counted table, `name` = its label, `t_value` all rows, `p_value` project rows (`is_vendor`

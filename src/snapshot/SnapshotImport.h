@@ -131,6 +131,8 @@ std::string SnapshotImportPhaseName(TSnapshotImportPhase phase);
 ///  - OnComplete with the outcome of the result.
 /// Stop() is read at the next progress event or phase end.
 class TSnapshotImport : public TLongOperation {
+  friend class TSnapshotUpdate;  ///< the phases of an update (SnapshotUpdate.cpp)
+
  public:
   /// The registry of the run; its context names the database object, the project's database
   /// and the program version written into the `project` row.
@@ -171,8 +173,9 @@ class TSnapshotImport : public TLongOperation {
   /// The file importer's limits, threads, stop and events, counted into `result`.
   void SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
                      std::size_t maxStoredChars);
-  /// The steps after the file phase that a full run and an update share: name indexes,
-  /// dependency records, counts, the summary with the completion, the swap.
+  /// The steps of a full run after the file phase: name indexes, dependency records, counts,
+  /// the summary with the completion, the swap. An update runs the rules that span files over
+  /// what changed instead (TSnapshotUpdate, SnapshotRules.h).
   void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t projectId);

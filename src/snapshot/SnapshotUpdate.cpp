@@ -22,6 +22,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@
 #include "snapshot/FileListImporter.h"
 #include "snapshot/FileNodeStorage.h"
 #include "snapshot/SnapshotImport.h"
+#include "snapshot/SnapshotRules.h"
 #include "snapshot/SnapshotRunSupport.h"
 #include "util/TavikDirectory.h"
 #include "util/TavikFileHelper.h"
@@ -216,384 +218,422 @@ bool TSnapshotImport::CanUpdate() {
   return !rows.empty() && TextOf(rows[0], 0) == FCodeDbData.Context().Version && TextOf(rows[0], 1) == "1";
 }
 
-void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
-  TDataBase& db = FCodeDbData.Context().DataBase;
-  const std::string& dataBaseName = FCodeDbData.Context().DataBaseName;
-  const std::string staging = StagingDatabaseName(dataBaseName);
-  const std::string qTarget = TDataBase::QuoteIdentifier(dataBaseName);
-  const std::string qStaging = TDataBase::QuoteIdentifier(staging);
-  const std::int64_t startTime = NowSeconds();
-  auto check = [&db](bool ok) {
-    if (!ok) throw EDataBaseError(db.LastError());
-  };
-  auto target = [&](const std::string& table) { return qTarget + "." + TDataBase::QuoteIdentifier(table); };
-  if (Phase(ipPrepare)) return;
+namespace {
 
-  db.SetDatabaseName(dataBaseName);
-  if (db.Config().DataBaseName != dataBaseName) throw EDataBaseError("Database " + dataBaseName + " not found");
-  FCodeDbData.Clear();
-  if (!IsDirectory(FSettings.ProjectDir)) {
-    Message(omkError, imStatus, {}, "Project directory not found");
-    result.Message = "Project directory not found";
-    return;
+/// What the current snapshot holds: its PHP files, directories and nodes by name.
+struct TStoredFile {
+  std::int64_t Id = 0;
+  std::string Md5;
+  std::string DirName;
+  bool IsVendor = false;
+  bool HasError = false;
+  bool RefusedForHtml = false;  ///< refused for code after a closing tag
+  bool NotRegular = false;      ///< a FIFO, socket or device stored as a file error
+  bool LeadsOut = false;        ///< a link out of the project stored as a file error
+};
+struct TStored {
+  std::map<std::string, TStoredFile, std::less<>> Files;
+  TPathIds Dirs;
+  std::map<std::string, bool, std::less<>> DirIsVendor;
+  TNodePaths Nodes;
+};
+
+/// Reads the stored lists on a connection of its own.
+TStored ReadStored(const TDataBaseConfig& config, const std::string& fileTable, const std::string& dirTable,
+                   const std::string& nodeTable) {
+  TDataBase reader;
+  reader.SetConfig(config);
+  TStored stored;
+  for (const TQueryRow& row :
+       reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
+    stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
+                                    TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd,
+                                    TextOf(row, 6).rfind("Not read: the file is ", 0) == 0,
+                                    TextOf(row, 6) == kLinkLeadsOutOfProject};
+  for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
+    stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
+    stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
   }
-  const std::size_t maxStoredChars = MaxStoredChars(db);
+  stored.Nodes = ReadNodePaths(reader, nodeTable);
+  return stored;
+}
 
-  // What the current snapshot holds: its PHP files, directories and nodes by name, read on a
-  // connection of its own while the project is scanned.
-  struct TStoredFile {
-    std::int64_t Id = 0;
-    std::string Md5;
-    std::string DirName;
-    bool IsVendor = false;
-    bool HasError = false;
-    bool RefusedForHtml = false;  ///< refused for code after a closing tag
-    bool NotRegular = false;      ///< a FIFO, socket or device stored as a file error
-    bool LeadsOut = false;        ///< a link out of the project stored as a file error
-  };
-  struct TStored {
-    std::map<std::string, TStoredFile, std::less<>> Files;
-    TPathIds Dirs;
-    std::map<std::string, bool, std::less<>> DirIsVendor;
-    TNodePaths Nodes;
-  };
-  std::future<TStored> storedReading =
-      std::async(std::launch::async, [config = db.Config(), fileTable = target("file"), dirTable = target("dir"),
-                                      nodeTable = target("node")] {
-        TDataBase reader;
-        reader.SetConfig(config);
-        TStored stored;
-        for (const TQueryRow& row :
-             reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
-          stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
-                                          TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd,
-                                          TextOf(row, 6).rfind("Not read: the file is ", 0) == 0,
-                                          TextOf(row, 6) == kLinkLeadsOutOfProject};
-        for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
-          stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
-          stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
-        }
-        stored.Nodes = ReadNodePaths(reader, nodeTable);
-        return stored;
-      });
+/// Rows counted by the summary: all, project code, vendor code.
+struct TCounts {
+  std::int64_t All = 0, Project = 0, Vendor = 0;
+};
 
-  TBatchScope batch(db, FSettings.Batch);
-  TActiveRecordRepository runRecords(db);
-  TControlsScope controlsOff(FCodeDbData);
-  FCodeDbData.FIsCompletedImport = false;
-  FCodeDbData.Clear();
+/// From here on the live tables change, in one transaction: a stop or a failure rolls it back
+/// (a lost program or server too), so the previous snapshot stays as it was until the commit.
+struct TTransactionScope {
+  TDataBase& Db;
+  explicit TTransactionScope(TDataBase& dataBase) : Db(dataBase) { Db.BeginTransaction(); }
+  ~TTransactionScope() { Db.Rollback(); }  // nothing left to roll back after the commit
+  TTransactionScope(const TTransactionScope&) = delete;
+  TTransactionScope& operator=(const TTransactionScope&) = delete;
+};
 
+const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
+
+}  // namespace
+
+/// The update run, phase by phase, in the order of a full run: the scan, what stays and what
+/// goes, the rows of the files that go deleted, the file phase over what changed, then the rules
+/// that span files for what they can have changed, the summary and the completion.
+class TSnapshotUpdate {
+ public:
+  TSnapshotUpdate(TSnapshotImport& run, TSnapshotImportResult& result)
+      : FRun(run), FResult(result), FDb(run.FCodeDbData.Context().DataBase) {}
+
+  void Execute() {
+    if (!Prepare() || !FindFiles() || EmptyProject()) return;
+    SortEntries();
+    if (MostFilesChanged()) return;
+    FindVendorFlips();
+    if (NothingChanged()) return;
+    BeginChanges();
+    RemoveRowsThatGo();
+    if (!ReadFiles()) return;
+    WriteVendorMarks();
+    LinkNodes();
+    FOrder = snapshot_rules::ReadScanOrder(FDb);
+    snapshot_rules::WriteNameSpaces(FDb, FFileRecords->NameSpace(), FOrder);
+    WriteVariables();
+    if (FRun.Progress(FTotal, FTotal, "") || FRun.Phase(ipDependencies)) return;
+    WriteDependencies();
+    if (FRun.StopRequested() || FRun.Phase(ipCounts)) return;
+    CountDependencies();
+    if (FRun.StopRequested() || FRun.Phase(ipSummary)) return;
+    WriteSummary();
+    Complete();
+  }
+
+ private:
+  void Check(bool ok) {
+    if (!ok) throw EDataBaseError(FDb.LastError());
+  }
+  std::string Target(const std::string& table) const { return FQTarget + "." + TDataBase::QuoteIdentifier(table); }
+  std::int64_t LastId(const std::string& table) const {
+    const auto at = FLastIds.find(table);
+    return at == FLastIds.end() ? std::int64_t{0} : at->second;
+  }
+  std::string NewRows(const std::string& table) const { return "id > " + std::to_string(LastId(table)); }
+  void DeleteIds(const std::string& table, const TIdList& ids) {
+    snapshot_rules::ForIds(FDb, ids, "DELETE FROM " + TDataBase::QuoteIdentifier(table) + " WHERE id IN (", ")");
+  }
+  bool VendorChanged() const { return !FFileFlips.Empty() || !FDirFlips.Empty(); }
+  static std::string IdList(const TIdList& ids) {
+    std::string list;
+    for (std::size_t i = 0; i < ids.size(); ++i) list += (i == 0 ? "" : ",") + std::to_string(ids[i]);
+    return list;
+  }
+
+  bool Prepare();
+  bool FindFiles();
+  bool EmptyProject();
+  void SortEntries();
+  void SortPhpFile(const TTavikFile& entry, const std::string& name);
+  bool MostFilesChanged();
+  void FindVendorFlips();
+  bool NothingChanged();
+  void BeginChanges();
+  void RemoveRowsThatGo();
+  void CollectRemovedRows(std::vector<std::pair<std::string, std::string>>& reads);
+  void RemoveFileNodes(std::vector<std::pair<std::string, std::string>>& reads);
+  void RemoveOwnedRows();
+  bool ReadFiles();
+  void WriteVendorMarks();
+  void LinkNodes();
+  void WriteVariables();
+  void WriteDependencies();
+  std::string ClassOrder();
+  void RetypeKeptRecords();
+  void CountDependencies();
+  void WriteSummary();
+  void Complete();
+
+  TSnapshotImport& FRun;
+  TSnapshotImportResult& FResult;
+  TDataBase& FDb;
+  std::string FQTarget, FQStaging;
+  std::int64_t FStartTime = 0;
+  std::size_t FMaxStoredChars = 0;
+  std::future<TStored> FStoredReading;
+  TStored FStored;
+  TTavikFiles FEntries;
+  std::unordered_map<std::string, std::string> FHashes;
+  // The writers of the run, in the order they end (the transaction rolls back first).
+  std::optional<TBatchScope> FBatch;
+  std::optional<TActiveRecordRepository> FRunRecords;
+  std::optional<TControlsScope> FControlsOff;
+  std::optional<TActiveRecordRepository> FFileRecords;
+  std::optional<TFileNodeStorage> FNodes;
+  std::optional<TFileListImporter> FImporter;
+  std::optional<TTransactionScope> FTransaction;
+  // What stays and what goes through the file phase again.
+  TTavikFiles FChanged;
+  TIdList FKeptFiles, FKeptDirs, FKeptNodes;
+  TPathIds FDirNodes;
+  std::size_t FKeptTextNodes = 0;
+  std::set<std::string, std::less<>> FPhpNames;
+  snapshot_rules::TVendorFlips FFileFlips, FDirFlips;
+  int FKeptErrorCount = 0;
+  // What goes.
+  std::map<std::string, std::int64_t, std::less<>> FLastIds;
+  TIdList FRemovedFiles, FRemovedDirs, FRemovedNodes;
+  std::set<std::int64_t> FGoneFileNodes;
+  std::map<std::string, TCounts, std::less<>> FRemovedCounts;
+  std::set<std::string> FVarNames;          // variables whose usages change
+  std::set<std::string> FTypeNames;         // classes, interfaces, enums and traits that come or go (by name)
+  std::set<std::string> FObjectNames;       // types whose dependency count may change (by name)
+  std::set<std::int64_t> FRemovedOwners[4];  // class, enum, trait, interface ids that go
+  // The file phase.
+  std::int64_t FProjectId = 0;
+  int FTotal = 0;
+  std::set<std::int64_t> FNewFiles;
+  snapshot_rules::TScanOrder FOrder;
+};
+
+bool TSnapshotUpdate::Prepare() {
+  const std::string& dataBaseName = FRun.FCodeDbData.Context().DataBaseName;
+  FQTarget = TDataBase::QuoteIdentifier(dataBaseName);
+  FQStaging = TDataBase::QuoteIdentifier(TSnapshotImport::StagingDatabaseName(dataBaseName));
+  FStartTime = NowSeconds();
+  if (FRun.Phase(ipPrepare)) return false;
+  FDb.SetDatabaseName(dataBaseName);
+  if (FDb.Config().DataBaseName != dataBaseName) throw EDataBaseError("Database " + dataBaseName + " not found");
+  FRun.FCodeDbData.Clear();
+  if (!IsDirectory(FRun.FSettings.ProjectDir)) {
+    FRun.Message(omkError, imStatus, {}, "Project directory not found");
+    FResult.Message = "Project directory not found";
+    return false;
+  }
+  FMaxStoredChars = MaxStoredChars(FDb);
+  // The stored lists are read on a connection of their own while the project is scanned.
+  FStoredReading = std::async(std::launch::async, ReadStored, FDb.Config(), Target("file"), Target("dir"),
+                              Target("node"));
+  FBatch.emplace(FDb, FRun.FSettings.Batch);
+  FRunRecords.emplace(FDb);
+  FControlsOff.emplace(FRun.FCodeDbData);
+  FRun.FCodeDbData.FIsCompletedImport = false;
+  FRun.FCodeDbData.Clear();
+  return true;
+}
+
+bool TSnapshotUpdate::FindFiles() {
   // The scan; every PHP file is hashed as soon as it is found.
-  if (Phase(ipFindFiles)) return;
-  THashPool hashPool(AnalysisThreads());
-  const TTavikFiles entries = ScanProject(result, [&hashPool](const std::string& path) {
+  if (FRun.Phase(ipFindFiles)) return false;
+  THashPool hashPool(FRun.AnalysisThreads());
+  FEntries = FRun.ScanProject(FResult, [&hashPool](const std::string& path) {
     if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".php") == 0) hashPool.Add(path);
   });
-  if (StopRequested()) return;
-  std::unordered_map<std::string, std::string> hashes = hashPool.Finish();
-  const TStored snapshotHeld = storedReading.get();
-  const std::map<std::string, TStoredFile, std::less<>>& storedFiles = snapshotHeld.Files;
-  const TPathIds& storedDirs = snapshotHeld.Dirs;
-  const TNodePaths& storedNodes = snapshotHeld.Nodes;
+  if (FRun.StopRequested()) return false;
+  FHashes = hashPool.Finish();
+  FStored = FStoredReading.get();
+  return true;
+}
 
+bool TSnapshotUpdate::EmptyProject() {
   // An empty project gets an empty snapshot, which stays incomplete, as after a full run.
-  if (entries.empty()) {
-    Message(omkInfo, imStatus, {}, " No files found");
-    result.DeletedFileCount = static_cast<int>(storedFiles.size());
-    check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
-    check(db.CreateDatabase(staging));
-    db.UseDatabase(staging);
-    if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
-    AppendRunRecord(runRecords.Project(), startTime);
-    if (std::string e = TCodeDataToSQL(db).AddNameIndexes(FCodeDbData); !e.empty()) throw EDataBaseError(e);
-    SwapIn();
-    result.Success = true;
-    return;
-  }
+  if (!FEntries.empty()) return false;
+  FRun.Message(omkInfo, imStatus, {}, " No files found");
+  FResult.DeletedFileCount = static_cast<int>(FStored.Files.size());
+  const std::string staging = TSnapshotImport::StagingDatabaseName(FRun.FCodeDbData.Context().DataBaseName);
+  Check(FDb.ExecSql("DROP DATABASE IF EXISTS " + FQStaging));
+  Check(FDb.CreateDatabase(staging));
+  FDb.UseDatabase(staging);
+  if (std::string e = TCodeDataToSQL(FDb).Execute(FRun.FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
+  FRun.AppendRunRecord(FRunRecords->Project(), FStartTime);
+  if (std::string e = TCodeDataToSQL(FDb).AddNameIndexes(FRun.FCodeDbData); !e.empty()) throw EDataBaseError(e);
+  FRun.SwapIn();
+  FResult.Success = true;
+  return true;
+}
 
-  TActiveRecordRepository fileRecords(db);
-  TFileNodeStorage nodes(db);
-  nodes.Attach(fileRecords);
-  TFileListImporter importer(fileRecords, nodes, FSettings.ProjectDir, FSettings.VendorDirs,
-                             FSettings.UseVendorSubdir);
-
-  // Which entries stay as they are and which go through the file phase again.
-  TTavikFiles changed;
-  TIdList keptFiles;
-  TIdList keptDirs;
-  TIdList keptNodes{storedNodes.RootId};
-  TPathIds dirNodes{{"/", storedNodes.RootId}};
-  std::size_t keptTextNodes = 0;
-  std::map<std::string, std::size_t, std::less<>> scanIndex;
-  std::set<std::string, std::less<>> phpNames;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const TTavikFile& entry = entries[i];
-    const std::string name = importer.RelativeName(entry.Path);
-    scanIndex.emplace(name, i);
+void TSnapshotUpdate::SortEntries() {
+  FFileRecords.emplace(FDb);
+  FNodes.emplace(FDb);
+  FNodes->Attach(*FFileRecords);
+  const TSnapshotImportSettings& settings = FRun.FSettings;
+  FImporter.emplace(*FFileRecords, *FNodes, settings.ProjectDir, settings.VendorDirs, settings.UseVendorSubdir);
+  const TNodePaths& storedNodes = FStored.Nodes;
+  FKeptNodes = {storedNodes.RootId};
+  FDirNodes = {{"/", storedNodes.RootId}};
+  for (const TTavikFile& entry : FEntries) {
+    const std::string name = FImporter->RelativeName(entry.Path);
     if (!TFileListImporter::PathFits(name)) {
-      changed.push_back(entry);  // reported again, as a snapshot would
-      continue;
-    }
-    if (entry.IsDir) {
-      const auto dir = storedDirs.find(name);
+      FChanged.push_back(entry);  // reported again, as a snapshot would
+    } else if (entry.IsDir) {
+      const auto dir = FStored.Dirs.find(name);
       const auto node = storedNodes.Dirs.find(name);
-      if (!entry.Error.empty() || dir == storedDirs.end() || node == storedNodes.Dirs.end()) {
-        changed.push_back(entry);
+      if (!entry.Error.empty() || dir == FStored.Dirs.end() || node == storedNodes.Dirs.end()) {
+        FChanged.push_back(entry);
         continue;
       }
-      keptDirs.push_back(dir->second);
-      if (node->second != storedNodes.RootId) keptNodes.push_back(node->second);
-      dirNodes[name] = node->second;
+      FKeptDirs.push_back(dir->second);
+      if (node->second != storedNodes.RootId) FKeptNodes.push_back(node->second);
+      FDirNodes[name] = node->second;
     } else if (entry.Extension == ".php") {
-      phpNames.insert(name);
-      const auto stored = storedFiles.find(name);
-      // What a snapshot does not read never counts as a change: a FIFO, socket or device stays
-      // the file error it was; a dangling link or a file gone since the scan is told again by
-      // the file phase (as a full run tells it) without counting as new or changed.
-      if (entry.LeadsOut) {
-        // Never read: stays the file error it was, or is told by the file phase.
-        if (stored != storedFiles.end() && stored->second.LeadsOut) {
-          keptFiles.push_back(stored->second.Id);
-          ++result.KeptFileCount;
-        } else {
-          changed.push_back(entry);
-          ++result.ChangedFileCount;
-        }
-        continue;
-      }
-      struct stat st {};
-      if (stat(entry.Path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-          changed.push_back(entry);
-          continue;
-        }
-      } else if (!S_ISREG(st.st_mode) && stored != storedFiles.end() && stored->second.NotRegular) {
-        keptFiles.push_back(stored->second.Id);
-        ++result.KeptFileCount;
-        continue;
-      }
-      std::string& md5 = hashes[entry.Path];
-      if (md5.empty() && stored != storedFiles.end()) md5 = TTavikFileHelper::Md5File(entry.Path);
-      // A file refused for its inline HTML is analysed again once the project asks for PHP
-      // mixed with HTML to be analysed.
-      if (stored == storedFiles.end() || md5.empty() || md5 != stored->second.Md5 ||
-          (FSettings.AnalyseMixedHtml && stored->second.RefusedForHtml)) {
-        changed.push_back(entry);
-        ++result.ChangedFileCount;
-        continue;
-      }
-      keptFiles.push_back(stored->second.Id);
-      ++result.KeptFileCount;
+      SortPhpFile(entry, name);
     } else {
       const auto node = storedNodes.Files.find(name);
       if (node == storedNodes.Files.end() || node->second.CodeFileId != 0) {
-        changed.push_back(entry);
+        FChanged.push_back(entry);
         continue;
       }
-      keptNodes.push_back(node->second.Id);
-      ++keptTextNodes;
+      FKeptNodes.push_back(node->second.Id);
+      ++FKeptTextNodes;
     }
   }
-  for (const auto& [name, stored] : storedFiles)
-    if (phpNames.count(name) == 0) ++result.DeletedFileCount;
-  Message(omkInfo, imStatus, {},
-          " File count: " + std::to_string(entries.empty() ? 0 : entries.size() - 1) +
-              ", changed: " + std::to_string(result.ChangedFileCount) +
-              ", deleted: " + std::to_string(result.DeletedFileCount));
+  for (const auto& [name, stored] : FStored.Files)
+    if (FPhpNames.count(name) == 0) ++FResult.DeletedFileCount;
+  FRun.Message(omkInfo, imStatus, {},
+               " File count: " + std::to_string(FEntries.size() - 1) +
+                   ", changed: " + std::to_string(FResult.ChangedFileCount) +
+                   ", deleted: " + std::to_string(FResult.DeletedFileCount));
+}
 
-  // When most files changed, deleting and writing their rows in place costs more than a full
-  // snapshot (about twice as much with every file changed): the caller takes one instead.
-  if (FSettings.FullSnapshotShare > 0 &&
-      static_cast<double>(result.ChangedFileCount + result.DeletedFileCount) >
-          FSettings.FullSnapshotShare * static_cast<double>(storedFiles.size())) {
-    result.FullSnapshot = true;
-    result.FullSnapshotReason = "Most PHP files changed";
+void TSnapshotUpdate::SortPhpFile(const TTavikFile& entry, const std::string& name) {
+  FPhpNames.insert(name);
+  const auto stored = FStored.Files.find(name);
+  auto keep = [&] {
+    FKeptFiles.push_back(stored->second.Id);
+    ++FResult.KeptFileCount;
+  };
+  auto change = [&](bool counted) {
+    FChanged.push_back(entry);
+    if (counted) ++FResult.ChangedFileCount;
+  };
+  // What a snapshot does not read never counts as a change: a FIFO, socket or device stays the
+  // file error it was; a dangling link or a file gone since the scan is told again by the file
+  // phase (as a full run tells it) without counting as new or changed.
+  if (entry.LeadsOut) {
+    // Never read: stays the file error it was, or is told by the file phase.
+    if (stored != FStored.Files.end() && stored->second.LeadsOut)
+      keep();
+    else
+      change(true);
     return;
   }
+  struct stat st {};
+  if (stat(entry.Path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return change(false);
+  } else if (!S_ISREG(st.st_mode) && stored != FStored.Files.end() && stored->second.NotRegular) {
+    return keep();
+  }
+  std::string& md5 = FHashes[entry.Path];
+  if (md5.empty() && stored != FStored.Files.end()) md5 = TTavikFileHelper::Md5File(entry.Path);
+  // A file refused for its inline HTML is analysed again once the project asks for PHP mixed
+  // with HTML to be analysed.
+  if (stored == FStored.Files.end() || md5.empty() || md5 != stored->second.Md5 ||
+      (FRun.FSettings.AnalyseMixedHtml && stored->second.RefusedForHtml))
+    return change(true);
+  keep();
+}
 
+bool TSnapshotUpdate::MostFilesChanged() {
+  // When most files changed, deleting and writing their rows in place costs more than a full
+  // snapshot (about twice as much with every file changed): the caller takes one instead.
+  const double share = FRun.FSettings.FullSnapshotShare;
+  if (share <= 0 || static_cast<double>(FResult.ChangedFileCount + FResult.DeletedFileCount) <=
+                        share * static_cast<double>(FStored.Files.size()))
+    return false;
+  FResult.FullSnapshot = true;
+  FResult.FullSnapshotReason = "Most PHP files changed";
+  return true;
+}
+
+void TSnapshotUpdate::FindVendorFlips() {
   // The vendor marks of the kept files and directories that the project's vendor directories
   // now set otherwise (new rows get the current ones when they are written), and the kept files
   // stored with an error, which count as a snapshot counts them.
-  const std::set<std::int64_t> keptFileSet(keptFiles.begin(), keptFiles.end());
-  const std::set<std::int64_t> keptDirSet(keptDirs.begin(), keptDirs.end());
-  TIdList filesOn, filesOff, dirsOn, dirsOff;
-  int keptErrorCount = 0;
-  {
-    TActiveRecordRepository scratch(db);
-    const TCSFileToDatasetConverter vendor(scratch, FSettings.VendorDirs, FSettings.UseVendorSubdir);
-    for (const auto& [name, file] : storedFiles) {
-      if (keptFileSet.count(file.Id) == 0) continue;
-      if (file.HasError) ++keptErrorCount;
-      const bool flag = vendor.IsVendorDir(file.DirName);
-      if (flag != file.IsVendor) (flag ? filesOn : filesOff).push_back(file.Id);
-    }
-    for (const auto& [name, isVendor] : snapshotHeld.DirIsVendor) {
-      const std::int64_t id = storedDirs.at(name);
-      const bool flag = vendor.IsVendorDir(name);
-      if (keptDirSet.count(id) != 0 && flag != isVendor) (flag ? dirsOn : dirsOff).push_back(id);
-    }
+  const std::set<std::int64_t> keptFiles(FKeptFiles.begin(), FKeptFiles.end());
+  const std::set<std::int64_t> keptDirs(FKeptDirs.begin(), FKeptDirs.end());
+  const snapshot_rules::TVendorRule rule(FRun.FSettings.VendorDirs, FRun.FSettings.UseVendorSubdir);
+  for (const auto& [name, file] : FStored.Files) {
+    if (keptFiles.count(file.Id) == 0) continue;
+    if (file.HasError) ++FKeptErrorCount;
+    const bool flag = rule.IsVendor(file.DirName);
+    if (flag != file.IsVendor) (flag ? FFileFlips.On : FFileFlips.Off).push_back(file.Id);
   }
-  const bool vendorChanged = !filesOn.empty() || !filesOff.empty() || !dirsOn.empty() || !dirsOff.empty();
+  for (const auto& [name, isVendor] : FStored.DirIsVendor) {
+    const std::int64_t id = FStored.Dirs.at(name);
+    const bool flag = rule.IsVendor(name);
+    if (keptDirs.count(id) != 0 && flag != isVendor) (flag ? FDirFlips.On : FDirFlips.Off).push_back(id);
+  }
+}
 
+bool TSnapshotUpdate::NothingChanged() {
   // Nothing to do when no file, directory or vendor mark changed: the stored snapshot is the
   // current one, and only the run record tells of the update.
-  {
-    std::size_t storedTextNodes = 0;
-    for (const auto& [path, node] : storedNodes.Files)
-      if (node.CodeFileId == 0) ++storedTextNodes;
-    if (changed.empty() && result.DeletedFileCount == 0 && keptDirs.size() == storedDirs.size() &&
-        keptTextNodes == storedTextNodes && !vendorChanged) {
-      check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
-      db.UseDatabase(dataBaseName);
-      check(db.ExecSqlWithValues(
-          "INSERT INTO project (version, project_id, dir, start_date_time, end_date_time, is_completed) "
-          "VALUES (?, 'update', ?, ?, ?, '1')",
-          {TDataBase::TextParam(FCodeDbData.Context().Version), TDataBase::TextParam(FSettings.ProjectDir),
-           TDataBase::TextParam(FormatDateTime(startTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
-      result.ErrorFileCount = keptErrorCount;
-      result.PhpFileCount = result.KeptFileCount;
-      MakeDurable();
-      FCodeDbData.FIsCompletedImport = true;
-      result.Success = true;
-      return;
-    }
-  }
+  std::size_t storedTextNodes = 0;
+  for (const auto& [path, node] : FStored.Nodes.Files)
+    if (node.CodeFileId == 0) ++storedTextNodes;
+  if (!FChanged.empty() || FResult.DeletedFileCount != 0 || FKeptDirs.size() != FStored.Dirs.size() ||
+      FKeptTextNodes != storedTextNodes || !FFileFlips.Empty() || !FDirFlips.Empty())
+    return false;
+  Check(FDb.ExecSql("DROP DATABASE IF EXISTS " + FQStaging));
+  FDb.UseDatabase(FRun.FCodeDbData.Context().DataBaseName);
+  Check(FDb.ExecSqlWithValues(
+      "INSERT INTO project (version, project_id, dir, start_date_time, end_date_time, is_completed) "
+      "VALUES (?, 'update', ?, ?, ?, '1')",
+      {TDataBase::TextParam(FRun.FCodeDbData.Context().Version), TDataBase::TextParam(FRun.FSettings.ProjectDir),
+       TDataBase::TextParam(FormatDateTime(FStartTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
+  FResult.ErrorFileCount = FKeptErrorCount;
+  FResult.PhpFileCount = FResult.KeptFileCount;
+  FRun.MakeDurable();
+  FRun.FCodeDbData.FIsCompletedImport = true;
+  FResult.Success = true;
+  return true;
+}
 
-  // A staging database left by a run that was killed goes now: dropping it later would end
-  // the transaction below.
-  check(db.ExecSql("DROP DATABASE IF EXISTS " + qStaging));
-  db.UseDatabase(dataBaseName);
-
-  // From here on the live tables change, in one transaction: a stop or a failure rolls it back
-  // (a lost program or server too), so the previous snapshot stays as it was until the commit.
-  struct TTransactionScope {
-    TDataBase& Db;
-    explicit TTransactionScope(TDataBase& dataBase) : Db(dataBase) { Db.BeginTransaction(); }
-    ~TTransactionScope() { Db.Rollback(); }  // nothing left to roll back after the commit
-    TTransactionScope(const TTransactionScope&) = delete;
-    TTransactionScope& operator=(const TTransactionScope&) = delete;
-  } transaction(db);
-
+void TSnapshotUpdate::BeginChanges() {
+  // A staging database left by a run that was killed goes now: dropping it later would end the
+  // transaction below.
+  Check(FDb.ExecSql("DROP DATABASE IF EXISTS " + FQStaging));
+  FDb.UseDatabase(FRun.FCodeDbData.Context().DataBaseName);
+  FTransaction.emplace(FDb);
   // Every table's highest id: new rows go on after it, and the rows above it are the new ones.
-  std::map<std::string, std::int64_t, std::less<>> lastIds;
-  for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
-    const std::string table = FCodeDbData.GetTableName(dataSetName);
-    const std::vector<TQueryRow> rows = db.QueryRows("SELECT MAX(id) FROM " + TDataBase::QuoteIdentifier(table));
-    lastIds[table] = rows.empty() ? 0 : IntegerOf(rows[0], 0);
+  for (const std::string& dataSetName : FRun.FCodeDbData.DataSetNames()) {
+    const std::string table = FRun.FCodeDbData.GetTableName(dataSetName);
+    const std::vector<TQueryRow> rows = FDb.QueryRows("SELECT MAX(id) FROM " + TDataBase::QuoteIdentifier(table));
+    FLastIds[table] = rows.empty() ? 0 : IntegerOf(rows[0], 0);
   }
-  auto lastId = [&lastIds](const std::string& table) {
-    const auto at = lastIds.find(table);
-    return at == lastIds.end() ? std::int64_t{0} : at->second;
-  };
-  auto newRows = [&lastId](const std::string& table) { return "id > " + std::to_string(lastId(table)); };
+}
 
+void TSnapshotUpdate::RemoveRowsThatGo() {
   // What goes: the stored PHP files analysed again or deleted, the directories and the nodes of
   // directories and text files that are not kept, and every row of those files.
-  const std::set<std::int64_t> keptNodeSet(keptNodes.begin(), keptNodes.end());
-  TIdList removedFiles, removedDirs, removedNodes;
-  for (const auto& [name, stored] : storedFiles)
-    if (keptFileSet.count(stored.Id) == 0) removedFiles.push_back(stored.Id);
-  for (const auto& [name, id] : storedDirs)
-    if (keptDirSet.count(id) == 0) removedDirs.push_back(id);
+  const std::set<std::int64_t> keptFiles(FKeptFiles.begin(), FKeptFiles.end());
+  const std::set<std::int64_t> keptDirs(FKeptDirs.begin(), FKeptDirs.end());
+  const std::set<std::int64_t> keptNodes(FKeptNodes.begin(), FKeptNodes.end());
+  const TNodePaths& storedNodes = FStored.Nodes;
+  for (const auto& [name, stored] : FStored.Files)
+    if (keptFiles.count(stored.Id) == 0) FRemovedFiles.push_back(stored.Id);
+  for (const auto& [name, id] : FStored.Dirs)
+    if (keptDirs.count(id) == 0) FRemovedDirs.push_back(id);
   for (const auto& [path, id] : storedNodes.Dirs)
-    if (id != storedNodes.RootId && keptNodeSet.count(id) == 0) removedNodes.push_back(id);
+    if (id != storedNodes.RootId && keptNodes.count(id) == 0) FRemovedNodes.push_back(id);
   for (const auto& [path, node] : storedNodes.Files)
-    if (node.CodeFileId == 0 && keptNodeSet.count(node.Id) == 0) removedNodes.push_back(node.Id);
-
-  // The ids from `from` to before `to`, comma-separated.
-  auto idList = [](const TIdList& ids, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1)) {
-    std::string list;
-    for (std::size_t i = from; i < std::min(ids.size(), to); ++i)
-      list += (i == from ? "" : ",") + std::to_string(ids[i]);
-    return list;
-  };
-  // Runs `sqlBefore` + id list + `sqlAfter` for the ids, a few thousand at a time.
-  auto forIds = [&](const TIdList& ids, const std::string& sqlBefore, const std::string& sqlAfter) {
-    constexpr std::size_t kChunk = 5000;
-    for (std::size_t start = 0; start < ids.size(); start += kChunk)
-      check(db.ExecSql(sqlBefore + idList(ids, start, start + kChunk) + sqlAfter));
-  };
-  auto deleteIds = [&](const std::string& table, const TIdList& ids) {
-    forIds(ids, "DELETE FROM " + TDataBase::QuoteIdentifier(table) + " WHERE id IN (", ")");
-  };
-  auto textList = [](const std::set<std::string>& texts) {
-    std::string list;
-    for (const std::string& text : texts) list += (list.empty() ? "" : ",") + TDataBase::TextLiteral(text);
-    return list;
-  };
-
-  // Rows counted by the summary that leave, per table: all, project code, vendor code.
-  struct TCounts {
-    std::int64_t All = 0, Project = 0, Vendor = 0;
-  };
-  std::map<std::string, TCounts, std::less<>> removedCounts;
-  std::set<std::string> varNames;       // variables whose usages change
-  std::set<std::string> typeNames;      // classes, interfaces, enums and traits that come or go (by name)
-  std::set<std::string> objectNames;    // types whose dependency count may change (by name)
-  std::set<std::int64_t> removedOwners[4];  // class, enum, trait, interface ids that go
-  const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
-  const std::string removedFileList = idList(removedFiles);
-  check(db.ExecSql("DELETE FROM validation_result"));  // they belong to the old state
+    if (node.CodeFileId == 0 && keptNodes.count(node.Id) == 0) FRemovedNodes.push_back(node.Id);
+  Check(FDb.ExecSql("DELETE FROM validation_result"));  // they belong to the old state
 
   // The rows of the files that go, read first (each read scans its table: they run two at a
   // time, on this connection and one of their own), then deleted by id.
-  struct TRead {
-    std::string Table;
-    std::string Sql;
-    std::vector<TQueryRow> Rows;
-  };
-  std::vector<TRead> reads;
-  for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
-    const std::string table = FCodeDbData.GetTableName(dataSetName);
-    const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
-    if (table == "file" || table == "dir" || table == "node" || table == "project" || table == "summary" ||
-        table == "validation_result" || table == "name_space" || table == "var" || table == "interface_implement" ||
-        table == "interface_extend")
-      continue;  // handled on their own
-    if (set.FindField("file_id") == nullptr)
-      throw EDataBaseError("The update does not know which rows of table " + table + " to remove");
-    if (removedFiles.empty()) continue;
-    const bool hasVendor = set.FindField("is_vendor") != nullptr;
-    std::string extra = "''";
-    if (table == "var_usage") extra = "name";
-    if (table == "dpc") extra = "object_name";
-    if (std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table) != std::end(kOwnerTables)) extra = "name";
-    reads.push_back({table, "SELECT id, " + std::string(hasVendor ? "is_vendor" : "''") + ", " + extra + " FROM " +
-                                TDataBase::QuoteIdentifier(table) + " WHERE file_id IN (" + removedFileList + ")", {}});
-  }
-  // The nodes of a PHP file follow its file node, up to the next directory or file node: a
-  // range of ids each (the scan of the table only for a file without a node of its own).
-  std::set<std::int64_t> goneFileNodes;
-  {
-    std::map<std::int64_t, std::int64_t> fileNodeOf;  // `code_file_id` -> file node id
-    for (const auto& [path, node] : storedNodes.Files)
-      if (node.CodeFileId > 0) fileNodeOf[node.CodeFileId] = node.Id;
-    TIdList withoutNode;
-    for (std::int64_t fileId : removedFiles) {
-      const auto at = fileNodeOf.find(fileId);
-      if (at == fileNodeOf.end()) {
-        withoutNode.push_back(fileId);
-        continue;
-      }
-      const auto next = storedNodes.AllIds.upper_bound(at->second);
-      const std::int64_t last = next == storedNodes.AllIds.end() ? lastId("node") : *next - 1;
-      goneFileNodes.insert(at->second);
-      check(db.ExecSql("DELETE FROM node WHERE id BETWEEN " + std::to_string(at->second) + " AND " +
-                       std::to_string(last) + " AND code_file_id = " + std::to_string(fileId)));
-    }
-    if (!withoutNode.empty())
-      reads.push_back({"node", "SELECT id FROM node WHERE code_file_id IN (" + idList(withoutNode) + ")", {}});
-  }
+  std::vector<std::pair<std::string, std::string>> reads;  // table, statement
+  CollectRemovedRows(reads);
+  RemoveFileNodes(reads);
+  std::sort(reads.begin(), reads.end(),
+            [this](const auto& a, const auto& b) { return LastId(a.first) > LastId(b.first); });
+  std::vector<std::vector<TQueryRow>> results(reads.size());
   {
     // The largest tables first, taken by whichever connection is free.
-    std::sort(reads.begin(), reads.end(),
-              [&lastId](const TRead& a, const TRead& b) { return lastId(a.Table) > lastId(b.Table); });
     std::atomic<std::size_t> next{0};
-    auto readSome = [&reads, &next](TDataBase& reader) {
-      for (std::size_t i = next++; i < reads.size(); i = next++) reads[i].Rows = reader.QueryRows(reads[i].Sql);
+    auto readSome = [&](TDataBase& reader) {
+      for (std::size_t i = next++; i < reads.size(); i = next++) results[i] = reader.QueryRows(reads[i].second);
     };
     TDataBase helper;
-    helper.SetConfig(db.Config());
+    helper.SetConfig(FDb.Config());
     std::exception_ptr helperFailure;
     std::thread other;
     if (reads.size() > 1)
@@ -605,7 +645,7 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
         }
       });
     try {
-      readSome(db);
+      readSome(FDb);
     } catch (...) {
       if (other.joinable()) other.join();
       throw;
@@ -613,406 +653,308 @@ void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) {
     if (other.joinable()) other.join();
     if (helperFailure) std::rethrow_exception(helperFailure);
   }
-  for (const TRead& read : reads) {
-    const std::string& table = read.Table;
-    TIdList ids;
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    const std::string& table = reads[r].first;
     if (table == "node") {
-      for (const TQueryRow& row : read.Rows) removedNodes.push_back(IntegerOf(row, 0));
+      for (const TQueryRow& row : results[r]) FRemovedNodes.push_back(IntegerOf(row, 0));
       continue;
     }
     const auto owner = std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table);
-    TCounts& counts = removedCounts[table];
-    for (const TQueryRow& row : read.Rows) {
+    TCounts& counts = FRemovedCounts[table];
+    TIdList ids;
+    for (const TQueryRow& row : results[r]) {
       const std::int64_t id = IntegerOf(row, 0);
       ids.push_back(id);
       ++counts.All;
       (TextOf(row, 1) == "1" ? counts.Vendor : counts.Project) += 1;
-      if (table == "var_usage") varNames.insert(TextOf(row, 2));
-      if (table == "dpc") objectNames.insert(TextOf(row, 2));
+      if (table == "var_usage") FVarNames.insert(TextOf(row, 2));
+      if (table == "dpc") FObjectNames.insert(TextOf(row, 2));
       if (owner != std::end(kOwnerTables)) {
-        removedOwners[owner - std::begin(kOwnerTables)].insert(id);
-        typeNames.insert(TextOf(row, 2));
+        FRemovedOwners[owner - std::begin(kOwnerTables)].insert(id);
+        FTypeNames.insert(TextOf(row, 2));
       }
     }
-    deleteIds(table, ids);
+    DeleteIds(table, ids);
   }
-  {
-    // Interfaces implemented go with their type (class, else enum, else trait), extended ones
-    // with their interface.
-    TIdList ids;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, class_id, enum_id, trait_id FROM interface_implement")) {
-      const std::int64_t classId = IntegerOf(row, 1), enumId = IntegerOf(row, 2), traitId = IntegerOf(row, 3);
-      const bool gone = classId > 0   ? removedOwners[0].count(classId) != 0
-                        : enumId > 0 ? removedOwners[1].count(enumId) != 0
-                                     : removedOwners[2].count(traitId) != 0;
-      if (gone) ids.push_back(IntegerOf(row, 0));
-    }
-    deleteIds("interface_implement", ids);
-    ids.clear();
-    for (const TQueryRow& row : db.QueryRows("SELECT id, interface_id FROM interface_extend"))
-      if (removedOwners[3].count(IntegerOf(row, 1)) != 0) ids.push_back(IntegerOf(row, 0));
-    deleteIds("interface_extend", ids);
-  }
-  deleteIds("node", removedNodes);
-  deleteIds("dir", removedDirs);
-  deleteIds("file", removedFiles);
+  RemoveOwnedRows();
+  DeleteIds("node", FRemovedNodes);
+  DeleteIds("dir", FRemovedDirs);
+  DeleteIds("file", FRemovedFiles);
+}
 
+void TSnapshotUpdate::CollectRemovedRows(std::vector<std::pair<std::string, std::string>>& reads) {
+  const std::string removedFileList = IdList(FRemovedFiles);
+  for (const std::string& dataSetName : FRun.FCodeDbData.DataSetNames()) {
+    const std::string table = FRun.FCodeDbData.GetTableName(dataSetName);
+    const TDataSetBase& set = FRun.FCodeDbData.GetDataSet(dataSetName);
+    if (table == "file" || table == "dir" || table == "node" || table == "project" || table == "summary" ||
+        table == "validation_result" || table == "name_space" || table == "var" || table == "interface_implement" ||
+        table == "interface_extend")
+      continue;  // handled on their own
+    if (set.FindField("file_id") == nullptr)
+      throw EDataBaseError("The update does not know which rows of table " + table + " to remove");
+    if (FRemovedFiles.empty()) continue;
+    const bool hasVendor = set.FindField("is_vendor") != nullptr;
+    std::string extra = "''";
+    if (table == "var_usage") extra = "name";
+    if (table == "dpc") extra = "object_name";
+    if (std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table) != std::end(kOwnerTables)) extra = "name";
+    reads.emplace_back(table, "SELECT id, " + std::string(hasVendor ? "is_vendor" : "''") + ", " + extra + " FROM " +
+                                  TDataBase::QuoteIdentifier(table) + " WHERE file_id IN (" + removedFileList + ")");
+  }
+}
+
+void TSnapshotUpdate::RemoveFileNodes(std::vector<std::pair<std::string, std::string>>& reads) {
+  // The nodes of a PHP file follow its file node, up to the next directory or file node: a
+  // range of ids each (the scan of the table only for a file without a node of its own).
+  std::map<std::int64_t, std::int64_t> fileNodeOf;  // `code_file_id` -> file node id
+  for (const auto& [path, node] : FStored.Nodes.Files)
+    if (node.CodeFileId > 0) fileNodeOf[node.CodeFileId] = node.Id;
+  TIdList withoutNode;
+  for (std::int64_t fileId : FRemovedFiles) {
+    const auto at = fileNodeOf.find(fileId);
+    if (at == fileNodeOf.end()) {
+      withoutNode.push_back(fileId);
+      continue;
+    }
+    const auto next = FStored.Nodes.AllIds.upper_bound(at->second);
+    const std::int64_t last = next == FStored.Nodes.AllIds.end() ? LastId("node") : *next - 1;
+    FGoneFileNodes.insert(at->second);
+    Check(FDb.ExecSql("DELETE FROM node WHERE id BETWEEN " + std::to_string(at->second) + " AND " +
+                      std::to_string(last) + " AND code_file_id = " + std::to_string(fileId)));
+  }
+  if (!withoutNode.empty())
+    reads.emplace_back("node", "SELECT id FROM node WHERE code_file_id IN (" + IdList(withoutNode) + ")");
+}
+
+void TSnapshotUpdate::RemoveOwnedRows() {
+  // Interfaces implemented go with their type (class, else enum, else trait), extended ones
+  // with their interface.
+  TIdList ids;
+  for (const TQueryRow& row : FDb.QueryRows("SELECT id, class_id, enum_id, trait_id FROM interface_implement")) {
+    const std::int64_t classId = IntegerOf(row, 1), enumId = IntegerOf(row, 2), traitId = IntegerOf(row, 3);
+    const bool gone = classId > 0  ? FRemovedOwners[0].count(classId) != 0
+                      : enumId > 0 ? FRemovedOwners[1].count(enumId) != 0
+                                   : FRemovedOwners[2].count(traitId) != 0;
+    if (gone) ids.push_back(IntegerOf(row, 0));
+  }
+  DeleteIds("interface_implement", ids);
+  ids.clear();
+  for (const TQueryRow& row : FDb.QueryRows("SELECT id, interface_id FROM interface_extend"))
+    if (FRemovedOwners[3].count(IntegerOf(row, 1)) != 0) ids.push_back(IntegerOf(row, 0));
+  DeleteIds("interface_extend", ids);
+}
+
+bool TSnapshotUpdate::ReadFiles() {
   // The new rows follow the highest ids; new nodes hang under the kept ones.
   for (const std::string& table : TActiveRecordRepository::TableNames()) {
-    fileRecords.Record(table).ContinueIdsAfter(lastId(table));
-    runRecords.Record(table).ContinueIdsAfter(lastId(table));
+    FFileRecords->Record(table).ContinueIdsAfter(LastId(table));
+    FRunRecords->Record(table).ContinueIdsAfter(LastId(table));
   }
-  nodes.Resume(lastId("node"), std::move(dirNodes));
-
-  // The run record of the update.
-  const std::int64_t projectId = AppendRunRecord(runRecords.Project(), startTime, "update");
+  FNodes->Resume(LastId("node"), std::move(FDirNodes));
+  FProjectId = FRun.AppendRunRecord(FRunRecords->Project(), FStartTime, "update");
 
   // The file phase over what changed.
-  const int total = static_cast<int>(changed.size());
-  if (Phase(ipReadFiles, total)) return;
-  SetUpImporter(importer, result, total, maxStoredChars);
-  importer.Execute(changed);
-  result.PhpFileCount = importer.PhpFileCount() + result.KeptFileCount;
-  if (StopRequested()) return;
-  result.ErrorFileCount += keptErrorCount;
-  db.Flush();
+  FTotal = static_cast<int>(FChanged.size());
+  if (FRun.Phase(ipReadFiles, FTotal)) return false;
+  FRun.SetUpImporter(*FImporter, FResult, FTotal, FMaxStoredChars);
+  FImporter->Execute(FChanged);
+  FResult.PhpFileCount = FImporter->PhpFileCount() + FResult.KeptFileCount;
+  if (FRun.StopRequested()) return false;
+  FResult.ErrorFileCount += FKeptErrorCount;
+  FDb.Flush();
+  for (const TQueryRow& row : FDb.QueryRows("SELECT id FROM file WHERE " + NewRows("file")))
+    FNewFiles.insert(IntegerOf(row, 0));
+  return true;
+}
 
-  // Sets a column of the rows with these ids to a value of the program's own (a number or a
-  // quoted flag).
-  auto setColumn = [&](const std::string& table, const std::string& column, const std::string& value,
-                       const TIdList& ids) {
-    forIds(ids, "UPDATE `" + table + "` SET `" + column + "` = " + value + " WHERE id IN (", ")");
-  };
+void TSnapshotUpdate::WriteVendorMarks() {
+  // Vendor marks of the kept rows, when the vendor directories changed since.
+  snapshot_rules::ApplyVendorFlips(FDb, "dir", FDirFlips);
+  if (FFileFlips.Empty()) return;
+  snapshot_rules::ApplyVendorFlips(FDb, "file", FFileFlips);
+  snapshot_rules::FollowFileVendorMarks(FDb, FRun.FCodeDbData);
+}
 
-  // Vendor marks of the whole snapshot, when the vendor directories changed since.
-  {
-    auto updateFlags = [&](const std::string& table, const TIdList& ids, bool value) {
-      setColumn(table, "is_vendor", value ? "\"1\"" : "\"0\"", ids);
-    };
-    updateFlags("dir", dirsOn, true);
-    updateFlags("dir", dirsOff, false);
-    if (!filesOn.empty() || !filesOff.empty()) {
-      updateFlags("file", filesOn, true);
-      updateFlags("file", filesOff, false);
-      for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
-        const std::string table = FCodeDbData.GetTableName(dataSetName);
-        const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
-        if (table == "file" || set.FindField("is_vendor") == nullptr || set.FindField("file_id") == nullptr) continue;
-        check(db.ExecSql("UPDATE `" + table + "` x JOIN file f ON f.id = x.file_id SET x.is_vendor = f.is_vendor " +
-                         "WHERE x.is_vendor <> f.is_vendor"));
-      }
-      // Rows without a file take their owner's mark.
-      check(db.ExecSql(
-          "UPDATE interface_implement x JOIN class o ON o.id = x.class_id SET x.is_vendor = o.is_vendor "
-          "WHERE x.class_id > 0"));
-      check(db.ExecSql(
-          "UPDATE interface_implement x JOIN enum o ON o.id = x.enum_id SET x.is_vendor = o.is_vendor "
-          "WHERE COALESCE(x.class_id, 0) <= 0 AND x.enum_id > 0"));
-      check(db.ExecSql(
-          "UPDATE interface_implement x JOIN trait o ON o.id = x.trait_id SET x.is_vendor = o.is_vendor "
-          "WHERE COALESCE(x.class_id, 0) <= 0 AND COALESCE(x.enum_id, 0) <= 0"));
-    }
-  }
-
-  // Files in the order of the scan, for what depends on which file came first; the files that
-  // declare a namespace.
-  std::map<std::int64_t, std::size_t> fileOrder;  // file id -> index into `entries`
-  std::set<std::int64_t> newFiles;
-  const std::vector<TQueryRow> fileRows = db.QueryRows("SELECT id, name, namespace, is_vendor, space_count FROM file");
-  for (const TQueryRow& row : fileRows) {
-    const auto at = scanIndex.find(TextOf(row, 1));
-    const std::int64_t id = IntegerOf(row, 0);
-    fileOrder[id] = at == scanIndex.end() ? entries.size() : at->second;
-    if (id > lastId("file")) newFiles.insert(id);
-  }
-  auto orderOf = [&fileOrder, &entries](std::int64_t fileId) {
-    const auto at = fileOrder.find(fileId);
-    return at == fileOrder.end() ? entries.size() : at->second;
-  };
-
-  // Namespaces: one row per name that a file declares, vendor code while only vendor files
-  // declare it; the rows of names that stay are kept (the file phase wrote rows of its own for
-  // the names of the files it analysed), and the usages point at the row of their name.
-  {
-    std::map<std::string, bool> spaces;  // name -> vendor code only
-    std::map<std::string, std::size_t> firstOrder;
-    for (const TQueryRow& row : fileRows) {
-      if (IntegerOf(row, 4) <= 0) continue;
-      const std::string name = TextOf(row, 2);
-      auto [at, added] = spaces.try_emplace(name, true);
-      if (TextOf(row, 3) != "1") at->second = false;
-      const std::size_t order = orderOf(IntegerOf(row, 0));
-      auto [first, none] = firstOrder.try_emplace(name, order);
-      first->second = std::min(first->second, order);
-    }
-    std::map<std::string, std::int64_t> idOf;
-    TIdList gone, vendorOn, vendorOff;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM name_space ORDER BY id")) {
-      const std::int64_t id = IntegerOf(row, 0);
-      const std::string name = TextOf(row, 1);
-      const auto wanted = spaces.find(name);
-      if (wanted == spaces.end() || !idOf.try_emplace(name, id).second) {
-        gone.push_back(id);
-        continue;
-      }
-      if ((TextOf(row, 2) == "1") != wanted->second) (wanted->second ? vendorOn : vendorOff).push_back(id);
-    }
-    deleteIds("name_space", gone);
-    setColumn("name_space", "is_vendor", "\"1\"", vendorOn);
-    setColumn("name_space", "is_vendor", "\"0\"", vendorOff);
-    // Names no row holds yet (none after the file phase, which wrote every name it met).
-    std::vector<std::pair<std::size_t, std::string>> missing;
-    for (const auto& [name, vendorOnly] : spaces)
-      if (idOf.count(name) == 0) missing.emplace_back(firstOrder[name], name);
-    std::sort(missing.begin(), missing.end());
-    TActiveRecord& ns = fileRecords.NameSpace();
-    for (const auto& [order, name] : missing) {
-      ns.Append();
-      ns.FieldByName("name").SetAsString(name);
-      ns.FieldByName("is_vendor").SetAsBoolean(spaces[name]);
-      ns.FieldByName("segment_count").SetAsInteger(static_cast<std::int64_t>(std::count(name.begin(), name.end(), '\\')) +
-                                                   1);
-      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
-        ns.FieldByName(field).SetAsInteger(0);
-      ns.Post();
-      idOf[name] = ns.FieldByName("id").AsInteger();
-    }
-    db.Flush();
-    std::map<std::int64_t, TIdList> moves;
-    for (const TQueryRow& row : db.QueryRows("SELECT id, name, namespace_nr FROM name_space_usage")) {
-      const auto at = idOf.find(TextOf(row, 1));
-      const std::int64_t nr = at == idOf.end() ? 0 : at->second;
-      if (nr != IntegerOf(row, 2)) moves[nr].push_back(IntegerOf(row, 0));
-    }
-    for (const auto& [nr, ids] : moves) setColumn("name_space_usage", "namespace_nr", std::to_string(nr), ids);
-  }
-
-  // Variables whose usages changed (all of them when the vendor marks changed): one row per
-  // name with the usage count of the whole snapshot; the other fields come from the first
-  // usage in scan order. Each usage carries its own global mark (its function's `global`
-  // statement, or a superglobal); the name is global while all its usages are.
-  {
-    for (const TQueryRow& row : db.QueryRows("SELECT name FROM var WHERE " + newRows("var")))
-      varNames.insert(TextOf(row, 0));
-    const bool all = vendorChanged;
-    const std::string names = all ? std::string() : " WHERE name IN (" + textList(varNames) + ")";
-    if (all || !varNames.empty()) {
-      struct TUsage {
-        std::size_t Order = 0;
-        std::int64_t Id = 0;
-        std::string Name, NameCase;
-        std::int64_t WordCount = 0;
-        std::string IsVendor, IsGlobal;
-        std::int64_t ArrayDimensions = 0;
-      };
-      std::vector<TUsage> usages;
-      for (const TQueryRow& row :
-           db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
-                        "FROM var_usage" + names)) {
-        if (!all && varNames.count(TextOf(row, 2)) == 0) continue;  // another letter case
-        usages.push_back({orderOf(IntegerOf(row, 1)), IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3),
-                          IntegerOf(row, 4), TextOf(row, 5), TextOf(row, 6), IntegerOf(row, 7)});
-      }
-      std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
-        return a.Order != b.Order ? a.Order < b.Order : a.Id < b.Id;
-      });
-      struct TFirst {
-        const TUsage* Usage;
-        std::int64_t Count = 0;
-        bool AllGlobal = true;
-      };
-      std::map<std::string, std::size_t> firstOf;  // name -> index into `firsts`
-      std::vector<TFirst> firsts;
-      for (const TUsage& usage : usages) {
-        auto [at, added] = firstOf.try_emplace(usage.Name, firsts.size());
-        if (added) firsts.push_back({&usage});
-        TFirst& first = firsts[at->second];
-        ++first.Count;
-        first.AllGlobal = first.AllGlobal && usage.IsGlobal == "1";
-      }
-      TIdList oldVars;
-      for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM var" + names))
-        if (all || varNames.count(TextOf(row, 1)) != 0) oldVars.push_back(IntegerOf(row, 0));
-      deleteIds("var", oldVars);
-      TActiveRecord& v = fileRecords.Var();
-      for (const TFirst& first : firsts) {
-        v.Append();
-        v.FieldByName("name").SetAsString(first.Usage->Name);
-        v.FieldByName("name_case").SetAsString(first.Usage->NameCase);
-        v.FieldByName("name_word_count").SetAsInteger(first.Usage->WordCount);
-        v.FieldByName("is_vendor").SetAsBoolean(first.Usage->IsVendor == "1");
-        v.FieldByName("usage_count").SetAsInteger(first.Count);
-        v.FieldByName("is_global").SetAsBoolean(first.AllGlobal);
-        v.FieldByName("array_dimensions").SetAsInteger(first.Usage->ArrayDimensions);
-        v.Post();
-      }
-      db.Flush();
-    }
-  }
-
+void TSnapshotUpdate::LinkNodes() {
   // Directory and file nodes name the file node written before them in scan order.
-  {
-    TNodePaths now = storedNodes;
-    std::set<std::int64_t> goneNodes(removedNodes.begin(), removedNodes.end());
-    goneNodes.insert(goneFileNodes.begin(), goneFileNodes.end());
-    now.Remove(goneNodes);
-    now.Add(db.QueryRows(std::string(kNodePathColumns) + "node WHERE " + newRows("node") +
-                         " AND node_type IN ('dir', 'file') ORDER BY id"));
-    std::int64_t lastFileNode = 0;
-    for (const TTavikFile& entry : entries) {
-      const std::string name = importer.RelativeName(entry.Path);
-      std::int64_t id = 0;
-      std::int64_t fileId = 0;
-      bool isFile = false;
-      if (entry.IsDir) {
-        const auto at = now.Dirs.find(name);
-        if (at == now.Dirs.end() || at->second == now.RootId) continue;
-        id = at->second;
-        fileId = now.DirFileIds.at(name);
-      } else {
-        const auto at = now.Files.find(name);
-        if (at == now.Files.end()) continue;
-        id = at->second.Id;
-        fileId = at->second.FileId;
-        isFile = true;
-      }
-      if (fileId != lastFileNode)
-        check(db.ExecSqlWithValues("UPDATE node SET file_id = ? WHERE id = ?",
-                                   {TDataBase::IntegerParam(lastFileNode), TDataBase::IntegerParam(id)}));
-      if (isFile) lastFileNode = id;
+  TNodePaths now = FStored.Nodes;
+  std::set<std::int64_t> goneNodes(FRemovedNodes.begin(), FRemovedNodes.end());
+  goneNodes.insert(FGoneFileNodes.begin(), FGoneFileNodes.end());
+  now.Remove(goneNodes);
+  now.Add(FDb.QueryRows(std::string(kNodePathColumns) + "node WHERE " + NewRows("node") +
+                        " AND node_type IN ('dir', 'file') ORDER BY id"));
+  std::int64_t lastFileNode = 0;
+  for (const TTavikFile& entry : FEntries) {
+    const std::string name = FImporter->RelativeName(entry.Path);
+    std::int64_t id = 0;
+    std::int64_t fileId = 0;
+    bool isFile = false;
+    if (entry.IsDir) {
+      const auto at = now.Dirs.find(name);
+      if (at == now.Dirs.end() || at->second == now.RootId) continue;
+      id = at->second;
+      fileId = now.DirFileIds.at(name);
+    } else {
+      const auto at = now.Files.find(name);
+      if (at == now.Files.end()) continue;
+      id = at->second.Id;
+      fileId = at->second.FileId;
+      isFile = true;
     }
+    if (fileId != lastFileNode)
+      Check(FDb.ExecSqlWithValues("UPDATE node SET file_id = ? WHERE id = ?",
+                                  {TDataBase::IntegerParam(lastFileNode), TDataBase::IntegerParam(id)}));
+    if (isFile) lastFileNode = id;
   }
+}
 
+void TSnapshotUpdate::WriteVariables() {
+  // The variables whose usages changed; all of them when the vendor marks changed.
+  for (const TQueryRow& row : FDb.QueryRows("SELECT name FROM var WHERE " + NewRows("var")))
+    FVarNames.insert(TextOf(row, 0));
+  snapshot_rules::WriteVariables(FDb, FFileRecords->Var(), VendorChanged() ? nullptr : &FVarNames, FOrder);
+}
+
+std::string TSnapshotUpdate::ClassOrder() {
+  // Of two classes of the same name, the lookups find the one first in the order of the rows,
+  // which a snapshot writes in scan order: where names repeat, the classes are read in the scan
+  // order of their files, which the ids of kept and new files no longer follow.
+  std::set<std::int64_t> repeated;
+  for (const TQueryRow& row : FDb.QueryRows(
+           "SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
+           "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
+    repeated.insert(IntegerOf(row, 0));
+  if (repeated.empty()) return " ORDER BY id";
+  std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
+  for (std::int64_t id : repeated) inScanOrder.emplace_back(snapshot_rules::PositionOf(FOrder, id), id);
+  std::sort(inScanOrder.begin(), inScanOrder.end());
+  // The other classes come first (FIELD gives them 0); their order does not matter.
+  std::string order = " ORDER BY FIELD(file_id";
+  for (const auto& [position, id] : inScanOrder) order += "," + std::to_string(id);
+  return order + "), id";
+}
+
+void TSnapshotUpdate::WriteDependencies() {
   // Dependency records of the files analysed again; the kept ones that depend on a type that
   // came or went take their type letter and file anew.
-  if (Progress(total, total, "") || Phase(ipDependencies)) return;
-  {
-    for (const std::string table : {"class", "enum", "interface", "trait"})
-      for (const TQueryRow& row : db.QueryRows("SELECT name FROM `" + table + "` WHERE " + newRows(table))) {
-        objectNames.insert(TextOf(row, 0));
-        typeNames.insert(TextOf(row, 0));
-      }
-    // The source rows of the new files; the types in full, which the lookups need (only the
-    // fields the dependency records take: the tables are not marked loaded).
-    // Of two classes of the same name, the lookups find the one first in the order of the
-    // rows, which a snapshot writes in scan order: where names repeat, the classes are read in
-    // the scan order of their files, which the ids of kept and new files no longer follow.
-    const std::string classFields = "id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name";
-    std::string classOrder = " ORDER BY id";
-    {
-      std::set<std::int64_t> repeated;
-      for (const TQueryRow& row : db.QueryRows(
-               "SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
-               "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
-        repeated.insert(IntegerOf(row, 0));
-      if (!repeated.empty()) {
-        std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
-        for (std::int64_t id : repeated) inScanOrder.emplace_back(orderOf(id), id);
-        std::sort(inScanOrder.begin(), inScanOrder.end());
-        // The other classes come first (FIELD gives them 0); their order does not matter.
-        classOrder = " ORDER BY FIELD(file_id";
-        for (const auto& [order, id] : inScanOrder) classOrder += "," + std::to_string(id);
-        classOrder += "), id";
-      }
+  for (const std::string table : {"class", "enum", "interface", "trait"})
+    for (const TQueryRow& row : FDb.QueryRows("SELECT name FROM `" + table + "` WHERE " + NewRows(table))) {
+      FObjectNames.insert(TextOf(row, 0));
+      FTypeNames.insert(TextOf(row, 0));
     }
-    for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
-      TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
-      const std::string table = FCodeDbData.GetTableName(dataSetName);
-      if (table == "class") {
-        db.LoadQuery(set, "SELECT " + classFields + " FROM class" + classOrder);
-        set.FIsLoaded = false;
-      } else if (table == "enum" || table == "trait" || table == "interface") {
-        db.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
-        set.FIsLoaded = false;
-      } else {
-        db.LoadDataSet(set, newRows(table), "*");
-      }
-    }
-    TDpcDataSetBuilder builder(FCodeDbData);
-    builder.NameContexts = &FNameContexts;
-    builder.ClassReferences = &FClassReferences;
-    builder.ExecuteForFiles(newFiles, lastId("dpc"));
-    db.Flush();
-    for (const TQueryRow& row : db.QueryRows("SELECT object_name FROM dpc WHERE " + newRows("dpc")))
-      objectNames.insert(TextOf(row, 0));
-    if (!typeNames.empty()) {
-      for (const TQueryRow& row : db.QueryRows(
-               "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
-               "WHERE id <= " + std::to_string(lastId("dpc")) + " AND dpc_object_name IN (" + textList(typeNames) +
-               ")")) {
-        std::int64_t fileId = 0;
-        const std::string letter = TDpcDataSetBuilder::DeclaredTypeLetter(
-            FCodeDbData, TextOf(row, 3), TextOf(row, 4), TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)),
-            fileId);
-        if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
-          check(db.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
-                                     {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),
-                                      TDataBase::IntegerParam(IntegerOf(row, 0))}));
-      }
+  // The source rows of the new files; the types in full, which the lookups need (only the
+  // fields the dependency records take: the tables are not marked loaded).
+  const std::string classOrder = ClassOrder();
+  TCodeDbData& data = FRun.FCodeDbData;
+  for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
+    TDataSetBase& set = data.GetDataSet(dataSetName);
+    const std::string table = data.GetTableName(dataSetName);
+    if (table == "class") {
+      FDb.LoadQuery(set,
+                    "SELECT id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name "
+                    "FROM class" + classOrder);
+      set.FIsLoaded = false;
+    } else if (table == "enum" || table == "trait" || table == "interface") {
+      FDb.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
+      set.FIsLoaded = false;
+    } else {
+      FDb.LoadDataSet(set, NewRows(table), "*");
     }
   }
-  if (StopRequested() || Phase(ipCounts)) return;
+  TDpcDataSetBuilder builder(data);
+  builder.NameContexts = &FRun.FNameContexts;
+  builder.ClassReferences = &FRun.FClassReferences;
+  builder.ExecuteForFiles(FNewFiles, LastId("dpc"));
+  FDb.Flush();
+  for (const TQueryRow& row : FDb.QueryRows("SELECT object_name FROM dpc WHERE " + NewRows("dpc")))
+    FObjectNames.insert(TextOf(row, 0));
+  RetypeKeptRecords();
+}
 
+void TSnapshotUpdate::RetypeKeptRecords() {
+  if (FTypeNames.empty()) return;
+  for (const TQueryRow& row : FDb.QueryRows(
+           "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
+           "WHERE id <= " + std::to_string(LastId("dpc")) + " AND dpc_object_name IN (" +
+           snapshot_rules::TextList(FTypeNames) + ")")) {
+    std::int64_t fileId = 0;
+    const std::string letter = TDpcDataSetBuilder::DeclaredTypeLetter(
+        FRun.FCodeDbData, TextOf(row, 3), TextOf(row, 4), TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)),
+        fileId);
+    if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
+      Check(FDb.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
+                                  {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),
+                                   TDataBase::IntegerParam(IntegerOf(row, 0))}));
+  }
+}
+
+void TSnapshotUpdate::CountDependencies() {
   // Dependency counts of the types whose records came or went, and of the new types.
-  if (!objectNames.empty()) {
-    const std::string names = textList(objectNames);
+  if (!FObjectNames.empty()) {
+    const std::string names = snapshot_rules::TextList(FObjectNames);
     for (const char* item : {"class", "enum", "interface", "trait"})
-      check(db.ExecSql(TDpcCountCalculator::GetSQL(item) + " WHERE c.name IN (" + names + ")"));
+      Check(FDb.ExecSql(TDpcCountCalculator::GetSQL(item) + " WHERE c.name IN (" + names + ")"));
   }
   // The counts that span files (namespaces, directories, parents, related dependencies) anew.
-  if (std::string e = TCountColumns::Execute(db); !e.empty()) throw EDataBaseError(e);
-  if (StopRequested() || Phase(ipSummary)) return;
+  if (std::string e = TCountColumns::Execute(FDb); !e.empty()) throw EDataBaseError(e);
+}
 
+void TSnapshotUpdate::WriteSummary() {
   // The summary: the tables of rows per file by the rows that came and went, the others counted
   // anew; everything counted anew when the vendor marks changed.
-  if (vendorChanged) {
-    if (std::string e = FCodeDbData.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
-  } else {
-    std::map<std::string, TCounts> counts;
-    for (const TQueryRow& row : db.QueryRows("SELECT name, t_value, p_value, v_value FROM summary"))
-      counts[TextOf(row, 0)] = {IntegerOf(row, 1), IntegerOf(row, 2), IntegerOf(row, 3)};
-    const std::vector<std::string>& counted = TCodeDbData::SummaryTableNames();
-    for (const std::string& dataSetName : FCodeDbData.DataSetNames()) {
-      const std::string table = FCodeDbData.GetTableName(dataSetName);
-      const TDataSetBase& set = FCodeDbData.GetDataSet(dataSetName);
-      if (std::find(counted.begin(), counted.end(), table) == counted.end() || set.FindField("is_vendor") == nullptr)
-        continue;
-      const std::string label = dataSetName.substr(7);
-      const bool byFile = removedCounts.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
-      const std::string countSql = "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
-                                   "FROM " + TDataBase::QuoteIdentifier(table);
-      const std::vector<TQueryRow> rows = db.QueryRows(byFile ? countSql + " WHERE " + newRows(table) : countSql);
-      TCounts now{IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
-      const auto old = counts.find(label);
-      if (byFile) {
-        if (old == counts.end()) throw EDataBaseError("The summary has no row for " + label);
-        const TCounts& gone = removedCounts[table];
-        now = {old->second.All - gone.All + now.All, old->second.Project - gone.Project + now.Project,
-               old->second.Vendor - gone.Vendor + now.Vendor};
-      }
-      if (old != counts.end() && old->second.All == now.All && old->second.Project == now.Project &&
-          old->second.Vendor == now.Vendor)
-        continue;
-      if (old == counts.end()) {
-        check(db.ExecSqlWithValues("INSERT INTO summary (name, t_value, p_value, v_value) VALUES (?, ?, ?, ?)",
-                                   {TDataBase::TextParam(label), TDataBase::IntegerParam(now.All),
-                                    TDataBase::IntegerParam(now.Project), TDataBase::IntegerParam(now.Vendor)}));
-      } else {
-        check(db.ExecSqlWithValues("UPDATE summary SET t_value = ?, p_value = ?, v_value = ? WHERE name = ?",
-                                   {TDataBase::IntegerParam(now.All), TDataBase::IntegerParam(now.Project),
-                                    TDataBase::IntegerParam(now.Vendor), TDataBase::TextParam(label)}));
-      }
-    }
+  TCodeDbData& data = FRun.FCodeDbData;
+  if (VendorChanged()) {
+    if (std::string e = data.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
+    return;
   }
-
-  // The run record completes the update, in the same transaction as everything else.
-  check(db.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
-                             {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(projectId)}));
-  db.Commit();
-  MakeDurable();
-  FCodeDbData.Clear();  // what the steps above loaded is partial
-  FCodeDbData.FIsCompletedImport = true;
-  result.Success = true;
+  std::map<std::string, TCounts> counts;
+  for (const TQueryRow& row : FDb.QueryRows("SELECT name, t_value, p_value, v_value FROM summary"))
+    counts[TextOf(row, 0)] = {IntegerOf(row, 1), IntegerOf(row, 2), IntegerOf(row, 3)};
+  const std::vector<std::string>& counted = TCodeDbData::SummaryTableNames();
+  for (const std::string& dataSetName : data.DataSetNames()) {
+    const std::string table = data.GetTableName(dataSetName);
+    const TDataSetBase& set = data.GetDataSet(dataSetName);
+    if (std::find(counted.begin(), counted.end(), table) == counted.end() || set.FindField("is_vendor") == nullptr)
+      continue;
+    const std::string label = dataSetName.substr(7);
+    const bool byFile = FRemovedCounts.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
+    const std::string countSql = "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
+                                 "FROM " + TDataBase::QuoteIdentifier(table);
+    const std::vector<TQueryRow> rows = FDb.QueryRows(byFile ? countSql + " WHERE " + NewRows(table) : countSql);
+    TCounts now{IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
+    const auto old = counts.find(label);
+    if (byFile) {
+      if (old == counts.end()) throw EDataBaseError("The summary has no row for " + label);
+      const TCounts& gone = FRemovedCounts[table];
+      now = {old->second.All - gone.All + now.All, old->second.Project - gone.Project + now.Project,
+             old->second.Vendor - gone.Vendor + now.Vendor};
+    }
+    if (old != counts.end() && old->second.All == now.All && old->second.Project == now.Project &&
+        old->second.Vendor == now.Vendor)
+      continue;
+    if (old == counts.end())
+      Check(FDb.ExecSqlWithValues("INSERT INTO summary (name, t_value, p_value, v_value) VALUES (?, ?, ?, ?)",
+                                  {TDataBase::TextParam(label), TDataBase::IntegerParam(now.All),
+                                   TDataBase::IntegerParam(now.Project), TDataBase::IntegerParam(now.Vendor)}));
+    else
+      Check(FDb.ExecSqlWithValues("UPDATE summary SET t_value = ?, p_value = ?, v_value = ? WHERE name = ?",
+                                  {TDataBase::IntegerParam(now.All), TDataBase::IntegerParam(now.Project),
+                                   TDataBase::IntegerParam(now.Vendor), TDataBase::TextParam(label)}));
+  }
 }
+
+void TSnapshotUpdate::Complete() {
+  // The run record completes the update, in the same transaction as everything else.
+  Check(FDb.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+                              {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(FProjectId)}));
+  FDb.Commit();
+  FRun.MakeDurable();
+  FRun.FCodeDbData.Clear();  // what the steps above loaded is partial
+  FRun.FCodeDbData.FIsCompletedImport = true;
+  FResult.Success = true;
+}
+
+void TSnapshotImport::RunUpdate(TSnapshotImportResult& result) { TSnapshotUpdate(*this, result).Execute(); }
 
 }  // namespace vintrel

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -571,6 +574,126 @@ TEST_F(SnapshotUpdateRunTest, EverythingDeletedEqualsAFreshSnapshot) {
   ASSERT_TRUE(Run(FFreshName, "vendor", false).Success);
   ExpectSameContents(DatabaseName(), FFreshName);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM file"), (TRows{{"0"}}));
+}
+
+/// Vendor marks that depend on which file comes first in scan order, after an update that gives
+/// a file that comes early a higher id than the files after it.
+struct TVendorCase {
+  const char* Name;
+  std::map<std::string, std::string> Files;
+  std::function<void(const std::string& dir)> Change;
+  const char* VendorBefore;
+  const char* VendorAfter;
+};
+
+const TVendorCase kVendorCases[] = {
+    {"VariableFirstUsedInAFileWrittenAgain",
+     // A subdirectory comes before the files of its parent: $rate is first used in Deep/a.php,
+     // whose rows come after those of b.php once the update has written them again.
+     {{"lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 1;\n}\n"},
+      {"lib/b.php", "<?php\nfunction b()\n{\n    $rate = 2;\n    $RateB = 3;\n}\n"}},
+     [](const std::string& dir) { WriteFile(dir, "lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 4;\n}\n"); },
+     "", "lib/Deep"},
+    {"VariableFirstUsedInANewFile",
+     {{"lib/b.php", "<?php\nfunction b()\n{\n    $rate = 2;\n}\n"}},
+     [](const std::string& dir) { WriteFile(dir, "lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 4;\n}\n"); },
+     "", "lib/Deep"},
+    {"NamespaceAndImplementsOfAMovedFile",
+     {{"lib/Api.php", "<?php\nnamespace Lib;\ninterface Api {}\n"},
+      {"lib/Impl.php", "<?php\nnamespace Lib;\nclass Impl implements Api { function f() { $api = 1; } }\n"},
+      {"src/Use.php", "<?php\nnamespace Lib;\nclass Client implements Api { function g() { $api = 2; } }\n"}},
+     [](const std::string& dir) {
+       fs::create_directories(dir + "/lib/Moved");
+       fs::rename(dir + "/lib/Impl.php", dir + "/lib/Moved/Impl.php");
+     },
+     "", "lib"},
+};
+
+class SnapshotUpdateVendorTest : public TSnapshotUpdateBase, public testing::WithParamInterface<TVendorCase> {
+ protected:
+  /// The project holds the case's files only.
+  void WriteCaseFiles() {
+    for (const auto& entry : fs::directory_iterator(FDir))
+      if (entry.path().filename() != ".code") fs::remove_all(entry.path());
+    for (const auto& [name, text] : GetParam().Files) Write(name, text);
+  }
+};
+
+// Vendor marks and figures equal those of a fresh snapshot under the new vendor directories,
+// whether the update itself meets the new directories or the vendor refresh of the project's
+// options follows an update under the old ones.
+TEST_P(SnapshotUpdateVendorTest, MarksEqualAFreshSnapshot) {
+  const TVendorCase& change = GetParam();
+  for (const bool refresh : {false, true}) {
+    SCOPED_TRACE(refresh ? "update, then vendor refresh" : "update under the new vendor directories");
+    WriteCaseFiles();
+    ASSERT_TRUE(Run(DatabaseName(), change.VendorBefore, false).Success);
+    change.Change(FDir);
+    const TSnapshotImportResult update = Run(DatabaseName(), refresh ? change.VendorBefore : change.VendorAfter, true);
+    ASSERT_TRUE(update.Success) << update.Message;
+    ASSERT_FALSE(update.FullSnapshot);
+    if (refresh) {
+      TDataBase db;
+      db.SetConfig(test::TTestServer::Instance().Config(DatabaseName()));
+      ASSERT_TRUE(db.Connect()) << db.LastError();
+      TCodeDbData data(TCodeDbContext{db, DatabaseName(), "0.1"});
+      ASSERT_EQ(data.UpdateVendorMarksAndSummary(change.VendorAfter), "");
+      db.Disconnect();
+    }
+    ASSERT_TRUE(Run(FFreshName, change.VendorAfter, false).Success);
+    ExpectSameContents(DatabaseName(), FFreshName);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SnapshotUpdateVendorTest, testing::ValuesIn(kVendorCases),
+                         [](const testing::TestParamInfo<TVendorCase>& caseInfo) { return std::string(caseInfo.param.Name); });
+
+// A corpus of real code when one is named, VINTREL_UPDATE_CORPUS=DIR: taken into the project
+// (as hard links; a file that changes is written anew, never through its link), snapshotted with
+// its first top directory as vendor code, changed (files edited, deleted, moved into a new
+// directory, new files declaring names again) and updated; the update equals a fresh snapshot.
+TEST_F(SnapshotUpdateRunTest, CorpusUpdateEqualsAFreshSnapshot) {
+  const char* corpus = std::getenv("VINTREL_UPDATE_CORPUS");
+  if (corpus == nullptr || corpus[0] == '\0') GTEST_SKIP() << "VINTREL_UPDATE_CORPUS names no corpus";
+  const std::string root = FDir + "/corpus";
+  fs::copy(corpus, root, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+  std::vector<std::string> tops, files;
+  for (const auto& entry : fs::directory_iterator(root))
+    if (entry.is_directory()) tops.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && entry.path().extension() == ".php") files.push_back(entry.path().string());
+  std::sort(tops.begin(), tops.end());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(tops.empty());
+  const std::string vendor = "corpus/" + tops[0];
+  ASSERT_TRUE(Run(DatabaseName(), vendor, false).Success);
+
+  auto textOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  fs::create_directories(root + "/aaa-moved");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    if (i % 53 == 0) {
+      const std::string text = textOf(path) + "\nfunction vintrelEdited" + std::to_string(i) +
+                               "() { global $config; $config = new \\Edited\\Thing(); return $config; }\n";
+      fs::remove(path);
+      test::WriteBytes(path, text);
+    } else if (i % 97 == 0) {
+      fs::remove(path);
+    } else if (i % 131 == 0) {
+      fs::rename(path, root + "/aaa-moved/" + std::to_string(i) + "-" + fs::path(path).filename().string());
+    } else if (i % 211 == 0) {
+      test::WriteBytes(root + "/aaa-moved/copy-" + std::to_string(i) + ".php", textOf(path));
+    }
+  }
+  const TSnapshotImportResult update = Run(DatabaseName(), vendor, true);
+  ASSERT_TRUE(update.Success) << update.Message;
+  EXPECT_FALSE(update.FullSnapshot);
+  EXPECT_GT(update.ChangedFileCount, 0);
+  ASSERT_TRUE(Run(FFreshName, vendor, false).Success);
+  ExpectSameContents(DatabaseName(), FFreshName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SnapshotUpdateTest, testing::ValuesIn(kCases),

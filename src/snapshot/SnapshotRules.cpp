@@ -1,0 +1,279 @@
+#include "snapshot/SnapshotRules.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "snapshot/ActiveRecord.h"
+#include "snapshot/CodeDbData.h"
+#include "snapshot/DataBase.h"
+#include "snapshot/VendorDirs.h"
+
+namespace vintrel::snapshot_rules {
+
+namespace {
+
+std::int64_t IntegerOf(const TQueryRow& row, std::size_t column) {
+  if (column >= row.Values.size() || row.IsNull[column] || row.Values[column].empty()) return 0;
+  return std::stoll(row.Values[column]);
+}
+
+std::string TextOf(const TQueryRow& row, std::size_t column) {
+  return column < row.Values.size() && !row.IsNull[column] ? row.Values[column] : std::string();
+}
+
+void Check(TDataBase& db, bool ok) {
+  if (!ok) throw EDataBaseError(db.LastError());
+}
+
+void DeleteIds(TDataBase& db, const std::string& table, const TIdList& ids) {
+  ForIds(db, ids, "DELETE FROM " + TDataBase::QuoteIdentifier(table) + " WHERE id IN (", ")");
+}
+
+}  // namespace
+
+TScanOrder ReadScanOrder(TDataBase& db) {
+  std::map<std::int64_t, std::int64_t> nextOf;  // file node -> the file node after it (0: the start)
+  std::map<std::int64_t, std::int64_t> codeFileOf;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, file_id, code_file_id FROM node WHERE node_type = 'file'")) {
+    nextOf.emplace(IntegerOf(row, 1), IntegerOf(row, 0));
+    codeFileOf[IntegerOf(row, 0)] = IntegerOf(row, 2);
+  }
+  TScanOrder order;
+  std::size_t position = 0;
+  for (auto at = nextOf.find(0); at != nextOf.end() && position <= codeFileOf.size(); at = nextOf.find(at->second)) {
+    const std::int64_t fileId = codeFileOf[at->second];
+    if (fileId > 0) order.emplace(fileId, position);
+    ++position;
+  }
+  for (const TQueryRow& row : db.QueryRows("SELECT id FROM file ORDER BY id"))
+    if (order.emplace(IntegerOf(row, 0), position).second) ++position;
+  return order;
+}
+
+std::size_t PositionOf(const TScanOrder& order, std::int64_t fileId) {
+  const auto at = order.find(fileId);
+  return at == order.end() ? order.size() : at->second;
+}
+
+void ForIds(TDataBase& db, const TIdList& ids, const std::string& sqlBefore, const std::string& sqlAfter) {
+  constexpr std::size_t kChunk = 5000;
+  for (std::size_t start = 0; start < ids.size(); start += kChunk) {
+    std::string list;
+    for (std::size_t i = start; i < std::min(ids.size(), start + kChunk); ++i)
+      list += (i == start ? "" : ",") + std::to_string(ids[i]);
+    Check(db, db.ExecSql(sqlBefore + list + sqlAfter));
+  }
+}
+
+void SetColumn(TDataBase& db, const std::string& table, const std::string& column, const std::string& value,
+               const TIdList& ids) {
+  ForIds(db, ids, "UPDATE `" + table + "` SET `" + column + "` = " + value + " WHERE id IN (", ")");
+}
+
+std::string TextList(const std::set<std::string>& texts) {
+  std::string list;
+  for (const std::string& text : texts) list += (list.empty() ? "" : ",") + TDataBase::TextLiteral(text);
+  return list;
+}
+
+TNameSpaces DeriveNameSpaces(TDataBase& db, const TScanOrder& order) {
+  TNameSpaces spaces;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, namespace, is_vendor, space_count FROM file")) {
+    if (IntegerOf(row, 3) <= 0) continue;
+    const std::size_t position = PositionOf(order, IntegerOf(row, 0));
+    auto [at, added] = spaces.try_emplace(TextOf(row, 1), TNameSpace{true, position});
+    if (TextOf(row, 2) != "1") at->second.IsVendor = false;
+    at->second.FirstPosition = std::min(at->second.FirstPosition, position);
+  }
+  return spaces;
+}
+
+void MarkNameSpaces(TDataBase& db) {
+  const TNameSpaces spaces = DeriveNameSpaces(db, {});
+  TVendorFlips flips;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM name_space")) {
+    const auto at = spaces.find(TextOf(row, 1));
+    const bool flag = at != spaces.end() && at->second.IsVendor;
+    if (flag != (TextOf(row, 2) == "1")) (flag ? flips.On : flips.Off).push_back(IntegerOf(row, 0));
+  }
+  ApplyVendorFlips(db, "name_space", flips);
+}
+
+void WriteNameSpaces(TDataBase& db, TActiveRecord& nameSpace, const TScanOrder& order) {
+  const TNameSpaces derived = DeriveNameSpaces(db, order);
+  std::map<std::string, bool> spaces;  // name -> vendor code only
+  std::map<std::string, std::size_t> firstOrder;
+  for (const auto& [name, space] : derived) {
+    spaces[name] = space.IsVendor;
+    firstOrder[name] = space.FirstPosition;
+  }
+  std::map<std::string, std::int64_t> idOf;
+  TIdList gone, vendorOn, vendorOff;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM name_space ORDER BY id")) {
+    const std::int64_t id = IntegerOf(row, 0);
+    const std::string name = TextOf(row, 1);
+    const auto wanted = spaces.find(name);
+    if (wanted == spaces.end() || !idOf.try_emplace(name, id).second) {
+      gone.push_back(id);
+      continue;
+    }
+    if ((TextOf(row, 2) == "1") != wanted->second) (wanted->second ? vendorOn : vendorOff).push_back(id);
+  }
+  DeleteIds(db, "name_space", gone);
+  SetColumn(db, "name_space", "is_vendor", "\"1\"", vendorOn);
+  SetColumn(db, "name_space", "is_vendor", "\"0\"", vendorOff);
+  std::vector<std::pair<std::size_t, std::string>> missing;
+  for (const auto& [name, vendorOnly] : spaces)
+    if (idOf.count(name) == 0) missing.emplace_back(firstOrder[name], name);
+  std::sort(missing.begin(), missing.end());
+  for (const auto& [position, name] : missing) {
+    nameSpace.Append();
+    nameSpace.FieldByName("name").SetAsString(name);
+    nameSpace.FieldByName("is_vendor").SetAsBoolean(spaces[name]);
+    nameSpace.FieldByName("segment_count")
+        .SetAsInteger(static_cast<std::int64_t>(std::count(name.begin(), name.end(), '\\')) + 1);
+    for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"})
+      nameSpace.FieldByName(field).SetAsInteger(0);
+    nameSpace.Post();
+    idOf[name] = nameSpace.FieldByName("id").AsInteger();
+  }
+  db.Flush();
+  std::map<std::int64_t, TIdList> moves;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, name, namespace_nr FROM name_space_usage")) {
+    const auto at = idOf.find(TextOf(row, 1));
+    const std::int64_t nr = at == idOf.end() ? 0 : at->second;
+    if (nr != IntegerOf(row, 2)) moves[nr].push_back(IntegerOf(row, 0));
+  }
+  for (const auto& [nr, ids] : moves) SetColumn(db, "name_space_usage", "namespace_nr", std::to_string(nr), ids);
+}
+
+std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::string>* names,
+                                          const TScanOrder& order) {
+  struct TUsage {
+    std::size_t Position = 0;
+    std::int64_t Id = 0;  // within one file, the order of the writes
+    TVariableRow Row;
+    bool IsGlobal = false;
+  };
+  std::vector<TUsage> usages;
+  const std::string where = names == nullptr ? std::string() : " WHERE name IN (" + TextList(*names) + ")";
+  if (names != nullptr && names->empty()) return {};
+  for (const TQueryRow& row : db.QueryRows(
+           "SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
+           "FROM var_usage" + where)) {
+    if (names != nullptr && names->count(TextOf(row, 2)) == 0) continue;  // another letter case
+    TUsage usage{PositionOf(order, IntegerOf(row, 1)), IntegerOf(row, 0), {}, TextOf(row, 6) == "1"};
+    usage.Row = {TextOf(row, 2), TextOf(row, 3), IntegerOf(row, 4), TextOf(row, 5) == "1", 0, true, IntegerOf(row, 7)};
+    usages.push_back(std::move(usage));
+  }
+  std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
+    return a.Position != b.Position ? a.Position < b.Position : a.Id < b.Id;
+  });
+  std::map<std::string, std::size_t> rowOf;
+  std::vector<TVariableRow> rows;
+  for (TUsage& usage : usages) {
+    auto [at, added] = rowOf.try_emplace(usage.Row.Name, rows.size());
+    if (added) rows.push_back(std::move(usage.Row));
+    TVariableRow& row = rows[at->second];
+    ++row.UsageCount;
+    row.IsGlobal = row.IsGlobal && usage.IsGlobal;
+  }
+  return rows;
+}
+
+void WriteVariables(TDataBase& db, TActiveRecord& var, const std::set<std::string>* names, const TScanOrder& order) {
+  if (names != nullptr && names->empty()) return;
+  const std::vector<TVariableRow> rows = DeriveVariables(db, names, order);
+  TIdList stored;
+  const std::string where = names == nullptr ? std::string() : " WHERE name IN (" + TextList(*names) + ")";
+  for (const TQueryRow& row : db.QueryRows("SELECT id, name FROM var" + where))
+    if (names == nullptr || names->count(TextOf(row, 1)) != 0) stored.push_back(IntegerOf(row, 0));
+  DeleteIds(db, "var", stored);
+  for (const TVariableRow& row : rows) {
+    var.Append();
+    var.FieldByName("name").SetAsString(row.Name);
+    var.FieldByName("name_case").SetAsString(row.NameCase);
+    var.FieldByName("name_word_count").SetAsInteger(row.WordCount);
+    var.FieldByName("is_vendor").SetAsBoolean(row.IsVendor);
+    var.FieldByName("usage_count").SetAsInteger(row.UsageCount);
+    var.FieldByName("is_global").SetAsBoolean(row.IsGlobal);
+    var.FieldByName("array_dimensions").SetAsInteger(row.ArrayDimensions);
+    var.Post();
+  }
+  db.Flush();
+}
+
+void MarkVariables(TDataBase& db, const TScanOrder& order) {
+  std::map<std::string, bool> vendorOf;
+  for (const TVariableRow& row : DeriveVariables(db, nullptr, order)) vendorOf[row.Name] = row.IsVendor;
+  TVendorFlips flips;
+  for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM var")) {
+    const auto at = vendorOf.find(TextOf(row, 1));
+    const bool flag = at != vendorOf.end() && at->second;
+    if (flag != (TextOf(row, 2) == "1")) (flag ? flips.On : flips.Off).push_back(IntegerOf(row, 0));
+  }
+  ApplyVendorFlips(db, "var", flips);
+}
+
+void FollowFileVendorMarks(TDataBase& db, TCodeDbData& data) {
+  for (const std::string& dataSetName : data.DataSetNames()) {
+    const std::string table = data.GetTableName(dataSetName);
+    const TDataSetBase& set = data.GetDataSet(dataSetName);
+    if (table == "file" || set.FindField("is_vendor") == nullptr || set.FindField("file_id") == nullptr) continue;
+    // A row whose file is not there counts as project code.
+    Check(db, db.ExecSql("UPDATE `" + table + "` x LEFT JOIN file f ON f.id = x.file_id SET x.is_vendor = " +
+                         "COALESCE(f.is_vendor, \"0\") WHERE NOT (x.is_vendor <=> COALESCE(f.is_vendor, \"0\"))"));
+  }
+  // Rows without a file take their owner's mark.
+  Check(db, db.ExecSql("UPDATE interface_implement x JOIN class o ON o.id = x.class_id SET x.is_vendor = o.is_vendor "
+                       "WHERE x.class_id > 0"));
+  Check(db, db.ExecSql("UPDATE interface_implement x JOIN enum o ON o.id = x.enum_id SET x.is_vendor = o.is_vendor "
+                       "WHERE COALESCE(x.class_id, 0) <= 0 AND x.enum_id > 0"));
+  Check(db, db.ExecSql("UPDATE interface_implement x JOIN trait o ON o.id = x.trait_id SET x.is_vendor = o.is_vendor "
+                       "WHERE COALESCE(x.class_id, 0) <= 0 AND COALESCE(x.enum_id, 0) <= 0"));
+}
+
+TVendorRule::TVendorRule(const std::string& vendorDirs, bool useVendorDirs) {
+  if (!useVendorDirs) return;
+  std::size_t pos = 0;
+  while (pos <= vendorDirs.size()) {
+    std::size_t end = vendorDirs.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = vendorDirs.size();
+    std::string line = vendorDirs.substr(pos, end - pos);
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!line.empty() && blank(line.back())) line.pop_back();
+    line.erase(line.begin(), std::find_if_not(line.begin(), line.end(), blank));
+    if (!line.empty()) FDirs.push_back(NormalVendorDir(line));
+    pos = end + 1;
+  }
+}
+
+std::string FileDirName(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
+bool TVendorRule::IsVendor(const std::string& dirName) const {
+  return std::any_of(FDirs.begin(), FDirs.end(), [&](const std::string& dir) { return IsInVendorDir(dirName, dir); });
+}
+
+void ApplyVendorFlips(TDataBase& db, const std::string& table, const TVendorFlips& flips) {
+  SetColumn(db, table, "is_vendor", "\"1\"", flips.On);
+  SetColumn(db, table, "is_vendor", "\"0\"", flips.Off);
+}
+
+void WriteVendorMarks(TDataBase& db, TCodeDbData& data, const TVendorRule& rule) {
+  for (const std::string table : {"file", "dir"}) {
+    TVendorFlips flips;
+    for (const TQueryRow& row : db.QueryRows("SELECT id, name, is_vendor FROM " + table)) {
+      const bool flag = rule.IsVendor(table == "file" ? FileDirName(TextOf(row, 1)) : TextOf(row, 1));
+      if (flag != (TextOf(row, 2) == "1")) (flag ? flips.On : flips.Off).push_back(IntegerOf(row, 0));
+    }
+    ApplyVendorFlips(db, table, flips);
+  }
+  FollowFileVendorMarks(db, data);
+  MarkNameSpaces(db);
+  MarkVariables(db, ReadScanOrder(db));
+}
+
+}  // namespace vintrel::snapshot_rules
