@@ -27,6 +27,7 @@
 #include "gui/structure/FrmProjectStructure.h"
 #include "gui/structure/FrmProjectStructureConfig.h"
 #include "gui/util/TavikWebBrowserHelper.h"
+#include "gui/util/WorkWindow.h"
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
@@ -246,17 +247,16 @@ void TFormProject::OnEditModeChanged(bool editing) {
 
 void TFormProject::OnProjectOptions() {
   FFormEditProject->ShowModal(false);
-  try {
-    if (FCodeData->HasValidDatabase()) {
-      // Marks and figures together: a failure leaves both as they were.
-      const std::string error = FCodeData->UpdateVendorMarksAndSummary(FAppData.FProject->VendorDirs);
-      if (!error.empty()) ShowMessage("Can't update the snapshot", QStr(error));
-      TDataSetBase& summary = FCodeData->DataSetSummary();
-      FAppData.FDataBase->LoadDataSet(summary, "", "*");
-    }
-  } catch (const std::exception& e) {
-    ShowMessage("Can't update the snapshot", QStr(e.what()));
-  }
+  // The vendor marks follow the options on a worker; the grids wait meanwhile.
+  std::string error;
+  const std::string failure = TFormWork(this).Run("Updating the vendor marks ...", [this, &error] {
+    if (!FCodeData->HasValidDatabase()) return;
+    // Marks and figures together: a failure leaves both as they were.
+    error = FCodeData->UpdateVendorMarksAndSummary(FAppData.FProject->VendorDirs);
+    FAppData.FDataBase->LoadDataSet(FCodeData->DataSetSummary(), "", "*");
+  });
+  if (!error.empty()) ShowMessage("Can't update the snapshot", QStr(error));
+  if (!failure.empty()) ShowMessage("Can't update the snapshot", QStr(failure));
   SetSummaryHtml();
   RefreshLabel();
 }
@@ -301,7 +301,15 @@ void TFormProject::OnValidateSnapshot() {
   FFormValidate->SetData(FCodeData.get(), project.FDataSetValidationRule.get(), FDataSetValidationResult.get(),
                          &FCodeData->DataSetDpc(), FDataSetNodeValue.get(), project.FDataSetNodeParam.get(),
                          project.FDataSetNodeDef.get());
-  if (FFormValidate->ShowModal() != QDialog::Accepted) return;
+  const int runs = FFormValidate->RunCount();
+  if (FFormValidate->ShowModal() != QDialog::Accepted) {
+    // A stopped run leaves the tables as its worker had them: the grids show the snapshot again.
+    if (FFormValidate->RunCount() != runs && HasValidSnapshot()) {
+      LoadSnapshotTables();
+      FFormProjectData->ResetControls();
+    }
+    return;
+  }
 
   if (HasValidSnapshot()) {
     LoadSnapshotTables();

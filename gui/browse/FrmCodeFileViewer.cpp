@@ -345,9 +345,8 @@ void TFormCodeFileViewer::OnShowTokens(bool checked) {
   if (checked && !FIsTokenized) {
     TFormCodeTokenizer tokenizer(this);
     tokenizer.TimerCloseForm->setInterval(TokenizerCloseMs);
-    DBGridTokens->Model().SetSuspended(true);
+    // The tokenizer suspends the token grid while its worker fills the table.
     tokenizer.ShowModal(FTokenData, FCode);
-    DBGridTokens->Model().SetSuspended(false);
     FIsTokenized = true;
     DBGridTokens->Refresh();
     CodeGridClicked();

@@ -7,6 +7,7 @@
 
 #include "analysis/TokenData.h"
 #include "browse/CodeFileView.h"
+#include "util/RecordTable.h"
 
 namespace vintrel::gui {
 
@@ -23,16 +24,16 @@ TFormCodeTokenizer::TFormCodeTokenizer(QWidget* owner) : QDialog(owner, Qt::Dial
   TimerCloseForm->setInterval(1000);
   TimerCloseForm->setSingleShot(true);
   connect(TimerCloseForm, &QTimer::timeout, this, [this] { accept(); });
+  FPercent =
+      std::make_unique<TLatestProgress<int>>(FWork, [this](const int& percent) { ProgressBar1->setValue(percent); });
 }
 
-TFormCodeTokenizer::~TFormCodeTokenizer() {
-  if (FWorker.joinable()) FWorker.join();
-}
+TFormCodeTokenizer::~TFormCodeTokenizer() = default;
 
 int TFormCodeTokenizer::ShowModal(TTokenData& dataSetToken, const std::string& code) {
   FDataSetToken = &dataSetToken;
   FCode = code;
-  FPercent = 0;
+  FPercent->Reset(0);
   ProgressBar1->setValue(0);
   if (parentWidget() != nullptr) move(parentWidget()->window()->geometry().center() - rect().center());
   // The worker starts before the window's loop: its end arrives as a queued call inside it,
@@ -42,33 +43,25 @@ int TFormCodeTokenizer::ShowModal(TTokenData& dataSetToken, const std::string& c
 }
 
 void TFormCodeTokenizer::reject() {
-  if (FWorker.joinable()) return;
+  if (FWork.Running()) return;
   QDialog::reject();
 }
 
 void TFormCodeTokenizer::TokenizeCode() {
-  FWorker = std::thread([this] {
-    try {
-      vintrel::TokenizeCode(FCode, *FDataSetToken, [this](int percent) {
-        FPercent = percent;
-        if (!FUpdatePending.exchange(true))
-          QMetaObject::invokeMethod(this, &TFormCodeTokenizer::ShowProgress, Qt::QueuedConnection);
-      });
-    } catch (const std::exception&) {
-      // A text the tokenizer cannot take leaves the token list empty.
-      FDataSetToken->Clear();
-    }
-    QMetaObject::invokeMethod(this, &TFormCodeTokenizer::Finished, Qt::QueuedConnection);
-  });
+  FSuspendViews = std::make_unique<TSuspendViews>(std::vector<const TRecordTable*>{&FDataSetToken->FDataSetToken});
+  FWork.Start(
+      [this] {
+        vintrel::TokenizeCode(FCode, *FDataSetToken,
+                              [this](int percent) { FPercent->Note([percent](int& p) { p = percent; }); });
+      },
+      [this](const std::string& error) { Finished(error); });
 }
 
-void TFormCodeTokenizer::ShowProgress() {
-  FUpdatePending = false;
-  ProgressBar1->setValue(FPercent);
-}
-
-void TFormCodeTokenizer::Finished() {
-  if (FWorker.joinable()) FWorker.join();
+void TFormCodeTokenizer::Finished(const std::string& error) {
+  // A text the tokenizer cannot take leaves the token list empty.
+  if (!error.empty()) FDataSetToken->Clear();
+  FSuspendViews.reset();
+  FPercent->Show();
   ProgressBar1->setValue(100);
   TimerCloseForm->start();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The tokenizer's progress window: a small window without border with one progress bar. The
-// text is tokenized on a worker thread into a token table; the bar follows the tokenizer's
-// percentage (the worker notes the latest value and asks for one update at a time); the window
-// closes itself a moment after the end.
+// text is tokenized on a worker thread (TLongWork) into a token table, whose grids are suspended
+// meanwhile; the bar follows the tokenizer's percentage (the worker notes the latest value and
+// asks for one update at a time); the window closes itself a moment after the end.
 #include <QDialog>
-#include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
+
+#include "gui/util/LongWork.h"
 
 class QProgressBar;
 class QTimer;
@@ -36,14 +37,13 @@ class TFormCodeTokenizer : public QDialog {
 
  private:
   void TokenizeCode();
-  void ShowProgress();
-  void Finished();
+  void Finished(const std::string& error);
 
   TTokenData* FDataSetToken = nullptr;
   std::string FCode;
-  std::thread FWorker;
-  std::atomic<int> FPercent{0};
-  std::atomic<bool> FUpdatePending{false};
+  std::unique_ptr<TSuspendViews> FSuspendViews;
+  std::unique_ptr<TLatestProgress<int>> FPercent;
+  TLongWork FWork;
 };
 
 }  // namespace vintrel::gui

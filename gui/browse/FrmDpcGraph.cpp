@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QSvgWidget>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -94,12 +93,8 @@ TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(ow
   connect(ButtonExportPng, &QPushButton::clicked, this, [this] { OnExport("png"); });
 }
 
-TFormDpcGraph::~TFormDpcGraph() {
-  for (QThread* worker : FWorkers) {
-    worker->wait();
-    delete worker;
-  }
-}
+// The running layout cannot be stopped: FWork waits for it.
+TFormDpcGraph::~TFormDpcGraph() = default;
 
 void TFormDpcGraph::SetObject(const std::string& objectType, const std::string& objectNameSpace,
                               const std::string& objectName) {
@@ -132,6 +127,7 @@ void TFormDpcGraph::Render() {
     job->Dot = DpcGraphToDot(graph);
   } catch (const std::exception& e) {
     job->Error = e.what();
+    FWaitingJob.reset();
     ShowDrawing(*job);
     return;
   }
@@ -140,15 +136,25 @@ void TFormDpcGraph::Render() {
   LabelNotice->show();
   ButtonExportSvg->setEnabled(false);
   ButtonExportPng->setEnabled(false);
-  QThread* worker = QThread::create([job] { job->Svg = RenderDpcGraph(job->Dot, "svg", job->Error); });
-  FWorkers.push_back(worker);
-  connect(worker, &QThread::finished, this, [this, worker, job] {
-    FWorkers.erase(std::remove(FWorkers.begin(), FWorkers.end(), worker), FWorkers.end());
-    worker->deleteLater();
-    // A drawing overtaken by a newer request is dropped.
-    if (job->Generation == FGeneration) ShowDrawing(*job);
-  });
-  worker->start();
+  if (FWork.Running())
+    FWaitingJob = std::move(job);
+  else
+    StartLayout(std::move(job));
+}
+
+void TFormDpcGraph::StartLayout(std::shared_ptr<TRenderJob> job) {
+  FWork.Start([job] { job->Svg = RenderDpcGraph(job->Dot, "svg", job->Error); },
+              [this, job](const std::string& error) {
+                if (job->Error.empty()) job->Error = error;
+                if (FWaitingJob) {
+                  // A drawing overtaken by a newer request is dropped; the newest is laid out.
+                  std::shared_ptr<TRenderJob> next = std::move(FWaitingJob);
+                  FWaitingJob.reset();
+                  StartLayout(std::move(next));
+                  return;
+                }
+                if (job->Generation == FGeneration) ShowDrawing(*job);
+              });
 }
 
 void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {

@@ -2,8 +2,8 @@
 // The "Graph" page of the object viewer: the dependency graph of one type (TDpcGraphBuilder)
 // to a chosen depth, laid out and drawn by Graphviz on a worker thread and shown as SVG at a
 // chosen zoom ("Fit": the whole drawing in view); "Export SVG" and "Export PNG" write the
-// drawing to a file. Dpc (dependency): a type that
-// another type uses.
+// drawing to a file. One layout runs at a time (TLongWork); a request made meanwhile waits, and
+// only the newest one is drawn. Dpc (dependency): a type that another type uses.
 #include <QByteArray>
 #include <QWidget>
 #include <functional>
@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "gui/util/LongWork.h"
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QSvgWidget;
-class QThread;
 
 namespace vintrel {
 class TCodeDbData;
@@ -34,7 +35,8 @@ class TFormDpcGraph : public QWidget {
   /// The type to draw (`objectType` a word such as "class"); the drawing is made when the page
   /// is shown, or at once when it is on screen.
   void SetObject(const std::string& objectType, const std::string& objectNameSpace, const std::string& objectName);
-  /// Builds the graph and starts its layout on a worker; the drawing arrives as a queued call.
+  /// Builds the graph and starts its layout on a worker (or has it wait for the running one);
+  /// the drawing arrives as a queued call.
   void Render();
   /// Writes the drawing as "svg" or "png"; answers the error text, empty on success.
   std::string ExportTo(const QString& path, const std::string& format) const;
@@ -42,7 +44,7 @@ class TFormDpcGraph : public QWidget {
   /// The zoom at which the whole drawing fits the view (at most 100 %).
   void OnFit();
 
-  bool Busy() const { return !FWorkers.empty(); }
+  bool Busy() const { return FWork.Running(); }
   bool Stale() const { return FStale; }
   const std::string& Dot() const { return FDot; }
   const QByteArray& Svg() const { return FSvg; }
@@ -68,6 +70,7 @@ class TFormDpcGraph : public QWidget {
 
  private:
   struct TRenderJob;
+  void StartLayout(std::shared_ptr<TRenderJob> job);
   void ShowDrawing(const TRenderJob& job);
   void ApplyZoom();
 
@@ -80,7 +83,9 @@ class TFormDpcGraph : public QWidget {
   std::string FDot;
   std::string FNotice;
   QByteArray FSvg;
-  std::vector<QThread*> FWorkers;
+  /// The newest request made while a layout ran.
+  std::shared_ptr<TRenderJob> FWaitingJob;
+  TLongWork FWork;
 };
 
 }  // namespace vintrel::gui

@@ -31,7 +31,7 @@ TRecordTableModel::TRecordTableModel(TDBGridListItem& grid, QObject* parent)
     : QAbstractTableModel(parent), FGrid(grid) {}
 
 int TRecordTableModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid() || FSuspended) return 0;
+  if (parent.isValid() || Suspended()) return 0;
   return FGrid.DataSet().RecordCount();
 }
 
@@ -40,7 +40,7 @@ int TRecordTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 TCellSpans TRecordTableModel::Spans(const QModelIndex& index) const {
-  if (FSuspended || !index.isValid()) return {};
+  if (Suspended() || !index.isValid()) return {};
   const std::uint32_t row = FGrid.RowAt(index.row());
   if (row == kNoRow) return {};
   return FGrid.CellSpans(row, index.column());
@@ -70,7 +70,7 @@ QVariant TRecordTableModel::headerData(int section, Qt::Orientation orientation,
     // The row indicator: a mark at the current record, no row numbers.
     if (role != Qt::DisplayRole) return {};
     const TRecordTable& table = FGrid.DataSet();
-    const bool current = !FSuspended && table.RecNo() >= 1 && FGrid.GridRowOfRecNo(table.RecNo()) == section;
+    const bool current = !Suspended() && table.RecNo() >= 1 && FGrid.GridRowOfRecNo(table.RecNo()) == section;
     return current ? QStringLiteral("\u25B8") : QString();
   }
   if (section < 0 || section >= static_cast<int>(FGrid.Columns().size())) return {};
@@ -90,8 +90,11 @@ void TRecordTableModel::Refresh() {
 }
 
 void TRecordTableModel::SetSuspended(bool suspended) {
+  if (!suspended && FSuspendCount == 0) return;
+  const bool was = Suspended();
+  FSuspendCount += suspended ? 1 : -1;
+  if (was == Suspended()) return;
   beginResetModel();
-  FSuspended = suspended;
   endResetModel();
 }
 
@@ -146,6 +149,12 @@ TDBGridView::TDBGridView(TDBGridListItem& grid, QWidget* parent, bool withIndica
               if (index.isValid()) FModel->headerDataChanged(Qt::Vertical, index.row(), index.row());
           });
   ApplyColumns();
+  RegisterView();
+}
+
+void TDBGridView::SuspendView(bool suspend) {
+  FModel->SetSuspended(suspend);
+  if (!suspend && !FModel->Suspended()) Refresh();
 }
 
 void TDBGridView::ApplyColumns() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "browse/DBGridList.h"
+#include "gui/util/LongWork.h"
 
 namespace vintrel::gui {
 
@@ -31,13 +32,14 @@ class TRecordTableModel : public QAbstractTableModel {
   virtual TCellSpans Spans(const QModelIndex& index) const;
   /// The table changed (rows, order, filter, columns): the views ask again.
   void Refresh();
-  /// While suspended the model shows no rows: the table is being filled by a worker.
+  /// While suspended the model shows no rows and reads nothing of the table: a worker fills or
+  /// reads it. Suspensions nest (each true is ended by one false); the last one ends it.
   void SetSuspended(bool suspended);
-  bool Suspended() const { return FSuspended; }
+  bool Suspended() const { return FSuspendCount > 0; }
 
  private:
   TDBGridListItem& FGrid;
-  bool FSuspended = false;
+  int FSuspendCount = 0;
 };
 
 /// Paints a cell's runs of text (italic, red, grey) on a sky-blue background for the selected
@@ -51,8 +53,8 @@ class TCellSpanDelegate : public QStyledItemDelegate {
 
 /// A grid view bound to a decorated grid: column titles, widths and visibility from the grid,
 /// the stretching column, title-click sorting, and the table's cursor following the current
-/// row of the view (and back).
-class TDBGridView : public QTableView {
+/// row of the view (and back). The view is a bound view: long work suspends it (TSuspendViews).
+class TDBGridView : public QTableView, public TBoundView {
   Q_OBJECT
  public:
   /// `withIndicator`: the row indicator column of the viewers' grids (the browser has none).
@@ -72,6 +74,11 @@ class TDBGridView : public QTableView {
 
   /// Called after the table's cursor followed the view's current row.
   std::function<void()> OnRecordChanged;
+
+  const TRecordTable& BoundTable() const override { return Grid().DataSet(); }
+  /// Suspends the model; at the last resume the view shows the table afresh.
+  void SuspendView(bool suspend) override;
+  bool ViewSuspended() const override { return FModel->Suspended(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -175,8 +175,7 @@ TFormValidate::TFormValidate(QWidget* owner, TAppData& appData)
 
 TFormValidate::~TFormValidate() {
   // A dialog destroyed during a run (the program ends) stops it and waits for the worker.
-  if (FRun) FRun->Stop();
-  if (FWorker.joinable()) FWorker.join();
+  FWork.Abandon();
 }
 
 void TFormValidate::SetData(TCodeDbData* codeData, TRecordTable* dataSetValidationRule,
@@ -301,6 +300,8 @@ void TFormValidate::Start() {
   FActive = true;
   FStop = false;
   FIsSnapshotOutOfSync = false;
+  // The grids show nothing and read nothing while the worker fills and filters the tables.
+  FSuspendViews = std::make_unique<TSuspendViews>();
   SetControlsOfTables(false);
   FDataSetValidationResult->SetFiltered(false);
 
@@ -314,20 +315,19 @@ void TFormValidate::Start() {
   FRun->SetEvents(FEvents.get());
   // The run on a worker; its end comes back as a queued call. The dialog's thread does not
   // touch the registry, the connection or the tables of the run meanwhile.
-  FWorker = std::thread([this] {
-    auto result = std::make_shared<TValidateProjectResult>();
-    try {
-      *result = FRun->Execute();
-    } catch (const std::exception& e) {
-      result->Status = TValidateProjectStatus::Failed;
-      result->Error = e.what();
-    }
-    QMetaObject::invokeMethod(this, [this, result] { RunFinished(*result); }, Qt::QueuedConnection);
-  });
+  auto result = std::make_shared<TValidateProjectResult>();
+  FWork.Start([this, result] { *result = FRun->Execute(); },
+              [this, result](const std::string& error) {
+                if (!error.empty()) {
+                  result->Status = TValidateProjectStatus::Failed;
+                  result->Error = error;
+                }
+                RunFinished(*result);
+              },
+              [this] { FRun->Stop(); });
 }
 
 void TFormValidate::RunFinished(const TValidateProjectResult& result) {
-  if (FWorker.joinable()) FWorker.join();
   ShowProgress();
   FRun.reset();
   FEvents.reset();
@@ -336,6 +336,7 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
   FIsSnapshotOutOfSync = result.Run.IsSnapshotOutOfSync;
   SetBoldGroup(nullptr);
   SetControlsOfTables(true);
+  FSuspendViews.reset();
   // The run gave a project without definitions the root alone: the workspace's definitions
   // become that root too, so that "Add To Config" adds below it.
   if (result.DefaultStructure && FDataSetNodeDef != nullptr && FDataSetNodeParam != nullptr &&
@@ -355,7 +356,7 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
 bool TFormValidate::AskStop() {
   if (!Confirm("Stop validation?", "The results found so far are not shown.")) return false;
   FStop = true;
-  if (FRun) FRun->Stop();
+  FWork.Stop();
   return true;
 }
 

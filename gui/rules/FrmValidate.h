@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "gui/util/RunDialog.h"
 
@@ -90,7 +89,7 @@ class TFormValidate : public TRunDialog {
   std::unique_ptr<TValidateProject> FRun;
   std::unique_ptr<TValidateEvents> FEvents;
   std::unique_ptr<TValidateProgress> FProgress;
-  std::thread FWorker;
+  std::unique_ptr<TSuspendViews> FSuspendViews;
 };
 
 }  // namespace vintrel::gui

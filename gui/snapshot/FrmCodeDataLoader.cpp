@@ -16,33 +16,36 @@
 
 namespace vintrel::gui {
 
-/// The load's events, on the worker: each goes to the window as a queued call.
+/// The latest progress of a load: the bar's end and position, and the texts not yet shown.
+struct TLoaderProgress {
+  int Total = -1;
+  int Position = 0;
+  std::vector<std::string> Texts;
+};
+
+/// The load's events, on the worker: noted as progress for the window.
 class TLoaderEvents : public TOperationEvents {
  public:
   explicit TLoaderEvents(TFormCodeDataLoader& form) : FForm(form) {}
 
   void OnStart(const std::string&, int total) override {
-    Post([this, total] {
-      FForm.ProgressBar->setMaximum(total);
-      FForm.ProgressBar->setValue(0);
+    FForm.FProgress->Note([total](TLoaderProgress& p) {
+      p.Total = total;
+      p.Position = 0;
     });
   }
   void OnProgress(const TOperationProgress& progress) override {
     const int number = progress.Position;
-    const std::string text = "loading dataset " + progress.Item;
-    Post([this, number, text] {
-      FForm.ProgressBar->setValue(number);
-      FForm.ShownTexts.push_back(text);
-      FForm.LabelText->setText(QStr(text));
+    FForm.FProgress->Note([number, &progress](TLoaderProgress& p) {
+      p.Position = number;
+      p.Texts.push_back("loading dataset " + progress.Item);
     });
   }
   void OnComplete(const TOperationOutcome&) override {
-    Post([this] { FForm.ProgressBar->setValue(FForm.ProgressBar->maximum()); });
+    FForm.FProgress->Note([](TLoaderProgress& p) { p.Position = p.Total; });
   }
 
  private:
-  void Post(std::function<void()> call) { QMetaObject::invokeMethod(&FForm, std::move(call), Qt::QueuedConnection); }
-
   TFormCodeDataLoader& FForm;
 };
 
@@ -61,13 +64,12 @@ TFormCodeDataLoader::TFormCodeDataLoader(QWidget* owner, TCodeDbData& codeData, 
                                               TAppProject::GetPHPFileExtensions());
   FLoaderEvents = std::make_unique<TLoaderEvents>(*this);
   FLoader->SetEvents(FLoaderEvents.get());
+  FProgress = std::make_unique<TLatestProgress<TLoaderProgress>>(
+      FWork, [this](const TLoaderProgress& progress) { ShowProgress(progress); },
+      [](TLoaderProgress& progress) { progress.Texts.clear(); });
 }
 
-TFormCodeDataLoader::~TFormCodeDataLoader() {
-  // A window destroyed during a load (the program ends) stops it and waits for the worker.
-  if (FWorker.joinable()) FLoader->Stop();
-  if (FWorker.joinable()) FWorker.join();
-}
+TFormCodeDataLoader::~TFormCodeDataLoader() = default;
 
 std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& names) {
   FNames = names;
@@ -76,6 +78,7 @@ std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& names
   LabelText->clear();
   ProgressBar->setMaximum(1);
   ProgressBar->setValue(0);
+  FProgress->Reset();
   if (parentWidget() != nullptr) {
     const QWidget* top = parentWidget()->window();
     move(top->geometry().center() - rect().center());
@@ -86,25 +89,34 @@ std::string TFormCodeDataLoader::ShowModal(const std::vector<std::string>& names
 }
 
 void TFormCodeDataLoader::Execute() {
-  FWorker = std::thread([this] {
-    std::string error;
-    try {
-      FLoader->Execute(FNames);
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    QMetaObject::invokeMethod(
-        this, [this, error] { LoadFinished(error); }, Qt::QueuedConnection);
-  });
+  // The grids of the tables show nothing while the worker fills them.
+  std::vector<const TRecordTable*> tables;
+  try {
+    for (const std::string& name : FNames) tables.push_back(&FCodeData.GetDataSet(name));
+  } catch (const std::exception& e) {
+    LoadFinished(e.what());
+    return;
+  }
+  FSuspendViews = std::make_unique<TSuspendViews>(std::move(tables));
+  FWork.Start([this] { FLoader->Execute(FNames); }, [this](const std::string& error) { LoadFinished(error); },
+              [this] { FLoader->Stop(); });
 }
 
 void TFormCodeDataLoader::reject() {
-  if (FWorker.joinable()) return;
+  if (FWork.Running()) return;
   QDialog::reject();
 }
 
+void TFormCodeDataLoader::ShowProgress(const TLoaderProgress& progress) {
+  if (progress.Total >= 0) ProgressBar->setMaximum(progress.Total);
+  ProgressBar->setValue(progress.Position);
+  for (const std::string& text : progress.Texts) ShownTexts.push_back(text);
+  if (!progress.Texts.empty()) LabelText->setText(QStr(progress.Texts.back()));
+}
+
 void TFormCodeDataLoader::LoadFinished(const std::string& error) {
-  if (FWorker.joinable()) FWorker.join();
+  FProgress->Show();
+  FSuspendViews.reset();
   FError = error;
   QTimer::singleShot(CloseDelayMs, this, [this] { accept(); });
 }

@@ -1,11 +1,13 @@
 #pragma once
 // A small window that shows the loading of snapshot tables: a progress bar and a text line.
-// The tables load on a worker thread; its events reach the window as queued calls.
+// The tables load on a worker thread (TLongWork); the grids of those tables are suspended
+// meanwhile, and the progress reaches the window as state, one update at a time.
 #include <QDialog>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "gui/util/LongWork.h"
 
 class QLabel;
 class QProgressBar;
@@ -44,8 +46,9 @@ class TFormCodeDataLoader : public QDialog {
  private:
   /// Starts the load on the worker.
   void Execute();
-  /// The end of the load, on the window's thread: joins the worker, closes after the delay.
+  /// The end of the load, on the window's thread: closes after the delay.
   void LoadFinished(const std::string& error);
+  void ShowProgress(const struct TLoaderProgress& progress);
 
   friend class TLoaderEvents;
 
@@ -53,9 +56,11 @@ class TFormCodeDataLoader : public QDialog {
   TAppData& FAppData;
   std::unique_ptr<TCodeDataLoader> FLoader;
   std::unique_ptr<class TLoaderEvents> FLoaderEvents;
-  std::thread FWorker;
+  std::unique_ptr<TLatestProgress<struct TLoaderProgress>> FProgress;
+  std::unique_ptr<TSuspendViews> FSuspendViews;
   std::vector<std::string> FNames;
   std::string FError;
+  TLongWork FWork;
 };
 
 }  // namespace vintrel::gui

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -25,8 +24,6 @@ namespace vintrel::gui {
 
 /// The latest progress of a run, noted by the worker and shown by the window.
 struct TImportProgress {
-  std::mutex Lock;
-  bool UpdateAsked = false;
   std::string Found;
   bool HasFound = false;
   int Index = -1, Total = 0;
@@ -88,7 +85,7 @@ class TImportEvents : public TOperationEvents {
       // The window shows this very step before the hook acts; the worker waits for both.
       FForm.OnWindowThread(
           [this, index, total] {
-            FForm.ShowProgress();
+            FForm.FProgress->Show();
             FForm.OnFileProgressHook(index, total);
           },
           true);
@@ -189,27 +186,17 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   connect(ButtonStart, &QPushButton::clicked, this, &TFormPHPCodeImportMain::Start);
   connect(ButtonStop, &QPushButton::clicked, this, &TFormPHPCodeImportMain::StopClick);
   connect(ButtonClose, &QPushButton::clicked, this, &TFormPHPCodeImportMain::reject);
+  FProgress = std::make_unique<TLatestProgress<TImportProgress>>(
+      FWork, [this](const TImportProgress& progress) { ShowProgress(progress); },
+      [](TImportProgress& progress) { progress.HasFound = false; });
   Reset();
 }
 
 void TFormPHPCodeImportMain::NoteProgress(const std::function<void(TImportProgress&)>& change) {
-  NoteProgressIn(*FProgress, change, [this] { ShowProgress(); });
+  FProgress->Note(change);
 }
 
-void TFormPHPCodeImportMain::ShowProgress() {
-  TImportProgress now;
-  {
-    std::lock_guard<std::mutex> guard(FProgress->Lock);
-    now.Found = FProgress->Found;
-    now.HasFound = FProgress->HasFound;
-    now.Index = FProgress->Index;
-    now.Total = FProgress->Total;
-    now.Name = FProgress->Name;
-    now.Dependency = FProgress->Dependency;
-    now.Count = FProgress->Count;
-    FProgress->HasFound = false;
-    FProgress->UpdateAsked = false;
-  }
+void TFormPHPCodeImportMain::ShowProgress(const TImportProgress& now) {
   if (now.HasFound) PanelFind->setText(QStr(now.Found));
   if (now.Index >= 0) {
     ProgressBarFiles->setRange(0, std::max(now.Total, 1));
@@ -222,8 +209,7 @@ void TFormPHPCodeImportMain::ShowProgress() {
 
 TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
   // A window destroyed during a run (the program ends) stops it and waits for the worker.
-  if (FImport) FImport->Stop();
-  if (FWorker.joinable()) FWorker.join();
+  FWork.Abandon();
 }
 
 int TFormPHPCodeImportMain::ShowModal() {
@@ -341,21 +327,26 @@ void TFormPHPCodeImportMain::Start() {
   TSnapshotImportSettings settings = ProjectSnapshotImportSettings(FAppData);
   settings.ProjectDir = FProjectDir;
   settings.Update = FUpdate;
-  FProgress = std::make_unique<TImportProgress>();
+  FProgress->Reset();
   FImport = std::make_unique<TSnapshotImport>(*FCodeData, settings);
   FImportEvents = std::make_unique<TImportEvents>(*this);
   FImport->SetEvents(FImportEvents.get());
+  FResult = std::make_unique<TSnapshotImportResult>();
   // The run on a worker; its end comes back as a queued call. The window's thread does not
   // touch the run's registry or connection meanwhile.
-  FWorker = std::thread([this] {
-    const TSnapshotImportResult result = FImport->Execute();
-    QMetaObject::invokeMethod(
-        this, [this, result] { ImportFinished(result); }, Qt::QueuedConnection);
-  });
+  FWork.Start([this] { *FResult = FImport->Execute(); },
+              [this](const std::string& error) {
+                if (!error.empty()) {
+                  FResult->Success = false;
+                  FResult->Message = error;
+                }
+                const TSnapshotImportResult result = std::move(*FResult);
+                ImportFinished(result);
+              },
+              [this] { FImport->Stop(); });
 }
 
 void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result) {
-  if (FWorker.joinable()) FWorker.join();
   FImport.reset();
   FImportEvents.reset();
   FImportReady = result.Success;
@@ -386,7 +377,7 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
 bool TFormPHPCodeImportMain::AskStop() {
   if (!Confirm("Stop PHP code import?", "User clicked button \"Stop\".")) return false;
   FStop = true;
-  if (FImport) FImport->Stop();
+  FWork.Stop();
   return true;
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 // The import window of "Create Snapshot" and "Update Snapshot": runs the snapshot import of the open project on a
-// worker thread and shows its phases and progress, which reach the window as queued calls
-// through the window's receiver of the operation events;
+// worker thread (the dialog's TLongWork) and shows its phases and progress, which reach the
+// window as queued calls through the window's receiver of the operation events;
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
 // same) asks the run to end.
 // Abbreviations: Dpc = dependency, a type that another type uses.
-#include <atomic>
-#include <mutex>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "gui/util/RunDialog.h"
 
@@ -87,21 +84,20 @@ class TFormPHPCodeImportMain : public TRunDialog {
   /// What a phase changes in the window, on the window's thread.
   void ShowPhase(int phase);
   void AddErrorFile();
-  /// Runs `call` on the window's thread (queued); with `wait` the calling worker waits for it.
-  /// The end of a run, on the window's thread: the worker is joined, the result shown.
+  /// The end of a run, on the window's thread: the result shown.
   void ImportFinished(const TSnapshotImportResult& result);
   /// Progress is state, not a stream: the worker notes the latest values and asks for one
   /// update at a time, so that a fast run cannot flood the window's event queue.
   void NoteProgress(const std::function<void(struct TImportProgress&)>& change);
-  void ShowProgress();
+  void ShowProgress(const struct TImportProgress& progress);
   bool AskStop() override;
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;
   std::unique_ptr<TSnapshotImport> FImport;
   std::unique_ptr<class TImportEvents> FImportEvents;
-  std::unique_ptr<struct TImportProgress> FProgress;
-  std::thread FWorker;
+  std::unique_ptr<TLatestProgress<struct TImportProgress>> FProgress;
+  std::unique_ptr<TSnapshotImportResult> FResult;
   bool FImportReady = false;
   bool FUpdate = false;
   int FErrorFileCount = 0;

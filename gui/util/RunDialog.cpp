@@ -1,9 +1,6 @@
 #include "gui/util/RunDialog.h"
 
 #include <QCloseEvent>
-#include <QMetaObject>
-#include <QThread>
-#include <utility>
 
 namespace vintrel::gui {
 
@@ -22,14 +19,6 @@ void TRunDialog::closeEvent(QCloseEvent* event) {
     return;
   }
   QDialog::closeEvent(event);
-}
-
-void TRunDialog::OnWindowThread(std::function<void()> call, bool wait) {
-  if (QThread::currentThread() == thread()) {
-    call();
-    return;
-  }
-  QMetaObject::invokeMethod(this, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 }  // namespace vintrel::gui

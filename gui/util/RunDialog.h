@@ -1,13 +1,15 @@
 #pragma once
 // Base of the dialogs that run a long operation of the core on a worker thread (the import
-// window, the validation run dialog): the run's events reach the dialog as queued calls, and
-// while a run is active, closing the dialog (Escape, the title bar's button) asks as "Stop"
-// does; the dialog closes only once the stopped run has ended.
+// window, the validation run dialog) through their TLongWork: the run's events reach the dialog
+// as queued calls, and while a run is active, closing the dialog (Escape, the title bar's
+// button) asks as "Stop" does; the dialog closes only once the stopped run has ended.
 #include <QDialog>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <utility>
+
+#include "gui/util/LongWork.h"
 
 class QCloseEvent;
 
@@ -19,6 +21,8 @@ class TRunDialog : public QDialog {
 
   /// True while a run is going on.
   bool IsActive() const { return FActive; }
+  /// The number of runs started so far.
+  int RunCount() const { return FWork.StartCount(); }
   /// During a run: asks (AskStop) instead of closing.
   void reject() override;
 
@@ -28,7 +32,7 @@ class TRunDialog : public QDialog {
   virtual bool AskStop() = 0;
   /// Runs `call` on the dialog's thread: at once when called there, else queued; with `wait`
   /// the calling worker waits until it has run.
-  void OnWindowThread(std::function<void()> call, bool wait = false);
+  void OnWindowThread(std::function<void()> call, bool wait = false) { FWork.OnWindowThread(std::move(call), wait); }
 
   /// From the worker: changes the shared progress state under its lock and, unless an update
   /// is already on its way, queues `show` on the window's thread (at most one pending update,
@@ -48,6 +52,9 @@ class TRunDialog : public QDialog {
 
   std::atomic<bool> FStop{false};
   bool FActive = false;
+  /// The dialog's runs. A base member goes after the derived dialog's members: the derived
+  /// destructor calls FWork.Abandon() first, so the run never outlives what it uses.
+  TLongWork FWork;
 };
 
 }  // namespace vintrel::gui

@@ -24,6 +24,7 @@
 #include "CliApp.h"
 #include "gui/app/FrmProject.h"
 #include "gui/browse/FrmCodeFileViewer.h"
+#include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/rules/FrmValidate.h"
 #include "gui/rules/FrmValidateConfig.h"
@@ -301,6 +302,8 @@ class TestFrmValidate : public QObject {
     // A stopped run shows no results: the tab stays hidden and the workspace where it was.
     QVERIFY(!TabShown(FProject->TabValidationResult));
     QCOMPARE(FProject->PageControl->currentWidget(), FProject->TabSummary);
+    // The Data tab shows the stored snapshot again, not the tables as the stopped run left them.
+    QCOMPARE(FProject->FormProjectData().GridView("File")->model()->rowCount(), 3);
     // The next run starts from a reset dialog.
     TAppProject& project = *FApp->FProject;
     dialog.SetData(&FProject->CodeData(), project.FDataSetValidationRule.get(), &Results(),
@@ -308,6 +311,40 @@ class TestFrmValidate : public QObject {
                    project.FDataSetNodeDef.get());
     QVERIFY(dialog.ButtonStart->isEnabled());
     QCOMPARE(dialog.ProgressBarRule->value(), 0);
+  }
+
+  void gridsAreSuspendedWhileARunGoesOn() {
+    TDialogRecorder dialogs;
+    TFormValidate& dialog = FProject->FormValidate();
+    // The Data tab's grid of files shows its table before the run.
+    FProject->PageControl->setCurrentWidget(FProject->TabData);
+    FProject->FormProjectData().ShowTab("File");
+    TDBGridView* files = FProject->FormProjectData().GridView("File");
+    QVERIFY(files != nullptr);
+    QVERIFY(files->model()->rowCount() > 0);
+    int steps = 0;
+    QStringList readWhileRunning;
+    // While the worker fills and filters the tables, every grid is suspended and answers no rows.
+    dialog.OnRuleStepHook = [&](int) {
+      ++steps;
+      for (TBoundView* view : TBoundView::Registered()) {
+        auto* grid = dynamic_cast<TDBGridView*>(view);
+        if (!view->ViewSuspended() || (grid != nullptr && grid->model()->rowCount() != 0))
+          readWhileRunning << (grid != nullptr ? grid->objectName() : QString("?"));
+      }
+    };
+    WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+    dialog.OnRuleStepHook = nullptr;
+
+    QVERIFY(dialogs.Messages.isEmpty());
+    QVERIFY(steps > 0);
+    QVERIFY(TBoundView::Registered().size() > 1);
+    QVERIFY2(readWhileRunning.isEmpty(), qPrintable(readWhileRunning.join(", ")));
+    // After the run every grid reads its table again.
+    for (TBoundView* view : TBoundView::Registered()) QVERIFY(!view->ViewSuspended());
+    QCOMPARE(files->model()->rowCount(), files->Grid().DataSet().RecordCount());
+    QVERIFY(files->model()->rowCount() > 0);
   }
 
   void rulePanelListsRulesWithResults() {
