@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "CmdProjectOpen.h"
 #include "CmdProjectSupport.h"
 #include "CmdSnapshotSupport.h"
 #include "Commands.h"
@@ -136,10 +137,9 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     return 2;
   }
   const std::string dir = ProjectDirArgument(dirArg);
-  const std::string noSnapshot = "No complete snapshot in " + dir + ": run vintrel snapshot " + dir + " first";
   if (!TAppProject::IsProjectDir(dir)) {
-    err << kCommand << ": " << noSnapshot << '\n';
-    return 2;
+    err << kCommand << ": " << NoProjectMessage(dir) << '\n';
+    return kCannotReadProject;
   }
 
   TAppData appData(options.ConfigFile);
@@ -177,8 +177,8 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     case TValidateProjectStatus::Stopped:
       break;
     case TValidateProjectStatus::NoSnapshot:
-      err << kCommand << ": " << noSnapshot << '\n';
-      return 2;
+      err << kCommand << ": " << NoSnapshotMessage(dir) << '\n';
+      return kCannotReadProject;
     default:
       err << kCommand << ": " << outcome.Error << '\n';
       for (const std::string& line : outcome.DefinitionErrors) err << "  " << line << '\n';

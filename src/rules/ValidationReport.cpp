@@ -10,6 +10,7 @@
 #include "rules/PHPCodeRuleData.h"
 #include "util/RecordTable.h"
 #include "util/TavikDataSetToCsvExporter.h"
+#include "util/TextEscape.h"
 #include "util/Utf8.h"
 
 namespace vintrel {
@@ -90,28 +91,7 @@ std::string ValidationResultsAsText(TRecordTable& results) {
 
 std::string ValidationResultsAsJsonLines(TRecordTable& results) {
   std::string text;
-  ForEachResult(results, [&] {
-    nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int i = 0; i < results.FieldCount(); ++i) {
-      TField& field = results.Fields(i);
-      switch (field.DataType()) {
-        case ftInteger:
-        case ftAutoInc:
-          row[field.FieldName()] =
-              field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsInteger());
-          break;
-        case ftFloat:
-          row[field.FieldName()] = field.IsNull() ? nlohmann::ordered_json() : nlohmann::ordered_json(field.AsFloat());
-          break;
-        case ftBoolean:
-          row[field.FieldName()] = field.AsBoolean();
-          break;
-        default:
-          row[field.FieldName()] = ToValidUtf8(field.AsString());
-      }
-    }
-    text += row.dump() + "\n";
-  });
+  ForEachResult(results, [&] { text += RecordToJson(results).dump() + "\n"; });
   return text;
 }
 

@@ -54,7 +54,7 @@ TEST_F(CmdRefusalsTest, OneMessageAndExitCodePerState) {
       {"held by another run", busy, heldBy},
   };
   const std::vector<std::vector<std::string>> commands = {
-      {"export", "", "file"}, {"deps", "", "A"}, {"used", "", "A"}, {"summary", ""}};
+      {"export", "", "file"}, {"deps", "", "A"}, {"used", "", "A"}, {"summary", ""}, {"validate", ""}};
   for (const TState& state : states) {
     for (std::vector<std::string> args : commands) {
       const std::string command = args[0];

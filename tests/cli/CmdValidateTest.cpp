@@ -82,7 +82,8 @@ TEST(CmdValidateArguments, Refusals) {
       {"empty output", {"validate", dir.Path(), "--output="}, "usage: vintrel validate DIR"},
       {"plain directory",
        {"validate", dir.Path()},
-       "No complete snapshot in " + dir.Path() + ": run vintrel snapshot " + dir.Path() + " first"},
+       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " +
+           dir.Path()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
