@@ -51,8 +51,8 @@ class TSnapshotForReading {
   /// 0 when the snapshot is open, else the exit code after the reason was written to `err`:
   /// kCannotReadProject for no project, no complete snapshot, a held project or database and a
   /// configuration that cannot be read; 1 when the project or the server fails.
-  int Open(const TGlobalOptions& options, const std::string& dir, const std::string& command,
-           const std::string& holder, std::ostream& err);
+  int Open(const TGlobalOptions& options, const std::string& dir, const std::string& command, const std::string& holder,
+           std::ostream& err);
   TAppData& AppData() { return *FAppData; }
   TCodeDbData& CodeData() { return *FCodeData; }
   /// Lets another run take the project (once what is needed was read).

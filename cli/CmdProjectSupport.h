@@ -7,7 +7,7 @@
 namespace vintrel {
 class TAppData;
 struct TProjectOpResult;
-}
+}  // namespace vintrel
 
 namespace vintrel::cli {
 

@@ -251,8 +251,8 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
     if (result.FullSnapshot)
       out << result.FullSnapshotReason << ": took a full snapshot\n";
     else if (update)
-      out << "Updated: " << result.ChangedFileCount << " new or changed, " << result.DeletedFileCount
-          << " deleted, " << result.KeptFileCount << " unchanged PHP files\n";
+      out << "Updated: " << result.ChangedFileCount << " new or changed, " << result.DeletedFileCount << " deleted, "
+          << result.KeptFileCount << " unchanged PHP files\n";
     out << "Number of files with import errors: " << result.ErrorFileCount << '\n';
   } else {
     // A failure is no output of the command: it goes where failures go.

@@ -132,8 +132,8 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   auto* structureLayout = new QVBoxLayout(TabProjectStructure);
   structureLayout->setContentsMargins(0, 0, 0, 0);
   structureLayout->addWidget(FFormProjectStructure);
-  FFormProjectStructureConfig = new TFormProjectStructureConfig(TabStructureConfig, *FAppData.FProject->FDataSetNodeParam,
-                                                                *FAppData.FProject->FDataSetNodeDef, FAppData);
+  FFormProjectStructureConfig = new TFormProjectStructureConfig(
+      TabStructureConfig, *FAppData.FProject->FDataSetNodeParam, *FAppData.FProject->FDataSetNodeDef, FAppData);
   auto* configLayout = new QVBoxLayout(TabStructureConfig);
   configLayout->setContentsMargins(0, 0, 0, 0);
   configLayout->addWidget(FFormProjectStructureConfig);

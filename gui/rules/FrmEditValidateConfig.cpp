@@ -139,9 +139,8 @@ void TFormEditValidateConfig::AddRow(QWidget* area, const TCodeRuleSet& set, con
   link->move(10, FTop);
   link->adjustSize();
   const std::string label = rule.Text;
-  connect(link, &QLabel::linkActivated, this, [this, label](const QString& target) {
-    ShowHelp(StdStr(target), label);
-  });
+  connect(link, &QLabel::linkActivated, this,
+          [this, label](const QString& target) { ShowHelp(StdStr(target), label); });
 
   switch (rule.ValueType) {
     case CTBoolean: {

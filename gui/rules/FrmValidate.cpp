@@ -199,7 +199,8 @@ int TFormValidate::ShowModal() {
 
 void TFormValidate::Reset() {
   LabelRuleName->clear();
-  for (QProgressBar* bar : {ProgressBarValidateStructure, ProgressBarRule, ProgressBarValidate, ProgressBarCheckInSync}) {
+  for (QProgressBar* bar :
+       {ProgressBarValidateStructure, ProgressBarRule, ProgressBarValidate, ProgressBarCheckInSync}) {
     bar->setRange(0, 1);
     bar->setValue(0);
   }
@@ -274,8 +275,10 @@ void TFormValidate::ShowProgress() {
 void TFormValidate::SetControlsOfTables(bool enabled) {
   // Bound views do not follow the tables while the worker fills and reads them.
   std::vector<TRecordTable*> tables = {FDataSetValidationResult, FDataSetDpc, FDataSetNodeValue};
-  for (const char* name : {"DataSetNode", "DataSetFile", "DataSetSummary"}) tables.push_back(&FCodeData->GetDataSet(name));
-  for (const std::string& name : TValidationRun::CodeCheckDataSetNames()) tables.push_back(&FCodeData->GetDataSet(name));
+  for (const char* name : {"DataSetNode", "DataSetFile", "DataSetSummary"})
+    tables.push_back(&FCodeData->GetDataSet(name));
+  for (const std::string& name : TValidationRun::CodeCheckDataSetNames())
+    tables.push_back(&FCodeData->GetDataSet(name));
   std::sort(tables.begin(), tables.end());
   tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
   for (TRecordTable* table : tables) {

@@ -1,9 +1,9 @@
 #pragma once
 // The "Run validation" dialog: runs the validation of the open project (TValidateProject: the
 // project's files, its last snapshot, the node structure validation and the code checks, the
-// ignore list, the comparison of the result files with the project) on a worker thread. The run's events reach the dialog as queued
-// calls; progress is state (the worker notes the latest values and asks for one update at a
-// time). "Start" is disabled while a run goes on; closing the dialog then asks to stop it.
+// ignore list, the comparison of the result files with the project) on a worker thread. The run's events reach the
+// dialog as queued calls; progress is state (the worker notes the latest values and asks for one update at a time).
+// "Start" is disabled while a run goes on; closing the dialog then asks to stop it.
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -78,10 +78,7 @@ std::string Quoted(const std::string& value) {
 
 TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCodeDbData& codeData,
                                          TRecordTable& dataSetValidationResult)
-    : QWidget(owner),
-      FAppData(appData),
-      FCodeData(codeData),
-      FDataSetValidationResult(dataSetValidationResult) {
+    : QWidget(owner), FAppData(appData), FCodeData(codeData), FDataSetValidationResult(dataSetValidationResult) {
   TempDir = QDir::tempPath();
   setObjectName("FormValidateResult");
   auto* layout = new QVBoxLayout(this);
@@ -258,9 +255,8 @@ void TFormValidateResult::UpdateButtons() {
   }
   const bool hasRow = FDataSetValidationResult.Active() && !FDataSetValidationResult.IsEmpty();
   const bool ignored = hasRow && FDataSetValidationResult.FieldByName("is_ignored").AsBoolean();
-  ButtonAddToNodeDefConfig->setEnabled(hasRow &&
-                                       FDataSetValidationResult.FieldByName("rule_name").AsString() ==
-                                           kNodeDefinitionNotFound);
+  ButtonAddToNodeDefConfig->setEnabled(hasRow && FDataSetValidationResult.FieldByName("rule_name").AsString() ==
+                                                     kNodeDefinitionNotFound);
   ButtonAddIgnore->setEnabled(hasRow && !ignored);
   ButtonRemoveIgnore->setEnabled(hasRow && ignored);
 }
@@ -285,8 +281,7 @@ void TFormValidateResult::AddIgnore() {
   const std::string fileName = FDataSetValidationResult.FieldByName("file_name").AsString();
   const std::string groupName = FDataSetValidationResult.FieldByName("group_name").AsString();
   const std::string ruleName = FDataSetValidationResult.FieldByName("rule_name").AsString();
-  if (!Confirm("Ignore rule for file",
-               QStr("File: " + fileName + "\r\n\r\nRule: " + RuleLabel(groupName, ruleName))))
+  if (!Confirm("Ignore rule for file", QStr("File: " + fileName + "\r\n\r\nRule: " + RuleLabel(groupName, ruleName))))
     return;
   TAppProject& project = *FAppData.FProject;
   project.FDataSetIgnore->Add(fileName, groupName, ruleName);
@@ -353,8 +348,7 @@ void TFormValidateResult::ExportCsv() {
 
 void TFormValidateResult::ShowCodeViewer() {
   if (!FDataSetValidationResult.Active() || FDataSetValidationResult.IsEmpty()) return;
-  FFormCodeFileViewer->SetDataSet(&FDataSetValidationResult, FAppData.FProject->FDir,
-                                  &DBGridValidationResult->Grid());
+  FFormCodeFileViewer->SetDataSet(&FDataSetValidationResult, FAppData.FProject->FDir, &DBGridValidationResult->Grid());
   RunCodeViewer(*FFormCodeFileViewer);
 }
 

@@ -39,10 +39,18 @@ namespace {
 /// The child types of the button bar: (type, caption); the tag is the position.
 const std::vector<std::pair<std::string, QString>>& ChildTypes() {
   static const std::vector<std::pair<std::string, QString>> types = {
-      {"dir", "Add Dir"},         {"file", "Add PHP File"},   {"doc", "Add File"},
-      {"class", "Add Class"},     {"enum", "Add Enum"},       {"interface", "Add Interface"},
-      {"trait", "Add Trait"},     {"property", "Add Property"}, {"method", "Add Method"},
-      {"result_type", "Add Result"}, {"extends", "Add Extends"}, {"argument", "Add Argument"},
+      {"dir", "Add Dir"},
+      {"file", "Add PHP File"},
+      {"doc", "Add File"},
+      {"class", "Add Class"},
+      {"enum", "Add Enum"},
+      {"interface", "Add Interface"},
+      {"trait", "Add Trait"},
+      {"property", "Add Property"},
+      {"method", "Add Method"},
+      {"result_type", "Add Result"},
+      {"extends", "Add Extends"},
+      {"argument", "Add Argument"},
       {"argument_type", "Add Type"},
   };
   return types;
@@ -303,7 +311,8 @@ QStringList TFormProjectStructureConfig::MenuEntries() const {
   if (FDataSetNodeDef.IsEmpty()) return entries;
   if (FDataSetNodeDef.CanPaste()) entries << "Paste";
   if (CurrentId() == 1) return entries;
-  entries << "Cut" << "Copy";
+  entries << "Cut"
+          << "Copy";
   entries << ChildrenOf(CurrentType()).MenuEntries;
   entries << "Delete";
   return entries;

@@ -298,9 +298,7 @@ void TPHPCodeParser::Execute(TTokenList& list, TCSSpace& space) {
 namespace {
 
 /// An attribute `#[...]`, which the tokenizer keeps as one comment token.
-bool IsAttribute(const TToken* t) {
-  return t->IsType(tkCmt) && std::string_view(t->Content).substr(0, 2) == "#[";
-}
+bool IsAttribute(const TToken* t) { return t->IsType(tkCmt) && std::string_view(t->Content).substr(0, 2) == "#["; }
 
 }  // namespace
 

@@ -134,8 +134,8 @@ bool IsModifierWord(const TToken* t) {
 
 /// A token that may continue a written type after ":" (a result type).
 bool IsTypeToken(const TToken* t, int32_t depth) {
-  return t->IsWord() || IsCharToken(t, '\\') || IsCharToken(t, '?') || IsCharToken(t, '|') ||
-         IsCharToken(t, '&') || IsCharToken(t, '(') || (IsCharToken(t, ')') && depth > 0);
+  return t->IsWord() || IsCharToken(t, '\\') || IsCharToken(t, '?') || IsCharToken(t, '|') || IsCharToken(t, '&') ||
+         IsCharToken(t, '(') || (IsCharToken(t, ')') && depth > 0);
 }
 
 /// The tokens of a name written from `first` on (`Foo`, `\Lib\Foo`, `Lib\Foo`): its last
@@ -335,8 +335,7 @@ void TPHPCodeParser::ParseFunction(TCSSpace& space, TCSFunction& csFunction, boo
 }
 
 // Default value of a parameter; the cursor is on its variable, "=" follows.
-void TPHPCodeParser::ParseArgumentDefault(TCSSpace& space, TCSScope& scope, TCSArgument& argument,
-                                          TTokenList& list) {
+void TPHPCodeParser::ParseArgumentDefault(TCSSpace& space, TCSScope& scope, TCSArgument& argument, TTokenList& list) {
   NeedNext(list);  // "="
   TToken* value = NeedNext(list);
   // An object created in the default (`Foo $x = new Foo()`) is one of the function's.
@@ -771,8 +770,6 @@ void TPHPCodeParser::SetCondition(TTokenList& list, TToken* token, TCSCondition&
   csCondition.HasStringExpression = csCondition.HasStringExpression || sums.HasStringExpression;
 }
 
-
-
 void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFunction, TTokenList& list) {
   using I = TPHPCodeParserIndex;
   const I& index = Index(list);
@@ -810,8 +807,8 @@ void TPHPCodeParser::ParseReturnStatement(TCSSpace& space, TCSFunction& csFuncti
     // The tokens after the variable (and after `->name` of a property), comments aside.
     int32_t rest = from + 1;
     const auto skipComments = [&] {
-      while (rest < end && (index.At(rest)->IsWhitespace() || index.At(rest)->IsType(tkCmt) ||
-                            index.At(rest)->IsType(tkDoc)))
+      while (rest < end &&
+             (index.At(rest)->IsWhitespace() || index.At(rest)->IsType(tkCmt) || index.At(rest)->IsType(tkDoc)))
         ++rest;
     };
     skipComments();
@@ -860,8 +857,8 @@ TCSObjectCreate* TPHPCodeParser::ParseObjectCreate(TCSSpace& space, TCSScope& sc
   const TToken* first = NextSolid(list, startToken);
   const TToken* last = NameEndAt(list, first);
   const std::string name = last ? NameText(list, first, last) : std::string();
-  create->Name = space.GetSoucePathByName(
-      name.empty() ? index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength) : name);
+  create->Name =
+      space.GetSoucePathByName(name.empty() ? index.Join(startToken->Index + 1, stop - 1, MaxJoinedTextLength) : name);
   const TToken* stopToken = index.At(stop);
   if (IsCharToken(stopToken, '(')) {
     const int32_t close = index.MatchParen(stop);
@@ -897,8 +894,8 @@ int32_t TernaryConditionStart(const TPHPCodeParserIndex& index, int32_t at) {
     }
     if (depth > 0) continue;
     if (IsCharToken(t, ';') || IsCharToken(t, ',') || IsCharToken(t, '{') || IsCharToken(t, '}') ||
-        IsCharToken(t, '=') || IsCharToken(t, '?') || IsCharToken(t, ':') || t->IsType(tkAop) ||
-        t->IsType(tkTernary) || t->IsOpenTag() || t->IsType(tkCloseTag))
+        IsCharToken(t, '=') || IsCharToken(t, '?') || IsCharToken(t, ':') || t->IsType(tkAop) || t->IsType(tkTernary) ||
+        t->IsOpenTag() || t->IsType(tkCloseTag))
       break;
     if (t->IsWord({"and", "or", "xor", "return", "echo", "print", "yield", "throw", "case"})) {
       const TToken* before = i > 0 ? index.At(i - 1) : nullptr;

@@ -622,9 +622,7 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
       if (end != None) {
         const bool method = q > 1 && (FTokens[q - 2]->IsType(tkArrow) || FTokens[q - 2]->IsType(tkQArrow));
         // `fn (...)` opens an arrow function, not a call.
-        const uint16_t kind = IsArrowFunctionAt(q - 1) ? rfAnonymousFunction
-                              : method                 ? rfMethodCall
-                                                       : rfFunctionCall;
+        const uint16_t kind = IsArrowFunctionAt(q - 1) ? rfAnonymousFunction : method ? rfMethodCall : rfFunctionCall;
         flags = rfExpression | kind | ReturnTokenRange(q + 1, end - 1);
         resume = end + 1;
       }

@@ -135,8 +135,8 @@ class TCSProperty : public TCSObject {
   using TCSObject::TCSObject;
   std::string Access = "public";
   bool HasAccessModifier = false;  ///< public, protected or private written (not `var`, not left out)
-  std::string VarType;  ///< the single token before the variable when it is not a modifier
-  std::string Default;  ///< tokens after "=" up to ";", each with GetContent, joined
+  std::string VarType;             ///< the single token before the variable when it is not a modifier
+  std::string Default;             ///< tokens after "=" up to ";", each with GetContent, joined
   bool IsStatic = false;
   bool IsReadOnly = false;
   std::string DocComment;

@@ -355,8 +355,8 @@ void TPHPCodeTokenizer::Pass3Operators(TToken* token, TTokenList& tokenList) {
   } else if (token->Type == "cmt" && !token->Content.empty()) {
     const char lead = token->Content[0];
     int32_t p = cursor + 1;
-    for (const TToken* t = tokenList.TokenAt(p);
-         t && t->Type == "cmt" && !t->Content.empty() && t->Content[0] == lead; t = tokenList.TokenAt(++p)) {
+    for (const TToken* t = tokenList.TokenAt(p); t && t->Type == "cmt" && !t->Content.empty() && t->Content[0] == lead;
+         t = tokenList.TokenAt(++p)) {
       token->Content += t->Content;
     }
     tokenList.PackItems(p);

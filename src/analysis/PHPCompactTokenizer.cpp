@@ -609,8 +609,8 @@ inline size_t WordEnd(const char* s, size_t e, size_t n) {
     const __m128i digit = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8('0')), x),
                                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('9')), x));
     const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128());  // bytes 0x80 to 0xff
-    const __m128i word = _mm_or_si128(_mm_or_si128(_mm_or_si128(letter, digit), high),
-                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+    const __m128i word =
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(letter, digit), high), _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
     const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(word)) & 0xFFFFu;
     if (other) return e + static_cast<size_t>(__builtin_ctz(other));
   }

@@ -84,8 +84,8 @@ std::vector<std::string_view> DeclaredParts(std::string_view text) {
 
 bool IsTypeKeyword(std::string_view word, bool documented) {
   static constexpr std::array<std::string_view, 20> kKeywords = {
-      "int",   "float",  "bool", "string", "true",  "false",    "null", "void",  "iterable", "object",
-      "mixed", "never", "static", "self", "parent", "array", "callable", "list", "class",    "$this"};
+      "int",   "float", "bool",   "string", "true",   "false", "null",     "void", "iterable", "object",
+      "mixed", "never", "static", "self",   "parent", "array", "callable", "list", "class",    "$this"};
   static constexpr std::array<std::string_view, 10> kDocumented = {
       "integer", "boolean", "double", "resource", "scalar", "numeric", "number", "empty", "callback", "noreturn"};
   if (word.empty()) return false;
@@ -152,7 +152,7 @@ std::vector<std::string> ClassNamesOfType(std::string_view text, bool documented
 }
 
 bool IsScalarType(std::string_view text) {
-  static constexpr std::array<std::string_view, 7> kScalars = {"string", "bool",  "boolean", "int",
+  static constexpr std::array<std::string_view, 7> kScalars = {"string",  "bool",  "boolean", "int",
                                                                "integer", "float", "array"};
   static constexpr std::array<std::string_view, 3> kValues = {"null", "false", "true"};
   bool scalar = false;

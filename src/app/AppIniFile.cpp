@@ -99,7 +99,8 @@ bool TAppIniFile::ValueExists(std::string_view section, std::string_view key) co
   return sectionLine >= 0 && FindKey(sectionLine, key) >= 0;
 }
 
-std::string TAppIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+std::string TAppIniFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
   const long sectionLine = FindSection(section);
   const long line = sectionLine < 0 ? -1 : FindKey(sectionLine, key);
   if (line < 0) return std::string(defaultValue);

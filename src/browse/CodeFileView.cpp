@@ -100,7 +100,8 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
     view.Notice = FileNotFoundText(FileNameText(view.Path)) + " The code below is the one of the snapshot.";
   } else if (!snapshotMd5.empty() && diskMd5 != snapshotMd5) {
     view.State = cfsChanged;
-    view.Notice = "File \"" + FileNameText(view.Path) + "\" changed since the snapshot. The code below is the one of the snapshot.";
+    view.Notice = "File \"" + FileNameText(view.Path) +
+                  "\" changed since the snapshot. The code below is the one of the snapshot.";
   }
   view.Code = source.FileId > 0 ? codeData.GetFileContent(source.FileId) : std::string();
   if (view.Code.empty() && source.FileId <= 0 && exists) {

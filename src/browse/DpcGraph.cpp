@@ -281,10 +281,9 @@ std::string NodeAttributes(const TDpcGraphNode& node) {
 }  // namespace
 
 std::string DpcTypeWord(const std::string& dpcType) {
-  static const std::map<std::string, std::string> words = {{"E", "extends"},  {"R", "returns"}, {"P", "property"},
-                                                           {"A", "argument"}, {"U", "uses"},    {"I", "implements"},
-                                                           {"O", "creates"},  {"S", "static"},  {"N", "instanceof"},
-                                                           {"K", "catches"}};
+  static const std::map<std::string, std::string> words = {
+      {"E", "extends"},    {"R", "returns"}, {"P", "property"}, {"A", "argument"},   {"U", "uses"},
+      {"I", "implements"}, {"O", "creates"}, {"S", "static"},   {"N", "instanceof"}, {"K", "catches"}};
   const auto found = words.find(dpcType);
   return found == words.end() ? dpcType : found->second;
 }

@@ -9,9 +9,7 @@
 
 namespace vintrel {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TWhereUsedDataSetBuilder::TWhereUsedDataSetBuilder(TCodeDbData& codeData) : FCodeData(codeData) {}
 
@@ -50,9 +48,9 @@ void TWhereUsedDataSetBuilder::Execute(const std::string& objectType, const std:
     // Every dependency record that names the type (its kind as the snapshot declares it): one
     // class-like name each, however the code wrote the name.
     TDataSetBase& dpc = FCodeData.GetDataSet("DataSetDpc");
-    FCodeData.Filter(dpc, TTavikDataSetHelper::FieldValuesFilterText(
-                              {"dpc_object_type", "dpc_object_namespace", "dpc_object_name"},
-                              {objectType, objectNameSpace, objectName}));
+    FCodeData.Filter(
+        dpc, TTavikDataSetHelper::FieldValuesFilterText({"dpc_object_type", "dpc_object_namespace", "dpc_object_name"},
+                                                        {objectType, objectNameSpace, objectName}));
     for (dpc.First(); !dpc.Eof(); dpc.Next()) {
       dataSet.Append();
       for (const char* field : {"object_type", "object_namespace", "object_name"})

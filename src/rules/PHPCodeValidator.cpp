@@ -40,13 +40,13 @@ std::string QuoteCode(const std::string& code) {
   };
   std::size_t cut = std::min(text.size(), kLimit);
   while (cut > 0 && cut < text.size() && isWord(text[cut - 1]) && isWord(text[cut])) --cut;
-  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;  // whole characters
   while (cut > 0 && text[cut - 1] == ' ') --cut;
   return text.substr(0, cut) + "\xE2\x80\xA6";  // "…"
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -285,8 +285,8 @@ void TPHPCodeValidator::RequireTypeKeywordsInShortForm() {
   // `integer`, `boolean` and `double` are no type keywords in code (PHP takes them for class
   // names) and long forms in doc comments: the written and the documented types of arguments,
   // properties and results.
-  static const std::pair<const char*, const char*> kLong[] = {{"integer", "int"}, {"boolean", "bool"},
-                                                              {"double", "float"}};
+  static const std::pair<const char*, const char*> kLong[] = {
+      {"integer", "int"}, {"boolean", "bool"}, {"double", "float"}};
   auto longForm = [](const std::string& type) -> std::string {
     std::string word;
     for (std::size_t i = 0; i <= type.size(); ++i) {
@@ -413,7 +413,8 @@ void TPHPCodeValidator::BlockMultiLineString() {
 // --- conditions and loops ---
 
 void TPHPCodeValidator::ValidateIfCondition(const std::string& ruleName, const std::string& filter) {
-  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter, [](TDataSetBase& ds) { return QuoteCode(Str(ds, "code")); });
+  BooleanStep("if_statement", ruleName, "DataSetIfCondition", filter,
+              [](TDataSetBase& ds) { return QuoteCode(Str(ds, "code")); });
 }
 
 void TPHPCodeValidator::BlockTernaryOperator() {

@@ -38,8 +38,9 @@ std::string TRuleHelp::GetDocument(const std::string& content) const {
 
 std::string TRuleHelp::GetStyle() const {
   return "* {background-color:#fff;font-size:" + std::to_string(std::abs(FFontHeight)) +
-         "px;font-family:" + CssFamily(FFontName) + ";}" + "h1 {font-size:" + std::to_string(std::abs(FFontHeight - 3)) +
-         "px;}" + "pre {border:1px solid #c0c0c0;padding:10px;font-family:monospace;}";
+         "px;font-family:" + CssFamily(FFontName) + ";}" +
+         "h1 {font-size:" + std::to_string(std::abs(FFontHeight - 3)) + "px;}" +
+         "pre {border:1px solid #c0c0c0;padding:10px;font-family:monospace;}";
 }
 
 std::string TRuleHelp::SetTitle(const std::string& document, const std::string& title) {
@@ -47,8 +48,7 @@ std::string TRuleHelp::SetTitle(const std::string& document, const std::string& 
   const std::string escaped = EscapeHtml(title);
   std::string result;
   std::size_t start = 0;
-  for (std::size_t at = document.find(placeholder); at != std::string::npos;
-       at = document.find(placeholder, start)) {
+  for (std::size_t at = document.find(placeholder); at != std::string::npos; at = document.find(placeholder, start)) {
     result.append(document, start, at - start);
     result += escaped;
     start = at + placeholder.size();

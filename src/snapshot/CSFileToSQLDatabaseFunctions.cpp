@@ -24,7 +24,6 @@ std::string Cut(std::string text) {
   return text;
 }
 
-
 bool HasLineBreak(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
@@ -214,7 +213,8 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
       // `@param array &$list` and `@param mixed ...$args` name $list and $args.
       if (tag->Values.size() < 2) continue;
       std::string_view documented = tag->Values[1];
-      while (!documented.empty() && (documented.front() == '&' || documented.front() == '.')) documented.remove_prefix(1);
+      while (!documented.empty() && (documented.front() == '&' || documented.front() == '.'))
+        documented.remove_prefix(1);
       if (documented != argument.Name) continue;
       const TTypeColumns docType = TypeColumns(space, tag->Values[0], true);
       docTypeName = docType.Name;
@@ -247,7 +247,8 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     S(a, "default_type_namespace", defaultType.NameSpace);
     S(a, "default_type", defaultType.Name);
     // One of PHP's own classes: a class of the global namespace by that name.
-    B(a, "is_internal", type.NameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(typeName));
+    B(a, "is_internal",
+      type.NameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(typeName));
     S(a, "default", argument.Default);
     B(a, "is_promoted_property", argument.IsPromotedProperty);
     B(a, "is_readonly_property", argument.IsReadOnlyProperty);

@@ -194,8 +194,8 @@ std::string TCSFileToDatasetConverter::GetCode(std::string_view content, const s
        ++lineNr) {
     // The line from the table of line starts, its line break aside: no search along a long line.
     std::size_t pos = std::min(lineStarts[static_cast<std::size_t>(lineNr - 1)], content.size());
-    std::size_t end = lineNr < lineCount ? std::min(lineStarts[static_cast<std::size_t>(lineNr)], content.size())
-                                         : content.size();
+    std::size_t end =
+        lineNr < lineCount ? std::min(lineStarts[static_cast<std::size_t>(lineNr)], content.size()) : content.size();
     while (end > pos && (content[end - 1] == '\n' || content[end - 1] == '\r')) --end;
     std::string_view line = content.substr(pos, end - pos);
     std::int64_t from = lineNr == firstLine ? firstChar : 1;

@@ -35,8 +35,7 @@ class TCodeDataToSQL {
 
  private:
   static bool HasNameField(const std::string& dataSetName, const TCodeDbData& codeDbData);
-  static std::string CreateStatement(const std::string& dataSetName, const TCodeDbData& codeDbData,
-                                     bool withNameIndex);
+  static std::string CreateStatement(const std::string& dataSetName, const TCodeDbData& codeDbData, bool withNameIndex);
 
   TDataBase& FDataBase;
 };

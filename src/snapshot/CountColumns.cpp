@@ -83,7 +83,8 @@ std::string WriteParentCounts(TDataBase& db) {
 /// once, found by the letter the record gives it).
 std::string WriteRelatedDependencyCounts(TDataBase& db) {
   using TKey = std::tuple<std::string, std::string, std::string>;  // letter, namespace, name
-  const std::pair<const char*, const char*> tables[] = {{"class", "C"}, {"interface", "I"}, {"enum", "E"}, {"trait", "T"}};
+  const std::pair<const char*, const char*> tables[] = {
+      {"class", "C"}, {"interface", "I"}, {"enum", "E"}, {"trait", "T"}};
   std::map<TKey, std::int64_t> countOf;
   std::map<TKey, std::vector<std::pair<const char*, std::int64_t>>> idsOf;
   for (const auto& [table, letter] : tables)
@@ -118,9 +119,9 @@ std::string WriteRelatedDependencyCounts(TDataBase& db) {
 /// The counts of every directory: the PHP files in it and below it, what they declare and their
 /// namespaces. Each file adds to its directory and to every directory above it.
 std::string WriteDirCounts(TDataBase& db) {
-  static const char* const kFields[] = {"file_count",  "size",           "line_count",      "function_count",
-                                        "method_count", "class_count",   "enum_count",      "interface_count",
-                                        "trait_count",  "total_token_count"};
+  static const char* const kFields[] = {
+      "file_count",  "size",       "line_count",      "function_count", "method_count",
+      "class_count", "enum_count", "interface_count", "trait_count",    "total_token_count"};
   constexpr std::size_t kSums = std::size(kFields);
   struct TDir {
     std::int64_t Sums[kSums] = {};

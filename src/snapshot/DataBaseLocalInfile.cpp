@@ -172,8 +172,8 @@ bool TDataBase::LoadRows(const std::string& tableName, const std::vector<std::st
     }
   }
   if (message.empty())
-    message = "Table " + tableName + ": " + std::to_string(written) + " of " + std::to_string(rows.size()) +
-              " rows written";
+    message =
+        "Table " + tableName + ": " + std::to_string(written) + " of " + std::to_string(rows.size()) + " rows written";
   SetError(message);
   return false;
 }

@@ -77,9 +77,10 @@ TDpcDataSetBuilder::~TDpcDataSetBuilder() = default;
 
 const std::vector<std::string>& TDpcDataSetBuilder::SourceDataSetNames() {
   static const std::vector<std::string> names = {
-      "DataSetClass",    "DataSetEnum",         "DataSetInterface",          "DataSetMethod",
-      "DataSetArgument", "DataSetProperty",     "DataSetTrait",              "DataSetTraitUse",
-      "DataSetInterfaceImplement",              "DataSetInterfaceExtend", "DataSetObjectCreate"};
+      "DataSetClass",           "DataSetEnum",        "DataSetInterface",
+      "DataSetMethod",          "DataSetArgument",    "DataSetProperty",
+      "DataSetTrait",           "DataSetTraitUse",    "DataSetInterfaceImplement",
+      "DataSetInterfaceExtend", "DataSetObjectCreate"};
   return names;
 }
 
@@ -229,7 +230,8 @@ void TDpcDataSetBuilder::Build() {
   TDataSetBase& extends = FCodeDbData.DataSetInterfaceExtend();
   TDataSetBase& creations = FCodeDbData.DataSetObjectCreate();
   FMax = RowCount(classes) + RowCount(methods) + RowCount(properties) + RowCount(arguments) + RowCount(traitUses) +
-         RowCount(implements) + RowCount(extends) + RowCount(creations) + (ClassReferences ? static_cast<int>(ClassReferences->size()) : 0);
+         RowCount(implements) + RowCount(extends) + RowCount(creations) +
+         (ClassReferences ? static_cast<int>(ClassReferences->size()) : 0);
   if (OnStart) OnStart(FMax);
   if (FMax == 0) return;
 
@@ -420,13 +422,14 @@ void TDpcDataSetBuilder::AddObjectCreations(TDataSetBase& creations) {
     if ((lower == "self" || lower == "static") && !row.ObjectName.empty()) {
       className = row.ObjectName;
       classNameSpace = row.ObjectNamespace;
-    } else if (lower == "parent" && row.ObjectType == "C" && FCodeDbData.ClassExists(row.ObjectNamespace, row.ObjectName)) {
+    } else if (lower == "parent" && row.ObjectType == "C" &&
+               FCodeDbData.ClassExists(row.ObjectNamespace, row.ObjectName)) {
       className = Text(FCodeDbData.DataSetClass(), "extends_class_name");
       classNameSpace = Text(FCodeDbData.DataSetClass(), "extends_namespace");
     }
     // `new class`, `new $name` and the like create no named class.
-    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") || IsInternalType(classNameSpace, className) ||
-        !IsTypeOf(classNameSpace, className))
+    if (Boolean(creations, "is_internal") || Boolean(creations, "is_var") ||
+        IsInternalType(classNameSpace, className) || !IsTypeOf(classNameSpace, className))
       return;
     row.DpcObjectNamespace = classNameSpace;
     row.DpcObjectName = className;
@@ -440,8 +443,7 @@ void TDpcDataSetBuilder::AddClassReferences() {
   if (!ClassReferences) return;
   for (const TClassReferenceRecord& reference : *ClassReferences) {
     StepProgress();
-    if (IsInternalType(reference.NameSpace, reference.Name) || !IsTypeOf(reference.NameSpace, reference.Name))
-      continue;
+    if (IsInternalType(reference.NameSpace, reference.Name) || !IsTypeOf(reference.NameSpace, reference.Name)) continue;
     TDpcRow row;
     row.ObjectType = reference.OwnerType;
     row.ObjectNamespace = reference.OwnerNameSpace;

@@ -157,11 +157,10 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
     names[i] = RelativeName(files[i].Path);
     if (IsPhpJob(files[i], names[i])) jobs.push_back({files[i].Path, names[i]});
   }
-  TFileAnalysisQueue analysis(
-      std::move(jobs), AnalysisThreads, AnalysisWindow,
-      [this](const TFileAnalysisQueue::TJob& job, TPHPCodeToCSFileConverter& analyser) {
-        return AnalysePhpFile(job.Path, job.Name, analyser);
-      });
+  TFileAnalysisQueue analysis(std::move(jobs), AnalysisThreads, AnalysisWindow,
+                              [this](const TFileAnalysisQueue::TJob& job, TPHPCodeToCSFileConverter& analyser) {
+                                return AnalysePhpFile(job.Path, job.Name, analyser);
+                              });
 
   std::string previous;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -258,7 +257,7 @@ void TFileListImporter::SkipFile(const std::string& name, const std::string& err
 }
 
 std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& path, const std::string& name,
-                                                            TPHPCodeToCSFileConverter& analyser) const {
+                                                           TPHPCodeToCSFileConverter& analyser) const {
   auto file = std::make_unique<TCSFile>();
   file->Filename = name;
   std::string bytes;

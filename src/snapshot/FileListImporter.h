@@ -22,7 +22,6 @@ namespace vintrel {
 /// The file error of a PHP file that is a link to a file outside the project: never read.
 inline constexpr const char* kLinkLeadsOutOfProject = "Not read: the link leads out of the project";
 
-
 class TActiveRecordRepository;
 class TCSFile;
 class TCSFileToDatasetConverter;

@@ -171,8 +171,7 @@ class TSnapshotImport : public TLongOperation {
   /// The analysis threads of the run.
   int AnalysisThreads() const;
   /// The file importer's limits, threads, stop and events, counted into `result`.
-  void SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total,
-                     std::size_t maxStoredChars);
+  void SetUpImporter(TFileListImporter& importer, TSnapshotImportResult& result, int total, std::size_t maxStoredChars);
   /// The steps of a full run after the file phase: name indexes, dependency records, counts,
   /// the summary with the completion, the swap. An update runs the rules that span files over
   /// what changed instead (TSnapshotUpdate, SnapshotRules.h).

@@ -147,8 +147,7 @@ void WriteNameSpaces(TDataBase& db, TActiveRecord& nameSpace, const TScanOrder& 
   for (const auto& [nr, ids] : moves) SetColumn(db, "name_space_usage", "namespace_nr", std::to_string(nr), ids);
 }
 
-std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::string>* names,
-                                          const TScanOrder& order) {
+std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::string>* names, const TScanOrder& order) {
   struct TUsage {
     std::size_t Position = 0;
     std::int64_t Id = 0;  // within one file, the order of the writes
@@ -158,9 +157,10 @@ std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::str
   std::vector<TUsage> usages;
   const std::string where = names == nullptr ? std::string() : " WHERE name IN (" + TextList(*names) + ")";
   if (names != nullptr && names->empty()) return {};
-  for (const TQueryRow& row : db.QueryRows(
-           "SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
-           "FROM var_usage" + where)) {
+  for (const TQueryRow& row :
+       db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
+                    "FROM var_usage" +
+                    where)) {
     if (names != nullptr && names->count(TextOf(row, 2)) == 0) continue;  // another letter case
     TUsage usage{PositionOf(order, IntegerOf(row, 1)), IntegerOf(row, 0), {}, TextOf(row, 6) == "1"};
     usage.Row = {TextOf(row, 2), TextOf(row, 3), IntegerOf(row, 4), TextOf(row, 5) == "1", 0, true, IntegerOf(row, 7)};

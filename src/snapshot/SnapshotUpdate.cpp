@@ -85,7 +85,7 @@ struct TNodePaths {
   };
   std::map<std::string, TFileNode, std::less<>> Files;
   std::map<std::string, std::int64_t, std::less<>> DirFileIds;  // dir path -> its `file_id`
-  std::map<std::int64_t, std::string> DirPaths;                  // dir node id -> path
+  std::map<std::int64_t, std::string> DirPaths;                 // dir node id -> path
   /// Every directory and file node, in or outside the tree.
   std::set<std::int64_t> AllIds;
 
@@ -246,8 +246,12 @@ TStored ReadStored(const TDataBaseConfig& config, const std::string& fileTable, 
   TStored stored;
   for (const TQueryRow& row :
        reader.QueryRows("SELECT id, name, md5, dir_name, is_vendor, has_error, error_msg FROM " + fileTable))
-    stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0), TextOf(row, 2), TextOf(row, 3), TextOf(row, 4) == "1",
-                                    TextOf(row, 5) == "1", TextOf(row, 6) == kCloseTagBeforeEnd,
+    stored.Files[TextOf(row, 1)] = {IntegerOf(row, 0),
+                                    TextOf(row, 2),
+                                    TextOf(row, 3),
+                                    TextOf(row, 4) == "1",
+                                    TextOf(row, 5) == "1",
+                                    TextOf(row, 6) == kCloseTagBeforeEnd,
                                     TextOf(row, 6).rfind("Not read: the file is ", 0) == 0,
                                     TextOf(row, 6) == kLinkLeadsOutOfProject};
   for (const TQueryRow& row : reader.QueryRows("SELECT id, name, is_vendor FROM " + dirTable)) {
@@ -383,9 +387,9 @@ class TSnapshotUpdate {
   TIdList FRemovedFiles, FRemovedDirs, FRemovedNodes;
   std::set<std::int64_t> FGoneFileNodes;
   std::map<std::string, TCounts, std::less<>> FRemovedCounts;
-  std::set<std::string> FVarNames;          // variables whose usages change
-  std::set<std::string> FTypeNames;         // classes, interfaces, enums and traits that come or go (by name)
-  std::set<std::string> FObjectNames;       // types whose dependency count may change (by name)
+  std::set<std::string> FVarNames;           // variables whose usages change
+  std::set<std::string> FTypeNames;          // classes, interfaces, enums and traits that come or go (by name)
+  std::set<std::string> FObjectNames;        // types whose dependency count may change (by name)
   std::set<std::int64_t> FRemovedOwners[4];  // class, enum, trait, interface ids that go
   // The file phase.
   std::int64_t FProjectId = 0;
@@ -410,8 +414,8 @@ bool TSnapshotUpdate::Prepare() {
   }
   FMaxStoredChars = MaxStoredChars(FDb);
   // The stored lists are read on a connection of their own while the project is scanned.
-  FStoredReading = std::async(std::launch::async, ReadStored, FDb.Config(), Target("file"), Target("dir"),
-                              Target("node"));
+  FStoredReading =
+      std::async(std::launch::async, ReadStored, FDb.Config(), Target("file"), Target("dir"), Target("node"));
   FBatch.emplace(FDb, FRun.FSettings.Batch);
   FRunRecords.emplace(FDb);
   FControlsOff.emplace(FRun.FCodeDbData);
@@ -488,9 +492,8 @@ void TSnapshotUpdate::SortEntries() {
   for (const auto& [name, stored] : FStored.Files)
     if (FPhpNames.count(name) == 0) ++FResult.DeletedFileCount;
   FRun.Message(omkInfo, imStatus, {},
-               " File count: " + std::to_string(FEntries.size() - 1) +
-                   ", changed: " + std::to_string(FResult.ChangedFileCount) +
-                   ", deleted: " + std::to_string(FResult.DeletedFileCount));
+               " File count: " + std::to_string(FEntries.size() - 1) + ", changed: " +
+                   std::to_string(FResult.ChangedFileCount) + ", deleted: " + std::to_string(FResult.DeletedFileCount));
 }
 
 void TSnapshotUpdate::SortPhpFile(const TTavikFile& entry, const std::string& name) {
@@ -821,9 +824,9 @@ std::string TSnapshotUpdate::ClassOrder() {
   // which a snapshot writes in scan order: where names repeat, the classes are read in the scan
   // order of their files, which the ids of kept and new files no longer follow.
   std::set<std::int64_t> repeated;
-  for (const TQueryRow& row : FDb.QueryRows(
-           "SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
-           "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
+  for (const TQueryRow& row :
+       FDb.QueryRows("SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
+                     "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
     repeated.insert(IntegerOf(row, 0));
   if (repeated.empty()) return " ORDER BY id";
   std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
@@ -853,7 +856,8 @@ void TSnapshotUpdate::WriteDependencies() {
     if (table == "class") {
       FDb.LoadQuery(set,
                     "SELECT id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name "
-                    "FROM class" + classOrder);
+                    "FROM class" +
+                        classOrder);
       set.FIsLoaded = false;
     } else if (table == "enum" || table == "trait" || table == "interface") {
       FDb.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
@@ -876,16 +880,16 @@ void TSnapshotUpdate::RetypeKeptRecords() {
   if (FTypeNames.empty()) return;
   for (const TQueryRow& row : FDb.QueryRows(
            "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
-           "WHERE id <= " + std::to_string(LastId("dpc")) + " AND dpc_object_name IN (" +
-           snapshot_rules::TextList(FTypeNames) + ")")) {
+           "WHERE id <= " +
+           std::to_string(LastId("dpc")) + " AND dpc_object_name IN (" + snapshot_rules::TextList(FTypeNames) + ")")) {
     std::int64_t fileId = 0;
-    const std::string letter = TDpcDataSetBuilder::DeclaredTypeLetter(
-        FRun.FCodeDbData, TextOf(row, 3), TextOf(row, 4), TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)),
-        fileId);
+    const std::string letter =
+        TDpcDataSetBuilder::DeclaredTypeLetter(FRun.FCodeDbData, TextOf(row, 3), TextOf(row, 4),
+                                               TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)), fileId);
     if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
-      Check(FDb.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
-                                  {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),
-                                   TDataBase::IntegerParam(IntegerOf(row, 0))}));
+      Check(FDb.ExecSqlWithValues(
+          "UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
+          {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId), TDataBase::IntegerParam(IntegerOf(row, 0))}));
   }
 }
 
@@ -919,8 +923,10 @@ void TSnapshotUpdate::WriteSummary() {
       continue;
     const std::string label = dataSetName.substr(7);
     const bool byFile = FRemovedCounts.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
-    const std::string countSql = "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
-                                 "FROM " + TDataBase::QuoteIdentifier(table);
+    const std::string countSql =
+        "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
+        "FROM " +
+        TDataBase::QuoteIdentifier(table);
     const std::vector<TQueryRow> rows = FDb.QueryRows(byFile ? countSql + " WHERE " + NewRows(table) : countSql);
     TCounts now{IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
     const auto old = counts.find(label);
@@ -946,8 +952,9 @@ void TSnapshotUpdate::WriteSummary() {
 
 void TSnapshotUpdate::Complete() {
   // The run record completes the update, in the same transaction as everything else.
-  Check(FDb.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
-                              {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(FProjectId)}));
+  Check(
+      FDb.ExecSqlWithValues("UPDATE project SET end_date_time = ?, is_completed = \"1\" WHERE id = ?",
+                            {TDataBase::TextParam(FormatDateTime(NowSeconds())), TDataBase::IntegerParam(FProjectId)}));
   FDb.Commit();
   FRun.MakeDurable();
   FRun.FCodeDbData.Clear();  // what the steps above loaded is partial

@@ -103,7 +103,8 @@ std::string XmlWellFormedError(std::string_view text) {
     i = end + 1;
   }
   // Where the element that is never closed opens.
-  if (!open.empty()) return "line " + std::to_string(open.back().Line) + ": the text ends inside <" + open.back().Name + ">";
+  if (!open.empty())
+    return "line " + std::to_string(open.back().Line) + ": the text ends inside <" + open.back().Name + ">";
   if (!rootSeen) return "no element";
   return {};
 }

@@ -121,8 +121,8 @@ void TValidateProject::Run(TValidateProjectResult& result) {
   try {
     // While the snapshot is read, no snapshot run may swap a new one in under it; a database
     // that belongs to another folder (a copied project) is not this folder's snapshot.
-    TProjectDataBaseClaim claim(FCodeData.Context().DataBase, FCodeData.Context().DataBaseName,
-                                FSettings.ProjectDir, "validation");
+    TProjectDataBaseClaim claim(FCodeData.Context().DataBase, FCodeData.Context().DataBaseName, FSettings.ProjectDir,
+                                "validation");
     if (!claim.Held()) return Refuse(result, TValidateProjectStatus::Refused, claim.Error());
     // A stopped run or a snapshot of another program version is no complete snapshot.
     if (!FCodeData.HasValidDatabase())

@@ -132,9 +132,12 @@ bool PhpLintAccepts(const std::string& path, std::string& output) {
 const TModernCase kCases[] = {
     // --- constructs that were rejected before -------------------------------------------------
     {"names with bytes outside ASCII (UTF-8 letters)", 50300,
-     "<?php\nnamespace Stra\xC3\x9F" "e;\nclass Caf\xC3\xA9\n{\n    public function gr\xC3\xB6\xC3\x9F" "e(int "
+     "<?php\nnamespace Stra\xC3\x9F"
+     "e;\nclass Caf\xC3\xA9\n{\n    public function gr\xC3\xB6\xC3\x9F"
+     "e(int "
      "$l\xC3\xA4nge): int\n    {\n        return $l\xC3\xA4nge;\n    }\n}\n",
-     "class Caf\xC3\xA9\n  method gr\xC3\xB6\xC3\x9F" "e(int $l\xC3\xA4nge):int\n"},
+     "class Caf\xC3\xA9\n  method gr\xC3\xB6\xC3\x9F"
+     "e(int $l\xC3\xA4nge):int\n"},
     {"flexible heredoc: closing marker on its own line, terminator on the next", 70300,
      "<?php\nclass A {\n  function f() {\n    $this->output( <<<WARN\n      careful\n      WARN\n    );\n    return "
      "1;\n  }\n}\n",
@@ -192,7 +195,8 @@ const TModernCase kCases[] = {
      "<?php\nclass L {\n  public ?int $count = 1_000_000;\n  private static array $cache = [];\n"
      "  public function f(array $xs): array { $this->count ?\?= 0xFF_FF ?? 0b1010_1010; $m = fn($x) => $x * 1_000.5; "
      "return [...$xs, ...array_map($m, $xs)]; }\n}\n",
-     "class L\n  property ?int $count\n  property array $cache\n  method f(array $xs):array\n  function {closure}($x)\n"},
+     "class L\n  property ?int $count\n  property array $cache\n  method f(array $xs):array\n  function "
+     "{closure}($x)\n"},
     {"named arguments, nullsafe operator, match, constructor promotion, union types, throw expression, mixed, static "
      "(8.0)",
      80000,
@@ -230,7 +234,8 @@ const TModernCase kCases[] = {
      "class G { public function f((Countable&Traversable)|null $a, false|int $b): true { return true; } public "
      "function n(): null { return null; } }\n"
      "trait HasVersion { public const VERSION = 2; public function v(): int { return self::VERSION; } }\n",
-     "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f((Countable&Traversable)|null $a false|int $b):true\n  method "
+     "class Point\n  method __construct(int $x=0 int $y=0)\nclass G\n  method f((Countable&Traversable)|null $a "
+     "false|int $b):true\n  method "
      "n():null\ntrait HasVersion\n  method v():int\n"},
     {"enum and readonly as names where the language allows them", 80200,
      "<?php\nnamespace MyCLabs\\Enum;\nabstract class Enum { public static function from($v) { return new static(); } "

@@ -7,14 +7,14 @@
 
 namespace {
 
+using vintrel::TCSClassReference;
+using vintrel::TCSFunction;
+using vintrel::TCSUseSource;
 using vintrel::test::DumpSpace;
 using vintrel::test::ExpectModels;
 using vintrel::test::ParsePhp;
 using vintrel::test::TModelCase;
 using vintrel::test::TParseResult;
-using vintrel::TCSUseSource;
-using vintrel::TCSFunction;
-using vintrel::TCSClassReference;
 
 TEST(PHPCodeParserDeclarations, ModelOfSmallFiles) {
   const TModelCase cases[] = {
@@ -389,8 +389,8 @@ TEST(PHPCodeParserClassReferences, StaticMembersInstanceofAndCatch) {
   for (const TCSClassReference& reference : r.Space->ClassList[0].FunctionList[0].Scope.ClassReferenceList)
     references.push_back(reference.Kind + ":" + reference.Name + "@" + std::to_string(reference.CharNr));
   EXPECT_EQ(references,
-            (std::vector<std::string>{"S:Lib\\Node\\Stmt\\Echo_@5", "S:App\\B@22", "S:-global-\\C@32",
-                                      "N:App\\E@23", "K:App\\F@19", "K:G\\H@23", "K:-global-\\Throwable@42"}));
+            (std::vector<std::string>{"S:Lib\\Node\\Stmt\\Echo_@5", "S:App\\B@22", "S:-global-\\C@32", "N:App\\E@23",
+                                      "K:App\\F@19", "K:G\\H@23", "K:-global-\\Throwable@42"}));
 }
 
 }  // namespace

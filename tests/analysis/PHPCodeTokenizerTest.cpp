@@ -157,8 +157,13 @@ TEST(PHPCodeTokenizer, Snippets) {
       {"indented comment is not joined", "// x\n  // y", {"cmt:// x", "cmt:// y"}},
       {"doc comments are never joined", "/* a *//** b */", {"cmt:/* a */", "doc:/** b */"}},
       // PHP takes the bytes 0x80 to 0xff for letters of names: `$café`, `class Straße`.
-      {"bytes outside ASCII are word characters", "$caf\xE9 Stra\xC3\x9F" "e \xE9t\xE9",
-       {"var:$caf\xE9", "word:Stra\xC3\x9F" "e", "word:\xE9t\xE9"}},
+      {"bytes outside ASCII are word characters",
+       "$caf\xE9 Stra\xC3\x9F"
+       "e \xE9t\xE9",
+       {"var:$caf\xE9",
+        "word:Stra\xC3\x9F"
+        "e",
+        "word:\xE9t\xE9"}},
       {"NUL inside a string", "\"a\0b\""s, {"dqstr:a\0b"s}},
       {"NUL between words is whitespace", "a\0b"s, {"word:a", "word:b"}},
   };

@@ -55,11 +55,14 @@ TEST(CmdCreateQuery, BadArguments) {
       {"query on a plain dir", {"query", dir / "plain", "SELECT 1"}, "make it one with: vintrel create"},
       {"create on a missing dir", {"create", dir / "missing"}, "Directory not accessible."},
       // A file of this machine never goes to the server, whatever the letter case and blanks.
-      {"LOAD DATA LOCAL", {"query", dir / "project", "LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE t"},
+      {"LOAD DATA LOCAL",
+       {"query", dir / "project", "LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE t"},
        "LOAD DATA LOCAL and LOAD XML LOCAL are refused"},
-      {"load data local over lines", {"query", dir / "project", "load  data\n\tlocal infile 'x' into table t"},
+      {"load data local over lines",
+       {"query", dir / "project", "load  data\n\tlocal infile 'x' into table t"},
        "LOAD DATA LOCAL and LOAD XML LOCAL are refused"},
-      {"LOAD XML LOCAL", {"query", dir / "project", "LOAD XML LOCAL INFILE 'x' INTO TABLE t"},
+      {"LOAD XML LOCAL",
+       {"query", dir / "project", "LOAD XML LOCAL INFILE 'x' INTO TABLE t"},
        "LOAD DATA LOCAL and LOAD XML LOCAL are refused"},
   };
   for (const TCase& c : cases) {

@@ -91,8 +91,10 @@ TEST(CmdDepsUsedArguments, Refusals) {
       {"used with a graph format", {"used", dir.Path(), "A", "--format=dot"}, "the formats are: text, json"},
       {"deps on a plain directory",
        {"deps", dir.Path(), "A"},
-       "vintrel deps: " + dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel "
-       "snapshot " + dir.Path()},
+       "vintrel deps: " + dir.Path() +
+           " is no project (it has no .code directory); take a snapshot with: vintrel "
+           "snapshot " +
+           dir.Path()},
       {"used on a plain directory", {"used", dir.Path(), "A"}, "vintrel used: " + dir.Path() + " is no project"},
   };
   for (const auto& c : cases) {

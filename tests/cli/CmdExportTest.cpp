@@ -85,8 +85,7 @@ TEST(CmdExportArguments, Refusals) {
       {"table without a tab", {"export", dir.Path(), "node"}, "unknown table \"node\""},
       {"plain directory",
        {"export", dir.Path(), "method"},
-       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " +
-           dir.Path()},
+       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " + dir.Path()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -42,7 +42,9 @@ TEST(CmdSnapshotArguments, Refusals) {
       {"snapshot with an unknown option", {"snapshot", "a", "--updates"}, "usage: vintrel snapshot DIR [--update]"},
       {"snapshot of a missing dir", {"snapshot", dir / "missing"}, "Directory not accessible."},
       {"summary without DIR", {"summary"}, "usage: vintrel summary DIR"},
-      {"summary of a plain dir", {"summary", dir.Path()}, "is no project (it has no .code directory); take a snapshot with: vintrel snapshot "},
+      {"summary of a plain dir",
+       {"summary", dir.Path()},
+       "is no project (it has no .code directory); take a snapshot with: vintrel snapshot "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

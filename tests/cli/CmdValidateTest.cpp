@@ -82,8 +82,7 @@ TEST(CmdValidateArguments, Refusals) {
       {"empty output", {"validate", dir.Path(), "--output="}, "usage: vintrel validate DIR"},
       {"plain directory",
        {"validate", dir.Path()},
-       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " +
-           dir.Path()},
+       dir.Path() + " is no project (it has no .code directory); take a snapshot with: vintrel snapshot " + dir.Path()},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -289,7 +289,8 @@ class TestFrmProject : public QObject {
     p.ButtonUpdateSnapshot->click();
     QVERIFY(dialogs.Questions.isEmpty());
     QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
-    QVERIFY2(dialogs.Infos.value(0).contains("\nUpdated: 1 new or changed, 0 deleted, "), qPrintable(dialogs.Infos.value(0)));
+    QVERIFY2(dialogs.Infos.value(0).contains("\nUpdated: 1 new or changed, 0 deleted, "),
+             qPrintable(dialogs.Infos.value(0)));
     QCOMPARE(Scalar("SELECT COUNT(*) FROM " + Table("method")), std::to_string(std::stoi(methods) + 1));
     QCOMPARE(Scalar("SELECT project_id FROM " + Table("project") + " ORDER BY id DESC LIMIT 1"), std::string("update"));
     QCOMPARE(Scalar("SELECT MIN(is_completed) FROM " + Table("project")), std::string("1"));

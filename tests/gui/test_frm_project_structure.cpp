@@ -152,9 +152,9 @@ class TestFrmProjectStructure : public QObject {
     example.GenerateExample(defs, params);
     QVERIFY(example.Error().empty());
     QVERIFY(!example.LabelError->isVisible());
-    QCOMPARE(Tree(example.DBGridExample), QStringList({"root", "  admin", "    adminController.php",
-                                                      "      adminController", "  shop", "    shopController.php",
-                                                      "      shopController"}));
+    QCOMPARE(Tree(example.DBGridExample),
+             QStringList({"root", "  admin", "    adminController.php", "      adminController", "  shop",
+                          "    shopController.php", "      shopController"}));
     // A record's ancestors' values: the controller's directory was given module=shop.
     QVERIFY(SelectRow(example.DBGridExample, "shopController.php"));
     QCOMPARE(example.DBGridValues->model()->rowCount(), 1);

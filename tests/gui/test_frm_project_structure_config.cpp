@@ -169,21 +169,30 @@ class TestFrmProjectStructureConfig : public QObject {
     QTest::addColumn<int>("minChars");
     QTest::addColumn<int>("maxChars");
     QTest::addColumn<QString>("message");
-    QTest::newRow("short name") << "abc" << "Alpha" << 3 << 50 << "Name is too short";
-    QTest::newRow("digit first") << "1abc" << "Alpha" << 3 << 50 << "Name can't start with a number";
-    QTest::newRow("special name") << "type" << "Alpha" << 3 << 50
-                                  << "Name \"type\" is already in use as a special value name.";
-    QTest::newRow("taken") << "module" << "Alpha" << 3 << 50 << "A param with this name already exists.";
-    QTest::newRow("min not below max") << "kind" << "Alpha" << 50 << 50 << "Max char count is greater then zero";
-    QTest::newRow("no values") << "kind" << " \n " << 3 << 50 << "At least one value should be defined";
-    QTest::newRow("value too short") << "kind" << "Alpha\nab" << 3 << 50
+    QTest::newRow("short name") << "abc"
+                                << "Alpha" << 3 << 50 << "Name is too short";
+    QTest::newRow("digit first") << "1abc"
+                                 << "Alpha" << 3 << 50 << "Name can't start with a number";
+    QTest::newRow("special name") << "type"
+                                  << "Alpha" << 3 << 50 << "Name \"type\" is already in use as a special value name.";
+    QTest::newRow("taken") << "module"
+                           << "Alpha" << 3 << 50 << "A param with this name already exists.";
+    QTest::newRow("min not below max") << "kind"
+                                       << "Alpha" << 50 << 50 << "Max char count is greater then zero";
+    QTest::newRow("no values") << "kind"
+                               << " \n " << 3 << 50 << "At least one value should be defined";
+    QTest::newRow("value too short") << "kind"
+                                     << "Alpha\nab" << 3 << 50
                                      << "Value on line 2 is not valid: minimal length of value is 3 chars";
-    QTest::newRow("value digit first") << "kind" << "9abc" << 3 << 50
+    QTest::newRow("value digit first") << "kind"
+                                       << "9abc" << 3 << 50
                                        << "Value on line 1 is not valid: value can't start with a number";
-    QTest::newRow("value char") << "kind" << "ab-cd" << 3 << 0
+    QTest::newRow("value char") << "kind"
+                                << "ab-cd" << 3 << 0
                                 << "Value on line 1 is not valid: only \"A-Z\", \"a-z\", \"0-9\" and \"_\" are "
                                    "allowed chars";
-    QTest::newRow("accepted") << "kind" << "Wide\nnarrow_1" << 3 << 0 << "";
+    QTest::newRow("accepted") << "kind"
+                              << "Wide\nnarrow_1" << 3 << 0 << "";
   }
   void paramDialogChecks() {
     QFETCH(QString, name);

@@ -108,8 +108,8 @@ class TestFrmValidate : public QObject {
   bool GoToResult(const std::string& fileName, const std::string& ruleName, int lineNr) {
     TRecordTable& table = Results();
     for (table.First(); !table.Eof(); table.Next())
-      if (table.FieldByName("file_name").AsString() == fileName && table.FieldByName("rule_name").AsString() == ruleName &&
-          table.FieldByName("line_nr").AsInteger() == lineNr) {
+      if (table.FieldByName("file_name").AsString() == fileName &&
+          table.FieldByName("rule_name").AsString() == ruleName && table.FieldByName("line_nr").AsInteger() == lineNr) {
         View().DBGridValidationResult->SelectCurrentRecord();
         View().UpdateButtons();
         return true;
@@ -364,7 +364,8 @@ class TestFrmValidate : public QObject {
     QCOMPARE(labels, QStringList({"label_method", "label_structure"}));
     // Catalogue order: the structure set comes first, at the top.
     QCOMPARE(panel->findChild<QLabel*>("label_structure")->y(), 25);
-    QVERIFY(panel->findChild<QLabel*>("label_method")->y() > RuleBox("checkbox_structure__node_definition_not_found")->y());
+    QVERIFY(panel->findChild<QLabel*>("label_method")->y() >
+            RuleBox("checkbox_structure__node_definition_not_found")->y());
     // Labels in the grid, not names.
     QCOMPARE(View().DBGridValidationResult->model()->index(0, 0).data().toString(), "Method");
     QCOMPARE(View().DBGridValidationResult->model()->index(0, 1).data().toString(), "Block magic __get");
@@ -378,8 +379,8 @@ class TestFrmValidate : public QObject {
     const QString magic = "(group_name='method' and rule_name='block_magic__get')";
     const QString structure = "(group_name='structure' and rule_name='node_definition_not_found')";
     QTest::newRow("hide, none") << QStringList{} << 0 << "is_ignored=0" << 4;
-    QTest::newRow("hide, __ in the rule") << QStringList{"checkbox_method__block_magic__get"} << 0
-                                          << "is_ignored=0 AND (" + magic + ")" << 3;
+    QTest::newRow("hide, __ in the rule")
+        << QStringList{"checkbox_method__block_magic__get"} << 0 << "is_ignored=0 AND (" + magic + ")" << 3;
     QTest::newRow("include, none") << QStringList{} << 1 << "" << 4;
     QTest::newRow("include, two") << QStringList{"checkbox_method__block_magic__get",
                                                  "checkbox_structure__node_definition_not_found"}
@@ -536,13 +537,18 @@ class TestFrmValidate : public QObject {
     QTest::newRow("structure.xml")
         << "<structure><nodes><node id=\"1\" parent_id=\"0\" node_type=\"dir\" name=\"root\" />"
            "<node id=\"2\" parent_id=\"1\" node_type=\"dir\" name=\"lib\" /></nodes></structure>"
-        << "" << "\"rule_name\":\"node_definition_not_found\"" << "\"is_ignored\":true";
-    QTest::newRow("no structure.xml") << "" << "" << "\"rule_name\":\"require_result_type\""
+        << ""
+        << "\"rule_name\":\"node_definition_not_found\""
+        << "\"is_ignored\":true";
+    QTest::newRow("no structure.xml") << ""
+                                      << ""
+                                      << "\"rule_name\":\"require_result_type\""
                                       << "\"rule_name\":\"node_definition_not_found\"";
     QTest::newRow("ignore.xml") << ""
                                 << "  <list>\r\n    <item file_name=\"/index.php\" group_name=\"function_result\" "
                                    "rule_name=\"require_result_type\">\r\n    </item>\r\n  </list>\r\n"
-                                << "\"is_ignored\":true" << "\"rule_name\":\"node_definition_not_found\"";
+                                << "\"is_ignored\":true"
+                                << "\"rule_name\":\"node_definition_not_found\"";
   }
   void windowAndCommandLineGiveTheSameRows() {
     QFETCH(QString, structureXml);
@@ -571,8 +577,8 @@ class TestFrmValidate : public QObject {
     if (structureXml.isEmpty()) QCOMPARE(FApp->FProject->FDataSetNodeDef->RecordCount(), 1);
 
     std::ostringstream out, err;
-    const int code = vintrel::cli::RunCli({"--config", FConfig->ConfigFile(), "validate", StdStr(FDir), "--format", "json"},
-                                          out, err);
+    const int code = vintrel::cli::RunCli(
+        {"--config", FConfig->ConfigFile(), "validate", StdStr(FDir), "--format", "json"}, out, err);
     QVERIFY2(code == 1, err.str().c_str());
     QCOMPARE(QStr(window), QStr(out.str()));
     QVERIFY2(QStr(window).contains(present), qPrintable(present));

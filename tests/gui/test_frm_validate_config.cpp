@@ -142,7 +142,7 @@ class TestFrmValidateConfig : public QObject {
 
   void saveWritesTheRuleTableAndTheFile() {
     TDialogRecorder dialogs;
-    SetStored("var", "block_globals", 2);  // neither yes nor no
+    SetStored("var", "block_globals", 2);        // neither yes nor no
     SetStored("class", "max_method_count", 25);  // below the default
     FPage->Clear();
     QCOMPARE(ValueText("code_rule_class_max_method_count"), "25");
@@ -240,9 +240,7 @@ class TestFrmValidateConfig : public QObject {
   }
 
  private:
-  static void SelectValue(QComboBox* box, const QString& value) {
-    box->setCurrentIndex(box->findData(value));
-  }
+  static void SelectValue(QComboBox* box, const QString& value) { box->setCurrentIndex(box->findData(value)); }
 };
 
 QTEST_MAIN(TestFrmValidateConfig)

@@ -76,8 +76,8 @@ TEST(CodeRuleStoreXMLTest, LoadCases) {
        Wrap("  <group name=\"var\"><rule name=\"block_globals\">0</rule><rule "
             "name=\"block_globals\">1</rule></group>\r\n"),
        "var", "block_globals", 0},
-      {"zero", Wrap("<group name=\"method\"><rule name=\"max_var_count\">0</rule></group>"), "method",
-       "max_var_count", 0},
+      {"zero", Wrap("<group name=\"method\"><rule name=\"max_var_count\">0</rule></group>"), "method", "max_var_count",
+       0},
       {"surrounding blanks", Wrap("<group name=\"method\"><rule name=\"max_var_count\"> 7 </rule></group>"), "method",
        "max_var_count", 7},
       {"unknown rule ignored", Wrap("<group name=\"method\"><rule name=\"no_such_rule\">x</rule></group>"), "method",
@@ -119,8 +119,8 @@ TEST(CodeRuleStoreXMLTest, ValueThatIsNoWholeNumberNamesFileAndText) {
 TEST(CodeRuleStoreXMLTest, NegativeLimitsAreRefused) {
   TDataSetValidationRule table;
   try {
-    TCodeRuleStoreXML().LoadFromText(table, Wrap("<group name=\"method\"><rule name=\"max_var_count\">-3</rule></group>"),
-                                     "/p/.code/coderules.xml");
+    TCodeRuleStoreXML().LoadFromText(
+        table, Wrap("<group name=\"method\"><rule name=\"max_var_count\">-3</rule></group>"), "/p/.code/coderules.xml");
     ADD_FAILURE() << "no error for a negative limit";
   } catch (const ECodeRuleStoreError& e) {
     EXPECT_STREQ(e.what(), "/p/.code/coderules.xml: -3 is no limit: a limit is 0 or more (rule method/max_var_count)");

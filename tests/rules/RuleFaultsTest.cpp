@@ -47,9 +47,8 @@ TEST_F(TRuleCheckTest, RefusedFilesAreFindings) {
   Write("src/broken.php", "<?php\nclass Broken extends\n{\n}\n");
   Write("src/fine.php", "<?php\nclass Fine\n{\n}\n");
   Snapshot();
-  ExpectFindings("/src/broken.php",
-                 {{"file", "not_analysed", {}, {{"Not analysed: Unexpected end of file", 4, 1}}},
-                  {"file", "not_analysed", {{"file", "not_analysed", 0}}, {}}});
+  ExpectFindings("/src/broken.php", {{"file", "not_analysed", {}, {{"Not analysed: Unexpected end of file", 4, 1}}},
+                                     {"file", "not_analysed", {{"file", "not_analysed", 0}}, {}}});
   EXPECT_EQ(Of(Validate(), "file", "not_analysed").size(), 1U) << "the analysed file is no finding";
 }
 
@@ -67,16 +66,15 @@ TEST_F(TRuleCheckTest, ReturnsThatComputeAreExpressions) {
         "    public function g($total) { return $total; }\n"
         "}\n");
   Snapshot();
-  ExpectFindings("/src/Returns.php",
-                 {{"function_result", "require_result_name", {}, {{"Found $total", 10, 33}}},
-                  {"function_result",
-                   "block_result_expresion",
-                   {{"function_result", "block_result_expresion", 1}},
-                   {{"Found expression return $a === $b;", 4, 33},
-                    {"Found expression return $x ? 1 : 2;", 5, 29},
-                    {"Found expression return $x ?? 0;", 6, 29},
-                    {"Found expression return $cb();", 7, 30},
-                    {"Found expression return !$x;", 8, 29}}}});
+  ExpectFindings("/src/Returns.php", {{"function_result", "require_result_name", {}, {{"Found $total", 10, 33}}},
+                                      {"function_result",
+                                       "block_result_expresion",
+                                       {{"function_result", "block_result_expresion", 1}},
+                                       {{"Found expression return $a === $b;", 4, 33},
+                                        {"Found expression return $x ? 1 : 2;", 5, 29},
+                                        {"Found expression return $x ?? 0;", 6, 29},
+                                        {"Found expression return $cb();", 7, 30},
+                                        {"Found expression return !$x;", 8, 29}}}});
 }
 
 // A call is found where it starts, not where its statement does (a comment before the
@@ -121,22 +119,23 @@ TEST_F(TRuleCheckTest, RulesThatHadNoCheck) {
         "trait Stored\n{\n    private $a;\n    private $b;\n}\n"
         "class Limits\n{\n    const MAX = 3;\n    public function __unset($name) {}\n}\n");
   Snapshot();
-  ExpectFindings("/src/Members.php",
-                 {{"interface",
-                   "max_method_count",
-                   {{"interface", "max_method_count", 1}},
-                   {{"Method of 2 exceeds max of 1 in interface Wide", 2, 1}}},
-                  {"interface", "max_method_count", {{"interface", "max_method_count", 2}}, {}},
-                  {"trait",
-                   "max_property_count",
-                   {{"trait", "max_property_count", 1}},
-                   {{"Property of 2 exceeds max of 1 in trait Stored", 7, 1}}},
-                  {"class",
-                   "block_use_of_constantes",
-                   {{"class", "block_use_of_constantes", 1}},
-                   {{"Constant MAX declared in class Limits", 14, 17}}},
-                  {"class", "block_use_of_constantes", {}, {}},
-                  {"method", "block_magic__unset", {{"method", "block_magic__unset", 1}}, {{"Found: __unset", 15, 12}}}});
+  ExpectFindings(
+      "/src/Members.php",
+      {{"interface",
+        "max_method_count",
+        {{"interface", "max_method_count", 1}},
+        {{"Method of 2 exceeds max of 1 in interface Wide", 2, 1}}},
+       {"interface", "max_method_count", {{"interface", "max_method_count", 2}}, {}},
+       {"trait",
+        "max_property_count",
+        {{"trait", "max_property_count", 1}},
+        {{"Property of 2 exceeds max of 1 in trait Stored", 7, 1}}},
+       {"class",
+        "block_use_of_constantes",
+        {{"class", "block_use_of_constantes", 1}},
+        {{"Constant MAX declared in class Limits", 14, 17}}},
+       {"class", "block_use_of_constantes", {}, {}},
+       {"method", "block_magic__unset", {{"method", "block_magic__unset", 1}}, {{"Found: __unset", 15, 12}}}});
 }
 
 // Conditions: "=>" assigns nothing; elseif conditions and else branches are checked too.
@@ -146,9 +145,8 @@ TEST_F(TRuleCheckTest, ConditionsOfEveryBranch) {
         "        if (in_array($a, ['x' => 1])) {\n            return 1;\n"
         "        } elseif ($b = $a) {\n            return 2;\n        } else\n            return 3;\n    }\n}\n");
   Snapshot();
-  ExpectFindings("/src/Branches.php",
-                 {{"if_statement", "block_assign_in_condition", {}, {{"elseif ($b = $a)", 8, 11}}},
-                  {"if_statement", "require_if_statement_brackets", {}, {{"else", 10, 11}}}});
+  ExpectFindings("/src/Branches.php", {{"if_statement", "block_assign_in_condition", {}, {{"elseif ($b = $a)", 8, 11}}},
+                                       {"if_statement", "require_if_statement_brackets", {}, {{"else", 10, 11}}}});
 }
 
 // Members: accessors of camelCase properties, names based on interfaces, parents outside the
@@ -160,17 +158,15 @@ TEST_F(TRuleCheckTest, MembersAndTheirNames) {
         "    /**\n     * @param array &$list\n     * @param mixed ...$rest\n     */\n"
         "    public function run(IOInterface $io, &$list, ...$rest) {}\n}\n");
   Snapshot();
-  ExpectFindings("/src/Members.php",
-                 {{"method",
-                   "block_property_get_and_set_methods",
-                   {},
-                   {{"Property set and get methods not allowed, found getRepositoryManager", 6, 12}}},
-                  {"function_argument",
-                   "require_naming_convention",
-                   {{"function_argument", "require_naming_convention", 1}},
-                   {}},
-                  {"class", "require_parent_class_is_abstract", {}, {}},
-                  {"function_argument", "require_type_declaration", {}, {}}});
+  ExpectFindings(
+      "/src/Members.php",
+      {{"method",
+        "block_property_get_and_set_methods",
+        {},
+        {{"Property set and get methods not allowed, found getRepositoryManager", 6, 12}}},
+       {"function_argument", "require_naming_convention", {{"function_argument", "require_naming_convention", 1}}, {}},
+       {"class", "require_parent_class_is_abstract", {}, {}},
+       {"function_argument", "require_type_declaration", {}, {}}});
 }
 
 // Smaller ones: var_export(..., true) returns its text; arrow functions as arguments and

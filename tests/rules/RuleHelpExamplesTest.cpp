@@ -136,13 +136,12 @@ const std::set<std::string> kWithoutRule = {
 
 // Examples that fail because of a fault in the check, not in the page. Each is still run and
 // the test says whether it passes now: take an entry out once its check is mended.
-const std::map<std::string, std::string> kMendedByTheChecks = {
-};
+const std::map<std::string, std::string> kMendedByTheChecks = {};
 
 /// The text of a code block of a page: the entities and line breaks of the page undone.
 std::string Unescaped(const std::string& html) {
-  static const std::pair<const char*, const char*> kEntities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}, {"\r\n", "\n"}};
+  static const std::pair<const char*, const char*> kEntities[] = {{"&lt;", "<"},  {"&gt;", ">"},  {"&quot;", "\""},
+                                                                  {"&#39;", "'"}, {"&amp;", "&"}, {"\r\n", "\n"}};
   std::string text;
   for (std::size_t i = 0; i < html.size();) {
     bool replaced = false;

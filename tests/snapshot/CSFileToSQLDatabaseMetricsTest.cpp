@@ -23,7 +23,7 @@ TEST(CSFileToSQLDatabaseMetricsTest, NameCaseAndWordCount) {
       {"myVar", "C", 2},
       {"myVarName", "C", 3},
       {"getHTTPResponse", "C", 2},  // a run of capitals is one word, as in HTMLParser
-      {"my_varName", "U", 0},        // camel and snake mixed
+      {"my_varName", "U", 0},       // camel and snake mixed
       {"MYCONST", "A", 1},
       {"MY_CONST", "A", 2},
       {"my_var", "S", 2},

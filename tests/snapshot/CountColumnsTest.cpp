@@ -26,7 +26,8 @@ class CountColumnsTest : public test::TProjectSnapshotTest {
           "    public function price(): int\n    {\n        if ($this->x) {\n            return 1;\n        }\n"
           "        return 2;\n    }\n}\n");
     Write("src/Shop/Book.php", "<?php\nnamespace Shop;\n\nclass Book extends Item\n{\n}\n");
-    Write("src/Shop/Priced.php", "<?php\nnamespace Shop;\n\ninterface Priced\n{\n    public function price(): int;\n}\n");
+    Write("src/Shop/Priced.php",
+          "<?php\nnamespace Shop;\n\ninterface Priced\n{\n    public function price(): int;\n}\n");
     Write("src/Shop/Named.php", "<?php\nnamespace Shop;\n\ntrait Named\n{\n}\n");
     Write("src/Shop/Kind.php", "<?php\nnamespace Shop;\n\nenum Kind\n{\n    case Paper;\n}\n");
     Write("src/Tools/helpers.php",
@@ -92,7 +93,8 @@ class CompleteSnapshotTest : public test::TProjectSnapshotTest {
           "    public static function of(array $tags): void\n    {\n        if ($tags) {\n"
           "            foreach ($tags as $t) {\n                echo $t;\n            }\n        }\n    }\n}\n");
     Write("src/Shop/Concerns/Counts.php",
-          "<?php\nnamespace Shop\\Concerns;\n\ntrait Counts\n{\n    /**\n     * How many.\n     */\n    public int $count = 0;\n"
+          "<?php\nnamespace Shop\\Concerns;\n\ntrait Counts\n{\n    /**\n     * How many.\n     */\n    public int "
+          "$count = 0;\n"
           "    public ?\\Lib\\Money $sum = null;\n}\n");
     Write("src/Shop/Kind.php",
           "<?php\nnamespace Shop;\n\nuse Shop\\Concerns\\HasTags;\nuse Shop\\Contracts\\Named;\n\n"
@@ -136,8 +138,8 @@ class CompleteSnapshotTest : public test::TProjectSnapshotTest {
           "    public static function zero(): self\n    {\n"
           "        return new self();\n    }\n}\n");
     // The rest of the kinds of code, once as project code and once as vendor code.
-    for (const auto& [file, nameSpace] : {std::pair{"src/Extra/Everything.php", "Shop\\Extra"},
-                                          std::pair{"vendor/extra/Everything.php", "Lib\\Extra"}})
+    for (const auto& [file, nameSpace] :
+         {std::pair{"src/Extra/Everything.php", "Shop\\Extra"}, std::pair{"vendor/extra/Everything.php", "Lib\\Extra"}})
       Write(file, "<?php\nnamespace " + std::string(nameSpace) + ";\n\n" + kEverything);
     Write("src/short.php", "<?\nfunction short_tag(): int\n{\n    return 1;\n}\n");
     Snapshot("vendor");

@@ -241,8 +241,9 @@ TEST_F(DataBaseBatchTest, BackgroundWritesKeepEditsAndReportALostServer) {
 // same time: rows and edits of both tables land as single writes would leave them, and a row
 // that the second connection's table refuses is reported by a later call.
 TEST_F(DataBaseBatchTest, TwoConnectionsShareTheTablesOfABatch) {
-  ASSERT_TRUE(FDb.ExecSql("CREATE TABLE tiny_rows (`id` int(11) unsigned NOT NULL auto_increment, "
-                          "`name` varchar(2), `size` int(11), PRIMARY KEY (`id`))"))
+  ASSERT_TRUE(
+      FDb.ExecSql("CREATE TABLE tiny_rows (`id` int(11) unsigned NOT NULL auto_increment, "
+                  "`name` varchar(2), `size` int(11), PRIMARY KEY (`id`))"))
       << FDb.LastError();
   FDb.SetBatchBounds(60, 1u << 20);
   FDb.BeginBatch();
@@ -308,13 +309,16 @@ TEST_F(DataBaseBatchTest, SharedStatementsRunAndReportAFailure) {
                                    "CREATE TABLE three" + suffix + " (id int)"}))
         << FDb.LastError();
     EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-                    "table_name IN ('one" + suffix + "', 'two" + suffix + "', 'three" + suffix + "')"),
+                    "table_name IN ('one" +
+                    suffix + "', 'two" + suffix + "', 'three" + suffix + "')"),
               (TRows{{"3"}}));
-    EXPECT_FALSE(FDb.ExecSqlShared({"CREATE TABLE four" + suffix + " (id int)", "CREATE TABLE one" + suffix + " (id int)",
-                                    "CREATE TABLE five" + suffix + " (id int)"}));
+    EXPECT_FALSE(
+        FDb.ExecSqlShared({"CREATE TABLE four" + suffix + " (id int)", "CREATE TABLE one" + suffix + " (id int)",
+                           "CREATE TABLE five" + suffix + " (id int)"}));
     EXPECT_NE(FDb.LastError().find("one" + suffix), std::string::npos) << FDb.LastError();
     EXPECT_EQ(Query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-                    "table_name IN ('four" + suffix + "', 'five" + suffix + "')"),
+                    "table_name IN ('four" +
+                    suffix + "', 'five" + suffix + "')"),
               (TRows{{"2"}}));
     if (batching) FDb.EndBatch();
   }

@@ -60,19 +60,23 @@ class DpcCountCalculatorTest : public SnapshotStepsTest {
       const char* Target;  // depended-on type, in namespace App
     };
     const TDpc dpcs[] = {
-        {"C", "App", "Child", "E", "Base"},  {"C", "App", "Child", "I", "Sized"},
-        {"C", "App", "Child", "A", "Sized"},                                        // the same type again
-        {"C", "App", "Child", "O", "Child"},                                        // `new self`: itself
-        {"E", "App", "Color", "U", "Helper"}, {"C", "App", "Color", "R", "Base"},  // a class side named like the enum
-        {"T", "App", "Helper", "P", "Money"}, {"T", "App", "Helper", "A", "Order"}, {"I", "App", "Sized", "R", "Child"},
+        {"C", "App", "Child", "E", "Base"},
+        {"C", "App", "Child", "I", "Sized"},
+        {"C", "App", "Child", "A", "Sized"},  // the same type again
+        {"C", "App", "Child", "O", "Child"},  // `new self`: itself
+        {"E", "App", "Color", "U", "Helper"},
+        {"C", "App", "Color", "R", "Base"},  // a class side named like the enum
+        {"T", "App", "Helper", "P", "Money"},
+        {"T", "App", "Helper", "A", "Order"},
+        {"I", "App", "Sized", "R", "Child"},
         {"C", "Other", "Lonely", "O", "Base"},  // the name of one class in the namespace of another
     };
     for (const TDpc& d : dpcs)
-      ASSERT_EQ(Exec(std::string("INSERT INTO dpc (object_type, object_namespace, object_name, dpc_type, "
-                                 "dpc_object_namespace, dpc_object_name) VALUES ('") +
-                     d.Type + "', '" + d.NameSpace + "', '" + d.Name + "', '" + d.Kind + "', 'App', '" + d.Target +
-                     "')"),
-                "");
+      ASSERT_EQ(
+          Exec(std::string("INSERT INTO dpc (object_type, object_namespace, object_name, dpc_type, "
+                           "dpc_object_namespace, dpc_object_name) VALUES ('") +
+               d.Type + "', '" + d.NameSpace + "', '" + d.Name + "', '" + d.Kind + "', 'App', '" + d.Target + "')"),
+          "");
   }
 
   TRows Counts() {

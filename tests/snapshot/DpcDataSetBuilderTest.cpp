@@ -147,14 +147,14 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
                   {"line_nr", I(line)},
                   {"char_nr", I(5)}});
   };
-  method("Base", "App", false, "", "", false, 10);   // R on a project class
-  method("?Foo", "", false, "", "", false, 11);      // R on Foo, resolved in the row's namespace
-  method("static", "", false, "", "", false, 12);    // keyword
-  method("self", "", false, "", "", false, 13);      // keyword
-  method("int", "", true, "", "", false, 14);        // scalar
-  method("", "", false, "Color", "App", false, 15);  // doc type, an enum
-  method("", "", false, "", "", false, 16);          // no type at all
-  method("", "", false, "Items", "App", true, 17);   // the scalar mark is not read: the type decides
+  method("Base", "App", false, "", "", false, 10);                  // R on a project class
+  method("?Foo", "", false, "", "", false, 11);                     // R on Foo, resolved in the row's namespace
+  method("static", "", false, "", "", false, 12);                   // keyword
+  method("self", "", false, "", "", false, 13);                     // keyword
+  method("int", "", true, "", "", false, 14);                       // scalar
+  method("", "", false, "Color", "App", false, 15);                 // doc type, an enum
+  method("", "", false, "", "", false, 16);                         // no type at all
+  method("", "", false, "Items", "App", true, 17);                  // the scalar mark is not read: the type decides
   method("Base|Color|null", "", false, "", "", false, 18);          // a row per class-like part
   method("", "", false, "Collection<int, Base>[]", "", false, 19);  // generic and array forms
 
@@ -211,7 +211,7 @@ TEST_F(DpcDataSetBuilderTest, EverySourceGivesItsRecords) {
                   {"type_namespace", S("-global-")},
                   {"file_id", I(11)},
                   {"line_nr", I(35)},
-                  {"char_nr", I(9)}});  // PHP's own class: no record
+                  {"char_nr", I(9)}});                              // PHP's own class: no record
   argument("C", "Child", "?\\Lib\\Outside", "", false, false, 36);  // fully qualified part
 
   TDataSetBase& traitUses = FData->DataSetTraitUse();

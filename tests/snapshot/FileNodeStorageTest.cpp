@@ -78,7 +78,7 @@ TEST_F(FileNodeStorageTest, PostedRowsBuildTheTree) {
   Post("method", {{"name", "go"}, {"access", "public"}, {"result_type", "static"}}, {{"line_nr", 10}, {"char_nr", 3}},
        {{"is_static", true}, {"is_magic", false}});
   Post("dir", {{"name", "/other/deep"}});  // its parent was never written
-  FStorage->AddDir("/src/back\\slash");   // a backslash is part of a name
+  FStorage->AddDir("/src/back\\slash");    // a backslash is part of a name
   ASSERT_EQ(fileA, 1);
   ASSERT_EQ(fileB, 2);
 

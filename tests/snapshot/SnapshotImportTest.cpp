@@ -155,7 +155,8 @@ TEST_F(SnapshotImportTest, OneDirectoryAndTwoPhpFiles) {
   EXPECT_EQ(Query("SELECT object_name, dpc_type, dpc_object_name, dpc_file_id FROM dpc "
                   "WHERE dpc_type = 'E'"),
             (TRows{{"B", "E", "A", "1"}}));
-  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "1") << "extends A; PHP's own Countable is no dependency";
+  EXPECT_EQ(One("SELECT dependency_count FROM class WHERE name = 'B'"), "1")
+      << "extends A; PHP's own Countable is no dependency";
   EXPECT_EQ(One("SELECT t_value FROM summary WHERE name = 'Class'"), "2");
   EXPECT_EQ(Query("SELECT id, parent_id, level, node_type, name FROM node WHERE id <= 3 ORDER BY id"),
             (TRows{{"1", "0", "1", "dir", "root"}, {"2", "1", "2", "dir", "src"}, {"3", "2", "3", "file", "a.php"}}));
@@ -286,7 +287,8 @@ TEST_F(SnapshotImportTest, AnalysisThreadsGiveTheRowsAndIdsOfOneThread) {
     const std::string dir = (i % 5 == 0 ? "vendor/lib" : "src/m") + std::to_string(i % 9);
     std::string text = "<?php\nnamespace App\\N" + std::to_string(i % 7) + ";\n\n";
     text += "/**\n * Class " + n + "\n * @param int $x\n */\n";
-    text += "class C" + n + (i > 0 ? " extends \\App\\N" + std::to_string((i - 1) % 7) + "\\C" + std::to_string(i - 1) : "");
+    text += "class C" + n +
+            (i > 0 ? " extends \\App\\N" + std::to_string((i - 1) % 7) + "\\C" + std::to_string(i - 1) : "");
     text += " implements \\Countable\n{\n  private int $count = " + n + ";\n";
     text += "  public function count(): int { return $this->count; }\n";
     text += "  public function run(array $items, ?string $name = null): string\n  {\n";

@@ -39,13 +39,16 @@ const std::map<std::string, std::string> kProject = {
     {"src/Shop/Product.php",
      "<?php\nnamespace App\\Shop;\n\nclass Product implements Priced\n{\n    use Named;\n    private int $price = 0;\n"
      "    public function price(): int\n    {\n        $total = $this->price;\n        return $total;\n    }\n}\n"},
-    {"src/Shop/Priced.php", "<?php\nnamespace App\\Shop;\n\ninterface Priced\n{\n    public function price(): int;\n}\n"},
+    {"src/Shop/Priced.php",
+     "<?php\nnamespace App\\Shop;\n\ninterface Priced\n{\n    public function price(): int;\n}\n"},
     {"src/Shop/Named.php",
-     "<?php\nnamespace App\\Shop;\n\ntrait Named\n{\n    public string $name = '';\n    public function name(): string\n"
+     "<?php\nnamespace App\\Shop;\n\ntrait Named\n{\n    public string $name = '';\n    public function name(): "
+     "string\n"
      "    {\n        return $this->name;\n    }\n}\n"},
     {"src/Shop/Cart.php",
      "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n    /** @var Product[] */\n    private array $items = [];\n"
-     "    public function add(Product $product, int $count): ?Product\n    {\n        for ($i = 0; $i < $count; $i++) {\n"
+     "    public function add(Product $product, int $count): ?Product\n    {\n        for ($i = 0; $i < $count; $i++) "
+     "{\n"
      "            $this->items[] = $product;\n        }\n        if ($count > 3) {\n            return new Product();\n"
      "        }\n        return null;\n    }\n}\n"},
     {"src/Shop/Order.php",
@@ -54,10 +57,12 @@ const std::map<std::string, std::string> kProject = {
      "    {\n        return $status;\n    }\n}\n"},
     {"src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = 'o';\n}\n"},
     {"src/util.php",
-     "<?php\n\nfunction totalOf(array $values)\n{\n    global $rate;\n    $sum = 0;\n    foreach ($values as $value) {\n"
+     "<?php\n\nfunction totalOf(array $values)\n{\n    global $rate;\n    $sum = 0;\n    foreach ($values as $value) "
+     "{\n"
      "        $sum += $value * $rate;\n    }\n    echo \"sum $sum\";\n    return $sum;\n}\n"},
     {"lib/Money.php",
-     "<?php\nnamespace Lib;\n\nclass Money extends \\App\\Shop\\Product\n{\n    public function cents(int $value): int\n"
+     "<?php\nnamespace Lib;\n\nclass Money extends \\App\\Shop\\Product\n{\n    public function cents(int $value): "
+     "int\n"
      "    {\n        $sum = $value * 100;\n        return $sum;\n    }\n}\n"},
     {"vendor/acme/Tool.php",
      "<?php\nnamespace Acme;\n\nclass Tool\n{\n    public function run(\\App\\Shop\\Cart $cart): void\n    {\n"
@@ -84,16 +89,18 @@ const TUpdateCase kCases[] = {
     {"NothingChanged", [](const std::string&) {}},
     {"EditMethod",
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Cart.php",
-                 "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n    private array $items = [];\n\n"
-                 "    public function add(Product $product, Status $status): Order\n    {\n        $order = new Order();\n"
-                 "        $this->items[] = $product;\n        return $order;\n    }\n}\n");
+       WriteFile(
+           dir, "src/Shop/Cart.php",
+           "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n    private array $items = [];\n\n"
+           "    public function add(Product $product, Status $status): Order\n    {\n        $order = new Order();\n"
+           "        $this->items[] = $product;\n        return $order;\n    }\n}\n");
      }},
     {"AddClassAnotherFileExtends",
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Base.php",
-                 "<?php\nnamespace App\\Shop;\n\nabstract class Base implements Priced\n{\n    public function price(): int\n"
-                 "    {\n        $base = 1;\n        return $base;\n    }\n}\n");
+       WriteFile(
+           dir, "src/Shop/Base.php",
+           "<?php\nnamespace App\\Shop;\n\nabstract class Base implements Priced\n{\n    public function price(): int\n"
+           "    {\n        $base = 1;\n        return $base;\n    }\n}\n");
      }},
     {"DeleteFileOthersDependOn", [](const std::string& dir) { fs::remove(dir + "/src/Shop/Product.php"); }},
     {"MoveFileToAnotherDirectory",
@@ -108,8 +115,8 @@ const TUpdateCase kCases[] = {
        WriteFile(dir, "docs/notes.txt", "notes\n");
      }},
     {"VendorDirectoriesChange", [](const std::string&) {}, "vendor", "vendor\nlib"},
-    {"VendorDirectoriesDropped", [](const std::string& dir) { WriteFile(dir, "vendor/acme/New.php", "<?php\n$a = 1;\n"); },
-     "vendor\nlib", ""},
+    {"VendorDirectoriesDropped",
+     [](const std::string& dir) { WriteFile(dir, "vendor/acme/New.php", "<?php\n$a = 1;\n"); }, "vendor\nlib", ""},
     {"NamespaceLeavesProjectCode",
      // The namespace App\Shop then is declared by vendor code only, until ... it is not.
      [](const std::string& dir) {
@@ -125,16 +132,17 @@ const TUpdateCase kCases[] = {
      // A new file whose dependencies are written every way a name can be: a union through an
      // aliased import, a fully qualified name, a nullable enum.
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Checkout.php",
-                 "<?php\nnamespace App\\Shop;\n\nuse App\\Shop\\Cart as Basket;\n\nclass Checkout implements Priced\n{\n"
-                 "    public function __construct(private Basket|Order|null $basket) {}\n"
-                 "    public function price(): int\n    {\n        return 0;\n    }\n"
-                 "    public function order(\\App\\Shop\\Order $order, ?Status $status): Product|Cart\n    {\n"
-                 "        $make = fn (Basket $b): Order => new \\App\\Shop\\Order();\n"
-                 "        if ($order instanceof Basket) {\n            return Basket::class === '' ? null : new Basket();\n"
-                 "        }\n        try {\n            return Status::from('o') === null ? null : new Cart();\n"
-                 "        } catch (\\App\\Shop\\Missing | Order $e) {\n            return new Basket();\n        }\n"
-                 "    }\n}\n");
+       WriteFile(
+           dir, "src/Shop/Checkout.php",
+           "<?php\nnamespace App\\Shop;\n\nuse App\\Shop\\Cart as Basket;\n\nclass Checkout implements Priced\n{\n"
+           "    public function __construct(private Basket|Order|null $basket) {}\n"
+           "    public function price(): int\n    {\n        return 0;\n    }\n"
+           "    public function order(\\App\\Shop\\Order $order, ?Status $status): Product|Cart\n    {\n"
+           "        $make = fn (Basket $b): Order => new \\App\\Shop\\Order();\n"
+           "        if ($order instanceof Basket) {\n            return Basket::class === '' ? null : new Basket();\n"
+           "        }\n        try {\n            return Status::from('o') === null ? null : new Cart();\n"
+           "        } catch (\\App\\Shop\\Missing | Order $e) {\n            return new Basket();\n        }\n"
+           "    }\n}\n");
      }},
     {"InterfaceBecomesAClassOthersImplement",
      // The records of the kept Product.php and Checkout.php that name Priced change their
@@ -145,7 +153,8 @@ const TUpdateCase kCases[] = {
      "vendor", "vendor",
      [](const std::string& dir) {
        WriteFile(dir, "src/Shop/Checkout.php",
-                 "<?php\nnamespace App\\Shop;\n\nclass Checkout\n{\n    public function of(Priced $p): \\App\\Shop\\Priced|null\n"
+                 "<?php\nnamespace App\\Shop;\n\nclass Checkout\n{\n    public function of(Priced $p): "
+                 "\\App\\Shop\\Priced|null\n"
                  "    {\n        return $p;\n    }\n}\n");
      }},
     {"ClassDeclaredAgainEarlierInScanOrder",
@@ -164,19 +173,22 @@ const TUpdateCase kCases[] = {
      // it global; once it is gone, the first use left decides, and it does not.
      [](const std::string& dir) { fs::remove_all(dir + "/src/Shop/Deep"); }, "vendor", "vendor",
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Deep/Rates.php", "<?php\nfunction rates()\n{\n    global $taxRate;\n    return $taxRate;\n}\n");
+       WriteFile(dir, "src/Shop/Deep/Rates.php",
+                 "<?php\nfunction rates()\n{\n    global $taxRate;\n    return $taxRate;\n}\n");
        WriteFile(dir, "src/Shop/Tax.php", "<?php\nfunction tax()\n{\n    $taxRate = 2;\n    return $taxRate;\n}\n");
      }},
-    {"GlobalUsageBecomesFirst",
-     [](const std::string& dir) { fs::remove_all(dir + "/src/Shop/Deep"); }, "vendor", "vendor",
+    {"GlobalUsageBecomesFirst", [](const std::string& dir) { fs::remove_all(dir + "/src/Shop/Deep"); }, "vendor",
+     "vendor",
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Deep/Rates.php", "<?php\nfunction rates()\n{\n    $taxRate = 1;\n    return $taxRate;\n}\n");
+       WriteFile(dir, "src/Shop/Deep/Rates.php",
+                 "<?php\nfunction rates()\n{\n    $taxRate = 1;\n    return $taxRate;\n}\n");
        WriteFile(dir, "src/Shop/Tax.php",
                  "<?php\nfunction tax()\n{\n    global $taxRate, $taxBase;\n    return $taxRate + $taxBase;\n}\n");
      }},
     {"SyntaxErrorAndGlobalMoved",
      [](const std::string& dir) {
-       WriteFile(dir, "src/Shop/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = \n");
+       WriteFile(dir, "src/Shop/Status.php",
+                 "<?php\nnamespace App\\Shop;\n\nenum Status: string\n{\n    case Open = \n");
        WriteFile(dir, "src/aaa.php", "<?php\nfunction first()\n{\n    $rate = 1;\n    $sum = 2;\n}\n");
      }},
 };
@@ -229,8 +241,10 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     std::map<std::string, std::map<std::string, std::string>> keys;
     keys["file"] = keysOf("SELECT id, name FROM " + q + "file");
     for (const char* type : {"class", "enum", "trait", "interface"})
-      keys[type] = keysOf("SELECT t.id, CONCAT(f.name, '|', t.namespace, '|', t.name, '|', t.line_nr, ':', t.char_nr) "
-                          "FROM " + q + "`" + type + "` t LEFT JOIN " + q + "file f ON f.id = t.file_id");
+      keys[type] = keysOf(
+          "SELECT t.id, CONCAT(f.name, '|', t.namespace, '|', t.name, '|', t.line_nr, ':', t.char_nr) "
+          "FROM " +
+          q + "`" + type + "` t LEFT JOIN " + q + "file f ON f.id = t.file_id");
     keys["name_space"] = keysOf("SELECT id, name FROM " + q + "name_space");
     {
       // A node by the path of types, names and positions from the root.
@@ -245,9 +259,9 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     }
     // Columns that hold the id of a row of another table (or of the same).
     const std::map<std::string, std::string> references = {
-        {"file_id", "file"},         {"dpc_file_id", "file"}, {"code_file_id", "file"}, {"class_id", "class"},
-        {"enum_id", "enum"},         {"trait_id", "trait"},   {"interface_id", "interface"},
-        {"namespace_nr", "name_space"}, {"node_id", "node"},  {"parent_id", "node"},
+        {"file_id", "file"}, {"dpc_file_id", "file"}, {"code_file_id", "file"},      {"class_id", "class"},
+        {"enum_id", "enum"}, {"trait_id", "trait"},   {"interface_id", "interface"}, {"namespace_nr", "name_space"},
+        {"node_id", "node"}, {"parent_id", "node"},
     };
     std::map<std::string, TRows> contents;
     for (const std::vector<std::string>& table : Query("SHOW TABLES FROM `" + dataBaseName + "`")) {
@@ -289,7 +303,6 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
     return contents;
   }
 
-
   /// Every table of the updated database holds the rows of the fresh one.
   void ExpectSameContents(const std::string& updatedName, const std::string& freshName) {
     const std::map<std::string, TRows> updated = Contents(updatedName);
@@ -311,12 +324,11 @@ class TSnapshotUpdateBase : public test::TProjectSnapshotTest {
         }
         return all;
       };
-      EXPECT_TRUE(missing.empty() && extra.empty())
-          << table << ": rows missing after the update:\n"
-          << text(missing) << "rows the update has in excess:\n"
-          << text(extra);
+      EXPECT_TRUE(missing.empty() && extra.empty()) << table << ": rows missing after the update:\n"
+                                                    << text(missing) << "rows the update has in excess:\n"
+                                                    << text(extra);
     }
-    }
+  }
 
   std::string FFreshName;
 };
@@ -440,7 +452,8 @@ TEST_P(SnapshotUpdateStopTest, StoppedUpdateKeepsThePreviousSnapshot) {
   std::unique_ptr<TAtPhase> stopper;
   ExpectUpdateLeavesTheSnapshot(
       [&](TLongOperation& operation) {
-        stopper = std::make_unique<TAtPhase>(GetParam().Phase, GetParam().AtProgress, [&operation] { operation.Stop(); });
+        stopper =
+            std::make_unique<TAtPhase>(GetParam().Phase, GetParam().AtProgress, [&operation] { operation.Stop(); });
         return stopper.get();
       },
       "");
@@ -452,7 +465,8 @@ INSTANTIATE_TEST_SUITE_P(Phases, SnapshotUpdateStopTest,
                                          TStopCase{ipDependencies, false}, TStopCase{ipCounts, false},
                                          TStopCase{ipSummary, false}),
                          [](const testing::TestParamInfo<TStopCase>& stopInfo) {
-                           return "Phase" + std::to_string(stopInfo.param.Phase) + (stopInfo.param.AtProgress ? "Progress" : "");
+                           return "Phase" + std::to_string(stopInfo.param.Phase) +
+                                  (stopInfo.param.AtProgress ? "Progress" : "");
                          });
 
 using SnapshotUpdateLostServerTest = SnapshotUpdateStopTest;
@@ -548,7 +562,8 @@ TEST_F(SnapshotUpdateRunTest, NonFilesAreNoChanges) {
 TEST_F(SnapshotUpdateRunTest, UpdatesInARowStayEqualToAFreshSnapshot) {
   WriteProject();
   ASSERT_TRUE(Run(DatabaseName(), "vendor", false).Success);
-  Write("src/Shop/Base.php", "<?php\nnamespace App\\Shop;\n\nclass Base\n{\n    public function id(): Status\n    {\n    }\n}\n");
+  Write("src/Shop/Base.php",
+        "<?php\nnamespace App\\Shop;\n\nclass Base\n{\n    public function id(): Status\n    {\n    }\n}\n");
   TSnapshotImportResult first = Run(DatabaseName(), "vendor", true);
   ASSERT_TRUE(first.Success) << first.Message;
   EXPECT_EQ(first.ChangedFileCount, 1);
@@ -593,11 +608,13 @@ const TVendorCase kVendorCases[] = {
      {{"lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 1;\n}\n"},
       {"lib/b.php", "<?php\nfunction b()\n{\n    $rate = 2;\n    $RateB = 3;\n}\n"}},
      [](const std::string& dir) { WriteFile(dir, "lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 4;\n}\n"); },
-     "", "lib/Deep"},
+     "",
+     "lib/Deep"},
     {"VariableFirstUsedInANewFile",
      {{"lib/b.php", "<?php\nfunction b()\n{\n    $rate = 2;\n}\n"}},
      [](const std::string& dir) { WriteFile(dir, "lib/Deep/a.php", "<?php\nfunction a()\n{\n    $rate = 4;\n}\n"); },
-     "", "lib/Deep"},
+     "",
+     "lib/Deep"},
     {"NamespaceAndImplementsOfAMovedFile",
      {{"lib/Api.php", "<?php\nnamespace Lib;\ninterface Api {}\n"},
       {"lib/Impl.php", "<?php\nnamespace Lib;\nclass Impl implements Api { function f() { $api = 1; } }\n"},
@@ -606,7 +623,8 @@ const TVendorCase kVendorCases[] = {
        fs::create_directories(dir + "/lib/Moved");
        fs::rename(dir + "/lib/Impl.php", dir + "/lib/Moved/Impl.php");
      },
-     "", "lib"},
+     "",
+     "lib"},
 };
 
 class SnapshotUpdateVendorTest : public TSnapshotUpdateBase, public testing::WithParamInterface<TVendorCase> {
@@ -646,7 +664,9 @@ TEST_P(SnapshotUpdateVendorTest, MarksEqualAFreshSnapshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnapshotUpdateVendorTest, testing::ValuesIn(kVendorCases),
-                         [](const testing::TestParamInfo<TVendorCase>& caseInfo) { return std::string(caseInfo.param.Name); });
+                         [](const testing::TestParamInfo<TVendorCase>& caseInfo) {
+                           return std::string(caseInfo.param.Name);
+                         });
 
 // A corpus of real code when one is named, VINTREL_UPDATE_CORPUS=DIR: taken into the project
 // (as hard links; a file that changes is written anew, never through its link), snapshotted with
@@ -697,7 +717,9 @@ TEST_F(SnapshotUpdateRunTest, CorpusUpdateEqualsAFreshSnapshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SnapshotUpdateTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<TUpdateCase>& caseInfo) { return std::string(caseInfo.param.Name); });
+                         [](const testing::TestParamInfo<TUpdateCase>& caseInfo) {
+                           return std::string(caseInfo.param.Name);
+                         });
 
 }  // namespace
 }  // namespace vintrel

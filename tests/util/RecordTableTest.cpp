@@ -493,7 +493,7 @@ TEST_F(RecordTableTest, ReplacedTextsAreCompactedWithoutLoss) {
       FTable.Edit();
       const int count = FTable.FieldByName("count").AsInteger();
       FTable.FieldByName("note").SetAsString(std::to_string(round) + ":" + std::to_string(count) +
-                                        std::string(1000, static_cast<char>('a' + round % 26)));
+                                             std::string(1000, static_cast<char>('a' + round % 26)));
       FTable.Post();
     }
   }

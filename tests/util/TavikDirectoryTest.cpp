@@ -212,9 +212,8 @@ TEST_F(TavikDirectoryTest, StayInsideListsLinksOutOfTheTreeWithoutFollowingThem)
     TTavikDirectory dir;
     dir.SetStayInside(stayInside);
     std::map<std::string, bool> taken;
-    dir.SetOnFileFound([&](const std::string& path, bool found, bool&, bool) {
-      taken[path.substr(FRoot.size() + 1)] = found;
-    });
+    dir.SetOnFileFound(
+        [&](const std::string& path, bool found, bool&, bool) { taken[path.substr(FRoot.size() + 1)] = found; });
     const TTavikFiles files = dir.GetFiles(FRoot, {"php"});
     std::map<std::string, const TTavikFile*> byName;
     for (const TTavikFile& f : files) byName[f.Path.substr(FRoot.size() + 1)] = &f;

@@ -93,7 +93,8 @@ TEST_F(ValidateProjectTest, RefusalsTellTheirReasonAndKeepTheResults) {
       Snapshot();
       if (HasFatalFailure()) return;
     }
-    for (const char* file : {"structure.xml", "ignore.xml", "coderules.xml"}) std::remove((FDir + "/.code/" + file).c_str());
+    for (const char* file : {"structure.xml", "ignore.xml", "coderules.xml"})
+      std::remove((FDir + "/.code/" + file).c_str());
     Write(std::string(".code/") + c.File, c.Text);
     FResults.EmptyDataSet();
     LeaveAResult();
