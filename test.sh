@@ -24,6 +24,21 @@ else
   fi
 fi
 
+# Layout (clang-format with the root .clang-format): the same changed sources, headers included,
+# or the whole tree with VINTREL_FORMAT=all. A file that is not laid out fails the run; fix it
+# with `clang-format -i FILE`.
+if [ "${VINTREL_FORMAT:-changed}" = all ] || ! git rev-parse --verify -q HEAD~1 >/dev/null 2>&1; then
+  mapfile -t format_files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'cli/*.cpp' 'cli/*.h' 'gui/*.cpp' 'gui/*.h' \
+    'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp')
+else
+  mapfile -t format_files < <({ git diff --name-only HEAD~1; git ls-files --others --exclude-standard; } |
+    grep -E '^(src|cli|gui|tests|bench|fuzz)/.*\.(cpp|h)$' | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+fi
+if ((${#format_files[@]} > 0)); then
+  clang-format --dry-run -Werror "${format_files[@]}"
+  echo "format: ${#format_files[@]} files laid out"
+fi
+
 # Fuzzing: the file analysis driver over a copy of the seed corpus for a bounded time
 # (clang + libFuzzer, own build directory). A crash, leak or hang fails the script; the
 # reproducer is kept in the build directory's fuzz-artifacts/.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  cmake ninja-build g++ clang clang-tidy pkg-config
+  cmake ninja-build g++ clang clang-tidy clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libpcre2-dev nlohmann-json3-dev libmimalloc-dev
   libmariadb-dev mariadb-server-core mariadb-client-core
