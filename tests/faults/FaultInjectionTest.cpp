@@ -313,8 +313,8 @@ TEST_F(FaultInjectionTest, KilledServerOrClientInEveryPhaseLeavesThePreviousSnap
   TChildEnd first = Child([&] { return Import(ptSummary, ftKillClient); });
   EXPECT_EQ(first.Signal, SIGKILL);
   TState none = Stored();
-  EXPECT_EQ(none.SummaryExit, 1);
-  EXPECT_THAT(none.Summary, HasSubstr("has no complete snapshot"));
+  EXPECT_EQ(none.SummaryExit, 2);
+  EXPECT_THAT(none.Summary, HasSubstr("No complete snapshot in " + FProject));
 
   const TRun good = Vintrel({"snapshot", FProject});
   ASSERT_EQ(good.ExitCode, 0) << good.Err;
