@@ -1,12 +1,10 @@
 // Set-based steps of the registry over a stored snapshot: the vendor marks after the project's
 // vendor directories changed, and the summary table of row counts.
-#include <algorithm>
 
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBase.h"
 #include "snapshot/SnapshotRules.h"
 #include "snapshot/VendorDirs.h"
-#include "util/tavik_functions.h"
 
 namespace vintrel {
 
@@ -101,21 +99,10 @@ std::string TCodeDbData::WriteFieldIsVendor(const std::string& vendorDirs) {
 }
 
 std::string TCodeDbData::WriteSummaryData() {
-  TDataBase& db = FContext.DataBase;
-  if (!db.ExecSql("DELETE FROM summary")) return db.LastError();
-  const std::vector<std::string>& counted = SummaryTableNames();
-  for (const std::string& name : FDataSetNames) {
-    const std::string table = GetTableName(name);
-    if (std::find(counted.begin(), counted.end(), table) == counted.end()) continue;
-    // `node` is named among them but has no vendor mark: no row for it.
-    if (GetFieldDefs(name).IndexOf("is_vendor") < 0) continue;
-    // One pass over the table gives all three counts.
-    std::string sql =
-        "INSERT INTO summary (name, t_value, p_value, v_value) SELECT \"[table_label]\", COUNT(*), "
-        "COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) FROM [table_name]";
-    sql = tavik_replace_all(std::move(sql), "[table_label]", name.substr(7));
-    sql = tavik_replace_all(std::move(sql), "[table_name]", table);
-    if (!db.ExecSql(sql)) return db.LastError();
+  try {
+    snapshot_rules::WriteSummary(FContext.DataBase, *this, nullptr);
+  } catch (const EDataBaseError& e) {
+    return e.what();
   }
   return {};
 }

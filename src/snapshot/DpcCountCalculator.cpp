@@ -20,14 +20,20 @@ std::string TDpcCountCalculator::GetSQL(const std::string& itemName) {
   return sql;
 }
 
-std::string TDpcCountCalculator::Execute(TCodeDbData& codeDbData) {
+std::string TDpcCountCalculator::Execute(TCodeDbData& codeDbData, const std::set<std::string>* names) {
   FStop = false;
   if (OnStart) OnStart(4);
+  if (names != nullptr && names->empty()) return {};
+  std::string only;
+  if (names != nullptr)
+    for (const std::string& name : *names)
+      only += (only.empty() ? " WHERE c.name IN (" : ",") + TDataBase::TextLiteral(name);
+  if (!only.empty()) only += ")";
   static const char* const kItems[] = {"class", "enum", "interface", "trait"};
   int index = 0;
   for (const char* item : kItems) {
     TDataBase& db = codeDbData.Context().DataBase;
-    if (!db.ExecSql(GetSQL(item))) return db.LastError();
+    if (!db.ExecSql(GetSQL(item) + only)) return db.LastError();
     ++index;
     if (OnProgress) OnProgress(index, FStop);
     if (FStop) break;

@@ -12,6 +12,7 @@
 #include "snapshot/CodeDbData.h"
 #include "snapshot/ColumnSizes.h"
 #include "snapshot/DataBase.h"
+#include "snapshot/SnapshotRules.h"
 #include "util/TavikDataSetHelper.h"
 
 namespace vintrel {
@@ -217,6 +218,31 @@ void TDpcDataSetBuilder::ExecuteForFiles(const std::set<std::int64_t>& fileIds, 
     throw;
   }
   FOnlyFiles = nullptr;
+}
+
+void TDpcDataSetBuilder::RetypeRecords(const std::set<std::string>& typeNames, std::int64_t lastId) {
+  if (typeNames.empty()) return;
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  auto text = [](const TQueryRow& row, std::size_t column) {
+    return row.IsNull[column] ? std::string() : row.Values[column];
+  };
+  auto integer = [&text](const TQueryRow& row, std::size_t column) {
+    const std::string value = text(row, column);
+    return value.empty() ? std::int64_t{0} : std::stoll(value);
+  };
+  for (const TQueryRow& row :
+       db.QueryRows("SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
+                    "WHERE id <= " +
+                    std::to_string(lastId) + " AND dpc_object_name IN (" + snapshot_rules::TextList(typeNames) + ")")) {
+    std::int64_t fileId = 0;
+    const std::string letter =
+        DeclaredTypeLetter(FCodeDbData, text(row, 3), text(row, 4), UndeclaredTypeLetter(text(row, 1)), fileId);
+    if (letter != text(row, 2) || fileId != integer(row, 5))
+      if (!db.ExecSqlWithValues("UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
+                                {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId),
+                                 TDataBase::IntegerParam(integer(row, 0))}))
+        throw EDataBaseError(db.LastError());
+  }
 }
 
 void TDpcDataSetBuilder::Build() {

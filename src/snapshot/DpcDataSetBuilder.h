@@ -76,6 +76,11 @@ class TDpcDataSetBuilder {
   /// uses it for the files it analysed again.
   void ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId);
 
+  /// The records with ids up to `lastId` that depend on a type of these names (one that came or
+  /// went in a snapshot update) take their type letter and `dpc_file_id` anew, as WriteRow gives
+  /// them (DeclaredTypeLetter among the loaded types); only the records that differ are written.
+  void RetypeRecords(const std::set<std::string>& typeNames, std::int64_t lastId);
+
   /// False when `name`, trimmed of blanks, "[", "]" and "?" at both ends and lower-cased,
   /// is a keyword or scalar type: "self", "string", "bool", "boolean", "int", "integer",
   /// "void", "true", "false", "never", "float", "null", "mixed", "exception", "static",

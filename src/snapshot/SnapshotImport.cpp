@@ -283,6 +283,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   Message(omkInfo, imStatus, {}, " File count: " + std::to_string(entries.size() - 1));
   const int total = static_cast<int>(entries.size());
   if (Phase(ipReadFiles, total)) return;
+  std::vector<snapshot_rules::TScanEntry> scanEntries;
   {
     TActiveRecordRepository fileRecords(db);
     TFileNodeStorage nodes(db);
@@ -293,11 +294,20 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
     SetUpImporter(importer, result, total, maxStoredChars);
     importer.Execute(entries);
     result.PhpFileCount = importer.PhpFileCount();
+    scanEntries = ScanEntries(entries, importer);
   }
 
   // 9. A stop builds no dependencies; the project keeps its previous snapshot.
   if (StopRequested()) return;
-  FinishRun(result, total, projectId);
+  FinishRun(result, total, projectId, scanEntries);
+}
+
+std::vector<snapshot_rules::TScanEntry> TSnapshotImport::ScanEntries(const TTavikFiles& entries,
+                                                                     const TFileListImporter& importer) {
+  std::vector<snapshot_rules::TScanEntry> result;
+  result.reserve(entries.size());
+  for (const TTavikFile& entry : entries) result.push_back({importer.RelativeName(entry.Path), entry.IsDir});
+  return result;
 }
 
 TTavikFiles TSnapshotImport::ScanProject(TSnapshotImportResult& result,
@@ -359,7 +369,8 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   };
 }
 
-void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId) {
+void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
+                                const std::vector<snapshot_rules::TScanEntry>& scanEntries) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
@@ -370,6 +381,8 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
           TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}});
       !e.empty())
     throw EDataBaseError(e);
+  // The links of the directory and file nodes, as the node storage wrote them in scan order.
+  snapshot_rules::LinkNodes(db, snapshot_rules::ReadNodePaths(db, "node"), scanEntries);
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);

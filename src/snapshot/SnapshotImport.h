@@ -34,6 +34,7 @@
 
 #include "analysis/PHPCodeStructure.h"
 #include "snapshot/CSFileToSQLDatabase.h"
+#include "snapshot/SnapshotRules.h"
 #include "util/OperationEvents.h"
 #include "util/TavikDirectory.h"
 
@@ -175,7 +176,11 @@ class TSnapshotImport : public TLongOperation {
   /// The steps of a full run after the file phase: name indexes, dependency records, counts,
   /// the summary with the completion, the swap. An update runs the rules that span files over
   /// what changed instead (TSnapshotUpdate, SnapshotRules.h).
-  void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId);
+  void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
+                 const std::vector<snapshot_rules::TScanEntry>& scanEntries);
+  /// The entries of the scan by their names relative to the project root, in scan order.
+  static std::vector<snapshot_rules::TScanEntry> ScanEntries(const TTavikFiles& entries,
+                                                             const TFileListImporter& importer);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.

@@ -215,6 +215,168 @@ void MarkVariables(TDataBase& db, const TScanOrder& order) {
   ApplyVendorFlips(db, "var", flips);
 }
 
+namespace {
+
+/// The path of a node below its parent's path ("/" the root).
+std::string ChildPath(const std::string& parentPath, const std::string& name) {
+  return parentPath == "/" ? "/" + name : parentPath + "/" + name;
+}
+
+}  // namespace
+
+void TNodePaths::Add(const std::vector<TQueryRow>& rows) {
+  for (const TQueryRow& row : rows) {
+    const std::int64_t id = IntegerOf(row, 0);
+    const std::int64_t parentId = IntegerOf(row, 1);
+    const std::string type = TextOf(row, 2);
+    const std::string name = TextOf(row, 3);
+    AllIds.insert(id);
+    if (RootId == 0 && parentId == 0 && type == "dir") {
+      RootId = id;
+      DirPaths[id] = "/";
+      Dirs["/"] = id;
+      continue;
+    }
+    const auto parent = DirPaths.find(parentId);
+    if (parent == DirPaths.end()) continue;  // outside the tree: not taken over
+    const std::string path = ChildPath(parent->second, name);
+    if (type == "dir") {
+      DirPaths[id] = path;
+      Dirs[path] = id;
+      DirFileIds[path] = IntegerOf(row, 5);
+    } else {
+      Files[path] = {id, IntegerOf(row, 4), IntegerOf(row, 5)};
+    }
+  }
+}
+
+void TNodePaths::Remove(const std::set<std::int64_t>& ids) {
+  for (auto at = Dirs.begin(); at != Dirs.end();) {
+    if (ids.count(at->second) == 0) {
+      ++at;
+      continue;
+    }
+    DirFileIds.erase(at->first);
+    DirPaths.erase(at->second);
+    at = Dirs.erase(at);
+  }
+  std::erase_if(Files, [&ids](const auto& file) { return ids.count(file.second.Id) != 0; });
+  for (std::int64_t id : ids) AllIds.erase(id);
+}
+
+TNodePaths ReadNodePaths(TDataBase& db, const std::string& nodeTable) {
+  TNodePaths result;
+  result.Add(db.QueryRows(kNodePathsSql + nodeTable + " WHERE node_type IN ('dir', 'file') ORDER BY id"));
+  return result;
+}
+
+void LinkNodes(TDataBase& db, const TNodePaths& nodes, const std::vector<TScanEntry>& entries) {
+  std::int64_t lastFileNode = 0;
+  for (const TScanEntry& entry : entries) {
+    std::int64_t id = 0;
+    std::int64_t fileId = 0;
+    if (entry.IsDir) {
+      const auto at = nodes.Dirs.find(entry.Name);
+      if (at == nodes.Dirs.end() || at->second == nodes.RootId) continue;
+      id = at->second;
+      fileId = nodes.DirFileIds.at(entry.Name);
+    } else {
+      const auto at = nodes.Files.find(entry.Name);
+      if (at == nodes.Files.end()) continue;
+      id = at->second.Id;
+      fileId = at->second.FileId;
+    }
+    if (fileId != lastFileNode)
+      Check(db, db.ExecSqlWithValues("UPDATE node SET file_id = ? WHERE id = ?",
+                                     {TDataBase::IntegerParam(lastFileNode), TDataBase::IntegerParam(id)}));
+    if (!entry.IsDir) lastFileNode = id;
+  }
+}
+
+std::string ClassScanOrder(TDataBase& db, const TScanOrder& order) {
+  std::set<std::int64_t> repeated;
+  for (const TQueryRow& row :
+       db.QueryRows("SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
+                    "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
+    repeated.insert(IntegerOf(row, 0));
+  if (repeated.empty()) return " ORDER BY id";
+  std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
+  for (std::int64_t id : repeated) inScanOrder.emplace_back(PositionOf(order, id), id);
+  std::sort(inScanOrder.begin(), inScanOrder.end());
+  // The other classes come first (FIELD gives them 0); their order does not matter.
+  std::string clause = " ORDER BY FIELD(file_id";
+  for (const auto& [position, id] : inScanOrder) clause += "," + std::to_string(id);
+  return clause + "), id";
+}
+
+namespace {
+
+/// All rows, project rows and vendor rows of a table in one pass: the select list and the table
+/// (a condition may follow).
+std::string SummaryCounts(const std::string& table) {
+  return "COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) FROM " +
+         TDataBase::QuoteIdentifier(table);
+}
+
+/// The summary row of a table whose counts changed since `old` (none when it has no row yet).
+void WriteSummaryRow(TDataBase& db, const std::string& label, const TRowCounts& now, const TRowCounts* old) {
+  if (old == nullptr)
+    Check(db, db.ExecSqlWithValues("INSERT INTO summary (name, t_value, p_value, v_value) VALUES (?, ?, ?, ?)",
+                                   {TDataBase::TextParam(label), TDataBase::IntegerParam(now.All),
+                                    TDataBase::IntegerParam(now.Project), TDataBase::IntegerParam(now.Vendor)}));
+  else if (old->All != now.All || old->Project != now.Project || old->Vendor != now.Vendor)
+    Check(db, db.ExecSqlWithValues("UPDATE summary SET t_value = ?, p_value = ?, v_value = ? WHERE name = ?",
+                                   {TDataBase::IntegerParam(now.All), TDataBase::IntegerParam(now.Project),
+                                    TDataBase::IntegerParam(now.Vendor), TDataBase::TextParam(label)}));
+}
+
+TRowCounts ChangedCounts(TDataBase& db, const std::string& table, bool byFile, const TSummaryChanges& changes,
+                         const TRowCounts* old, const std::string& label) {
+  if (!byFile) {
+    const std::vector<TQueryRow> rows = db.QueryRows("SELECT " + SummaryCounts(table));
+    return {IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
+  }
+  if (old == nullptr) throw EDataBaseError("The summary has no row for " + label);
+  const auto last = changes.LastIds.find(table);
+  const std::int64_t lastId = last == changes.LastIds.end() ? 0 : last->second;
+  const std::vector<TQueryRow> rows =
+      db.QueryRows("SELECT " + SummaryCounts(table) + " WHERE id > " + std::to_string(lastId));
+  const auto removed = changes.Removed.find(table);
+  const TRowCounts gone = removed == changes.Removed.end() ? TRowCounts{} : removed->second;
+  return {old->All - gone.All + IntegerOf(rows.at(0), 0), old->Project - gone.Project + IntegerOf(rows.at(0), 1),
+          old->Vendor - gone.Vendor + IntegerOf(rows.at(0), 2)};
+}
+
+}  // namespace
+
+void WriteSummary(TDataBase& db, TCodeDbData& data, const TSummaryChanges* changes) {
+  std::map<std::string, TRowCounts> stored;
+  if (changes == nullptr)
+    Check(db, db.ExecSql("DELETE FROM summary"));
+  else
+    for (const TQueryRow& row : db.QueryRows("SELECT name, t_value, p_value, v_value FROM summary"))
+      stored[TextOf(row, 0)] = {IntegerOf(row, 1), IntegerOf(row, 2), IntegerOf(row, 3)};
+  const std::vector<std::string>& counted = TCodeDbData::SummaryTableNames();
+  for (const std::string& dataSetName : data.DataSetNames()) {
+    const std::string table = data.GetTableName(dataSetName);
+    const TDataSetBase& set = data.GetDataSet(dataSetName);
+    // `node` is named among them but has no vendor mark: no row for it.
+    if (std::find(counted.begin(), counted.end(), table) == counted.end() || set.FindField("is_vendor") == nullptr)
+      continue;
+    const std::string label = dataSetName.substr(7);
+    if (changes == nullptr) {
+      Check(db, db.ExecSql("INSERT INTO summary (name, t_value, p_value, v_value) SELECT " +
+                           TDataBase::TextLiteral(label) + ", " + SummaryCounts(table)));
+      continue;
+    }
+    // Tables of rows per file: the rows that came and went change the stored counts.
+    const bool byFile = changes->Removed.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
+    const auto old = stored.find(label);
+    const TRowCounts* oldCounts = old == stored.end() ? nullptr : &old->second;
+    WriteSummaryRow(db, label, ChangedCounts(db, table, byFile, *changes, oldCounts, label), oldCounts);
+  }
+}
+
 void FollowFileVendorMarks(TDataBase& db, TCodeDbData& data) {
   for (const std::string& dataSetName : data.DataSetNames()) {
     const std::string table = data.GetTableName(dataSetName);

@@ -15,6 +15,7 @@ namespace vintrel {
 class TActiveRecord;
 class TCodeDbData;
 class TDataBase;
+struct TQueryRow;
 
 namespace snapshot_rules {
 
@@ -71,6 +72,67 @@ std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::str
 void WriteVariables(TDataBase& db, TActiveRecord& var, const std::set<std::string>* names, const TScanOrder& order);
 /// Gives every `var` row the vendor mark DeriveVariables gives it.
 void MarkVariables(TDataBase& db, const TScanOrder& order);
+
+/// The directory and file nodes of a node table by path: the root, which always stays, and the
+/// latest node of every path (a later node of a path replaces an earlier one, as the node
+/// storage's own map of directories does).
+struct TNodePaths {
+  std::int64_t RootId = 0;
+  std::map<std::string, std::int64_t, std::less<>> Dirs;
+  /// File nodes: path -> (node id, `code_file_id`, `file_id`).
+  struct TFileNode {
+    std::int64_t Id = 0;
+    std::int64_t CodeFileId = 0;
+    std::int64_t FileId = 0;
+  };
+  std::map<std::string, TFileNode, std::less<>> Files;
+  std::map<std::string, std::int64_t, std::less<>> DirFileIds;  ///< dir path -> its `file_id`
+  std::map<std::int64_t, std::string> DirPaths;                 ///< dir node id -> path
+  /// Every directory and file node, in or outside the tree.
+  std::set<std::int64_t> AllIds;
+
+  /// Takes in the rows of NodePathsSql in the order of their ids (parents are written before
+  /// their children, so their ids are lower).
+  void Add(const std::vector<TQueryRow>& rows);
+  /// Forgets the nodes of these ids.
+  void Remove(const std::set<std::int64_t>& ids);
+};
+/// The start of the statement whose rows TNodePaths takes in: the node table (and the
+/// condition) follow.
+constexpr const char* kNodePathsSql = "SELECT id, parent_id, node_type, name, code_file_id, file_id FROM ";
+/// The directory and file nodes of a node table (qualified or not).
+TNodePaths ReadNodePaths(TDataBase& db, const std::string& nodeTable);
+
+/// An entry of the scan by its name relative to the project root.
+struct TScanEntry {
+  std::string Name;
+  bool IsDir = false;
+};
+/// Node links: every directory and file node names the file node before it in scan order
+/// (`node.file_id`, 0 before the first). Sets the links that differ; entries without a node are
+/// passed over.
+void LinkNodes(TDataBase& db, const TNodePaths& nodes, const std::vector<TScanEntry>& entries);
+
+/// Of two classes of the same name, the lookups find the one first in the order of the rows a
+/// snapshot reads: the ORDER BY clause that reads the `class` rows of repeated names in the scan
+/// order of their files (" ORDER BY id" when no name repeats).
+std::string ClassScanOrder(TDataBase& db, const TScanOrder& order);
+
+/// Rows counted by the summary: all, project code, vendor code.
+struct TRowCounts {
+  std::int64_t All = 0, Project = 0, Vendor = 0;
+};
+/// What an update changed, for the summary: the rows of each table that went, and each
+/// table's highest id before it (the rows above it are the new ones).
+struct TSummaryChanges {
+  std::map<std::string, TRowCounts, std::less<>> Removed;
+  std::map<std::string, std::int64_t, std::less<>> LastIds;
+};
+/// The summary: one row per counted table that has a vendor mark (`node` has none), with its
+/// rows in all, of project code and of vendor code. Without `changes` every table is counted
+/// anew; with them, the tables with rows per file by the rows that came and went, the others
+/// anew, and only the rows whose counts differ are written.
+void WriteSummary(TDataBase& db, TCodeDbData& data, const TSummaryChanges* changes);
 
 /// Vendor marks of rows that follow others: the rows with a `file_id` take their file's, the
 /// interfaces implemented their owner's (class, else enum, else trait).

@@ -66,79 +66,7 @@ std::string TextOf(const TQueryRow& row, std::size_t column) {
   return column < row.Values.size() && !row.IsNull[column] ? row.Values[column] : std::string();
 }
 
-/// The path of a node below its parent's path ("/" the root).
-std::string ChildPath(const std::string& parentPath, const std::string& name) {
-  return parentPath == "/" ? "/" + name : parentPath + "/" + name;
-}
-
-/// The directory and file nodes of a node table by path: the root, which always stays, and the
-/// latest node of every path (a later node of a path replaces an earlier one, as the node
-/// storage's own map of directories does).
-struct TNodePaths {
-  std::int64_t RootId = 0;
-  TPathIds Dirs;
-  /// File nodes: path -> (node id, `code_file_id`, `file_id`).
-  struct TFileNode {
-    std::int64_t Id = 0;
-    std::int64_t CodeFileId = 0;
-    std::int64_t FileId = 0;
-  };
-  std::map<std::string, TFileNode, std::less<>> Files;
-  std::map<std::string, std::int64_t, std::less<>> DirFileIds;  // dir path -> its `file_id`
-  std::map<std::int64_t, std::string> DirPaths;                 // dir node id -> path
-  /// Every directory and file node, in or outside the tree.
-  std::set<std::int64_t> AllIds;
-
-  /// Takes in rows of `id, parent_id, node_type, name, code_file_id, file_id` in the order of
-  /// their ids (parents are written before their children, so their ids are lower).
-  void Add(const std::vector<TQueryRow>& rows) {
-    for (const TQueryRow& row : rows) {
-      const std::int64_t id = IntegerOf(row, 0);
-      const std::int64_t parentId = IntegerOf(row, 1);
-      const std::string type = TextOf(row, 2);
-      const std::string name = TextOf(row, 3);
-      AllIds.insert(id);
-      if (RootId == 0 && parentId == 0 && type == "dir") {
-        RootId = id;
-        DirPaths[id] = "/";
-        Dirs["/"] = id;
-        continue;
-      }
-      const auto parent = DirPaths.find(parentId);
-      if (parent == DirPaths.end()) continue;  // outside the tree: not taken over
-      const std::string path = ChildPath(parent->second, name);
-      if (type == "dir") {
-        DirPaths[id] = path;
-        Dirs[path] = id;
-        DirFileIds[path] = IntegerOf(row, 5);
-      } else {
-        Files[path] = {id, IntegerOf(row, 4), IntegerOf(row, 5)};
-      }
-    }
-  }
-  /// Forgets the nodes of these ids.
-  void Remove(const std::set<std::int64_t>& ids) {
-    for (auto at = Dirs.begin(); at != Dirs.end();) {
-      if (ids.count(at->second) == 0) {
-        ++at;
-        continue;
-      }
-      DirFileIds.erase(at->first);
-      DirPaths.erase(at->second);
-      at = Dirs.erase(at);
-    }
-    std::erase_if(Files, [&ids](const auto& file) { return ids.count(file.second.Id) != 0; });
-    for (std::int64_t id : ids) AllIds.erase(id);
-  }
-};
-
-constexpr const char* kNodePathColumns = "SELECT id, parent_id, node_type, name, code_file_id, file_id FROM ";
-
-TNodePaths ReadNodePaths(TDataBase& db, const std::string& qualifiedNode) {
-  TNodePaths result;
-  result.Add(db.QueryRows(kNodePathColumns + qualifiedNode + " WHERE node_type IN ('dir', 'file') ORDER BY id"));
-  return result;
-}
+using snapshot_rules::TNodePaths;
 
 /// Computes the MD5s of files on threads of its own while the caller goes on finding them.
 class THashPool {
@@ -258,14 +186,9 @@ TStored ReadStored(const TDataBaseConfig& config, const std::string& fileTable, 
     stored.Dirs[TextOf(row, 1)] = IntegerOf(row, 0);
     stored.DirIsVendor[TextOf(row, 1)] = TextOf(row, 2) == "1";
   }
-  stored.Nodes = ReadNodePaths(reader, nodeTable);
+  stored.Nodes = snapshot_rules::ReadNodePaths(reader, nodeTable);
   return stored;
 }
-
-/// Rows counted by the summary: all, project code, vendor code.
-struct TCounts {
-  std::int64_t All = 0, Project = 0, Vendor = 0;
-};
 
 /// From here on the live tables change, in one transaction: a stop or a failure rolls it back
 /// (a lost program or server too), so the previous snapshot stays as it was until the commit.
@@ -350,8 +273,6 @@ class TSnapshotUpdate {
   void LinkNodes();
   void WriteVariables();
   void WriteDependencies();
-  std::string ClassOrder();
-  void RetypeKeptRecords();
   void CountDependencies();
   void WriteSummary();
   void Complete();
@@ -386,7 +307,7 @@ class TSnapshotUpdate {
   std::map<std::string, std::int64_t, std::less<>> FLastIds;
   TIdList FRemovedFiles, FRemovedDirs, FRemovedNodes;
   std::set<std::int64_t> FGoneFileNodes;
-  std::map<std::string, TCounts, std::less<>> FRemovedCounts;
+  std::map<std::string, snapshot_rules::TRowCounts, std::less<>> FRemovedCounts;
   std::set<std::string> FVarNames;           // variables whose usages change
   std::set<std::string> FTypeNames;          // classes, interfaces, enums and traits that come or go (by name)
   std::set<std::string> FObjectNames;        // types whose dependency count may change (by name)
@@ -663,7 +584,7 @@ void TSnapshotUpdate::RemoveRowsThatGo() {
       continue;
     }
     const auto owner = std::find(std::begin(kOwnerTables), std::end(kOwnerTables), table);
-    TCounts& counts = FRemovedCounts[table];
+    snapshot_rules::TRowCounts& counts = FRemovedCounts[table];
     TIdList ids;
     for (const TQueryRow& row : results[r]) {
       const std::int64_t id = IntegerOf(row, 0);
@@ -780,36 +701,14 @@ void TSnapshotUpdate::WriteVendorMarks() {
 }
 
 void TSnapshotUpdate::LinkNodes() {
-  // Directory and file nodes name the file node written before them in scan order.
+  // The stored directory and file nodes that stay and the new ones, linked in scan order.
   TNodePaths now = FStored.Nodes;
   std::set<std::int64_t> goneNodes(FRemovedNodes.begin(), FRemovedNodes.end());
   goneNodes.insert(FGoneFileNodes.begin(), FGoneFileNodes.end());
   now.Remove(goneNodes);
-  now.Add(FDb.QueryRows(std::string(kNodePathColumns) + "node WHERE " + NewRows("node") +
+  now.Add(FDb.QueryRows(std::string(snapshot_rules::kNodePathsSql) + "node WHERE " + NewRows("node") +
                         " AND node_type IN ('dir', 'file') ORDER BY id"));
-  std::int64_t lastFileNode = 0;
-  for (const TTavikFile& entry : FEntries) {
-    const std::string name = FImporter->RelativeName(entry.Path);
-    std::int64_t id = 0;
-    std::int64_t fileId = 0;
-    bool isFile = false;
-    if (entry.IsDir) {
-      const auto at = now.Dirs.find(name);
-      if (at == now.Dirs.end() || at->second == now.RootId) continue;
-      id = at->second;
-      fileId = now.DirFileIds.at(name);
-    } else {
-      const auto at = now.Files.find(name);
-      if (at == now.Files.end()) continue;
-      id = at->second.Id;
-      fileId = at->second.FileId;
-      isFile = true;
-    }
-    if (fileId != lastFileNode)
-      Check(FDb.ExecSqlWithValues("UPDATE node SET file_id = ? WHERE id = ?",
-                                  {TDataBase::IntegerParam(lastFileNode), TDataBase::IntegerParam(id)}));
-    if (isFile) lastFileNode = id;
-  }
+  snapshot_rules::LinkNodes(FDb, now, TSnapshotImport::ScanEntries(FEntries, *FImporter));
 }
 
 void TSnapshotUpdate::WriteVariables() {
@@ -817,25 +716,6 @@ void TSnapshotUpdate::WriteVariables() {
   for (const TQueryRow& row : FDb.QueryRows("SELECT name FROM var WHERE " + NewRows("var")))
     FVarNames.insert(TextOf(row, 0));
   snapshot_rules::WriteVariables(FDb, FFileRecords->Var(), VendorChanged() ? nullptr : &FVarNames, FOrder);
-}
-
-std::string TSnapshotUpdate::ClassOrder() {
-  // Of two classes of the same name, the lookups find the one first in the order of the rows,
-  // which a snapshot writes in scan order: where names repeat, the classes are read in the scan
-  // order of their files, which the ids of kept and new files no longer follow.
-  std::set<std::int64_t> repeated;
-  for (const TQueryRow& row :
-       FDb.QueryRows("SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
-                     "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
-    repeated.insert(IntegerOf(row, 0));
-  if (repeated.empty()) return " ORDER BY id";
-  std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;
-  for (std::int64_t id : repeated) inScanOrder.emplace_back(snapshot_rules::PositionOf(FOrder, id), id);
-  std::sort(inScanOrder.begin(), inScanOrder.end());
-  // The other classes come first (FIELD gives them 0); their order does not matter.
-  std::string order = " ORDER BY FIELD(file_id";
-  for (const auto& [position, id] : inScanOrder) order += "," + std::to_string(id);
-  return order + "), id";
 }
 
 void TSnapshotUpdate::WriteDependencies() {
@@ -848,7 +728,7 @@ void TSnapshotUpdate::WriteDependencies() {
     }
   // The source rows of the new files; the types in full, which the lookups need (only the
   // fields the dependency records take: the tables are not marked loaded).
-  const std::string classOrder = ClassOrder();
+  const std::string classOrder = snapshot_rules::ClassScanOrder(FDb, FOrder);
   TCodeDbData& data = FRun.FCodeDbData;
   for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
     TDataSetBase& set = data.GetDataSet(dataSetName);
@@ -873,81 +753,23 @@ void TSnapshotUpdate::WriteDependencies() {
   FDb.Flush();
   for (const TQueryRow& row : FDb.QueryRows("SELECT object_name FROM dpc WHERE " + NewRows("dpc")))
     FObjectNames.insert(TextOf(row, 0));
-  RetypeKeptRecords();
-}
-
-void TSnapshotUpdate::RetypeKeptRecords() {
-  if (FTypeNames.empty()) return;
-  for (const TQueryRow& row : FDb.QueryRows(
-           "SELECT id, dpc_type, dpc_object_type, dpc_object_namespace, dpc_object_name, dpc_file_id FROM dpc "
-           "WHERE id <= " +
-           std::to_string(LastId("dpc")) + " AND dpc_object_name IN (" + snapshot_rules::TextList(FTypeNames) + ")")) {
-    std::int64_t fileId = 0;
-    const std::string letter =
-        TDpcDataSetBuilder::DeclaredTypeLetter(FRun.FCodeDbData, TextOf(row, 3), TextOf(row, 4),
-                                               TDpcDataSetBuilder::UndeclaredTypeLetter(TextOf(row, 1)), fileId);
-    if (letter != TextOf(row, 2) || fileId != IntegerOf(row, 5))
-      Check(FDb.ExecSqlWithValues(
-          "UPDATE dpc SET dpc_object_type = ?, dpc_file_id = ? WHERE id = ?",
-          {TDataBase::TextParam(letter), TDataBase::IntegerParam(fileId), TDataBase::IntegerParam(IntegerOf(row, 0))}));
-  }
+  // The kept records that depend on a type that came or went.
+  builder.RetypeRecords(FTypeNames, LastId("dpc"));
 }
 
 void TSnapshotUpdate::CountDependencies() {
   // Dependency counts of the types whose records came or went, and of the new types.
-  if (!FObjectNames.empty()) {
-    const std::string names = snapshot_rules::TextList(FObjectNames);
-    for (const char* item : {"class", "enum", "interface", "trait"})
-      Check(FDb.ExecSql(TDpcCountCalculator::GetSQL(item) + " WHERE c.name IN (" + names + ")"));
-  }
+  TDpcCountCalculator counts;
+  if (std::string e = counts.Execute(FRun.FCodeDbData, &FObjectNames); !e.empty()) throw EDataBaseError(e);
   // The counts that span files (namespaces, directories, parents, related dependencies) anew.
   if (std::string e = TCountColumns::Execute(FDb); !e.empty()) throw EDataBaseError(e);
 }
 
 void TSnapshotUpdate::WriteSummary() {
-  // The summary: the tables of rows per file by the rows that came and went, the others counted
-  // anew; everything counted anew when the vendor marks changed.
-  TCodeDbData& data = FRun.FCodeDbData;
-  if (VendorChanged()) {
-    if (std::string e = data.WriteSummaryData(); !e.empty()) throw EDataBaseError(e);
-    return;
-  }
-  std::map<std::string, TCounts> counts;
-  for (const TQueryRow& row : FDb.QueryRows("SELECT name, t_value, p_value, v_value FROM summary"))
-    counts[TextOf(row, 0)] = {IntegerOf(row, 1), IntegerOf(row, 2), IntegerOf(row, 3)};
-  const std::vector<std::string>& counted = TCodeDbData::SummaryTableNames();
-  for (const std::string& dataSetName : data.DataSetNames()) {
-    const std::string table = data.GetTableName(dataSetName);
-    const TDataSetBase& set = data.GetDataSet(dataSetName);
-    if (std::find(counted.begin(), counted.end(), table) == counted.end() || set.FindField("is_vendor") == nullptr)
-      continue;
-    const std::string label = dataSetName.substr(7);
-    const bool byFile = FRemovedCounts.count(table) != 0 || (set.FindField("file_id") != nullptr && table != "file");
-    const std::string countSql =
-        "SELECT COUNT(*), COALESCE(SUM(is_vendor=\"0\"), 0), COALESCE(SUM(is_vendor=\"1\"), 0) "
-        "FROM " +
-        TDataBase::QuoteIdentifier(table);
-    const std::vector<TQueryRow> rows = FDb.QueryRows(byFile ? countSql + " WHERE " + NewRows(table) : countSql);
-    TCounts now{IntegerOf(rows.at(0), 0), IntegerOf(rows.at(0), 1), IntegerOf(rows.at(0), 2)};
-    const auto old = counts.find(label);
-    if (byFile) {
-      if (old == counts.end()) throw EDataBaseError("The summary has no row for " + label);
-      const TCounts& gone = FRemovedCounts[table];
-      now = {old->second.All - gone.All + now.All, old->second.Project - gone.Project + now.Project,
-             old->second.Vendor - gone.Vendor + now.Vendor};
-    }
-    if (old != counts.end() && old->second.All == now.All && old->second.Project == now.Project &&
-        old->second.Vendor == now.Vendor)
-      continue;
-    if (old == counts.end())
-      Check(FDb.ExecSqlWithValues("INSERT INTO summary (name, t_value, p_value, v_value) VALUES (?, ?, ?, ?)",
-                                  {TDataBase::TextParam(label), TDataBase::IntegerParam(now.All),
-                                   TDataBase::IntegerParam(now.Project), TDataBase::IntegerParam(now.Vendor)}));
-    else
-      Check(FDb.ExecSqlWithValues("UPDATE summary SET t_value = ?, p_value = ?, v_value = ? WHERE name = ?",
-                                  {TDataBase::IntegerParam(now.All), TDataBase::IntegerParam(now.Project),
-                                   TDataBase::IntegerParam(now.Vendor), TDataBase::TextParam(label)}));
-  }
+  // The summary by the rows that came and went; everything counted anew when the vendor marks
+  // changed.
+  const snapshot_rules::TSummaryChanges changes{FRemovedCounts, FLastIds};
+  snapshot_rules::WriteSummary(FDb, FRun.FCodeDbData, VendorChanged() ? nullptr : &changes);
 }
 
 void TSnapshotUpdate::Complete() {
