@@ -308,6 +308,8 @@ class TDataBase {
   static std::vector<TBatchTable> TakeHeld(TBatch& batch);
   /// Writes taken rows in one transaction; marks them written in `markWritten` when given.
   void WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten);
+  struct TTableWriter;
+  friend struct TTableWriter;
   /// Starts writing the held rows on the batch's writer thread and returns at once.
   void FlushInBackground(TBatch& batch);
   /// The connection that writes part of a background flush, connected to the same database;

@@ -253,67 +253,136 @@ void TDataBase::WaitForWriter() {
   }
 }
 
-void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten) {
-  // Inside the caller's transaction the rows go into it; otherwise a flush is one of its own.
-  const bool ownTransaction = !FInTransaction;
-  auto fail = [&]() {
-    // Keep what the statements before the failing one wrote.
-    if (FConnection && ownTransaction) {
-      std::string message = FLastError;
-      RunQuery("COMMIT");
-      FLastError = message;
-    }
-    Raise();
-  };
+/// Writes the taken rows of one flush, table by table: appended rows as LOAD DATA where the
+/// server takes it, inserts as array-bound executions of one prepared statement (MariaDB
+/// servers) or as multi-row statements, then the gathered updates of written rows. Every
+/// part answers false with the database's LastError() set.
+struct TDataBase::TTableWriter {
+  TDataBase& Db;
+  TBatch* MarkWritten;
+  /// Statements stay well below the largest packet the server takes.
+  std::size_t MaxStatementBytes = kMaxStatementBytesDefault;
+  bool Bulk = false;         ///< array binding
+  bool Load = false;         ///< LOAD DATA LOCAL INFILE
+  std::size_t IdColumn = 0;  ///< of the table being written
 
-  // Runs one statement with its bound values; false with LastError() set.
-  auto run = [&](const TBoundStatement& st) -> bool {
-    TStatementGuard guard{mysql_stmt_init(FConnection)};
-    if (!guard.Stmt) {
-      SetErrorFromConnection();
-      return false;
-    }
-    std::vector<MYSQL_BIND> binds(st.Values.size());
-    std::vector<unsigned long> lengths(st.Values.size());
-    for (std::size_t i = 0; i < binds.size(); ++i) {
-      const TRecordStatementValue& value = *st.Values[i];
-      BindValue(value, binds[i], lengths[i]);
-    }
-    ++FStats.Statements;
-    if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
-        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) || mysql_stmt_execute(guard.Stmt) != 0) {
-      const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
-      SetServerError(errorNo, mysql_stmt_error(guard.Stmt));
-      if (IsConnectionLost(errorNo)) {
-        mysql_stmt_close(guard.Stmt);
-        guard.Stmt = nullptr;
-        Disconnect();
+  TTableWriter(TDataBase& db, TBatch* markWritten) : Db(db), MarkWritten(markWritten) {
+    if (Db.FServerMaxPacket > 0)
+      MaxStatementBytes = std::min<std::size_t>(kMaxStatementBytesDefault, Db.FServerMaxPacket / 2);
+    // Array binding (one prepared statement per table and column list, many rows per
+    // execution) where the server offers it; otherwise multi-row statements.
+    std::uint64_t capabilities = 0, extended = 0;
+    mariadb_get_infov(Db.FConnection, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+    mariadb_get_infov(Db.FConnection, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
+    Bulk = Db.FArrayBinding && !(capabilities & CLIENT_MYSQL) &&
+           (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+    Load = Db.LocalInfileUsable();
+  }
+
+  bool Write(TBatchTable& table) {
+    const auto id = table.ColumnIndex.find("id");
+    IdColumn = id == table.ColumnIndex.end() ? 0 : id->second;
+    if (Load && !table.Rows.empty() && !LoadAppended(table)) return false;
+    if (Bulk) return InsertBulk(table) && UpdateBulk(table);
+    return InsertMultiRow(table) && UpdateMultiRow(table);
+  }
+
+  /// Marks a row of the table being written as written in MarkWritten, when given.
+  void Mark(const TBatchTable& table, const TBatchRow& row) {
+    if (MarkWritten) MarkWritten->Tables[table.Name].MarkWritten(row.Cells[IdColumn].Int);
+  }
+
+  /// Appended rows as data, one LOAD DATA per set of columns. Rows of long texts (stored file
+  /// contents) stay for the array-bound statement where the server has it: their values travel
+  /// as they are instead of being scanned for escapes on both sides.
+  bool LoadAppended(TBatchTable& table) {
+    std::vector<TBatchRow> wide;
+    for (const auto& [key, rows] : RowsByColumns(table)) {
+      if (Bulk) {
+        std::size_t textBytes = 0;
+        for (const TBatchRow* row : rows)
+          for (const TRecordStatementValue& value : row->Cells) textBytes += value.Text.size();
+        if (textBytes >= kWideRowBytes * rows.size()) {
+          for (const TBatchRow* row : rows) wide.push_back(std::move(*const_cast<TBatchRow*>(row)));
+          continue;
+        }
       }
-      return false;
+      std::vector<std::size_t> columns;
+      for (std::size_t c = 0; c < key.size(); ++c)
+        if (key[c]) columns.push_back(c);
+      if (!Db.LoadRows(table.Name, table.Columns, columns, rows)) return false;
+      for (const TBatchRow* row : rows) Mark(table, *row);
+    }
+    table.Rows = std::move(wide);
+    return true;
+  }
+
+  /// Inserts by array binding: every column some row sets, rows in chunks.
+  bool InsertBulk(TBatchTable& table) {
+    std::vector<bool> used(table.Columns.size(), false);
+    for (const TBatchRow& row : table.Rows)
+      for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+        if (row.IsSet[c]) used[c] = true;
+    std::vector<std::size_t> columns;
+    std::string columnList, marks;
+    for (std::size_t c = 0; c < used.size(); ++c)
+      if (used[c]) {
+        columnList += (columns.empty() ? "" : ",") + QuoteIdentifier(table.Columns[c]);
+        marks += columns.empty() ? "?" : ",?";
+        columns.push_back(c);
+      }
+    const std::string sql =
+        "INSERT INTO " + QuoteIdentifier(table.Name) + " (" + columnList + ") VALUES (" + marks + ")";
+    std::size_t first = 0;
+    while (first < table.Rows.size()) {
+      std::vector<const TBatchRow*> chunk;
+      std::size_t bytes = 0;
+      for (std::size_t r = first; r < table.Rows.size(); ++r) {
+        std::size_t rowBytes = 0;
+        for (std::size_t c : columns)
+          if (c < table.Rows[r].Cells.size()) rowBytes += ValueBytes(table.Rows[r].Cells[c]);
+        if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > MaxStatementBytes)) break;
+        chunk.push_back(&table.Rows[r]);
+        bytes += rowBytes;
+      }
+      if (!RunBulk(sql, columns, chunk)) return false;
+      for (const TBatchRow* row : chunk) Mark(table, *row);
+      first += chunk.size();
     }
     return true;
-  };
+  }
 
-  // Statements stay well below the largest packet the server takes.
-  const std::size_t maxStatementBytes = FServerMaxPacket > 0
-                                            ? std::min<std::size_t>(kMaxStatementBytesDefault, FServerMaxPacket / 2)
-                                            : kMaxStatementBytesDefault;
-  if (ownTransaction && !RunQuery("START TRANSACTION")) Raise();
+  /// Updates of written rows by array binding, grouped by the columns they set.
+  bool UpdateBulk(const TBatchTable& table) {
+    for (auto& [key, rows] : UpdatesByColumns(table)) {
+      std::vector<std::size_t> columns;
+      std::string list, marks, sets;
+      for (std::size_t c = 0; c < key.size(); ++c) {
+        if (!key[c]) continue;
+        const std::string name = QuoteIdentifier(table.Columns[c]);
+        list += (columns.empty() ? "" : ",") + name;
+        marks += columns.empty() ? "?" : ",?";
+        columns.push_back(c);
+        if (table.Columns[c] != "id") sets += (sets.empty() ? "" : ",") + name + "=VALUES(" + name + ")";
+      }
+      if (sets.empty()) continue;  // nothing but the id: an update that changes nothing
+      const std::string sql = "INSERT INTO " + QuoteIdentifier(table.Name) + " (" + list + ") VALUES (" + marks +
+                              ") ON DUPLICATE KEY UPDATE " + sets;
+      for (std::size_t at = 0; at < rows.size(); at += kMaxBulkRows) {
+        std::vector<const TBatchRow*> chunk(rows.begin() + static_cast<long>(at),
+                                            rows.begin() + static_cast<long>(std::min(rows.size(), at + kMaxBulkRows)));
+        if (!RunBulk(sql, columns, chunk)) return false;
+      }
+    }
+    return true;
+  }
 
-  // Array binding (one prepared statement per table and column list, many rows per execution)
-  // where the server offers it; otherwise multi-row statements.
-  std::uint64_t capabilities = 0, extended = 0;
-  mariadb_get_infov(FConnection, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
-  mariadb_get_infov(FConnection, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
-  const bool bulk =
-      FArrayBinding && !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
-
-  // Runs `sql` (one row of placeholders for `columns`) once for every row of `rows`; a column a
-  // row does not set gets the column's default. False with LastError() set.
-  auto runBulk = [&](const std::string& sql, const std::vector<std::size_t>& columns,
-                     const std::vector<const TBatchRow*>& rows) -> bool {
-    if (!FStatements.contains(sql)) ++FStats.Statements;  // the prepare goes to the server too
-    TPrepared* prepared = Prepare(sql);
+  /// Runs `sql` (one row of placeholders for `columns`) once for every row of `rows`; a column a
+  /// row does not set gets the column's default.
+  bool RunBulk(const std::string& sql, const std::vector<std::size_t>& columns,
+               const std::vector<const TBatchRow*>& rows) {
+    if (!Db.FStatements.contains(sql)) ++Db.FStats.Statements;  // the prepare goes to the server too
+    TPrepared* prepared = Db.Prepare(sql);
     if (!prepared) return false;
     MYSQL_STMT* stmt = prepared->Stmt;
     const std::size_t n = rows.size();
@@ -357,128 +426,26 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
       bind.u.indicator = indicators[k].data();
     }
     unsigned int arraySize = static_cast<unsigned int>(n);
-    ++FStats.Statements;
+    ++Db.FStats.Statements;
     if (prepared->ParamCount != columns.size() || mysql_stmt_attr_set(stmt, STMT_ATTR_ARRAY_SIZE, &arraySize) ||
         mysql_stmt_bind_param(stmt, binds.data()) || mysql_stmt_execute(stmt) != 0) {
       const unsigned errorNo = mysql_stmt_errno(stmt);
-      SetServerError(errorNo, mysql_stmt_error(stmt));
-      FStatements.erase(sql);
-      if (IsConnectionLost(errorNo)) Disconnect();
+      Db.SetServerError(errorNo, mysql_stmt_error(stmt));
+      Db.FStatements.erase(sql);
+      if (IsConnectionLost(errorNo)) Db.Disconnect();
       return false;
     }
     return true;
-  };
+  }
 
-  const bool load = LocalInfileUsable();
-  for (TBatchTable& table : tables) {
-    if (load && !table.Rows.empty()) {
-      // Appended rows as data, one LOAD DATA per set of columns; updates as below. Rows of long
-      // texts (stored file contents) go to the array-bound statement where the server has it:
-      // their values travel as they are instead of being scanned for escapes on both sides.
-      const std::size_t idColumn = table.ColumnIndex.at("id");
-      std::vector<TBatchRow> wide;
-      for (const auto& [key, rows] : RowsByColumns(table)) {
-        if (bulk) {
-          std::size_t textBytes = 0;
-          for (const TBatchRow* row : rows)
-            for (const TRecordStatementValue& value : row->Cells) textBytes += value.Text.size();
-          if (textBytes >= kWideRowBytes * rows.size()) {
-            for (const TBatchRow* row : rows) wide.push_back(std::move(*const_cast<TBatchRow*>(row)));
-            continue;
-          }
-        }
-        std::vector<std::size_t> columns;
-        for (std::size_t c = 0; c < key.size(); ++c)
-          if (key[c]) columns.push_back(c);
-        if (!LoadRows(table.Name, table.Columns, columns, rows)) fail();
-        if (markWritten)
-          for (const TBatchRow* row : rows) markWritten->Tables[table.Name].MarkWritten(row->Cells[idColumn].Int);
-      }
-      table.Rows = std::move(wide);
-    }
-    if (bulk) {
-      const std::string quoted = QuoteIdentifier(table.Name);
-      // Inserts: every column some row sets, rows in chunks.
-      std::vector<bool> used(table.Columns.size(), false);
-      for (const TBatchRow& row : table.Rows)
-        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
-          if (row.IsSet[c]) used[c] = true;
-      std::vector<std::size_t> columns;
-      std::string columnList, marks;
-      for (std::size_t c = 0; c < used.size(); ++c)
-        if (used[c]) {
-          columnList += (columns.empty() ? "" : ",") + QuoteIdentifier(table.Columns[c]);
-          marks += columns.empty() ? "?" : ",?";
-          columns.push_back(c);
-        }
-      const std::size_t idColumn = table.ColumnIndex.count("id") ? table.ColumnIndex.at("id") : 0;
-      std::size_t first = 0;
-      while (first < table.Rows.size()) {
-        std::vector<const TBatchRow*> chunk;
-        std::size_t bytes = 0;
-        for (std::size_t r = first; r < table.Rows.size(); ++r) {
-          std::size_t rowBytes = 0;
-          for (std::size_t c : columns)
-            if (c < table.Rows[r].Cells.size()) rowBytes += ValueBytes(table.Rows[r].Cells[c]);
-          if (!chunk.empty() && (chunk.size() >= kMaxBulkRows || bytes + rowBytes > maxStatementBytes)) break;
-          chunk.push_back(&table.Rows[r]);
-          bytes += rowBytes;
-        }
-        if (!runBulk("INSERT INTO " + quoted + " (" + columnList + ") VALUES (" + marks + ")", columns, chunk)) fail();
-        if (markWritten)
-          for (const TBatchRow* row : chunk) markWritten->Tables[table.Name].MarkWritten(row->Cells[idColumn].Int);
-        first += chunk.size();
-      }
-      // Updates of written rows, grouped by the columns they set.
-      for (auto& [key, rows] : UpdatesByColumns(table)) {
-        std::vector<std::size_t> updateColumns;
-        std::string list, updateMarks, sets;
-        for (std::size_t c = 0; c < key.size(); ++c) {
-          if (!key[c]) continue;
-          const std::string name = QuoteIdentifier(table.Columns[c]);
-          list += (updateColumns.empty() ? "" : ",") + name;
-          updateMarks += updateColumns.empty() ? "?" : ",?";
-          updateColumns.push_back(c);
-          if (table.Columns[c] != "id") sets += (sets.empty() ? "" : ",") + name + "=VALUES(" + name + ")";
-        }
-        if (sets.empty()) continue;  // nothing but the id: an update that changes nothing
-        const std::string sql =
-            "INSERT INTO " + quoted + " (" + list + ") VALUES (" + updateMarks + ") ON DUPLICATE KEY UPDATE " + sets;
-        for (std::size_t at = 0; at < rows.size(); at += kMaxBulkRows) {
-          std::vector<const TBatchRow*> chunk(
-              rows.begin() + static_cast<long>(at),
-              rows.begin() + static_cast<long>(std::min(rows.size(), at + kMaxBulkRows)));
-          if (!runBulk(sql, updateColumns, chunk)) fail();
-        }
-      }
-      continue;
-    }
-    const std::string head = "INSERT INTO " + QuoteIdentifier(table.Name) + " (";
-    // Inserts, in chunks; each chunk names the columns its rows set.
+  /// Inserts as multi-row statements, in chunks; each chunk names the columns its rows set.
+  bool InsertMultiRow(const TBatchTable& table) {
     std::size_t first = 0;
     while (first < table.Rows.size()) {
       std::vector<bool> used(table.Columns.size(), false);
-      std::size_t usedCount = 0, bytes = 0, last = first;
-      while (last < table.Rows.size()) {
-        const TBatchRow& row = table.Rows[last];
-        std::size_t extra = 0, rowBytes = 0;
-        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
-          if (row.IsSet[c]) {
-            if (!used[c]) ++extra;
-            rowBytes += ValueBytes(row.Cells[c]);
-          }
-        const std::size_t params = (usedCount + extra) * (last - first + 1);
-        if (last > first && (params > kMaxStatementParams || bytes + rowBytes > maxStatementBytes)) break;
-        for (std::size_t c = 0; c < row.IsSet.size(); ++c)
-          if (row.IsSet[c] && !used[c]) {
-            used[c] = true;
-            ++usedCount;
-          }
-        bytes += rowBytes;
-        ++last;
-      }
+      const std::size_t last = ChunkEnd(table, first, used);
       TBoundStatement st;
-      st.Sql = head;
+      st.Sql = "INSERT INTO " + QuoteIdentifier(table.Name) + " (";
       bool firstColumn = true;
       for (std::size_t c = 0; c < table.Columns.size(); ++c)
         if (used[c]) {
@@ -504,16 +471,42 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
         }
         st.Sql += ')';
       }
-      if (!run(st)) fail();
+      if (!RunBound(st)) return false;
       // Every held row has its id (rows without one are written on their own).
-      const std::size_t idColumn = table.ColumnIndex.at("id");
-      if (markWritten)
-        for (std::size_t r = first; r < last; ++r)
-          markWritten->Tables[table.Name].MarkWritten(table.Rows[r].Cells[idColumn].Int);
+      for (std::size_t r = first; r < last; ++r) Mark(table, table.Rows[r]);
       first = last;
     }
+    return true;
+  }
 
-    // Updates of written rows, grouped by the columns they set.
+  /// The end of the chunk of rows from `first` that one multi-row statement takes (within its
+  /// placeholders and bytes), with the columns its rows set in `used`.
+  std::size_t ChunkEnd(const TBatchTable& table, std::size_t first, std::vector<bool>& used) const {
+    std::size_t usedCount = 0, bytes = 0, last = first;
+    while (last < table.Rows.size()) {
+      const TBatchRow& row = table.Rows[last];
+      std::size_t extra = 0, rowBytes = 0;
+      for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+        if (row.IsSet[c]) {
+          if (!used[c]) ++extra;
+          rowBytes += ValueBytes(row.Cells[c]);
+        }
+      const std::size_t params = (usedCount + extra) * (last - first + 1);
+      if (last > first && (params > kMaxStatementParams || bytes + rowBytes > MaxStatementBytes)) break;
+      for (std::size_t c = 0; c < row.IsSet.size(); ++c)
+        if (row.IsSet[c] && !used[c]) {
+          used[c] = true;
+          ++usedCount;
+        }
+      bytes += rowBytes;
+      ++last;
+    }
+    return last;
+  }
+
+  /// Updates of written rows as multi-row statements, grouped by the columns they set.
+  bool UpdateMultiRow(const TBatchTable& table) {
+    const std::string head = "INSERT INTO " + QuoteIdentifier(table.Name) + " (";
     for (auto& [key, rows] : UpdatesByColumns(table)) {
       std::vector<std::size_t> columns;
       for (std::size_t c = 0; c < key.size(); ++c)
@@ -540,7 +533,7 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
           std::size_t rowBytes = 0;
           for (std::size_t c : columns) rowBytes += ValueBytes(rows[at]->Cells[c]);
           if (at > start &&
-              ((at - start + 1) * columns.size() > kMaxStatementParams || bytes + rowBytes > maxStatementBytes))
+              ((at - start + 1) * columns.size() > kMaxStatementParams || bytes + rowBytes > MaxStatementBytes))
             break;
           st.Sql += at == start ? "(" : ",(";
           for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -552,9 +545,52 @@ void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritte
           ++at;
         }
         st.Sql += tail;
-        if (!run(st)) fail();
+        if (!RunBound(st)) return false;
       }
     }
+    return true;
+  }
+
+  /// Runs one statement with its bound values.
+  bool RunBound(const TBoundStatement& st) {
+    TStatementGuard guard{mysql_stmt_init(Db.FConnection)};
+    if (!guard.Stmt) {
+      Db.SetErrorFromConnection();
+      return false;
+    }
+    std::vector<MYSQL_BIND> binds(st.Values.size());
+    std::vector<unsigned long> lengths(st.Values.size());
+    for (std::size_t i = 0; i < binds.size(); ++i) BindValue(*st.Values[i], binds[i], lengths[i]);
+    ++Db.FStats.Statements;
+    if (mysql_stmt_prepare(guard.Stmt, st.Sql.data(), st.Sql.size()) != 0 ||
+        (!binds.empty() && mysql_stmt_bind_param(guard.Stmt, binds.data())) || mysql_stmt_execute(guard.Stmt) != 0) {
+      const unsigned errorNo = mysql_stmt_errno(guard.Stmt);
+      Db.SetServerError(errorNo, mysql_stmt_error(guard.Stmt));
+      if (IsConnectionLost(errorNo)) {
+        mysql_stmt_close(guard.Stmt);
+        guard.Stmt = nullptr;
+        Db.Disconnect();
+      }
+      return false;
+    }
+    return true;
+  }
+};
+
+void TDataBase::WriteTables(std::vector<TBatchTable>& tables, TBatch* markWritten) {
+  // Inside the caller's transaction the rows go into it; otherwise a flush is one of its own.
+  const bool ownTransaction = !FInTransaction;
+  if (ownTransaction && !RunQuery("START TRANSACTION")) Raise();
+  TTableWriter writer(*this, markWritten);
+  for (TBatchTable& table : tables) {
+    if (writer.Write(table)) continue;
+    // Keep what the statements before the failing one wrote.
+    if (FConnection && ownTransaction) {
+      std::string message = FLastError;
+      RunQuery("COMMIT");
+      FLastError = message;
+    }
+    Raise();
   }
   if (ownTransaction && !RunQuery("COMMIT")) Raise();
 }
