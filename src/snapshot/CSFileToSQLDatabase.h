@@ -218,6 +218,12 @@ class TCSFileToDatasetConverter {
                      std::int64_t& returnStatements);
   void AddCalls(const TCSScope& scope, const std::string& objectType, const std::string& objectName, int functionNr,
                 std::int64_t fileId);
+  /// The ternary operators, strings and comments of a function's body.
+  void AddBodyTexts(const TCSFunction& function, const std::string& objectType, const std::string& objectName,
+                    int functionNr, std::int64_t fileId);
+  /// The class references (for the dependency records) and object creations of a function's body.
+  void AddCreations(const TCSSpace& space, const TCSFunction& function, const std::string& objectType,
+                    const std::string& objectName, int functionNr, std::int64_t fileId);
   /// GetCode over the text of the file being converted (empty outside Execute), at most
   /// kMaxExcerptBytes of it.
   std::string FileCode(std::int64_t firstLine, std::int64_t firstChar, std::int64_t lastLine,

@@ -351,15 +351,9 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
   }
 }
 
-void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFunction& function,
-                                              const std::string& objectType, const std::string& objectName,
-                                              int functionNr, std::int64_t fileId, std::int64_t& complexity,
-                                              std::int64_t& returnStatements) {
+void TCSFileToDatasetConverter::AddBodyTexts(const TCSFunction& function, const std::string& objectType,
+                                             const std::string& objectName, int functionNr, std::int64_t fileId) {
   const TCSScope& scope = function.Scope;
-  auto code = [this](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
-    return FileCode(item.LineNr, item.CharNr, lastLine, lastChar);
-  };
-
   TActiveRecord& t = FRecords.TernaryOperator();
   for (const TCSTernaryOperator& item : scope.TernaryOperatorList) {
     t.Append();
@@ -402,7 +396,12 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
     S(c, "function_name", function.Name);
     c.Post();
   }
+}
 
+void TCSFileToDatasetConverter::AddCreations(const TCSSpace& space, const TCSFunction& function,
+                                             const std::string& objectType, const std::string& objectName,
+                                             int functionNr, std::int64_t fileId) {
+  const TCSScope& scope = function.Scope;
   if (ClassReferences) {
     for (const TCSClassReference& item : scope.ClassReferenceList) {
       TClassReferenceRecord record;
@@ -435,10 +434,22 @@ void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFu
     B(o, "is_var", !className.empty() && className[0] == '$');
     B(o, "is_internal",
       classNameSpace == CSGlobalNameSpace && TPHPInternalClasses::Instance().IsInternalClass(className));
-    S(o, "code", Cut(code(item, item.LastLineNr, item.LastCharNr)));
+    S(o, "code", Cut(FileCode(item.LineNr, item.CharNr, item.LastLineNr, item.LastCharNr)));
     B(o, "has_parentheses", item.HasParentheses);
     o.Post();
   }
+}
+
+void TCSFileToDatasetConverter::AddStatements(const TCSSpace& space, const TCSFunction& function,
+                                              const std::string& objectType, const std::string& objectName,
+                                              int functionNr, std::int64_t fileId, std::int64_t& complexity,
+                                              std::int64_t& returnStatements) {
+  AddBodyTexts(function, objectType, objectName, functionNr, fileId);
+  AddCreations(space, function, objectType, objectName, functionNr, fileId);
+  const TCSScope& scope = function.Scope;
+  auto code = [this](const TCSObject& item, std::uint32_t lastLine, std::uint32_t lastChar) {
+    return FileCode(item.LineNr, item.CharNr, lastLine, lastChar);
+  };
 
   TActiveRecord& ic = FRecords.IfCondition();
   for (const TCSIfCondition& item : scope.IfConditionList) {
