@@ -1,11 +1,11 @@
 #include "util/TavikDirectory.h"
+#include "util/TavikFileHelper.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace vintrel {
@@ -39,14 +39,6 @@ struct TEntry {
   bool LeadsOut;
 };
 
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return {};
-  std::string result(resolved);
-  free(resolved);
-  return result;
-}
-
 }  // namespace
 
 TTavikFiles TTavikDirectory::GetFiles(const std::string& dir, const std::vector<std::string>& extensions) {
@@ -61,7 +53,7 @@ TTavikFiles TTavikDirectory::GetFiles(const std::string& dir, const std::vector<
   FBaseDirLevel = CountParts(base);
   FFiles.clear();
   FVisited.clear();
-  FRealBase = FStayInside ? RealPath(base.empty() ? "/" : base) : std::string();
+  FRealBase = FStayInside ? TTavikFileHelper::RealPath(base.empty() ? "/" : base) : std::string();
 
   // The scanned directory itself is skipped when hidden (".git"), but "." and ".." are only
   // ways of naming a directory.
@@ -98,7 +90,7 @@ std::string TTavikDirectory::ReadDir(const std::string& dir) {
         struct stat link {};
         if (FStayInside && !FRealBase.empty() && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
           // A dangling link resolves to nothing and stays an entry that is not found.
-          const std::string real = RealPath(path);
+          const std::string real = TTavikFileHelper::RealPath(path);
           leadsOut = !real.empty() && real != FRealBase &&
                      (FRealBase == "/" ? false : real.compare(0, FRealBase.size() + 1, FRealBase + "/") != 0);
         }

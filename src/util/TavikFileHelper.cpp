@@ -84,11 +84,6 @@ std::string DirectoryOf(const std::string& fileName) {
   return fileName.substr(0, at);
 }
 
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
-
 std::string ExePath() {
   char buffer[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -96,6 +91,11 @@ std::string ExePath() {
 }
 
 }  // namespace
+
+std::string TTavikFileHelper::RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
 
 std::string TTavikFileHelper::ReadFileBytes(const std::string& fileName, std::string& bytes, int* errorNumber) {
   bytes.clear();

@@ -38,6 +38,8 @@ class TTavikFileHelper {
   static std::string Md5File(const std::string& fileName);
   /// Parent of a "/" path: "/src/lib" -> "/src"; "/src" and "/" -> "/". A backslash is part of a name.
   static std::string GetParentDir(std::string_view path);
+  /// `path` with its links, "." and ".." resolved (absolute); empty when it does not exist.
+  static std::string RealPath(const std::string& path);
   /// Directory of the running executable, without trailing separator.
   static std::string GetWorkDir();
   /// Version of the running program (empty `fileName`, or the path of the running executable)
