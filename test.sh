@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 BUILD=${VINTREL_TEST_BUILD_DIR:-build-asan}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVINTREL_SANITIZE=ON -DVINTREL_BENCH=OFF -DVINTREL_WERROR=ON >/dev/null
+# Line tables (-g1) are all the sanitizers need for their reports, and compile and link faster
+# than full debug information.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVINTREL_SANITIZE=ON \
+      -DVINTREL_BENCH=OFF -DVINTREL_WERROR=ON >/dev/null
 cmake --build "$BUILD"
 
 # Names and reserved identifiers (clang-tidy with the root .clang-tidy): the sources changed by

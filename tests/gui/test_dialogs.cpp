@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "gui/app/FrmConfirm.h"
 #include "gui/app/FrmHelp.h"
@@ -175,5 +176,5 @@ class TestDialogs : public QObject {
   }
 };
 
-QTEST_MAIN(TestDialogs)
+VINTREL_GUI_TEST(TestDialogs, "test_dialogs")
 #include "test_dialogs.moc"

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "GuiTestMain.h"
 #include "analysis/TokenData.h"
 #include "gui/browse/FrmCodeTokenizer.h"
 #include "util/RecordTable.h"
@@ -45,5 +46,5 @@ class TestFrmCodeTokenizer : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmCodeTokenizer)
+VINTREL_GUI_TEST(TestFrmCodeTokenizer, "test_frm_code_tokenizer")
 #include "test_frm_code_tokenizer.moc"

@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -247,5 +248,5 @@ class TestFrmEditDialogs : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmEditDialogs)
+VINTREL_GUI_TEST(TestFrmEditDialogs, "test_frm_edit_dialogs")
 #include "test_frm_edit_dialogs.moc"

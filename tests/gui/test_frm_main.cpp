@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -259,5 +260,5 @@ class TestFrmMain : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmMain)
+VINTREL_GUI_TEST(TestFrmMain, "test_frm_main")
 #include "test_frm_main.moc"

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -290,5 +291,5 @@ class TestFrmObjectViewer : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmObjectViewer)
+VINTREL_GUI_TEST(TestFrmObjectViewer, "test_frm_object_viewer")
 #include "test_frm_object_viewer.moc"

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -452,5 +453,5 @@ class TestFrmProject : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmProject)
+VINTREL_GUI_TEST(TestFrmProject, "test_frm_project")
 #include "test_frm_project.moc"

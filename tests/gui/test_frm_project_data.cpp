@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -574,5 +575,5 @@ class TestFrmProjectData : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmProjectData)
+VINTREL_GUI_TEST(TestFrmProjectData, "test_frm_project_data")
 #include "test_frm_project_data.moc"

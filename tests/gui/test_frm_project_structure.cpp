@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -174,5 +175,5 @@ class TestFrmProjectStructure : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmProjectStructure)
+VINTREL_GUI_TEST(TestFrmProjectStructure, "test_frm_project_structure")
 #include "test_frm_project_structure.moc"

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
@@ -313,5 +314,5 @@ class TestFrmProjectStructureConfig : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmProjectStructureConfig)
+VINTREL_GUI_TEST(TestFrmProjectStructureConfig, "test_frm_project_structure_config")
 #include "test_frm_project_structure_config.moc"

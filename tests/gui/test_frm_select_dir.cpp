@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "gui/app/FrmSelectDir.h"
 
@@ -181,5 +182,5 @@ class TestFrmSelectDir : public QObject {
   static void WriteFileForTest(const QString& path) { vintrel::gui::test::WriteFile(path, "<?php\n"); }
 };
 
-QTEST_MAIN(TestFrmSelectDir)
+VINTREL_GUI_TEST(TestFrmSelectDir, "test_frm_select_dir")
 #include "test_frm_select_dir.moc"

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -590,5 +591,5 @@ class TestFrmValidate : public QObject {
   }
 };
 
-QTEST_MAIN(TestFrmValidate)
+VINTREL_GUI_TEST(TestFrmValidate, "test_frm_validate")
 #include "test_frm_validate.moc"

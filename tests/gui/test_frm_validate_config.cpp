@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "GuiTestSupport.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
@@ -243,5 +244,5 @@ class TestFrmValidateConfig : public QObject {
   static void SelectValue(QComboBox* box, const QString& value) { box->setCurrentIndex(box->findData(value)); }
 };
 
-QTEST_MAIN(TestFrmValidateConfig)
+VINTREL_GUI_TEST(TestFrmValidateConfig, "test_frm_validate_config")
 #include "test_frm_validate_config.moc"

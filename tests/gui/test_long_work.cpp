@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "GuiTestMain.h"
 #include "browse/DBGridList.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/util/LongWork.h"
@@ -216,5 +217,5 @@ class TestLongWork : public QObject {
   }
 };
 
-QTEST_MAIN(TestLongWork)
+VINTREL_GUI_TEST(TestLongWork, "test_long_work")
 #include "test_long_work.moc"

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "GuiTestMain.h"
 #include "browse/ColumnRenderers.h"
 #include "browse/DBGridList.h"
 #include "gui/app/AppDialogs.h"
@@ -208,5 +209,5 @@ class TestRecordTableModel : public QObject {
   }
 };
 
-QTEST_MAIN(TestRecordTableModel)
+VINTREL_GUI_TEST(TestRecordTableModel, "test_record_table_model")
 #include "test_record_table_model.moc"
