@@ -28,6 +28,8 @@ const TPHPCodeParserIndex& TPHPCodeParser::IndexSlow(TTokenList& list) {
   return *FIndex;
 }
 
+std::uint64_t TPHPCodeParser::IndexSteps() const { return FIndex->Steps(); }
+
 TPHPCodeParserIndex& TPHPCodeParser::IndexToFill() {
   FIndexFilled = true;
   return *FIndex;

@@ -163,6 +163,8 @@ class TPHPCodeParser {
   /// TPHPCodeParserIndex::Begin). Execute then takes them as they are when they were finished
   /// for its list, and builds them anew otherwise.
   TPHPCodeParserIndex& IndexToFill();
+  /// Look-ups in the tables so far (TPHPCodeParserIndex::Steps; counted when kCountTokenSteps).
+  std::uint64_t IndexSteps() const;
 
   TPHPCodeParserStartEvent FOnStart;        ///< optional; fired by Execute with the token count
   TPHPCodeParserProgressEvent FOnProgress;  ///< optional; never fired

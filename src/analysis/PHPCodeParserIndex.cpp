@@ -593,6 +593,7 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
   int32_t stop = None;
   uint16_t tailFlags = 0;
   for (int32_t q = p;;) {
+    Step();
     if (q >= n) {
       stop = n;
       break;
@@ -649,6 +650,7 @@ void TPHPCodeParserIndex::WalkReturn(int32_t p) const {
 }
 
 int32_t TPHPCodeParserIndex::ReturnStop(int32_t p) const {
+  Step();
   if (p >= Count()) return Count();
   if (p < 0) return None;
   if (FReturnStop.empty() || FReturnStop[p] == kUnknown) WalkReturn(p);
@@ -672,6 +674,7 @@ int32_t TPHPCodeParserIndex::NonCommentTokens(int32_t first, int32_t last) const
 }
 
 TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t first, int32_t last) const {
+  Step();
   TConditionSums s;
   if (first < 0 || last >= Count() || last < first) return s;
   const std::size_t from = BoundAt<false>(FCondPos, 0, first);
@@ -689,7 +692,10 @@ TPHPCodeParserIndex::TConditionSums TPHPCodeParserIndex::ConditionSums(int32_t f
 std::string TPHPCodeParserIndex::Join(int32_t first, int32_t last, std::size_t maxLength) const {
   std::string text;
   if (first < 0) first = 0;
-  for (int32_t i = first; i <= last && i < Count() && text.size() < maxLength; ++i) text += FTokens[i]->Content;
+  for (int32_t i = first; i <= last && i < Count() && text.size() < maxLength; ++i) {
+    Step();
+    text += FTokens[i]->Content;
+  }
   if (text.size() > maxLength) text.resize(maxLength);
   return text;
 }

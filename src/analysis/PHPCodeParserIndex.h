@@ -80,7 +80,10 @@ class TPHPCodeParserIndex {
   char CharAt(int32_t i) const { return InList(i) ? FChar[static_cast<size_t>(i)] : 0; }
   /// True when the list holds a whitespace token (TToken::IsWhitespace).
   bool HasWhitespace() const { return FHasWhitespace; }
-  TToken* At(int32_t i) const { return (i >= 0 && i < Count()) ? FTokens[i] : nullptr; }
+  TToken* At(int32_t i) const { return InList(i) ? FTokens[i] : nullptr; }
+  /// Look-ups and tokens walked in the tables so far (counted when
+  /// kCountTokenSteps).
+  std::uint64_t Steps() const { return FSteps; }
 
   /// Tokens in [First, Last] that are neither "cmt" nor "doc".
   int32_t LogicTokens(int32_t first, int32_t last) const;
@@ -218,11 +221,20 @@ class TPHPCodeParserIndex {
   };
   mutable std::vector<TReturnStep> FReturnChain;  ///< the steps of the walk being worked out
 
-  bool InList(int32_t i) const { return i >= 0 && i < Count(); }
+  mutable std::uint64_t FSteps = 0;
+  void Step(std::uint64_t count = 1) const {
+    if constexpr (kCountTokenSteps) FSteps += count;
+  }
+  bool InList(int32_t i) const {
+    Step();
+    return i >= 0 && i < Count();
+  }
   bool IsChar(int32_t i, char c) const { return InList(i) && FChar[i] == c; }
-  static std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t first, int32_t last) {
+  /// The listed positions in [first, last]; the caller walks them, so each counts as a step.
+  std::span<const int32_t> RangeIn(const std::vector<int32_t>& list, int32_t first, int32_t last) const {
     const std::size_t from = BoundAt<false>(list, 0, first);
     const std::size_t to = BoundAt<true>(list, from, last);
+    Step(1 + (to - from));
     return {list.data() + from, to - from};
   }
   int32_t MatchAt(int32_t i, char open) const { return IsChar(i, open) ? FMatch[i] : None; }

@@ -188,6 +188,7 @@ void TTokenList::FreeBlocks() {
 }
 
 TToken* TTokenList::At(int32_t pos) const {
+  Step();
   return FItems[static_cast<size_t>(pos < FGapStart ? pos : pos + GapLen())];
 }
 
@@ -349,6 +350,7 @@ TToken* TTokenList::NextSlow() {
     const int32_t cnt = Count();
     int32_t i = FIndex;
     while (i + 1 < cnt) {
+      Step();
       TToken* t = FItems[static_cast<size_t>(++i)];
       if (!t->IsWhitespace()) {
         FIndex = i;

@@ -44,6 +44,15 @@
 
 namespace vintrel {
 
+/// Debug builds count the steps the token list and the parser's tables take (TTokenList::Steps,
+/// TPHPCodeParser::IndexSteps), so that tests can hold an analysis to work linear in its tokens;
+/// other builds count nothing.
+#ifdef VINTREL_COUNT_TOKEN_STEPS
+inline constexpr bool kCountTokenSteps = true;
+#else
+inline constexpr bool kCountTokenSteps = false;
+#endif
+
 /// True when `text` with ASCII letters lowered equals `lower` (given in lower case).
 inline bool EqualsLower(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -339,6 +348,7 @@ class TTokenList {
   /// cursor + 1 and that token, whitespace included (known as `_Next` before; a leading
   /// underscore and capital is reserved in C++); at the last token: none, cursor unchanged
   TToken* NextRaw() {
+    Step();
     const size_t p = static_cast<size_t>(FIndex) + 1;
     if (FGapStart == FGapEnd && FIndex >= -1 && p < FItems.size()) {
       FIndex = static_cast<int32_t>(p);
@@ -348,6 +358,7 @@ class TTokenList {
   }
   /// NextRaw repeated while the reached token is whitespace; none at the end.
   TToken* Next() {
+    Step();
     // Fast way for the common step: no pending gap and the next token is not whitespace.
     const size_t p = static_cast<size_t>(FIndex) + 1;
     if (FGapStart == FGapEnd && FIndex >= 0 && p < FItems.size() && !FItems[p]->IsWhitespace()) {
@@ -366,6 +377,7 @@ class TTokenList {
   // Index-based navigation; none of these moves the cursor or skips whitespace.
   /// Neighbour before / after, or none (also for none and for a token of another list).
   TToken* GetPrev(const TToken* token) const {
+    Step();
     // Fast way: no pending gap and the token is this list's.
     if (token && FGapStart == FGapEnd) {
       const size_t i = static_cast<size_t>(token->Index);
@@ -374,6 +386,7 @@ class TTokenList {
     return GetPrevSlow(token);
   }
   TToken* GetNext(const TToken* token) const {
+    Step();
     if (token && FGapStart == FGapEnd) {
       const size_t i = static_cast<size_t>(token->Index);
       if (i < FItems.size() && FItems[i] == token) return i + 1 < FItems.size() ? FItems[i + 1] : nullptr;
@@ -393,6 +406,7 @@ class TTokenList {
   TToken* const* ItemsWithoutGap() const { return FGapStart == FGapEnd ? FItems.data() : nullptr; }
   /// The token at a position known to lie in the list.
   TToken* GetByIndexUnchecked(int32_t index) const {
+    Step();
     const size_t p = static_cast<size_t>(index < FGapStart ? index : index + (FGapEnd - FGapStart));
     return FItems[p];
   }
@@ -440,6 +454,9 @@ class TTokenList {
   /// Renumbers the tokens behind a pending gap now (no-op outside batch mode).
   void Compact();
 
+  /// Tokens reached through the list's navigation so far (counted when kCountTokenSteps).
+  std::uint64_t Steps() const { return FSteps; }
+
  private:
   // FItems holds the tokens physically; in batch mode the slots [FGapStart, FGapEnd) are an
   // empty gap (already freed tokens) that follows the cursor. Outside batch mode the gap is empty.
@@ -461,6 +478,11 @@ class TTokenList {
   int32_t FGapEnd = 0;
   int32_t FUpdateCount = 0;
   bool FLinesSorted = true;  ///< every token was added with a line >= the line of the one before
+  mutable std::uint64_t FSteps = 0;
+
+  void Step(std::uint64_t count = 1) const {
+    if constexpr (kCountTokenSteps) FSteps += count;
+  }
 
   int32_t GapLen() const { return FGapEnd - FGapStart; }
   TToken* NextSlow();     ///< Next in general

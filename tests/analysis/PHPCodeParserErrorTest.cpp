@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -250,6 +249,7 @@ TEST(PHPCodeParserErrors, RandomTokenSoupNeverCrashes) {
 class THostileFile {
  public:
   static constexpr std::size_t Size = 150000;
+  explicit THostileFile(std::size_t size = Size) : FSize(size) {}
 
   void Append(const std::string& text) {
     std::unique_ptr<vintrel::TTokenList>& piece = FPieces[text];
@@ -265,13 +265,13 @@ class THostileFile {
   }
   void Repeat(const std::string& head, const std::string& unit, const std::string& tail) {
     Begin(head);
-    while (FLength + unit.size() + tail.size() <= Size) Append(unit);
+    while (FLength + unit.size() + tail.size() <= FSize) Append(unit);
     Append(tail);
   }
   void Nest(const std::string& head, const std::string& open, const std::string& middle, const std::string& close,
             const std::string& tail) {
     Begin(head);
-    const std::size_t n = (Size - FLength - middle.size() - tail.size()) / (open.size() + close.size());
+    const std::size_t n = (FSize - FLength - middle.size() - tail.size()) / (open.size() + close.size());
     for (std::size_t i = 0; i < n; ++i) Append(open);
     Append(middle);
     for (std::size_t i = 0; i < n; ++i) Append(close);
@@ -281,6 +281,7 @@ class THostileFile {
   std::size_t Length() const { return FLength; }
 
  private:
+  std::size_t FSize;
   vintrel::TTokenList FList;
   std::size_t FLength = 0;
   std::map<std::string, std::unique_ptr<vintrel::TTokenList>> FPieces;  ///< tokenized once each
@@ -292,7 +293,7 @@ class THostileFile {
   }
 };
 
-TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
+TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearWork) {
   struct TCase {
     const char* Label;
     std::function<void(THostileFile&)> Build;
@@ -326,25 +327,34 @@ TEST(PHPCodeParserErrors, LargeHostileFilesParseInLinearTime) {
       {"many methods",
        [](THostileFile& f) { f.Repeat("class A { ", "public function m($a = 1) { return $a + 1; } ", "}"); }},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Label);
-    THostileFile file;
-    c.Build(file);
-    ASSERT_LE(file.Length(), THostileFile::Size);
-    ASSERT_GT(file.Length(), THostileFile::Size - 100);
-    vintrel::TCSSpace space;
+  // The work of a parse: tokens reached through the list and look-ups in the parser's tables.
+  const auto parse = [](THostileFile& file, vintrel::TCSSpace& space) {
     TPHPCodeParser parser;
-    const std::clock_t start = std::clock();
+    const std::uint64_t listSteps = file.List().Steps(), indexSteps = parser.IndexSteps();
     try {
       parser.Execute(file.List(), space);
     } catch (const vintrel::EPHPCodeParserError& e) {
       ADD_FAILURE() << e.what() << " at " << e.LineNr << ":" << e.CharNr;
     }
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    // Processor time of the parse: a fraction of a second even in a sanitizer build; a
-    // quadratic scan over these lists would take minutes.
-    EXPECT_LT(seconds, 5.0) << file.List().Count() << " tokens";
+    return (file.List().Steps() - listSteps) + (parser.IndexSteps() - indexSteps);
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    THostileFile half(THostileFile::Size / 2), file;
+    c.Build(half);
+    c.Build(file);
+    ASSERT_LE(file.Length(), THostileFile::Size);
+    ASSERT_GT(file.Length(), THostileFile::Size - 100);
+    vintrel::TCSSpace halfSpace, space;
+    const std::uint64_t halfSteps = parse(half, halfSpace), steps = parse(file, space);
     EXPECT_FALSE(space.FunctionList.empty() && space.ClassList.empty());
+    if (!vintrel::kCountTokenSteps) continue;  // a build that counts no steps
+    // Twice the file, twice the work: a scan over the statement or the nesting at each of its
+    // tokens would take four times as much.
+    const double growth = static_cast<double>(steps) / static_cast<double>(halfSteps);
+    std::printf("%-40s %7d tokens %6.1f steps per token, twice the file: %.2f times the steps\n", c.Label,
+                file.List().Count(), static_cast<double>(steps) / file.List().Count(), growth);
+    EXPECT_LT(growth, 2.5) << halfSteps << " steps, then " << steps;
   }
 }
 
