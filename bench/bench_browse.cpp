@@ -20,7 +20,7 @@
 #include "browse/FilterPanel.h"
 #include "browse/ProjectDataTabs.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 using namespace vintrel;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "browse/FieldInfo.h"
 #include "browse/ProjectDataTabs.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 #include "util/TavikDataSetToCsvExporter.h"
 #include "util/TavikFileHelper.h"

@@ -8,7 +8,7 @@
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataBaseOwner.h"
 
 namespace vintrel::cli {

@@ -16,8 +16,8 @@
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/DataBaseQuery.h"
+#include "db/DataBase.h"
+#include "db/DataBaseQuery.h"
 #include "util/Utf8.h"
 
 namespace vintrel::cli {

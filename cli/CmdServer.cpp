@@ -8,7 +8,7 @@
 
 #include "Commands.h"
 #include "app/AppConfig.h"
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel::cli {
 

@@ -33,7 +33,7 @@
 #include "app/AppProjects.h"
 #include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/AppData.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel::cli {
 

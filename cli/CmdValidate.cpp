@@ -25,7 +25,7 @@
 #include "rules/ValidationDataSets.h"
 #include "rules/ValidationReport.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/OperationEvents.h"
 #include "validation/ValidateProject.h"
 

@@ -12,8 +12,8 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "gui/app/AppDialogs.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
+#include "db/DataBase.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel::gui {
 

@@ -16,7 +16,7 @@
 #include "gui/app/FrmEditProject.h"
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
@@ -253,7 +253,7 @@ void TFormProject::OnProjectOptions() {
     if (!FCodeData->HasValidDatabase()) return;
     // Marks and figures together: a failure leaves both as they were.
     error = FCodeData->UpdateVendorMarksAndSummary(FAppData.FProject->VendorDirs);
-    FAppData.FDataBase->LoadDataSet(FCodeData->DataSetSummary(), "", "*");
+    LoadDataSet(*FAppData.FDataBase, FCodeData->DataSetSummary(), "", "*");
   });
   if (!error.empty()) ShowMessage("Can't update the snapshot", QStr(error));
   if (!failure.empty()) ShowMessage("Can't update the snapshot", QStr(failure));

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "app/AppIniFile.h"
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 #include "util/XdgPaths.h"
 
 namespace vintrel {

@@ -2,8 +2,8 @@
 
 #include "app/AppConfig.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
+#include "db/DataBase.h"
+#include "db/PrivateServer.h"
 #include "util/TavikFileHelper.h"
 
 namespace vintrel {

@@ -8,7 +8,7 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataBaseOwner.h"
 #include "structure/StructureXml.h"
 

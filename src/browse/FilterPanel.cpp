@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 
 namespace vintrel {

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "snapshot/DataBase.h"
+#include "snapshot/ColumnSizes.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 
@@ -46,7 +47,7 @@ const std::vector<std::string>& TActiveRecordRepository::TableNames() {
 
 TActiveRecordRepository::TActiveRecordRepository(TDataBase& dataBase) : FDataBase(dataBase) {
   for (const std::string& name : TableNames()) {
-    auto record = std::make_unique<TActiveRecord>(name);
+    auto record = std::make_unique<TActiveRecord>(name, ColumnTextSizesOf(name));
     record->SetPostHandler([this](TActiveRecord& posted) { RecordPosted(posted); });
     FRecords.emplace(name, std::move(record));
   }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
 
 namespace vintrel {
 

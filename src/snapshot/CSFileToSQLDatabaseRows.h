@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "analysis/PHPCodeStructure.h"
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
 
 namespace vintrel::csfile_rows {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataSets.h"
 
 namespace vintrel {
@@ -81,7 +81,7 @@ bool TCodeDataLoader::Execute(const std::vector<std::string>& dataSetNames) {
         dataSet.FieldDefs() = FCodeDbData.GetFieldDefs(name);
         dataSet.CreateDataSet();
       }
-      db.LoadDataSet(dataSet, "", "*");
+      LoadDataSet(db, dataSet, "", "*");
     }
   } catch (const std::exception& e) {
     complete(false, e.what());

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 #include "util/TextEscape.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 
 namespace vintrel {
@@ -177,7 +177,7 @@ void TCodeDbData::EnsureCreated(TEntry& entry) {
   ds.CreateDataSet();
 }
 
-void TCodeDbData::LoadAll(TDataSetBase& dataSet) { FContext.DataBase.LoadDataSet(dataSet, "", "*"); }
+void TCodeDbData::LoadAll(TDataSetBase& dataSet) { LoadDataSet(FContext.DataBase, dataSet, "", "*"); }
 
 TDataSetBase& TCodeDbData::GetDataSet(const std::string& name, bool loadDirect) {
   TEntry& entry = FindEntry(name);
@@ -226,7 +226,7 @@ void TCodeDbData::Filter(TDataSetBase& dataSet, std::string_view filterText) {
     if (dataSet.FieldCount() == 0) dataSet.CreateDataSet();
     dataSet.SetFiltered(false);
     const bool caseInsensitive = (dataSet.FilterOptions() & foCaseInsensitive) != 0;
-    FContext.DataBase.LoadDataSet(dataSet, parsed.Filter->ToSql(caseInsensitive), "*");
+    LoadDataSet(FContext.DataBase, dataSet, parsed.Filter->ToSql(caseInsensitive), "*");
   }
   dataSet.First();
 }

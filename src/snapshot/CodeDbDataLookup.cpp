@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 
@@ -118,7 +118,7 @@ bool TCodeDbData::HasValidDatabase() {
       std::any_of(tables.begin(), tables.end(), [](const std::string& t) { return SameFieldName(t, "project"); });
   if (!hasProject) return false;
   TDataSetBase& project = GetDataSet("DataSetProject");
-  db.LoadDataSet(project, "", "*");
+  LoadDataSet(db, project, "", "*");
   project.First();
   if (project.IsEmpty()) return false;
   return project.FieldByName("version").AsString() == FContext.Version &&

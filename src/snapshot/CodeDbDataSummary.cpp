@@ -2,7 +2,7 @@
 // vendor directories changed, and the summary table of row counts.
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotRules.h"
 #include "snapshot/VendorDirs.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "snapshot/DataSets.h"
-#include "util/Utf8.h"
+#include "db/ColumnValues.h"
 
 namespace vintrel {
 
@@ -74,38 +74,18 @@ std::size_t ColumnTextSize(std::string_view table, std::string_view column) {
   return columnSize == tableSizes->second.end() ? 0 : columnSize->second;
 }
 
-std::string CutToChars(std::string utf8, std::size_t chars) {
-  if (utf8.size() <= chars) return utf8;  // a character is at least one byte
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (count == chars) {
-      utf8.resize(i);
-      break;
-    }
-    ++count;
-  }
-  return utf8;
-}
-
-std::string TextForSize(std::string_view bytes, std::size_t chars) {
-  std::string text = ToValidUtf8(bytes);
-  if (chars > 0) return CutToChars(std::move(text), chars);
-  return text;
-}
-
 std::string TextForColumn(std::string_view table, std::string_view column, std::string_view bytes) {
   return TextForSize(bytes, ColumnTextSize(table, column));
 }
 
-std::int64_t IntegerForColumn(std::string_view column, std::int64_t value) {
-  if (column == "id") return std::clamp<std::int64_t>(value, 0, 4294967295LL);
-  return std::clamp<std::int64_t>(value, -2147483648LL, 2147483647LL);
-}
-
-double FloatForColumn(double value) {
-  constexpr double kLimit = 999999999.99;
-  return std::clamp(value, -kLimit, kLimit);
+TActiveRecord::TColumnTextSizes ColumnTextSizesOf(std::string_view table) {
+  const auto& all = AllSizes();
+  const auto tableSizes = all.find(table);
+  if (tableSizes == all.end()) return {};
+  return [sizes = &tableSizes->second](std::string_view column) -> std::size_t {
+    const auto columnSize = sizes->find(column);
+    return columnSize == sizes->end() ? 0 : columnSize->second;
+  };
 }
 
 }  // namespace vintrel

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/ProjectLock.h"
 #include "util/Utf8.h"
 

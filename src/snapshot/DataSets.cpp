@@ -1,4 +1,6 @@
 #include "snapshot/DataSets.h"
+
+#include "db/DataBase.h"
 #include "util/tavik_functions.h"
 
 #include <cctype>
@@ -208,6 +210,11 @@ TFieldSpecList NodeFields() {
       {"is_unit", ftBoolean, 0},
   };
   return kFields;
+}
+
+void LoadDataSet(TDataBase& db, TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList) {
+  dataSet.FIsLoaded = false;  // also when the load fails half-way
+  dataSet.FIsLoaded = db.LoadTable(dataSet, dataSet.TableName(), condition, fieldList);
 }
 
 }  // namespace vintrel

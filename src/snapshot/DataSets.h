@@ -17,6 +17,8 @@
 
 namespace vintrel {
 
+class TDataBase;
+
 /// How a table of the registry is read from the database: in full (by the loader or on the
 /// first filter), or only the rows of the last server-side filter.
 enum TDataSetLoadType { dltAllData, dltOnRequest };
@@ -41,6 +43,11 @@ class TDataSetBase : public TRecordTable {
   /// GetTableName of the table's name.
   std::string TableName() const { return GetTableName(Name()); }
 };
+
+/// Fills a registry table from the database table of its name (TDataBase::LoadTable) and marks
+/// it loaded only when `condition` is empty, so a filtered or failed load is never taken for the
+/// whole table. Raises EDataBaseError when the query fails.
+void LoadDataSet(TDataBase& db, TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList);
 
 /// One field of a snapshot table's column list.
 struct TFieldSpec {

@@ -11,7 +11,7 @@
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/ColumnSizes.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotRules.h"
 #include "util/TavikDataSetHelper.h"
 
@@ -205,7 +205,7 @@ void TDpcDataSetBuilder::Execute() {
   FOnlyFiles = nullptr;
   Build();
   // The in-memory table tells the same as the database (nothing to tell without source rows).
-  if (FMax > 0) FCodeDbData.Context().DataBase.LoadDataSet(FCodeDbData.DataSetDpc(), "", "*");
+  if (FMax > 0) LoadDataSet(FCodeDbData.Context().DataBase, FCodeDbData.DataSetDpc(), "", "*");
 }
 
 void TDpcDataSetBuilder::ExecuteForFiles(const std::set<std::int64_t>& fileIds, std::int64_t lastId) {

@@ -13,7 +13,7 @@
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileNodeStorage.h"
 #include "util/TavikFileHelper.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "snapshot/ActiveRecordRepository.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/TavikFileHelper.h"
 
 namespace vintrel {

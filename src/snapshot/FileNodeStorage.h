@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
+#include "snapshot/ColumnSizes.h"
 
 namespace vintrel {
 
@@ -83,7 +84,7 @@ class TFileNodeStorage {
   std::int64_t AddTypeNode(std::string_view nodeType, std::string_view name, int lineNr, int charNr);
 
   TDataBase& FDataBase;
-  TActiveRecord FNode{"node"};
+  TActiveRecord FNode{"node", ColumnTextSizesOf("node")};
   std::map<std::string, std::int64_t, std::less<>> FDirNodes;  // directory path -> node id
   std::int64_t FCurrNodeId = 0;
   std::int64_t FCurrFileNodeId = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/VendorDirs.h"
 
 namespace vintrel::snapshot_rules {

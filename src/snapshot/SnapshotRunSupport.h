@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel::snapshot_run {
 

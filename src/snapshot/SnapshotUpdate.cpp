@@ -34,7 +34,7 @@
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataSets.h"
 #include "snapshot/CountColumns.h"
 #include "analysis/PHPTokenListValidator.h"
@@ -740,10 +740,10 @@ void TSnapshotUpdate::WriteDependencies() {
                         classOrder);
       set.FIsLoaded = false;
     } else if (table == "enum" || table == "trait" || table == "interface") {
-      FDb.LoadDataSet(set, {}, "id, file_id, line_nr, char_nr, namespace, name");
+      LoadDataSet(FDb, set, {}, "id, file_id, line_nr, char_nr, namespace, name");
       set.FIsLoaded = false;
     } else {
-      FDb.LoadDataSet(set, NewRows(table), "*");
+      LoadDataSet(FDb, set, NewRows(table), "*");
     }
   }
   TDpcDataSetBuilder builder(data);

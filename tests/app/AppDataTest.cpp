@@ -10,8 +10,8 @@
 #include "app/AppConfig.h"
 #include "app/AppData.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
+#include "db/DataBase.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel {
 namespace {

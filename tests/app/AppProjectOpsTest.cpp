@@ -18,7 +18,7 @@
 #include "app/AppData.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 namespace {

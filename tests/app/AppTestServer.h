@@ -6,8 +6,8 @@
 // object ends.
 #include <string>
 
-#include "../snapshot/TestServer.h"
-#include "snapshot/PrivateServer.h"
+#include "../db/TestServer.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel::test {
 

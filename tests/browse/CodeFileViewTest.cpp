@@ -10,7 +10,7 @@
 #include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 
 namespace vintrel {

@@ -10,7 +10,7 @@
 #include "browse/WhereUsedDataSetBuilder.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/ProjectSnapshotFixture.h"
 #include "util/RecordTable.h"
 

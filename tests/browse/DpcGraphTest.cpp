@@ -7,7 +7,7 @@
 
 #include "browse/DpcGraph.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordTable.h"
 
 namespace vintrel {

@@ -4,7 +4,7 @@
 
 #include "browse/FilterPanel.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "browse/ProjectDataBrowser.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 namespace {

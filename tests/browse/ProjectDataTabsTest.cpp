@@ -10,7 +10,7 @@
 #include "browse/FieldInfo.h"
 #include "browse/ProjectDataTabs.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/TavikDataSetToCsvExporter.h"
 
 namespace vintrel {

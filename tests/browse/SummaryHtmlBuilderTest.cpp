@@ -8,7 +8,7 @@
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 namespace {
@@ -37,7 +37,7 @@ class SummaryHtmlBuilderTest : public test::TConnectedDatabaseTest {
                    dir + "', '0.1', '" + (completed ? "1" : "0") + "', '2026-01-02 03:04:05', '2026-01-02 03:05:06')"),
               "");
   }
-  void LoadSummary() { FDb.LoadDataSet(FData->DataSetSummary(), "", "*"); }
+  void LoadSummary() { LoadDataSet(FDb, FData->DataSetSummary(), "", "*"); }
 };
 
 TEST_F(SummaryHtmlBuilderTest, WithoutValidSnapshotOnlyTheNoDataLine) {

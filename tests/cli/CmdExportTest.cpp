@@ -12,7 +12,7 @@
 #include "../app/AppTestDir.h"
 #include "CliTestSupport.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 
 namespace vintrel {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "CliApp.h"
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 
 using testing::HasSubstr;
 using vintrel::cli::RunCli;

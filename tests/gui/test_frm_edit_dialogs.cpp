@@ -14,7 +14,7 @@
 #include "app/AppTestServer.h"
 #include "gui/app/FrmEditProject.h"
 #include "gui/app/FrmEditSetup.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;

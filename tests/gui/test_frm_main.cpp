@@ -20,7 +20,7 @@
 #include "gui/app/FrmMain.h"
 #include "gui/app/FrmProject.h"
 #include "gui/app/FrmSelectDir.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;

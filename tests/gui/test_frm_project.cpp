@@ -21,7 +21,7 @@
 #include "gui/app/FrmEditProject.h"
 #include "gui/app/FrmProject.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
 #include "snapshot/SnapshotImport.h"
@@ -333,7 +333,7 @@ class TestFrmProject : public QObject {
     QVERIFY2(after != shown, qPrintable(after));
     TCodeDbData fresh(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
     QVERIFY(fresh.HasValidDatabase());
-    FApp->FDataBase->LoadDataSet(fresh.DataSetSummary(), "", "*");
+    LoadDataSet(*FApp->FDataBase, fresh.DataSetSummary(), "", "*");
     // The page is the one the stored tables give (the workspace's font, as it builds it).
     THtmlFont font;
     font.Name = StdStr(QApplication::font().family());

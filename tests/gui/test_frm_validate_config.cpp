@@ -21,7 +21,7 @@
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../snapshot/TestServer.h"
+#include "../db/TestServer.h"
 #include "rules/CodeRuleStoreXML.h"
 #include "rules/ValidationDataSets.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "../snapshot/TestServer.h"
+#include "../db/TestServer.h"
 #include "rules/IgnoreList.h"
 #include "rules/ValidationDataSets.h"
 

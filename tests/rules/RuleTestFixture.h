@@ -20,7 +20,7 @@
 #include "rules/ValidationDataSets.h"
 #include "validation/ValidationRun.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 
 namespace vintrel::test {

@@ -1,6 +1,6 @@
 // Record writers: ids, states, statement text of a record, and rows written through the
 // repository into a real database.
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "ProjectSnapshotFixture.h"
 #include "snapshot/ActiveRecordRepository.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/TavikEncryption.h"
 #include "util/Utf8.h"
 

@@ -12,7 +12,7 @@
 #include "snapshot/CSFileToSQLDatabase.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "support/TestFiles.h"
 
 namespace vintrel {

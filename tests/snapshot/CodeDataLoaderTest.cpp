@@ -8,7 +8,7 @@
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataSets.h"
 #include "util/OperationEvents.h"
 

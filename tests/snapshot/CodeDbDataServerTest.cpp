@@ -10,8 +10,8 @@
 #include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
+#include "db/DataBase.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel {
 namespace {

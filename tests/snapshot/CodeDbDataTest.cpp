@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/RecordFilter.h"
 
 namespace vintrel {

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "TestServer.h"
+#include "db/TestServer.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DataBaseOwner.h"
-#include "snapshot/ServerErrors.h"
+#include "db/ServerErrors.h"
 #include "snapshot/SnapshotImport.h"
 #include "support/TestFiles.h"
 

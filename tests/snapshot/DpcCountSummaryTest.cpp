@@ -9,7 +9,7 @@
 #include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DpcCountCalculator.h"
 
 namespace vintrel {

@@ -15,7 +15,7 @@
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDataToSQL.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/DpcCountCalculator.h"
 #include "snapshot/DpcDataSetBuilder.h"
 #include "snapshot/FileNodeStorage.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
-#include "snapshot/TestServer.h"
+#include "db/TestServer.h"
 #include "support/TestFiles.h"
 
 namespace vintrel::test {

@@ -9,7 +9,7 @@
 
 #include "ProjectSnapshotFixture.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 
 namespace vintrel {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ProjectSnapshotFixture.h"
-#include "TestServer.h"
+#include "db/TestServer.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
 

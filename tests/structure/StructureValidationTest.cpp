@@ -16,7 +16,7 @@
 #include "validation/ValidationRun.h"
 #include "snapshot/CodeDataLoader.h"
 #include "snapshot/CodeDbData.h"
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileStructureValidator.h"

@@ -2,14 +2,14 @@
 // edits of held rows applied in memory, edits of written rows gathered per row and written
 // later as INSERT ... ON DUPLICATE KEY UPDATE on their ids (which only ever meets existing
 // rows: an id is gathered so only after the batch wrote it).
-#include "snapshot/DataBaseBatch.h"
+#include "db/DataBaseBatch.h"
 
 #include <cmath>
 #include <memory>
 
-#include "snapshot/ActiveRecord.h"
-#include "snapshot/ColumnSizes.h"
-#include "snapshot/DataBaseInternal.h"
+#include "db/ActiveRecord.h"
+#include "db/ColumnValues.h"
+#include "db/DataBaseInternal.h"
 
 namespace vintrel {
 
@@ -30,13 +30,14 @@ std::size_t TBatchTable::Column(const std::string& name) {
   return Columns.size() - 1;
 }
 
-const TBatchTable::TFieldSlot& TBatchTable::Slot(std::size_t index, const std::string& fieldName) {
+const TBatchTable::TFieldSlot& TBatchTable::Slot(std::size_t index, const std::string& fieldName,
+                                                 const TActiveRecord& record) {
   if (index < Slots.size() && Slots[index].Name == fieldName) return Slots[index];
   if (Slots.size() <= index) Slots.resize(index + 1);
   TFieldSlot& slot = Slots[index];
   slot.Name = fieldName;
   slot.Column = Column(fieldName);
-  slot.TextSize = ColumnTextSize(Name, fieldName);
+  slot.TextSize = record.TextSize(fieldName);
   slot.IsContent = fieldName == "content";
   slot.IsId = fieldName == "id";
   return slot;
@@ -199,7 +200,7 @@ bool TDataBase::SaveBatched(const TActiveRecord& record) {
   for (int i = 0; i < record.FieldCount(); ++i) {
     const TActiveRecordField& field = record.Fields(i);
     if (!field.HasValue()) continue;
-    const TBatchTable::TFieldSlot& slot = table.Slot(static_cast<std::size_t>(i), field.FieldName());
+    const TBatchTable::TFieldSlot& slot = table.Slot(static_cast<std::size_t>(i), field.FieldName(), record);
     if (state == fsEdit && slot.IsId) continue;  // the id names the row
     TRecordStatementValue value;
     if (slot.IsContent) {

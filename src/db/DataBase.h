@@ -6,7 +6,7 @@
 // Built on MariaDB Connector/C. The connection speaks utf8mb4, never reconnects by itself and
 // runs its session in strict mode ('STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'): a value that
 // does not fit its column fails its statement. The texts of the record writers are cut to
-// their columns on purpose, at a character boundary, before they are sent (ColumnSizes.h).
+// their columns on purpose, at a character boundary, before they are sent (ColumnValues.h).
 //
 // Texts are bytes (one byte = one character). Texts sent to the server are made valid UTF-8
 // with ToValidUtf8 (bytes that are no UTF-8 become U+0080..U+00FF); texts read back are kept
@@ -32,7 +32,6 @@ namespace vintrel {
 
 class TRecordTable;
 class TActiveRecord;
-class TDataSetBase;
 struct TBatchRow;
 struct TBatchTable;
 
@@ -162,14 +161,11 @@ class TDataBase {
   /// Raises EDataBaseError when the query fails.
   std::string GetFileContent(std::int64_t fileId);
 
-  /// Fills a registry table from the database table of its name: empties (or opens) it,
-  /// "SELECT <fieldList> FROM <table>[ WHERE <condition>]", copies the result's fields by
-  /// name, goes to the first row; marks it loaded only when `condition` is empty. The caller
-  /// gives a condition that is already safe SQL; the field list comes from the schema.
-  /// Raises EDataBaseError when the query fails.
-  void LoadDataSet(TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList);
-  /// The same for any record table and an explicit table name. Answers true when every row of
-  /// the table was read (no condition).
+  /// Fills a record table from a database table: empties (or opens) it,
+  /// "SELECT <fieldList> FROM <tableName>[ WHERE <condition>]", copies the result's fields by
+  /// name, goes to the first row. The caller gives a condition that is already safe SQL and a
+  /// field list of its schema. Answers true when every row of the table was read (no
+  /// condition). Raises EDataBaseError when the query fails.
   bool LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
                  const std::string& fieldList);
   /// Called for every result row after its fields were copied, before it is posted; answering

@@ -1,4 +1,4 @@
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 
 #include <fcntl.h>
 #include <mysql.h>
@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "util/XdgPaths.h"
-#include "snapshot/ServerProcess.h"
+#include "db/ServerProcess.h"
 
 namespace fs = std::filesystem;
 

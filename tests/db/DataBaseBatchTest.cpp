@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "ProjectSnapshotFixture.h"
-#include "snapshot/ActiveRecord.h"
-#include "snapshot/DataBase.h"
+#include "db/TestServer.h"
+#include "db/ActiveRecord.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class DataBaseBatchTest : public test::TConnectedDatabaseTest {
+class DataBaseBatchTest : public test::TConnectedDbTest {
  protected:
   void SetUp() override {
-    test::TConnectedDatabaseTest::SetUp();
+    test::TConnectedDbTest::SetUp();
     if (HasFatalFailure()) return;
     for (const char* table : {"single_rows", "batch_rows"})
       ASSERT_TRUE(FDb.ExecSql(std::string("CREATE TABLE ") + table +

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 
@@ -62,8 +62,8 @@ struct TBatchTable {
   std::vector<TFieldSlot> Slots;
 
   std::size_t Column(const std::string& name);
-  /// The slot of the writer's field `index`, named `fieldName`.
-  const TFieldSlot& Slot(std::size_t index, const std::string& fieldName);
+  /// The slot of the writer's field `index`, named `fieldName`, of `record`.
+  const TFieldSlot& Slot(std::size_t index, const std::string& fieldName, const TActiveRecord& record);
   bool WasWritten(std::int64_t id) const;
   void MarkWritten(std::int64_t id);
   bool Empty() const { return Rows.empty() && Updates.empty(); }

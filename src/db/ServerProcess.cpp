@@ -1,4 +1,4 @@
-#include "snapshot/ServerProcess.h"
+#include "db/ServerProcess.h"
 
 #include <dirent.h>
 #include <fcntl.h>

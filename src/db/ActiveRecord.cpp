@@ -1,4 +1,4 @@
-#include "snapshot/ActiveRecord.h"
+#include "db/ActiveRecord.h"
 
 namespace vintrel {
 
@@ -26,7 +26,10 @@ void TActiveRecordField::SetAsFloat(double value) {
   FHasValue = true;
 }
 
-TActiveRecord::TActiveRecord(std::string tableName) : FTableName(std::move(tableName)) { FieldByName("id"); }
+TActiveRecord::TActiveRecord(std::string tableName, TColumnTextSizes textSizes)
+    : FTableName(std::move(tableName)), FTextSizes(std::move(textSizes)) {
+  FieldByName("id");
+}
 
 TActiveRecordField& TActiveRecord::FieldByName(std::string_view name) {
   if (FNextField < FFields.size() && FFields[FNextField]->FieldName() == name) return *FFields[FNextField++];

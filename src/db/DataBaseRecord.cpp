@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "snapshot/ActiveRecord.h"
-#include "snapshot/ColumnSizes.h"
-#include "snapshot/DataBase.h"
-#include "snapshot/DataBaseBatch.h"
-#include "snapshot/DataBaseInternal.h"
+#include "db/ActiveRecord.h"
+#include "db/ColumnValues.h"
+#include "db/DataBase.h"
+#include "db/DataBaseBatch.h"
+#include "db/DataBaseInternal.h"
 
 namespace vintrel {
 
@@ -131,7 +131,7 @@ TRecordStatement TDataBase::BuildRecordStatement(const TActiveRecord& record) co
           st.Params.push_back(field.AsString());
           st.ParamNames.push_back(name);
           st.SendSql += "?";
-          st.SendValues.push_back(TextValue(TextForColumn(table, name, field.AsString())));
+          st.SendValues.push_back(TextValue(TextForSize(field.AsString(), record.TextSize(name))));
           break;
         case ftBoolean:
           st.Sql += field.AsBoolean() ? "\"1\"" : "\"0\"";

@@ -1,7 +1,7 @@
 // TDataBase against a real MariaDB server: connecting, database and table lists, database
 // creation with hostile names, statements, record writes with awkward texts, stored file
 // texts and table loads.
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/tavik_functions.h"
 
 #include <gmock/gmock.h>
@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "ProjectSnapshotFixture.h"
-#include "snapshot/ActiveRecord.h"
+#include "db/TestServer.h"
+#include "db/ActiveRecord.h"
 #include "util/RecordTable.h"
 #include "util/Utf8.h"
 
@@ -25,11 +25,11 @@ using testing::HasSubstr;
 using testing::Not;
 using Rows = std::vector<std::vector<std::string>>;
 
-class DataBaseTest : public test::TConnectedDatabaseTest {
+class DataBaseTest : public test::TConnectedDbTest {
  protected:
   void TearDown() override {
     for (const std::string& name : FDropLater) Exec("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(name));
-    test::TConnectedDatabaseTest::TearDown();
+    test::TConnectedDbTest::TearDown();
   }
 
   // Writes one appended row of `table` with the fields set by `fill` (one writer per table).

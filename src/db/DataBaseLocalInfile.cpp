@@ -9,8 +9,8 @@
 #include <cstring>
 #include <algorithm>
 
-#include "snapshot/DataBaseBatch.h"
-#include "snapshot/DataBaseInternal.h"
+#include "db/DataBaseBatch.h"
+#include "db/DataBaseInternal.h"
 
 namespace vintrel {
 

@@ -1,4 +1,4 @@
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/tavik_functions.h"
 
 #include <errmsg.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "snapshot/DataBaseBatch.h"
-#include "snapshot/DataBaseInternal.h"
-#include "snapshot/ServerErrors.h"
+#include "db/DataBaseBatch.h"
+#include "db/DataBaseInternal.h"
+#include "db/ServerErrors.h"
 #include "util/TextEscape.h"
 #include "util/Utf8.h"
 
@@ -20,7 +20,7 @@ namespace vintrel {
 namespace {
 
 /// Session settings of every connection: strict mode, so that no value is ever cut or changed
-/// silently (the record writers cut the texts that may be cut themselves, ColumnSizes.h); no
+/// silently (the record writers cut the texts that may be cut themselves, ColumnValues.h); no
 /// ANSI_QUOTES, so double-quoted literals stay strings.
 constexpr const char* kSessionInit = "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'";
 /// The largest packet the client sends or takes: the server's limit decides (the private

@@ -56,11 +56,18 @@ class TActiveRecord {
   /// Runs when a row is posted, after its id was settled and before the state returns to none.
   using TPostHandler = std::function<void(TActiveRecord&)>;
 
-  explicit TActiveRecord(std::string tableName);
+  /// Characters a text column of the writer's table holds (0: no limit), by column name; the
+  /// writes cut longer texts to it (ColumnValues.h).
+  using TColumnTextSizes = std::function<std::size_t(std::string_view column)>;
+
+  /// A writer of `tableName` whose texts are cut to `textSizes` (none: no text is cut).
+  explicit TActiveRecord(std::string tableName, TColumnTextSizes textSizes = {});
   TActiveRecord(const TActiveRecord&) = delete;
   TActiveRecord& operator=(const TActiveRecord&) = delete;
 
   const std::string& TableName() const { return FTableName; }
+  /// The characters `column` holds (0: no limit).
+  std::size_t TextSize(std::string_view column) const { return FTextSizes ? FTextSizes(column) : 0; }
   TActiveRecordState State() const { return FState; }
   /// The last id handed out (0 before the first append was posted).
   std::int64_t CurrId() const { return FCurrId; }
@@ -89,6 +96,7 @@ class TActiveRecord {
 
  private:
   std::string FTableName;
+  TColumnTextSizes FTextSizes;
   /// Hashes names for lookups by string_view without building a string.
   struct TNameHash {
     using is_transparent = void;

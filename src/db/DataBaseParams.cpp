@@ -1,6 +1,6 @@
 // Statements with bound values: the program's own statement text with "?" placeholders, the
 // values sent apart from it through a prepared statement.
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 #include "util/Utf8.h"
 
 namespace vintrel {

@@ -1,4 +1,4 @@
-#include "TestServer.h"
+#include "db/TestServer.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <random>
 
-#include "snapshot/ServerProcess.h"
+#include "db/ServerProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 

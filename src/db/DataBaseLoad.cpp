@@ -1,10 +1,9 @@
 // Reading from the database: whole tables into record tables, query rows.
 #include <mysql.h>
 
-#include "snapshot/DataBase.h"
-#include "snapshot/DataBaseBatch.h"
-#include "snapshot/DataBaseInternal.h"
-#include "snapshot/DataSets.h"
+#include "db/DataBase.h"
+#include "db/DataBaseBatch.h"
+#include "db/DataBaseInternal.h"
 #include "util/RecordTable.h"
 
 namespace vintrel {
@@ -19,11 +18,6 @@ struct TControlsOff {
 };
 
 }  // namespace
-
-void TDataBase::LoadDataSet(TDataSetBase& dataSet, const std::string& condition, const std::string& fieldList) {
-  dataSet.FIsLoaded = false;  // also when the load fails half-way
-  dataSet.FIsLoaded = LoadTable(dataSet, dataSet.TableName(), condition, fieldList);
-}
 
 bool TDataBase::LoadTable(TRecordTable& table, const std::string& tableName, const std::string& condition,
                           const std::string& fieldList) {

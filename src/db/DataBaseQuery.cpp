@@ -1,4 +1,4 @@
-#include "snapshot/DataBaseQuery.h"
+#include "db/DataBaseQuery.h"
 
 #include <mysql.h>
 

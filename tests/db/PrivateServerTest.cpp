@@ -1,4 +1,4 @@
-#include "snapshot/PrivateServer.h"
+#include "db/PrivateServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <latch>
 #include <thread>
 
-#include "TestServer.h"
-#include "snapshot/ServerProcess.h"
+#include "db/TestServer.h"
+#include "db/ServerProcess.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;

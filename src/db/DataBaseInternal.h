@@ -2,7 +2,7 @@
 // Parts of TDataBase shared by its source files.
 #include <mysql.h>
 
-#include "snapshot/DataBase.h"
+#include "db/DataBase.h"
 
 namespace vintrel {
 

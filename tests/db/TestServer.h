@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "snapshot/DataBase.h"
-#include "snapshot/PrivateServer.h"
+#include "db/DataBase.h"
+#include "db/PrivateServer.h"
 
 namespace vintrel::test {
 
@@ -57,6 +57,24 @@ class TDatabaseTest : public ::testing::Test {
  private:
   MYSQL* FConnection = nullptr;
   std::string FDatabaseName;
+};
+
+/// A test database (utf8mb4) with the program's connection open on it.
+class TConnectedDbTest : public TDatabaseTest {
+ protected:
+  void SetUp() override {
+    TDatabaseTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Exec("ALTER DATABASE `" + DatabaseName() + "` CHARACTER SET utf8mb4"), "");
+    FDb.SetConfig(TTestServer::Instance().Config(DatabaseName()));
+    ASSERT_TRUE(FDb.Connect()) << FDb.LastError();
+  }
+  void TearDown() override {
+    FDb.Disconnect();  // no open transaction of its holds up dropping the database
+    TDatabaseTest::TearDown();
+  }
+
+  TDataBase FDb;
 };
 
 /// Creates a fresh temporary directory "<tmp>/<prefix>XXXXXX" whose name is short enough for a

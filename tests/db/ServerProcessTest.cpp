@@ -1,4 +1,4 @@
-#include "snapshot/ServerProcess.h"
+#include "db/ServerProcess.h"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TestServer.h"
+#include "db/TestServer.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "snapshot/ServerErrors.h"
+#include "db/ServerErrors.h"
 
 #include <cctype>
 
