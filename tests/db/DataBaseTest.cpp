@@ -32,11 +32,16 @@ class DataBaseTest : public test::TConnectedDbTest {
     test::TConnectedDbTest::TearDown();
   }
 
-  // Writes one appended row of `table` with the fields set by `fill` (one writer per table).
+  // Writes one appended row of `table` with the fields set by `fill` (one writer per table,
+  // cutting its texts to FTextSizes of the table).
   void Write(const std::string& table, const std::function<void(TActiveRecord&)>& fill) {
     std::unique_ptr<TActiveRecord>& record = FWriters[table];
     if (!record) {
-      record = std::make_unique<TActiveRecord>(table);
+      std::map<std::string, std::size_t, std::less<>> sizes = FTextSizes[table];
+      record = std::make_unique<TActiveRecord>(table, [sizes](std::string_view column) {
+        const auto size = sizes.find(column);
+        return size == sizes.end() ? std::size_t{0} : size->second;
+      });
       record->SetPostHandler([this](TActiveRecord& r) { FDb.Save(r); });
     }
     record->Append();
@@ -46,6 +51,7 @@ class DataBaseTest : public test::TConnectedDbTest {
 
   std::vector<std::string> FDropLater;
   std::map<std::string, std::unique_ptr<TActiveRecord>> FWriters;
+  std::map<std::string, std::map<std::string, std::size_t, std::less<>>> FTextSizes;
 };
 
 TEST(DataBaseConnectTest, FailureGivesFalseAndTheReason) {
@@ -207,8 +213,9 @@ TEST_F(DataBaseTest, TextsTravelAsParametersAndComeBackAsValidUtf8) {
 }
 
 TEST_F(DataBaseTest, ValuesOfEveryTypeAndOverlongTextsCutToTheColumn) {
-  // `name` of the snapshot's summary table holds 20 characters; the writer cuts longer texts
-  // itself (the session is strict) at a character boundary.
+  // `name` holds 20 characters, and the writer knows it: it cuts longer texts itself (the
+  // session is strict) at a character boundary.
+  FTextSizes["summary"] = {{"name", 20}};
   ASSERT_TRUE(
       FDb.ExecSql("CREATE TABLE summary (`id` int(11) unsigned NOT NULL auto_increment, "
                   "`name` varchar(20), `flag` char(1), `n` int(11), `f` float(11,2), "

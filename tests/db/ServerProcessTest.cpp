@@ -88,7 +88,7 @@ TEST_F(ServerProcess, SpawnDetachedOutlivesAndIsNotOurChild) {
 TEST_F(ServerProcess, ProcessStateFromProc) {
   const std::vector<std::string> own = vintrel::ProcessArguments(getpid());
   ASSERT_FALSE(own.empty());
-  EXPECT_THAT(own[0], HasSubstr("test_snapshot"));
+  EXPECT_THAT(own[0], HasSubstr("test_db"));
   EXPECT_TRUE(vintrel::ProcessArguments(0).empty());
 
   pid_t child = fork();
