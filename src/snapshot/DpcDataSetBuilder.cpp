@@ -262,9 +262,12 @@ void TDpcDataSetBuilder::Build() {
   if (FMax == 0) return;
 
   AddClassExtends(classes);
-  AddResultTypes(methods);
-  AddPropertyTypes(properties);
-  AddArgumentTypes(arguments);
+  AddWrittenTypes(
+      methods, "R",
+      {"result_type", "result_type_namespace", "doc_comment_result_type", "doc_comment_result_type_namespace"});
+  const TTypeColumns typeColumns{"type", "type_namespace", "doc_comment_type", "doc_comment_type_namespace"};
+  AddWrittenTypes(properties, "P", typeColumns);
+  AddWrittenTypes(arguments, "A", typeColumns);
   AddTraitUses(traitUses);
   AddInterfaceImplements(implements);
   AddInterfaceExtends(extends);
@@ -294,64 +297,24 @@ void TDpcDataSetBuilder::AddClassExtends(TDataSetBase& classes) {
   for (TDpcRow& row : rows) WriteRow(row);
 }
 
-void TDpcDataSetBuilder::AddResultTypes(TDataSetBase& methods) {
-  WalkTable(methods, [&] {
-    StepProgress();
-    std::string type = Text(methods, "result_type");
-    std::string nameSpace = Text(methods, "result_type_namespace");
-    const bool documented = type.empty();
-    if (documented) {
-      type = Text(methods, "doc_comment_result_type");
-      nameSpace = Text(methods, "doc_comment_result_type_namespace");
-    }
-    TDpcRow row;
-    row.ObjectType = Text(methods, "object_type");
-    row.ObjectNamespace = Text(methods, "namespace");
-    row.ObjectName = Text(methods, "object_name");
-    row.DpcType = "R";
-    SetPosition(row, methods);
-    WriteTypeRows(row, methods, nameSpace, type, documented);
-  });
-}
-
-void TDpcDataSetBuilder::AddPropertyTypes(TDataSetBase& properties) {
-  WalkTable(properties, [&] {
-    StepProgress();
-    std::string type = Text(properties, "type");
-    std::string nameSpace = Text(properties, "type_namespace");
-    const bool documented = type.empty();
-    if (documented) {
-      type = Text(properties, "doc_comment_type");
-      nameSpace = Text(properties, "doc_comment_type_namespace");
-    }
-    TDpcRow row;
-    row.ObjectType = Text(properties, "object_type");
-    row.ObjectNamespace = Text(properties, "namespace");
-    row.ObjectName = Text(properties, "object_name");
-    row.DpcType = "P";
-    SetPosition(row, properties);
-    WriteTypeRows(row, properties, nameSpace, type, documented);
-  });
-}
-
-void TDpcDataSetBuilder::AddArgumentTypes(TDataSetBase& arguments) {
-  WalkTable(arguments, [&] {
+void TDpcDataSetBuilder::AddWrittenTypes(TDataSetBase& table, const char* letter, const TTypeColumns& columns) {
+  WalkTable(table, [&] {
     StepProgress();
     // The type that counts is the written one, else the documented one.
-    std::string type = Text(arguments, "type");
-    std::string nameSpace = Text(arguments, "type_namespace");
+    std::string type = Text(table, columns.Type);
+    std::string nameSpace = Text(table, columns.NameSpace);
     const bool documented = type.empty();
     if (documented) {
-      type = Text(arguments, "doc_comment_type");
-      nameSpace = Text(arguments, "doc_comment_type_namespace");
+      type = Text(table, columns.DocType);
+      nameSpace = Text(table, columns.DocNameSpace);
     }
     TDpcRow row;
-    row.ObjectType = Text(arguments, "object_type");
-    row.ObjectNamespace = Text(arguments, "namespace");
-    row.ObjectName = Text(arguments, "object_name");
-    row.DpcType = "A";
-    SetPosition(row, arguments);
-    WriteTypeRows(row, arguments, nameSpace, type, documented);
+    row.ObjectType = Text(table, "object_type");
+    row.ObjectNamespace = Text(table, "namespace");
+    row.ObjectName = Text(table, "object_name");
+    row.DpcType = letter;
+    SetPosition(row, table);
+    WriteTypeRows(row, table, nameSpace, type, documented);
   });
 }
 

@@ -114,9 +114,16 @@ class TDpcDataSetBuilder {
   void WriteTypeRows(TDpcRow& row, const TDataSetBase& table, const std::string& nameSpace, const std::string& type,
                      bool documented);
   void AddClassExtends(TDataSetBase& classes);
-  void AddResultTypes(TDataSetBase& methods);
-  void AddPropertyTypes(TDataSetBase& properties);
-  void AddArgumentTypes(TDataSetBase& arguments);
+  /// The columns of a written type and of the doc comment's type.
+  struct TTypeColumns {
+    const char* Type;
+    const char* NameSpace;
+    const char* DocType;
+    const char* DocNameSpace;
+  };
+  /// One row set per row of `table` (methods' result types "R", properties' "P", arguments'
+  /// "A"): for the written type, else the documented one.
+  void AddWrittenTypes(TDataSetBase& table, const char* letter, const TTypeColumns& columns);
   void AddTraitUses(TDataSetBase& traitUses);
   void AddInterfaceImplements(TDataSetBase& implements);
   /// An interface's `extends`: one "E" row per interface it extends.
