@@ -1,6 +1,8 @@
 #include "snapshot/SnapshotRules.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "db/ActiveRecord.h"
@@ -138,45 +140,53 @@ void WriteNameSpaces(TDataBase& db, TActiveRecord& nameSpace, const TScanOrder& 
     idOf[name] = nameSpace.FieldByName("id").AsInteger();
   }
   db.Flush();
-  std::map<std::int64_t, TIdList> moves;
-  for (const TQueryRow& row : db.QueryRows("SELECT id, name, namespace_nr FROM name_space_usage")) {
-    const auto at = idOf.find(TextOf(row, 1));
-    const std::int64_t nr = at == idOf.end() ? 0 : at->second;
-    if (nr != IntegerOf(row, 2)) moves[nr].push_back(IntegerOf(row, 0));
-  }
-  for (const auto& [nr, ids] : moves) SetColumn(db, "name_space_usage", "namespace_nr", std::to_string(nr), ids);
+  // Every usage takes the id of the row of exactly its name (the rows' names are distinct now
+  // that the duplicates went), 0 without one: in one statement, the name's index finding the
+  // candidates and the binary comparison the one whose letter case matches.
+  Check(db, db.ExecSql("UPDATE name_space_usage u LEFT JOIN name_space n ON n.name = u.name AND BINARY n.name = "
+                       "BINARY u.name SET u.namespace_nr = COALESCE(n.id, 0) WHERE COALESCE(u.namespace_nr, 0) <> "
+                       "COALESCE(n.id, 0)"));
 }
 
 std::vector<TVariableRow> DeriveVariables(TDataBase& db, const std::set<std::string>* names, const TScanOrder& order) {
+  if (names != nullptr && names->empty()) return {};
+  const std::string where = names == nullptr ? std::string() : " WHERE name IN (" + TextList(*names) + ")";
+  const std::vector<TQueryRow> stored = db.QueryRows(
+      "SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
+      "FROM var_usage" +
+      where);
+  // The usages in scan order: by their file's position, within one file in the order of the
+  // writes (their ids). The rows stay where they are; only their places are sorted.
   struct TUsage {
     std::size_t Position = 0;
-    std::int64_t Id = 0;  // within one file, the order of the writes
-    TVariableRow Row;
-    bool IsGlobal = false;
+    std::int64_t Id = 0;
+    const TQueryRow* Row = nullptr;
   };
   std::vector<TUsage> usages;
-  const std::string where = names == nullptr ? std::string() : " WHERE name IN (" + TextList(*names) + ")";
-  if (names != nullptr && names->empty()) return {};
-  for (const TQueryRow& row :
-       db.QueryRows("SELECT id, file_id, name, name_case, name_word_count, is_vendor, is_global, array_dimensions "
-                    "FROM var_usage" +
-                    where)) {
+  usages.reserve(stored.size());
+  std::int64_t lastFileId = -1;
+  std::size_t lastPosition = 0;
+  for (const TQueryRow& row : stored) {
     if (names != nullptr && names->count(TextOf(row, 2)) == 0) continue;  // another letter case
-    TUsage usage{PositionOf(order, IntegerOf(row, 1)), IntegerOf(row, 0), {}, TextOf(row, 6) == "1"};
-    usage.Row = {TextOf(row, 2), TextOf(row, 3), IntegerOf(row, 4), TextOf(row, 5) == "1", 0, true, IntegerOf(row, 7)};
-    usages.push_back(std::move(usage));
+    const std::int64_t fileId = IntegerOf(row, 1);
+    if (fileId != lastFileId) lastPosition = PositionOf(order, lastFileId = fileId);  // a file's usages come together
+    usages.push_back({lastPosition, IntegerOf(row, 0), &row});
   }
   std::sort(usages.begin(), usages.end(), [](const TUsage& a, const TUsage& b) {
     return a.Position != b.Position ? a.Position < b.Position : a.Id < b.Id;
   });
-  std::map<std::string, std::size_t> rowOf;
+  std::unordered_map<std::string_view, std::size_t> rowOf;  // views into `stored`
   std::vector<TVariableRow> rows;
-  for (TUsage& usage : usages) {
-    auto [at, added] = rowOf.try_emplace(usage.Row.Name, rows.size());
-    if (added) rows.push_back(std::move(usage.Row));
-    TVariableRow& row = rows[at->second];
-    ++row.UsageCount;
-    row.IsGlobal = row.IsGlobal && usage.IsGlobal;
+  for (const TUsage& usage : usages) {
+    const TQueryRow& row = *usage.Row;
+    const std::string_view name = row.IsNull[2] ? std::string_view() : std::string_view(row.Values[2]);
+    auto [at, added] = rowOf.try_emplace(name, rows.size());
+    if (added)
+      rows.push_back(
+          {std::string(name), TextOf(row, 3), IntegerOf(row, 4), TextOf(row, 5) == "1", 0, true, IntegerOf(row, 7)});
+    TVariableRow& variable = rows[at->second];
+    ++variable.UsageCount;
+    variable.IsGlobal = variable.IsGlobal && TextOf(row, 6) == "1";
   }
   return rows;
 }
