@@ -11,7 +11,10 @@
 // in a non-strict mode), so long names or comments never fail the import.
 //
 // The converter is created once per import: namespaces and variables are remembered over all
-// files (one `name_space` row per namespace, one `var` row per variable name).
+// files (one `name_space` row per namespace, one `var` row per variable name). An update derives
+// the same rows from the stored ones (snapshot_rules::WriteNameSpaces, WriteVariables); a full run
+// does not: read back after all files, a large project's variable usages cost more than writing
+// the rows on the way (about 0.3 s of 7 s for 5,000 files, 135,000 usages).
 // Abbreviations: CS = code structure, the model of an analysed PHP file.
 #include <cstdint>
 #include <map>
