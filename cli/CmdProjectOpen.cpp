@@ -21,7 +21,8 @@ bool CheckProjectDir(const std::string& dir, const std::string& command, std::os
 
 int OpenProjectDataBase(TAppData& appData, const std::string& dir, const std::string& command, std::ostream& err) {
   if (!LoadConfiguration(appData, command, err)) return 2;
-  const TProjectOpResult opened = OpenProject(appData, dir);
+  // Reading a project leaves the configuration's last project as it is.
+  const TProjectOpResult opened = OpenProject(appData, dir, TRememberProject::No);
   if (!opened.Ok()) {
     WriteProjectOpError(err, command, opened);
     return 1;

@@ -152,8 +152,6 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
     WriteProjectOpError(err, kCommand, TProjectOpResult{"Can't connect to server", appData.ConnectError()});
     return 2;
   }
-  appData.FConfig->FLastOpenedProjectDir = dir;
-  appData.FConfig->Save();
   if (std::string error = UseProjectDataBase(appData); !error.empty()) {
     err << kCommand << ": " << error << '\n';
     return 2;

@@ -45,8 +45,10 @@ TProjectOpResult CreateProject(TAppData& appData, const std::string& dir) {
   TAppProject& project = *appData.FProject;
   project.FDir = dir;
   project.FDataBaseName.clear();
-  project.VendorDirs.clear();
-  project.UseVendorSubdir = false;
+  // Composer's vendor/ directory is vendor code from the start.
+  const bool hasVendor = IsDirectory(dir + "/vendor");
+  project.VendorDirs = hasVendor ? "/vendor" : "";
+  project.UseVendorSubdir = hasVendor;
   project.PhpExtensions.clear();
   project.DocExtensions.clear();
 
@@ -98,12 +100,13 @@ TProjectOpResult UseProjectDataBaseHere(TAppData& appData, const std::string& di
   return OpenProject(appData, dir);
 }
 
-TProjectOpResult OpenProject(TAppData& appData, const std::string& dir) {
+TProjectOpResult OpenProject(TAppData& appData, const std::string& dir, TRememberProject remember) {
   appData.FProject->FDir = dir;
   appData.FProject->Load();
 
   if (!appData.Connect()) return ConnectFailure(appData);
 
+  if (remember == TRememberProject::No) return {};
   appData.FConfig->FLastOpenedProjectDir = dir;
   // A configuration that cannot be written only loses the "last project" convenience.
   appData.FConfig->Save();

@@ -32,17 +32,25 @@ std::string CheckNewProjectDir(const std::string& dir);
 ///     read-only attribute is access(W_OK) failing for the effective user: permissions, a
 ///     read-only mount);
 ///  4. connects: "Can't connect to server" with the reason in Info;
-///  5. creates the storage directory and writes project.xml (which makes the database name);
+///  5. creates the storage directory and writes project.xml (which makes the database name;
+///     a `vendor` directory of the root is marked as vendor code, "/vendor");
 ///  6. opens the project (OpenProject).
 /// A project.xml that cannot be written is reported with the file helper's text: without it
 /// the project would get another database name at every open. Asks nothing.
 TProjectOpResult CreateProject(TAppData& appData, const std::string& dir);
 
+/// Whether opening a project makes it the configuration's last project (the one "Reopen last
+/// Project" opens): opening in the window, `create` and `snapshot` do; commands that only read
+/// a project (query, export, validate, ...) leave it alone.
+enum class TRememberProject { Yes, No };
+
 /// Opens the project of `dir`: sets the project's root, loads what its storage directory holds
 /// (errors of that load are not reported), connects ("Can't connect to server" with the reason
-/// in Info), then stores `dir` as the last opened project in the configuration and saves it.
-/// Does not check that `dir` is a project root: the caller offers only such directories.
-TProjectOpResult OpenProject(TAppData& appData, const std::string& dir);
+/// in Info), then, with TRememberProject::Yes, stores `dir` as the last opened project in the
+/// configuration and saves it. Does not check that `dir` is a project root: the caller offers
+/// only such directories.
+TProjectOpResult OpenProject(TAppData& appData, const std::string& dir,
+                             TRememberProject remember = TRememberProject::Yes);
 
 /// Gives the project in `dir` (a project root) a new, empty database of its own: a copied
 /// project folder, whose project.xml names the database of the folder it was copied from.

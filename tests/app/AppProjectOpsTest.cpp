@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::TAppTestDir;
 using test::TTestConfigDir;
+using test::WriteBytes;
 using testing::HasSubstr;
 
 constexpr const char* kAlreadyRoot = "Selected dir is already a project root, remove '.code' to start again";
@@ -89,6 +91,35 @@ TEST_F(AppProjectOpsTest, CreateMakesStorageDirProjectFileAndOpens) {
   EXPECT_EQ(FAppData->FProject->FDir, root);
   EXPECT_TRUE(FAppData->FDataBase->Connected());
   EXPECT_EQ(LastProjectDirIn(FConfigDir->ConfigFile()), root);
+}
+
+// A root with Composer's vendor/ directory starts with it as vendor code; a file named vendor
+// or a vendor directory deeper down does not count.
+TEST_F(AppProjectOpsTest, CreateMarksTheRootsVendorDirectory) {
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string&)> Make;
+    const char* VendorDirs;
+  } cases[] = {
+      {"vendor/ at the root", [](const std::string& root) { fs::create_directory(root + "/vendor"); }, "/vendor"},
+      {"a file named vendor", [](const std::string& root) { WriteBytes(root + "/vendor", "x"); }, ""},
+      {"vendor/ deeper down", [](const std::string& root) { fs::create_directories(root + "/lib/vendor"); }, ""},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string root = FDir / ("p" + std::to_string(++n));
+    fs::create_directory(root);
+    c.Make(root);
+    const TProjectOpResult result = CreateProject(*FAppData, root);
+    ASSERT_TRUE(result.Ok()) << result.Error << ": " << result.Info;
+    EXPECT_EQ(FAppData->FProject->VendorDirs, c.VendorDirs);
+    EXPECT_EQ(FAppData->FProject->UseVendorSubdir, std::string(c.VendorDirs) != "");
+    TAppProject reread;
+    reread.FDir = root;
+    ASSERT_EQ(reread.LoadProject(), "");
+    EXPECT_EQ(reread.VendorDirs, c.VendorDirs);
+  }
 }
 
 // A new project's coderules.xml holds what the rule table held (nothing in a fresh run: empty

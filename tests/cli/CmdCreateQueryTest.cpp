@@ -9,6 +9,7 @@
 
 #include "../app/AppTestDir.h"
 #include "../app/AppTestServer.h"
+#include "../support/TestFiles.h"
 #include "CliApp.h"
 #include "CliTestSupport.h"
 #include "app/AppConfig.h"
@@ -152,15 +153,33 @@ TEST_F(CmdCreateQueryTest, QueryRunsInTheProjectDatabase) {
 }
 
 // Querying opens the project: it becomes the last opened one.
-TEST_F(CmdCreateQueryTest, QueryStoresTheLastOpenedProject) {
-  fs::create_directory(FDir / "first");
-  fs::create_directory(FDir / "second");
-  ASSERT_EQ(Vintrel({"create", FDir / "first"}).ExitCode, 0);
-  ASSERT_EQ(Vintrel({"create", FDir / "second"}).ExitCode, 0);
-  ASSERT_EQ(Vintrel({"query", FDir / "first", "SELECT 1"}).ExitCode, 0);
-  TAppConfig config(FConfigDir->ConfigFile());
-  config.Load();
-  EXPECT_EQ(config.FLastOpenedProjectDir, FDir / "first");
+// The last project of config.ini is the one "Reopen last Project" opens: `create` and `snapshot`
+// set it, as opening in the window does; the commands that only read a project leave it.
+TEST_F(CmdCreateQueryTest, OnlyCreateAndSnapshotSetTheLastProject) {
+  const std::string first = FDir / "first", second = FDir / "second";
+  fs::create_directory(first);
+  fs::create_directory(second);
+  for (const std::string& dir : {first, second}) test::WriteBytes(dir + "/a.php", "<?php\nclass A {}\n");
+  const auto lastProject = [this] {
+    TAppConfig config(FConfigDir->ConfigFile());
+    config.Load();
+    return config.FLastOpenedProjectDir;
+  };
+  ASSERT_EQ(Vintrel({"create", first}).ExitCode, 0);
+  EXPECT_EQ(lastProject(), first);
+  ASSERT_EQ(Vintrel({"snapshot", second}).ExitCode, 0);
+  EXPECT_EQ(lastProject(), second);
+  const std::vector<std::vector<std::string>> readers = {
+      {"query", first, "SELECT 1"}, {"summary", first},   {"export", first, "file"},   {"validate", first},
+      {"deps", first, "A"},         {"used", first, "A"}, {"ignore", first, "--list"}, {"structure", first},
+  };
+  for (const std::vector<std::string>& args : readers) {
+    SCOPED_TRACE(args[0]);
+    Vintrel(args);  // refused or not (no snapshot in `first`), it leaves the last project
+    EXPECT_EQ(lastProject(), second);
+  }
+  ASSERT_EQ(Vintrel({"snapshot", first}).ExitCode, 0);
+  EXPECT_EQ(lastProject(), first);
 }
 
 // A project.xml whose database name is not one this program makes gets a new name, saved
