@@ -1,9 +1,12 @@
 #include "gui/app/FrmEditSetup.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -14,8 +17,36 @@
 #include "gui/app/AppDialogs.h"
 #include "db/DataBase.h"
 #include "db/PrivateServer.h"
+#include "gui/util/LongWork.h"
 
 namespace vintrel::gui {
+
+std::string RunConnectionTest(const TConnectionTest& test) {
+  if (!test.Error.empty()) return test.Error;
+  if (!test.PrivateServerDir.empty()) {
+    if (std::string error = TPrivateServer(test.PrivateServerDir).EnsureRunning(); !error.empty()) return error;
+  }
+  TDataBase dataBase;
+  dataBase.SetConfig(test.Config);
+  if (dataBase.Connect()) {
+    dataBase.Disconnect();
+    return {};
+  }
+  return dataBase.LastError().empty() ? std::string("the connection failed") : dataBase.LastError();
+}
+
+TConnectionTester::TConnectionTester() : QObject(QCoreApplication::instance()), FWork(new TLongWork(this)) {}
+
+TConnectionTester* TConnectionTester::Start(const TConnectionTest& test) {
+  auto* tester = new TConnectionTester();
+  auto error = std::make_shared<std::string>();
+  tester->FWork->Start([test, error] { *error = RunConnectionTest(test); },
+                       [tester, error](const std::string& failure) {
+                         emit tester->Finished(QStr(failure.empty() ? *error : failure));
+                         tester->deleteLater();
+                       });
+  return tester;
+}
 
 TFormEditSetup::TFormEditSetup(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Setup");
@@ -39,7 +70,18 @@ TFormEditSetup::TFormEditSetup(QWidget* parent) : QDialog(parent) {
   form->addRow("Port", SpinEditPort);
   form->addRow("User", EditUserName);
   form->addRow("Password", EditPassword);
+  LabelTestState = new QLabel(group);
+  LabelTestState->setObjectName("LabelTestState");
+  LabelTestState->setWordWrap(true);
+  ProgressTest = new QProgressBar(group);
+  ProgressTest->setObjectName("ProgressTest");
+  ProgressTest->setRange(0, 0);  // busy: no figure to show
+  ProgressTest->setTextVisible(false);
+  ProgressTest->setMaximumHeight(ButtonTestConnection->sizeHint().height() / 2);
+  ProgressTest->hide();
   form->addRow("", ButtonTestConnection);
+  form->addRow("", ProgressTest);
+  form->addRow("", LabelTestState);
   layout->addWidget(group);
 
   auto* analysis = new QGroupBox(" Analysis ", this);
@@ -105,38 +147,69 @@ void TFormEditSetup::OnSave() {
   accept();
 }
 
-std::string TFormEditSetup::TestConnection() {
-  if (FAppData == nullptr) return "no application state";
+TConnectionTest TFormEditSetup::ConnectionTestOfFields() {
+  TConnectionTest test;
+  if (FAppData == nullptr) {
+    test.Error = "no application state";
+    return test;
+  }
   // The values go into the configuration in memory only: no save, no change event.
   CopyFieldsToConfig();
   const TAppConfigDatabase& db = FAppData->FConfig->FDatabase;
-  TDataBaseConfig config;
-  config.Host = db.Host;
-  config.Port = db.Port;
-  config.UserName = db.UserName;
-  config.Password = db.Password;
-  if (config.Host.empty()) {
+  test.Config.Host = db.Host;
+  test.Config.Port = db.Port;
+  test.Config.UserName = db.UserName;
+  test.Config.Password = db.Password;
+  if (test.Config.Host.empty()) {
     // Without a host the program works with its private server: test that one.
-    if (std::string error = FAppData->EnsurePrivateServer(); !error.empty()) return error;
-    config.Socket = TPrivateServer(FAppData->FConfig->GetPrivateServerDir()).SocketPath();
-    config.UserName = TPrivateServer::ConnectUserName();
-    config.Password.clear();
+    test.PrivateServerDir = FAppData->FConfig->GetPrivateServerDir();
+    if (test.PrivateServerDir.empty()) {
+      test.Error = "No MySQL host is configured and there is no home directory for the private MariaDB server";
+      return test;
+    }
+    test.Config.Socket = TPrivateServer(test.PrivateServerDir).SocketPath();
+    test.Config.UserName = TPrivateServer::ConnectUserName();
+    test.Config.Password.clear();
   }
-  TDataBase dataBase;
-  dataBase.SetConfig(config);
-  if (dataBase.Connect()) {
-    dataBase.Disconnect();
-    return {};
-  }
-  return dataBase.LastError().empty() ? std::string("the connection failed") : dataBase.LastError();
+  return test;
+}
+
+void TFormEditSetup::ShowTesting(bool testing) {
+  ButtonTestConnection->setText(testing ? "Cancel Test" : "Test Connection");
+  ProgressTest->setVisible(testing);
+  if (testing)
+    setCursor(Qt::BusyCursor);
+  else
+    unsetCursor();
 }
 
 void TFormEditSetup::OnTestConnection() {
-  const std::string error = TestConnection();
-  if (error.empty())
+  if (Testing()) {
+    CancelTest("Test cancelled.");
+    return;
+  }
+  const TConnectionTest test = ConnectionTestOfFields();
+  FTester = TConnectionTester::Start(test);
+  connect(FTester, &TConnectionTester::Finished, this, &TFormEditSetup::TestFinished);
+  LabelTestState->setText(test.Config.Host.empty()
+                              ? QString("Connecting to the private database server ...")
+                              : QString("Connecting to %1:%2 ...").arg(QStr(test.Config.Host)).arg(test.Config.Port));
+  ShowTesting(true);
+}
+
+void TFormEditSetup::CancelTest(const QString& state) {
+  if (FTester) disconnect(FTester, nullptr, this, nullptr);
+  FTester = nullptr;
+  LabelTestState->setText(state);
+  ShowTesting(false);
+}
+
+void TFormEditSetup::TestFinished(const QString& error) {
+  CancelTest(error.isEmpty() ? QString("Connected.") : QString("Not connected: %1").arg(error));
+  if (error.isEmpty())
     ShowMessage("Successfully connected to the database.");
   else
-    ShowMessage("Can't connect to MySQL server", QStr(error));
+    ShowMessage("Can't connect to MySQL server", error);
 }
 
 }  // namespace vintrel::gui

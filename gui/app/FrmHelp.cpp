@@ -36,7 +36,9 @@ const QMap<QString, QString>& HelpTexts() {
       {"SpinEditPort", "TCP port of the MySQL server (3306 by default)."},
       {"EditUserName", "User name of the MySQL account."},
       {"EditPassword", "Password of the MySQL account; stored scrambled in config.ini."},
-      {"ButtonTestConnection", "Tries a connection with the values shown, without saving them."},
+      {"ButtonTestConnection",
+       "Tries a connection with the values shown, without saving them. While it runs the button reads \"Cancel Test\": "
+       "press it to stop waiting."},
       {"MemoVendorDirs",
        "Directories with third-party code, one per line, relative to the "
        "project root."},

@@ -1,10 +1,16 @@
 // The project options dialog (change tracking, vendor-line cleaning, saving, cancel question)
 // and the setup dialog (fields, save, connection test with and without a host).
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "GuiTestMain.h"
 #include "GuiTestSupport.h"
@@ -212,7 +218,8 @@ class TestFrmEditDialogs : public QObject {
     const QString before = vintrel::gui::test::ReadFile(config);
     d.EditUserName->setText("tester");
     d.ButtonTestConnection->click();
-    QCOMPARE(dialogs.Messages, QStringList{"Can't connect to MySQL server"});
+    QTRY_COMPARE(dialogs.Messages, QStringList{"Can't connect to MySQL server"});
+    QVERIFY(d.LabelTestState->text().startsWith("Not connected: "));
     QVERIFY(!dialogs.Infos.value(0).isEmpty());
     QCOMPARE(vintrel::gui::test::ReadFile(config), before);
     QCOMPARE(app.FConfig->FDatabase.UserName, std::string("tester"));
@@ -243,8 +250,54 @@ class TestFrmEditDialogs : public QObject {
     QCOMPARE(d.EditHost->text(), QString());
     TDialogRecorder dialogs;
     d.ButtonTestConnection->click();
-    QCOMPARE(dialogs.Messages, QStringList{"Successfully connected to the database."});
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.Messages, QStringList{"Successfully connected to the database."}, 30000);
+    QCOMPARE(d.LabelTestState->text(), "Connected.");
     QVERIFY(!QFileInfo(QStr(cfg.ConfigFile())).exists());
+  }
+
+  // A server that takes the connection and never answers: the test runs on a worker, the
+  // window keeps answering, and "Cancel Test" gives up at once while the attempt runs on by
+  // itself; closing the window does not wait for it either.
+  void setupTestsOffTheWindowsThreadAndCancels() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    QVERIFY(listen(listener, 4) == 0);  // connections wait in the backlog, no greeting comes
+    const int port = ntohs(address.sin_port);
+    QTemporaryDir tmp;
+    TAppData app(StdStr(vintrel::gui::test::UnreachableConfig(tmp.path())));
+    app.FConfig->Load();
+    TDialogRecorder dialogs;
+    const auto testers = [] { return qApp->findChildren<TConnectionTester*>(QString(), Qt::FindDirectChildrenOnly); };
+    {
+      TFormEditSetup d;
+      d.SetAppData(&app);
+      d.LoadFields();
+      d.SpinEditPort->setValue(port);
+      d.ButtonTestConnection->click();
+      QVERIFY(d.Testing());
+      QCOMPARE(d.ButtonTestConnection->text(), "Cancel Test");
+      QCOMPARE(d.LabelTestState->text(), QString("Connecting to 127.0.0.1:%1 ...").arg(port));
+      QVERIFY(d.ProgressTest->isVisibleTo(&d));
+      QTest::qWait(200);  // the window's events go on meanwhile
+      QVERIFY(d.Testing());
+      d.ButtonTestConnection->click();
+      QVERIFY(!d.Testing());
+      QCOMPARE(d.LabelTestState->text(), "Test cancelled.");
+      QCOMPARE(d.ButtonTestConnection->text(), "Test Connection");
+      QVERIFY(!d.ProgressTest->isVisibleTo(&d));
+      QCOMPARE(testers().size(), 1);    // the attempt still runs, nobody waits for it
+      d.ButtonTestConnection->click();  // a second test while the first runs on
+      QCOMPARE(testers().size(), 2);
+    }  // the window goes while both run
+    QVERIFY(dialogs.Messages.isEmpty());
+    ::close(listener);  // the waiting connections are reset: the attempts end
+    QTRY_COMPARE_WITH_TIMEOUT(testers().size(), 0, 20000);
+    QVERIFY(dialogs.Messages.isEmpty());  // no window left to tell
   }
 };
 
