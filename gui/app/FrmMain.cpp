@@ -28,7 +28,6 @@
 namespace vintrel::gui {
 
 const char* const kProductWebSite = "https://example.org/vintrel";
-const char* const kMySqlDownloadPage = "https://dev.mysql.com/downloads/installer/";
 
 namespace {
 
@@ -108,7 +107,6 @@ TFormMain::TFormMain(const std::string& configFileName, QWidget* parent) : QMain
   connect(ButtonOpenProject, &QPushButton::clicked, this, &TFormMain::OpenProjectClick);
   connect(ButtonReopenLastProject, &QPushButton::clicked, this, &TFormMain::ReopenLastProjectClick);
   connect(LabelWebSite, &QLabel::linkActivated, this, &TFormMain::OpenLink);
-  connect(LabelDownload, &QLabel::linkActivated, this, &TFormMain::OpenLink);
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::ApplicationShortcut);
@@ -149,19 +147,14 @@ QWidget* TFormMain::CreateStartCard() {
 
   auto* start = new QGroupBox("Start ", card);
   auto* startLayout = new QVBoxLayout(start);
-  auto* downloadLine = new QHBoxLayout();
-  LabelDownload = LinkLabel(start, kMySqlDownloadPage, "Download");
-  LabelDownload->setObjectName("LabelDownload");
-  downloadLine->addWidget(LabelDownload);
-  downloadLine->addWidget(new QLabel("and install MySQL", start));
-  downloadLine->addStretch();
-  startLayout->addLayout(downloadLine);
-  for (const char* line : {"Click button [Setup] and set MySQL connection data",
-                           "Create a Project - click buttom [Create Project] and select the root "
-                           "folder of the project",
-                           "Open project and click button [Import] to create  a snapshot "}) {
+  for (const char* line : {"A private database server starts by itself: there is nothing to install. To use a "
+                           "MySQL or MariaDB server of your own, click button [Setup] and set its connection data",
+                           "Create a Project - click buttom [Create Project] and select the root folder of the project",
+                           "Then click button [Create Snapshot] to read the project's PHP files into the database; "
+                           "[Validate Snapshot] checks them against the code rules and the project structure"}) {
     auto* label = new QLabel(line, start);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     startLayout->addWidget(label);
   }
   layout->addWidget(start);

@@ -23,9 +23,8 @@ class TFormEditProject;
 class TFormEditSetup;
 class TFormProject;
 
-/// The address behind the link in the top bar and the one of the MySQL installer.
+/// The address behind the link in the top bar.
 extern const char* const kProductWebSite;
-extern const char* const kMySqlDownloadPage;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -65,7 +64,6 @@ class TFormMain : public QMainWindow {
   QPushButton* ButtonCreateProject = nullptr;
   QPushButton* ButtonOpenProject = nullptr;
   QPushButton* ButtonReopenLastProject = nullptr;
-  QLabel* LabelDownload = nullptr;
   QLabel* StatusPanel = nullptr;
   /// Reads the configuration shortly after an activation (object name "Timer1").
   QTimer* ConfigTimer = nullptr;

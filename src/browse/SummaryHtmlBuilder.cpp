@@ -19,7 +19,7 @@ std::string TSummaryHtmlBuilder::Execute(const THtmlFont& font) {
   if (FCodeData.HasValidDatabase())
     content = GetRunTable() + "<br>" + GetSummaryTable();
   else
-    content = "No data found, click on button \"Import\" to import the project data<br>";
+    content = "No data found, click on button \"Create Snapshot\" to read the project's PHP files<br>";
   return THtmlBuilder().Execute(content, font);
 }
 

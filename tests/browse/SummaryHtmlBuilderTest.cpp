@@ -14,7 +14,7 @@ namespace vintrel {
 namespace {
 
 const THtmlFont kFont{-12, "Sans"};
-const char* kNoData = "No data found, click on button \"Import\" to import the project data<br>";
+const char* kNoData = "No data found, click on button \"Create Snapshot\" to read the project's PHP files<br>";
 const char* kSummaryHead =
     "<table style=\"xwidth:100%\">  <tr>    <th width=\"150\">&nbsp;</td>    <th width=\"150\" "
     "align=\"left\">Project</td>    <th width=\"150\" align=\"left\">Vendor</td>    <th "

@@ -115,13 +115,17 @@ class TestFrmMain : public QObject {
     QCOMPARE(w.ButtonReopenLastProject->text(), "Reopen last Project");
     QCOMPARE(w.ButtonSetup->text(), "Setup");
     const QStringList texts = LabelTexts(w.StartCard);
-    for (const char* line : {"and install MySQL", "Click button [Setup] and set MySQL connection data",
-                             "Create a Project - click buttom [Create Project] and select the root folder of the "
-                             "project",
-                             "Open project and click button [Import] to create  a snapshot "})
+    // The program runs its own server, and the buttons are named as they are.
+    for (const char* line :
+         {"A private database server starts by itself: there is nothing to install. To use a MySQL or MariaDB server "
+          "of "
+          "your own, click button [Setup] and set its connection data",
+          "Create a Project - click buttom [Create Project] and select the root folder of the project",
+          "Then click button [Create Snapshot] to read the project's PHP files into the database; [Validate Snapshot] "
+          "checks them against the code rules and the project structure"})
       QVERIFY2(texts.contains(line), line);
-    QVERIFY(w.LabelDownload->text().contains(">Download<"));
-    QVERIFY(w.LabelDownload->text().contains(kMySqlDownloadPage));
+    for (const QString& text : texts)
+      QVERIFY2(!text.contains("Import") && !text.contains("install MySQL"), qPrintable(text));
   }
 
   void f1ShowsHelpOfTheFocusedControl() {
@@ -147,9 +151,9 @@ class TestFrmMain : public QObject {
       opened << url;
       return false;
     };
-    emit w.LabelDownload->linkActivated(kMySqlDownloadPage);
-    QCOMPARE(opened, QList<QUrl>{QUrl(kMySqlDownloadPage)});
-    QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kMySqlDownloadPage});
+    emit w.LabelWebSite->linkActivated(kProductWebSite);
+    QCOMPARE(opened, QList<QUrl>{QUrl(kProductWebSite)});
+    QCOMPARE(dialogs.MessageBoxes, QStringList{QString("Kon de link niet openen: ") + kProductWebSite});
     w.OpenUrl = [](const QUrl&) { return true; };
     w.OpenLink(kProductWebSite);
     QCOMPARE(dialogs.MessageBoxes.size(), 1);
@@ -241,7 +245,7 @@ class TestFrmMain : public QObject {
       QVERIFY(QStr(dataBaseName).startsWith("vnt-"));
       QCOMPARE(w.StatusPanel->text(), QStr(dataBaseName));
       QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: shop"));
-      QVERIFY(w.FormProject().SummaryHtml().contains("No data found, click on button \"Import\""));
+      QVERIFY(w.FormProject().SummaryHtml().contains("No data found, click on button \"Create Snapshot\""));
     }
     TFormMain w(cfg.ConfigFile());
     w.ConfigTimerTimeout();

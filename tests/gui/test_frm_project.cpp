@@ -85,7 +85,7 @@ class TestFrmProject : public QObject {
     QVERIFY(!p.ButtonUpdateSnapshot->isEnabled());
     QVERIFY(p.ButtonCreateSnapshot->isEnabled());
     QVERIFY(p.BrowserSummary->toPlainText().startsWith(
-        "No data found, click on button \"Import\" to import the project data"));
+        "No data found, click on button \"Create Snapshot\" to read the project's PHP files"));
   }
 
   void importRunsToTheEnd() {
