@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -151,6 +152,9 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   read->addWidget(new QLabel("Overall file progress", GroupRead));
   ProgressBarFiles = Bar(GroupRead, "ProgressBarFiles");
   read->addWidget(ProgressBarFiles);
+  LabelFileCount = new QLabel(GroupRead);
+  LabelFileCount->setObjectName("LabelFileCount");
+  read->addWidget(LabelFileCount);
   PanelFileName = LinePanel(GroupRead, "PanelFileName");
   read->addWidget(PanelFileName);
   layout->addWidget(GroupRead);
@@ -166,6 +170,12 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   LabelErrors = new QLabel(this);
   LabelErrors->setObjectName("LabelErrors");
   layout->addWidget(LabelErrors);
+  LabelTime = new QLabel(this);
+  LabelTime->setObjectName("LabelTime");
+  layout->addWidget(LabelTime);
+  FClockTimer = new QTimer(this);
+  FClockTimer->setInterval(500);
+  connect(FClockTimer, &QTimer::timeout, this, &TFormPHPCodeImportMain::ShowTime);
 
   auto* buttons = new QHBoxLayout();
   ButtonStart = new QPushButton("Start", this);
@@ -202,6 +212,11 @@ void TFormPHPCodeImportMain::ShowProgress(const TImportProgress& now) {
     ProgressBarFiles->setRange(0, std::max(now.Total, 1));
     ProgressBarFiles->setValue(now.Index);
     PanelFileName->setText(" " + QStr(now.Name));
+    FFilesDone = now.Index;
+    FFilesTotal = now.Total;
+    LabelFileCount->setText(
+        QStr(GroupedNumber(now.Index) + " of " + GroupedNumber(now.Total) + " files and directories"));
+    ShowTime();
   }
   if (now.Dependency >= 0) ProgressBarDpc->setValue(now.Dependency);
   if (now.Count >= 0) ProgressBarDpcCount->setValue(now.Count);
@@ -210,6 +225,12 @@ void TFormPHPCodeImportMain::ShowProgress(const TImportProgress& now) {
 TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
   // A window destroyed during a run (the program ends) stops it and waits for the worker.
   FWork.Abandon();
+}
+
+void TFormPHPCodeImportMain::ShowTime() {
+  if (!FRunClock.isValid()) return;
+  const std::int64_t phaseMs = FReadClock.isValid() ? FReadClock.elapsed() : 0;
+  LabelTime->setText(QStr(RunTimeText(FRunClock.elapsed(), phaseMs, FFilesDone, FFilesTotal, "to read the files")));
 }
 
 int TFormPHPCodeImportMain::ShowModal() {
@@ -238,6 +259,11 @@ void TFormPHPCodeImportMain::Reset() {
   setWindowTitle(QStr(FAppData.FProject->GetName()));
   PanelFind->clear();
   PanelFileName->clear();
+  LabelFileCount->clear();
+  LabelTime->clear();
+  FFilesDone = FFilesTotal = 0;
+  FRunClock.invalidate();
+  FReadClock.invalidate();
   for (QProgressBar* bar : {ProgressBarFiles, ProgressBarDpc, ProgressBarDpcCount}) {
     bar->setRange(0, 1);
     bar->setValue(0);
@@ -262,10 +288,15 @@ void TFormPHPCodeImportMain::ShowPhase(int phase) {
       break;
     case ipReadFiles:
       FErrorFileCount = 0;
+      FReadClock.start();
       SetBoldGroup(GroupRead);
       break;
     case ipDependencies:
       ProgressBarFiles->setValue(ProgressBarFiles->maximum());
+      FFilesDone = FFilesTotal;
+      if (FFilesTotal > 0)
+        LabelFileCount->setText(
+            QStr(GroupedNumber(FFilesTotal) + " of " + GroupedNumber(FFilesTotal) + " files and directories"));
       SetBoldGroup(GroupDependencies);
       break;
     case ipSummary:
@@ -313,12 +344,22 @@ void TFormPHPCodeImportMain::Start() {
     ShowMessage("Import stopped", QStr(e.what()));
     return;
   }
-  if (valid && !FUpdate && !Confirm("Continue?", "The active project data will be cleared.")) return;
+  if (valid && !FUpdate &&
+      !Confirm("Continue?",
+               "A new snapshot of the project is taken. The present one stays until the new one is complete; a "
+               "stopped or failed run leaves it as it is."))
+    return;
 
   FErrorMessage.clear();
   FStop = false;
   FErrorFileCount = 0;
   LabelErrors->clear();
+  LabelFileCount->clear();
+  FFilesDone = FFilesTotal = 0;
+  FRunClock.start();
+  FReadClock.invalidate();
+  FClockTimer->start();
+  ShowTime();
   FActive = true;
   ButtonStart->setEnabled(false);
   ButtonStop->setEnabled(true);
@@ -351,7 +392,7 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
   FImportEvents.reset();
   FImportReady = result.Success;
   FErrorMessage = result.Message;
-  Reset();
+  EndRun();
 
   if (result.Success) {
     QString info = QStr(ElapsedTimeText(result.ElapsedMs));
@@ -372,6 +413,18 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
     ShowMessage("Import stopped", QStr(FErrorMessage));
     done(QDialog::Rejected);
   }
+}
+
+void TFormPHPCodeImportMain::EndRun() {
+  FClockTimer->stop();
+  if (FRunClock.isValid()) LabelTime->setText("Took " + QStr(ClockText(FRunClock.elapsed())));
+  FRunClock.invalidate();
+  PanelFileName->clear();
+  ButtonStart->setEnabled(true);
+  ButtonStop->setEnabled(false);
+  ButtonClose->setVisible(true);
+  SetBoldGroup(nullptr);
+  FActive = false;
 }
 
 bool TFormPHPCodeImportMain::AskStop() {

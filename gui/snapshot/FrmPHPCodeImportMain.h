@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <QElapsedTimer>
+
 #include "gui/util/RunDialog.h"
 
 class QGroupBox;
+class QTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -67,11 +70,15 @@ class TFormPHPCodeImportMain : public TRunDialog {
   QLabel* PanelFind = nullptr;
   QGroupBox* GroupRead = nullptr;
   QProgressBar* ProgressBarFiles = nullptr;
+  /// "512 of 1,304 files and directories" while the entries of the project are read, and after.
+  QLabel* LabelFileCount = nullptr;
   QLabel* PanelFileName = nullptr;
   QGroupBox* GroupDependencies = nullptr;
   QProgressBar* ProgressBarDpc = nullptr;
   QProgressBar* ProgressBarDpcCount = nullptr;
   QLabel* LabelErrors = nullptr;
+  /// "Elapsed 0:12, about 0:20 left to read the files" during a run; "Took 0:31" after it.
+  QLabel* LabelTime = nullptr;
   QPushButton* ButtonStart = nullptr;
   QPushButton* ButtonStop = nullptr;
   QPushButton* ButtonClose = nullptr;
@@ -81,6 +88,10 @@ class TFormPHPCodeImportMain : public TRunDialog {
   friend class TImportEvents;
 
   void SetBoldGroup(QGroupBox* group);
+  /// The time line, every half second of a run and at every file.
+  void ShowTime();
+  /// The run's end: the buttons as before a run, the bars, counts and times as they ended.
+  void EndRun();
   /// What a phase changes in the window, on the window's thread.
   void ShowPhase(int phase);
   void AddErrorFile();
@@ -101,6 +112,10 @@ class TFormPHPCodeImportMain : public TRunDialog {
   bool FImportReady = false;
   bool FUpdate = false;
   int FErrorFileCount = 0;
+  /// The files read so far and in all (the read phase's progress).
+  int FFilesDone = 0, FFilesTotal = 0;
+  QElapsedTimer FRunClock, FReadClock;
+  QTimer* FClockTimer = nullptr;
   std::string FErrorMessage;
   std::string FProjectDir;
 };

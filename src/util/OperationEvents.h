@@ -117,4 +117,18 @@ class TLongOperation {
 /// milliseconds divided by 1000 and rounded to the nearest integer, ties to even.
 std::string ElapsedTimeText(std::int64_t elapsedMs);
 
+/// A duration as a clock shows it: "0:07", "12:34", "1:02:03" (seconds rounded down).
+std::string ClockText(std::int64_t ms);
+
+/// A count with thousands separators: 1116 -> "1,116".
+std::string GroupedNumber(std::int64_t value);
+
+/// The time line of a run window: "Elapsed 0:12", and while a phase of `total` items is
+/// `done` items along, the time left for the rest of it at the pace so far ("Elapsed 0:12,
+/// about 0:20 left to read the files"). No estimate before a twentieth of the items or a
+/// second of the phase (too early to tell), nor once every item is done. `phaseMs` is the
+/// time since the phase began.
+std::string RunTimeText(std::int64_t elapsedMs, std::int64_t phaseMs, std::int64_t done, std::int64_t total,
+                        const std::string& what);
+
 }  // namespace vintrel

@@ -99,7 +99,7 @@ class TestFrmProject : public QObject {
     struct TSeen {
       bool Start = true, Stop = false, Close = true, Active = false, ReadBold = false, FindBold = true,
            StillOpen = false;
-      QString Found;
+      QString Found, FileCount, Time;
       int Calls = 0;
     } seen;
     form.OnFileProgressHook = [&form, &seen, &dialogs](int, int) {
@@ -111,6 +111,8 @@ class TestFrmProject : public QObject {
       seen.ReadBold = form.GroupRead->font().bold();
       seen.FindBold = form.GroupFind->font().bold();
       seen.Found = form.PanelFind->text();
+      seen.FileCount = form.LabelFileCount->text();
+      seen.Time = form.LabelTime->text();
       // Escape during a run asks as "Stop" does; answered No, the run goes on.
       dialogs.ConfirmAnswer = false;
       form.reject();
@@ -125,7 +127,14 @@ class TestFrmProject : public QObject {
     QVERIFY(seen.StillOpen);
     // The directory lib and four files: five entries, counted as the window always did (minus one).
     QCOMPARE(seen.Found, " File count: 4");
+    QVERIFY2(QRegularExpression("^[0-5] of 5 files and directories$").match(seen.FileCount).hasMatch(),
+             qPrintable(seen.FileCount));
+    QVERIFY2(seen.Time.startsWith("Elapsed 0:"), qPrintable(seen.Time));
     QVERIFY(seen.Calls >= 5);
+    // The window keeps the run's end: the bars full, the count and the time it took.
+    QCOMPARE(form.ProgressBarFiles->value(), form.ProgressBarFiles->maximum());
+    QCOMPARE(form.LabelFileCount->text(), "5 of 5 files and directories");
+    QVERIFY2(form.LabelTime->text().startsWith("Took 0:"), qPrintable(form.LabelTime->text()));
     QCOMPARE(dialogs.Questions, QStringList{"Stop PHP code import?"});
     QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
     QVERIFY2(QRegularExpression("^Time \\d+ seconds$").match(dialogs.Infos.value(0)).hasMatch(),
@@ -224,7 +233,10 @@ class TestFrmProject : public QObject {
     });
     QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
     QCOMPARE(dialogs.Questions, QStringList{"Continue?"});
-    QCOMPARE(dialogs.QuestionInfos, QStringList{"The active project data will be cleared."});
+    QCOMPARE(
+        dialogs.QuestionInfos,
+        QStringList{"A new snapshot of the project is taken. The present one stays until the new one is complete; a "
+                    "stopped or failed run leaves it as it is."});
     QCOMPARE(progress, 0);
     QVERIFY(dialogs.Messages.isEmpty());
     QCOMPARE(Scalar("SELECT is_completed FROM " + Table("project")), std::string("1"));
