@@ -70,6 +70,22 @@ std::string TDBGridListItem::RowText(int gridRow) const {
   return text;
 }
 
+int TDBGridListItem::TotalRecordCount() const {
+  int count = 0;
+  for (std::uint32_t row = 0; row < FDataSet.PhysicalRowCount(); ++row)
+    if (!FDataSet.RowDeleted(row)) ++count;
+  return count;
+}
+
+std::string GridCountText(int shown, int total) {
+  return std::to_string(shown) + " of " + std::to_string(total) + (total == 1 ? " row" : " rows");
+}
+
+std::string GridEmptyText(int shown, int total) {
+  if (shown > 0) return {};
+  return total > 0 ? "No rows match the filters" : "No rows";
+}
+
 bool TDBGridListItem::IsNumberColumn(int column) const {
   if (column < 0 || column >= static_cast<int>(FColumns.size())) return false;
   const TDBGridColumn& col = FColumns[static_cast<std::size_t>(column)];

@@ -56,6 +56,8 @@ class TDBGridListItem {
   /// The visible columns of grid row `gridRow` as shown, separated by tabs (a tab or line break
   /// inside a value becomes a space).
   std::string RowText(int gridRow) const;
+  /// The rows of the table without its filter.
+  int TotalRecordCount() const;
   /// Whether the column's cells are numbers (integer and float fields without a renderer, or a
   /// renderer that says so): they are set flush right.
   bool IsNumberColumn(int column) const;
@@ -99,6 +101,13 @@ class TDBGridListItem {
   bool FDescending = false;
   int FSortColumn = -1;
 };
+
+/// The line under a grid: "3 of 12 rows" (rows shown after the filters of all rows);
+/// "1 of 1 row" for one.
+std::string GridCountText(int shown, int total);
+/// The text over an empty grid: "No rows match the filters" when filters hid every row, "No
+/// rows" for an empty table, "" when rows are shown.
+std::string GridEmptyText(int shown, int total);
 
 /// The decorated grids of a window, by grid name.
 class TDBGridList {

@@ -96,6 +96,8 @@ class TFilterPanel {
   /// input the value as its lower and upper bound. False, nothing changed, when the field has
   /// no input or the value has no entry or is no number in range.
   bool FilterByValue(const std::string& fieldName, const std::string& value);
+  /// Whether the active item has an input for `fieldName`.
+  bool HasInput(const std::string& fieldName) const { return FindInput(FActiveItemName + "__" + fieldName) != nullptr; }
 
   /// The filter expression of a table's inputs and the "Source" choice.
   std::string BuildFilter(const std::string& item) const;

@@ -321,6 +321,34 @@ TEST_F(GridRowsTest, CellTextsAsShownAndStored) {
   EXPECT_EQ(grid.RowText(1).substr(0, 6), "Alpha\t");
 }
 
+TEST_F(GridRowsTest, CountsOfShownAndAllRows) {
+  TDBGridList grids;
+  TDBGridListItem& grid = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
+  TRecordTable& table = Table("Class");
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFilter("line_count >= 20");
+  table.SetFiltered(true);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFilter("line_count >= 1000");
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFiltered(false);
+  table.First();
+  table.Delete();  // a deleted row is no row
+  EXPECT_EQ(grid.TotalRecordCount(), 2);
+  struct TCase {
+    int Shown, Total;
+    const char* Count;
+    const char* Empty;
+  };
+  for (const TCase& c :
+       {TCase{3, 12, "3 of 12 rows", ""}, TCase{1, 1, "1 of 1 row", ""},
+        TCase{0, 12, "0 of 12 rows", "No rows match the filters"}, TCase{0, 0, "0 of 0 rows", "No rows"}}) {
+    EXPECT_EQ(GridCountText(c.Shown, c.Total), c.Count);
+    EXPECT_EQ(GridEmptyText(c.Shown, c.Total), c.Empty);
+  }
+}
+
 TEST_F(GridRowsTest, DetailPaneRowsShowBoxesAndRememberedRows) {
   TDBGridList grids;
   TDBGridListItem& classes = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
