@@ -42,13 +42,14 @@ TFormDetails::TFormDetails(QWidget* owner, TDetailsPane& details) : QWidget(owne
   setObjectName("FormDetails");
   FGridItem = std::make_unique<TDBGridListItem>("DBGridDetails", FDetails.DataSetDetails, "value", "name", false);
   FGridItem->AddColumn("name", "Field", nullptr, 130);
-  FGridItem->AddColumn("value", "Value", std::make_shared<TColumnRendererDetailValue>(FDetails.FieldInfo()), 100);
+  // The value as the grid shows it: Yes / No, sizes in kB.
+  FGridItem->AddColumn("shown", "Value", std::make_shared<TColumnRendererDetailShown>(), 100);
   FGridItem->AddColumn("is_column_visible", "Show", nullptr, 40);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   DBGridDetails = new TDBGridView(*FGridItem, this, false, new TDetailsModel(*FGridItem, FDetails, nullptr));
-  DBGridDetails->verticalHeader()->setDefaultSectionSize(24);
+  DBGridDetails->SetStretchColumn(1);
   layout->addWidget(DBGridDetails, 1);
   MemoInfo = new QPlainTextEdit(this);
   MemoInfo->setObjectName("MemoInfo");

@@ -20,6 +20,8 @@ constexpr int kRowHeight = 30;
 constexpr int kLabelLeft = 30;
 constexpr int kInputLeft = 170;
 constexpr int kInputWidth = 130;
+constexpr int kBoundWidth = 60;
+constexpr int kNoUpperBound = -1;
 
 void SelectStoredValue(QComboBox* box, const std::string& value) {
   const int index = box->findData(QStr(value));
@@ -98,20 +100,42 @@ QWidget* TFormFilter::BuildCard(const TFilterCard& card) {
               [this, name, combo] { InputChanged(name, StdStr(combo->currentData().toString())); });
       control = combo;
     } else {
-      auto* spin = new QSpinBox(box);
-      spin->setRange(0, 1000);
-      connect(spin, &QSpinBox::valueChanged, this,
-              [this, name](int value) { InputChanged(name, std::to_string(value)); });
-      control = spin;
+      control = BuildBounds(input, box, top);
     }
     control->setObjectName(QStr(input.ControlName()));
-    control->setGeometry(kInputLeft, top, kInputWidth, 24);
+    if (input.Kind != fikNumber) control->setGeometry(kInputLeft, top, kInputWidth, 24);
     FControlList[input.ControlName()] = control;
     bottom = top + kRowHeight;
   }
   box->setMinimumSize(kInputLeft + kInputWidth + 10, bottom + kRowHeight);
   scroll->setWidget(box);
   return scroll;
+}
+
+QWidget* TFormFilter::BuildBounds(const TFilterInput& input, QWidget* box, int top) {
+  // From (0: no lower bound) and to ("any": no upper bound), side by side.
+  const std::string name = input.Name;
+  auto* lower = new QSpinBox(box);
+  lower->setRange(0, 1000);
+  lower->setToolTip("At least (0: no lower bound)");
+  lower->setGeometry(kInputLeft, top, kBoundWidth, 24);
+  connect(lower, &QSpinBox::valueChanged, this, [this, name](int value) { InputChanged(name, std::to_string(value)); });
+  auto* upper = new QSpinBox(box);
+  upper->setObjectName(QStr(input.MaxControlName()));
+  upper->setRange(kNoUpperBound, 1000);
+  upper->setSpecialValueText("any");
+  upper->setValue(kNoUpperBound);
+  upper->setToolTip("At most (any: no upper bound)");
+  upper->setGeometry(kInputLeft + kInputWidth - kBoundWidth, top, kBoundWidth, 24);
+  auto* dash = new QLabel("to", box);
+  dash->setAlignment(Qt::AlignCenter);
+  dash->setGeometry(kInputLeft + kBoundWidth, top, kInputWidth - 2 * kBoundWidth, 24);
+  const std::string maxName = input.MaxName();
+  connect(upper, &QSpinBox::valueChanged, this, [this, maxName](int value) {
+    InputChanged(maxName, value == kNoUpperBound ? std::string() : std::to_string(value));
+  });
+  FControlList[input.MaxControlName()] = upper;
+  return lower;
 }
 
 void TFormFilter::ShowActiveCard() {
@@ -132,6 +156,8 @@ void TFormFilter::LoadValues() {
         SelectStoredValue(combo, input.Value);
       else if (auto* spin = qobject_cast<QSpinBox*>(control))
         spin->setValue(FPanel.GetIntValue(input.Name));
+      if (auto* upper = qobject_cast<QSpinBox*>(Control(input.MaxControlName())))
+        upper->setValue(FPanel.GetIntValue(input.MaxName()));
     }
   }
   FLoading = false;

@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace vintrel {
 class TFilterPanel;
 struct TFilterCard;
+struct TFilterInput;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -29,7 +30,8 @@ class TFormFilter : public QWidget {
   /// Puts the panel's values back into the inputs (after Reset or SetValue).
   void LoadValues();
   /// The input or label control of a name ("EditClass__name", "LabelClass__name",
-  /// "ComboBoxCodeSource"); nullptr when there is none.
+  /// "EditMaxClass__line_count" for an upper bound, "ComboBoxCodeSource"); nullptr when there
+  /// is none.
   QWidget* Control(const std::string& name) const;
   /// Applies the filter of the active item; the message of a refusal is shown.
   void HandleFilter();
@@ -43,6 +45,8 @@ class TFormFilter : public QWidget {
 
  private:
   QWidget* BuildCard(const TFilterCard& card);
+  /// The lower and upper bound inputs of a number input; answers the lower one.
+  QWidget* BuildBounds(const TFilterInput& input, QWidget* box, int top);
   void InputChanged(const std::string& name, const std::string& value);
   void ShowError(const std::string& error);
 

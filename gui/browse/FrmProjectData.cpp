@@ -14,6 +14,7 @@
 
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "app/GridLayoutStore.h"
 #include "browse/ProjectDataBrowser.h"
 #include "gui/app/AppDialogs.h"
 #include "gui/browse/FrmCodeFileViewer.h"
@@ -44,7 +45,10 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
       FAppData(appData),
       FCodeData(codeData),
       FLoader(loader),
-      FBrowser(std::make_unique<TProjectDataBrowser>(codeData, DecimalSeparator())) {
+      FBrowser(std::make_unique<TProjectDataBrowser>(codeData, DecimalSeparator())),
+      FLayoutStore(std::make_unique<TGridLayoutStore>(TGridLayoutStore::DefaultFileName())) {
+  // A missing or broken file: the grids start with widths that fit their contents.
+  FLayoutStore->Load();
   setObjectName("FormProjectData");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -68,10 +72,13 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* grid = new TDBGridView(*FBrowser->GridOf(tab.Item), page);
-    grid->OnRecordChanged = [this] { RefreshDetails(); };
-    connect(grid, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
-    pageLayout->addWidget(grid);
-    FGridViews[tab.Item] = grid;
+    SetUpGrid(tab.Item, grid);
+    pageLayout->addWidget(grid, 1);
+    auto* count = new QLabel(page);
+    count->setObjectName(QStr("LabelCount" + tab.Item));
+    count->setContentsMargins(6, 2, 6, 3);
+    pageLayout->addWidget(count);
+    FCountLabels[tab.Item] = count;
     PageControl->addTab(page, QStr(tab.Caption));
   }
   PageControlStats = new QTabWidget(Splitter);
@@ -94,7 +101,10 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
   StartProgram = StartDesktopProgram;
 
   FFormDetails->OnColumnsChanged = [this] {
-    if (TDBGridView* grid = GridView(ActiveItem())) grid->ApplyColumns();
+    if (TDBGridView* grid = GridView(ActiveItem())) {
+      grid->ApplyColumns();
+      grid->SaveLayout();
+    }
   };
   FFormFilter->OnFiltered = [this] {
     RefreshGrids();
@@ -104,7 +114,42 @@ TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbDat
   connect(ButtonExportCsv, &QPushButton::clicked, this, &TFormProjectData::ExportCsv);
 }
 
-TFormProjectData::~TFormProjectData() = default;
+TFormProjectData::~TFormProjectData() {
+  // The grids are deleted after the store: they write what is waiting now.
+  for (const auto& [item, grid] : FGridViews) grid->SetLayoutStore(nullptr, {});
+}
+
+void TFormProjectData::SetUpGrid(const std::string& item, TDBGridView* grid) {
+  FGridViews[item] = grid;
+  grid->SetFrozenFirstColumn(true);
+  grid->OnRecordChanged = [this] { RefreshDetails(); };
+  connect(grid, &TDBGridView::OpenRequested, this, [this] { DoubleClickGrid(); });
+  grid->OnFilterByValue = [this](int column, const std::string& value) { FilterByValue(column, value); };
+  grid->CanFilterColumn = [this, grid](int column) {
+    return FBrowser->Filters().HasInput(grid->Grid().Columns().at(std::size_t(column)).FieldName);
+  };
+  // Only columns that the detail pane can show again.
+  grid->CanHideColumn = [this, grid](int column) {
+    const TFieldInfoItem* info =
+        FBrowser->Details().FieldInfo().Get(grid->Grid().Columns().at(std::size_t(column)).FieldName);
+    return info != nullptr && info->ColumnShow != csOn;
+  };
+  grid->OnColumnsChanged = [this] { RefreshDetails(); };
+}
+
+QLabel* TFormProjectData::CountLabel(const std::string& item) const {
+  auto found = FCountLabels.find(item);
+  return found == FCountLabels.end() ? nullptr : found->second;
+}
+
+void TFormProjectData::FilterByValue(int column, const std::string& value) {
+  TDBGridListItem* grid = FBrowser->GridOf(ActiveItem());
+  if (grid == nullptr || column < 0 || column >= static_cast<int>(grid->Columns().size())) return;
+  if (!FBrowser->Filters().FilterByValue(grid->Columns()[std::size_t(column)].FieldName, value)) return;
+  FFormFilter->LoadValues();
+  FFormFilter->HandleFilter();
+  PageControlStats->setCurrentWidget(FFormFilter);
+}
 
 TDBGridView* TFormProjectData::GridView(const std::string& item) const {
   auto found = FGridViews.find(item);
@@ -118,6 +163,9 @@ std::string TFormProjectData::ActiveItem() const {
 }
 
 void TFormProjectData::ResetControls() {
+  // The grids take the column layouts kept for this project.
+  const std::string projectKey = FAppData.FProject != nullptr ? FAppData.FProject->FDir : std::string();
+  for (const auto& [item, grid] : FGridViews) grid->SetLayoutStore(FLayoutStore.get(), projectKey);
   PageControlStats->setCurrentIndex(0);
   FBrowser->Filters().Reset();
   // The filtered tables in memory follow the cleared inputs.
@@ -160,7 +208,7 @@ void TFormProjectData::TabChanged() {
     step = FBrowser->TabLoaded();
     ShowFilterError(step.Error);
   }
-  if (TDBGridView* grid = GridView(item)) grid->Refresh();
+  RefreshGrid(item);
   FFormDetails->Refresh();
 }
 
@@ -175,7 +223,24 @@ void TFormProjectData::LoadTable(const std::string& dataSetName) {
 }
 
 void TFormProjectData::RefreshGrids() {
-  for (const auto& [item, grid] : FGridViews) grid->Refresh();
+  for (const auto& [item, grid] : FGridViews) RefreshGrid(item);
+}
+
+void TFormProjectData::RefreshGrid(const std::string& item) {
+  TDBGridView* grid = GridView(item);
+  if (grid == nullptr) return;
+  grid->Refresh();
+  UpdateCount(item);
+}
+
+void TFormProjectData::UpdateCount(const std::string& item) {
+  TDBGridView* grid = GridView(item);
+  QLabel* label = CountLabel(item);
+  if (grid == nullptr || label == nullptr) return;
+  const int shown = grid->Model().Suspended() ? 0 : grid->Grid().DataSet().RecordCount();
+  const int total = grid->Grid().TotalRecordCount();
+  label->setText(QStr(GridCountText(shown, total)));
+  grid->SetEmptyText(QStr(GridEmptyText(shown, total)));
 }
 
 void TFormProjectData::RefreshDetails() {
@@ -212,7 +277,7 @@ void TFormProjectData::DoubleClickGrid() {
       }
       FFormFilter->LoadValues();
       ShowFilterError(step.Error);
-      GridView("File")->Refresh();
+      RefreshGrid("File");
       FFormDetails->Refresh();
       PageControlStats->setCurrentWidget(FFormFilter);
       return;

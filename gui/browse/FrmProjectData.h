@@ -12,6 +12,7 @@
 #include <string>
 #include "gui/app/AppDialogs.h"
 
+class QLabel;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -20,6 +21,7 @@ namespace vintrel {
 class TAppData;
 class TRecordTable;
 class TCodeDbData;
+class TGridLayoutStore;
 class TProjectDataBrowser;
 }  // namespace vintrel
 
@@ -51,6 +53,10 @@ class TFormProjectData : public QWidget {
   TProjectDataBrowser& Browser() { return *FBrowser; }
   /// The grid view of a tab's item, nullptr for unknown items.
   TDBGridView* GridView(const std::string& item) const;
+  /// The "3 of 12 rows" line under a tab's grid, nullptr for unknown items.
+  QLabel* CountLabel(const std::string& item) const;
+  /// Where the grids keep their column layouts (per project).
+  TGridLayoutStore& LayoutStore() { return *FLayoutStore; }
   /// The item of the active tab.
   std::string ActiveItem() const;
   TFormDetails& FormDetails() { return *FFormDetails; }
@@ -78,6 +84,11 @@ class TFormProjectData : public QWidget {
   void TabChanged();
   void LoadTable(const std::string& dataSetName);
   void RefreshGrids();
+  /// Redraws a tab's grid with its count line and empty text.
+  void RefreshGrid(const std::string& item);
+  void UpdateCount(const std::string& item);
+  void SetUpGrid(const std::string& item, TDBGridView* grid);
+  void FilterByValue(int column, const std::string& value);
   void RefreshDetails();
   void ShowFilterError(const std::string& error);
   void OpenObjectViewer(const std::string& item, TRecordTable& table);
@@ -87,6 +98,8 @@ class TFormProjectData : public QWidget {
   TFormCodeDataLoader& FLoader;
   std::unique_ptr<TProjectDataBrowser> FBrowser;
   std::map<std::string, TDBGridView*> FGridViews;
+  std::map<std::string, QLabel*> FCountLabels;
+  std::unique_ptr<TGridLayoutStore> FLayoutStore;
   TFormDetails* FFormDetails = nullptr;
   TFormFilter* FFormFilter = nullptr;
   TFormCodeFileViewer* FFormCodeFileViewer = nullptr;

@@ -1,9 +1,19 @@
 #include "gui/browse/RecordTableModel.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
 
+#include "app/GridLayoutStore.h"
 #include "gui/app/AppDialogs.h"
 #include "util/RecordTable.h"
 
@@ -12,6 +22,9 @@ namespace vintrel::gui {
 namespace {
 
 constexpr std::uint32_t kNoRow = 0xFFFFFFFFU;
+constexpr int kCellPadding = 4;
+constexpr int kMinColumnWidth = 30;
+constexpr int kSaveDelayMs = 400;
 
 }  // namespace
 
@@ -47,6 +60,11 @@ TCellSpans TRecordTableModel::Spans(const QModelIndex& index) const {
 }
 
 QVariant TRecordTableModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::TextAlignmentRole) {
+    if (!index.isValid() || Suspended()) return {};
+    const Qt::Alignment horizontal = FGrid.IsNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft;
+    return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+  }
   if (role != Qt::DisplayRole && role != Qt::FontRole && role != Qt::ForegroundRole && role != Qt::ToolTipRole)
     return {};
   const TCellSpans spans = Spans(index);
@@ -107,16 +125,27 @@ void TCellSpanDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->save();
   painter->fillRect(option.rect, selected ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
   painter->setClipRect(option.rect);
-  int x = option.rect.left() + 2;
-  const int y = option.rect.top() + 2;
-  for (const TCellSpan& span : model->Spans(index)) {
+  const TCellSpans spans = model->Spans(index);
+  const QRect area = option.rect.adjusted(kCellPadding / 2, 0, -kCellPadding, 0);
+  auto fontOf = [&option](const TCellSpan& span) {
     QFont font = option.font;
     font.setItalic(span.Italic);
+    return font;
+  };
+  int total = 0;
+  for (const TCellSpan& span : spans) total += QFontMetrics(fontOf(span)).horizontalAdvance(QStr(span.Text));
+  const bool right = (index.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight) != 0;
+  int x = right && total <= area.width() ? area.right() - total : area.left();
+  for (const TCellSpan& span : spans) {
+    const QFont font = fontOf(span);
+    const QFontMetrics metrics(font);
     painter->setFont(font);
     painter->setPen(SpanColor(span.Color));
-    const QString text = QStr(span.Text);
-    const QFontMetrics metrics(font);
-    painter->drawText(QRect(x, y, option.rect.right() - x, option.rect.height() - 2), Qt::AlignLeft | Qt::AlignTop,
+    QString text = QStr(span.Text);
+    const int room = area.right() - x;
+    if (room <= 0) break;
+    if (metrics.horizontalAdvance(text) > room) text = metrics.elidedText(text, Qt::ElideRight, room);
+    painter->drawText(QRect(x, area.top(), room, area.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       text);
     x += metrics.horizontalAdvance(text);
   }
@@ -133,14 +162,33 @@ TDBGridView::TDBGridView(TDBGridListItem& grid, QWidget* parent, bool withIndica
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
   setTabKeyNavigation(false);
   verticalHeader()->setVisible(withIndicator);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(40);
+  ApplyRowHeight();
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setStretchLastSection(true);
+  horizontalHeader()->setMinimumSectionSize(kMinColumnWidth);
+  horizontalHeader()->setSortIndicatorShown(grid.UseSortFieldNames());
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  FEmptyLabel = new QLabel(viewport());
+  FEmptyLabel->setObjectName("LabelEmpty");
+  FEmptyLabel->setAlignment(Qt::AlignCenter);
+  FEmptyLabel->setStyleSheet("QLabel { color: #707070; }");
+  FEmptyLabel->hide();
+  FSaveTimer = new QTimer(this);
+  FSaveTimer->setSingleShot(true);
+  FSaveTimer->setInterval(kSaveDelayMs);
+  connect(FSaveTimer, &QTimer::timeout, this, &TDBGridView::SaveLayout);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridView::TitleClick);
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int newSize) { ColumnResized(column, newSize); });
+  connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit OpenRequested(); });
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             CurrentRowChanged(current);
@@ -152,27 +200,48 @@ TDBGridView::TDBGridView(TDBGridListItem& grid, QWidget* parent, bool withIndica
   RegisterView();
 }
 
+TDBGridView::~TDBGridView() {
+  if (FSaveTimer->isActive()) SaveLayout();
+}
+
 void TDBGridView::SuspendView(bool suspend) {
   FModel->SetSuspended(suspend);
   if (!suspend && !FModel->Suspended()) Refresh();
+  UpdateEmptyLabel();
 }
 
 void TDBGridView::ApplyColumns() {
   const auto& columns = Grid().Columns();
+  FApplying = true;
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
     const TDBGridColumn& column = columns[static_cast<std::size_t>(i)];
     setColumnHidden(i, !column.Visible);
     setColumnWidth(i, column.Width);
   }
+  if (FStretchColumn >= 0 && FStretchColumn < static_cast<int>(columns.size()))
+    horizontalHeader()->setSectionResizeMode(FStretchColumn, QHeaderView::Stretch);
+  FApplying = false;
   FModel->headerDataChanged(Qt::Horizontal, 0, static_cast<int>(columns.size()) - 1);
+  ApplySortIndicator();
+  UpdateFrozen();
 }
 
 void TDBGridView::Refresh() {
+  // The sideways scroll stays where the user left it (a reset and scrollTo would move it).
+  const int scrolled = horizontalScrollBar()->value();
   FSyncing = true;
   FModel->Refresh();
+  if (!FFitted && FModel->rowCount() > 0) {
+    FitColumns();
+    FFitted = true;
+  }
   ApplyColumns();
+  // The scroll ranges of the new rows, before scrolling to the current one.
+  updateGeometries();
   FSyncing = false;
   SelectCurrentRecord();
+  horizontalScrollBar()->setValue(scrolled);
+  UpdateEmptyLabel();
 }
 
 void TDBGridView::SelectCurrentRecord(QAbstractItemView::ScrollHint hint) {
@@ -190,9 +259,21 @@ void TDBGridView::SelectCurrentRecord(QAbstractItemView::ScrollHint hint) {
 }
 
 void TDBGridView::TitleClick(int column) {
-  if (!Grid().TitleClick(column)) return;
+  const int scrolled = horizontalScrollBar()->value();
+  if (!Grid().TitleClick(column, true)) return;
   Refresh();
+  horizontalScrollBar()->setValue(scrolled);
   if (OnRecordChanged) OnRecordChanged();
+}
+
+void TDBGridView::ApplySortIndicator() {
+  const int column = Grid().SortColumn();
+  const Qt::SortOrder order = Grid().Descending() ? Qt::DescendingOrder : Qt::AscendingOrder;
+  for (QHeaderView* header : {horizontalHeader(), FFrozen ? FFrozen->horizontalHeader() : nullptr}) {
+    if (header == nullptr) continue;
+    const QSignalBlocker blocker(header);
+    header->setSortIndicator(column, order);
+  }
 }
 
 void TDBGridView::CurrentRowChanged(const QModelIndex& current) {
@@ -204,10 +285,254 @@ void TDBGridView::CurrentRowChanged(const QModelIndex& current) {
   if (OnRecordChanged) OnRecordChanged();
 }
 
+int TDBGridView::FitWidth(int column) const {
+  const TDBGridColumn& col = Grid().Columns().at(static_cast<std::size_t>(column));
+  QFont titleFont = horizontalHeader()->font();
+  titleFont.setBold(col.TitleBold);
+  // The title with the header's margins and room for the sort arrow.
+  const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+  int width = QFontMetrics(titleFont).horizontalAdvance(QStr(col.Title)) + 4 * margin + 16;
+  const int rows = FModel->Suspended() ? 0 : std::min(FModel->rowCount(), kFitSampleRows);
+  QFont italic = font();
+  italic.setItalic(true);
+  const QFontMetrics plainMetrics(font()), italicMetrics(italic);
+  for (int row = 0; row < rows && width < kFitMaxWidth; ++row) {
+    int cell = kCellPadding * 2 + 2;
+    for (const TCellSpan& span : FModel->Spans(FModel->index(row, column)))
+      cell += (span.Italic ? italicMetrics : plainMetrics).horizontalAdvance(QStr(span.Text));
+    width = std::max(width, cell);
+  }
+  return std::clamp(width, kMinColumnWidth, kFitMaxWidth);
+}
+
+void TDBGridView::FitColumns() {
+  auto& columns = Grid().Columns();
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) columns[static_cast<std::size_t>(i)].Width = FitWidth(i);
+  ApplyColumns();
+}
+
+int TDBGridView::sizeHintForColumn(int column) const {
+  // A double click on a title's border fits the column as it was fitted at the start.
+  if (column < 0 || column >= static_cast<int>(Grid().Columns().size())) return QTableView::sizeHintForColumn(column);
+  return FitWidth(column);
+}
+
+void TDBGridView::SetStretchColumn(int column) {
+  FStretchColumn = column;
+  horizontalHeader()->setStretchLastSection(column < 0);
+  ApplyColumns();
+}
+
+int TDBGridView::LastVisibleColumn() const {
+  for (int i = FModel->columnCount() - 1; i >= 0; --i)
+    if (!isColumnHidden(i)) return i;
+  return -1;
+}
+
+void TDBGridView::ColumnResized(int column, int newSize) {
+  if (FFrozen != nullptr && column == 0) {
+    FFrozen->setColumnWidth(0, newSize);
+    UpdateFrozen();
+  }
+  // The last column's width is the rest of the view's, not the user's choice.
+  const int stretching = FStretchColumn >= 0 ? FStretchColumn : LastVisibleColumn();
+  if (FApplying || column == stretching || newSize <= 0) return;
+  auto& columns = Grid().Columns();
+  if (column < 0 || column >= static_cast<int>(columns.size())) return;
+  columns[static_cast<std::size_t>(column)].Width = newSize;
+  if (FLayoutStore != nullptr) FSaveTimer->start();
+}
+
+void TDBGridView::SetLayoutStore(TGridLayoutStore* store, const std::string& projectKey) {
+  if (FSaveTimer->isActive()) SaveLayout();
+  FLayoutStore = store;
+  FLayoutKey = projectKey;
+  FFitted = false;
+  if (store == nullptr) return;
+  if (const std::optional<TGridLayout> layout = store->Find(projectKey, Grid().GridName())) {
+    FFitted = ApplyGridLayout(Grid(), *layout, kMinColumnWidth) > 0;
+    ApplyColumns();
+  }
+}
+
+void TDBGridView::SaveLayout() {
+  FSaveTimer->stop();
+  if (FLayoutStore == nullptr) return;
+  FLayoutStore->Put(FLayoutKey, Grid().GridName(), GridLayoutOf(Grid()));
+  FLayoutStore->Save();
+}
+
+void TDBGridView::ApplyRowHeight() {
+  // One line of the font with a little air; the frozen column's rows follow.
+  const int height = fontMetrics().height() + 6;
+  for (QTableView* view : {static_cast<QTableView*>(this), FFrozen}) {
+    if (view == nullptr) continue;
+    view->verticalHeader()->setMinimumSectionSize(std::min(height, 12));
+    view->verticalHeader()->setDefaultSectionSize(height);
+  }
+}
+
+void TDBGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) ApplyRowHeight();
+}
+
+void TDBGridView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit OpenRequested();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TDBGridView::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  std::unique_ptr<QMenu> menu(CreateContextMenu(index));
+  menu->exec(event->globalPos());
+}
+
+QMenu* TDBGridView::CreateContextMenu(const QModelIndex& index) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName("MenuGrid");
+  const int row = index.row();
+  const int column = index.column();
+  QAction* open = menu->addAction("Open", this, [this] { emit OpenRequested(); });
+  open->setObjectName("ActionOpen");
+  menu->addSeparator();
+  menu->addAction("Copy cell", this,
+                  [this, row, column] { QApplication::clipboard()->setText(QStr(Grid().ShownText(row, column))); })
+      ->setObjectName("ActionCopyCell");
+  menu->addAction("Copy row", this, [this, row] { QApplication::clipboard()->setText(QStr(Grid().RowText(row))); })
+      ->setObjectName("ActionCopyRow");
+  if (OnFilterByValue) {
+    menu->addSeparator();
+    QAction* filter = menu->addAction("Filter by this value", this,
+                                      [this, row, column] { OnFilterByValue(column, Grid().StoredText(row, column)); });
+    filter->setObjectName("ActionFilterByValue");
+    filter->setEnabled(!CanFilterColumn || CanFilterColumn(column));
+  }
+  if (CanHideColumn) {
+    menu->addSeparator();
+    QAction* hide = menu->addAction("Hide column", this, [this, column] { HideColumn(column); });
+    hide->setObjectName("ActionHideColumn");
+    const bool frozen = FFrozen != nullptr && column == 0;
+    hide->setEnabled(!frozen && column != LastVisibleColumn() && CanHideColumn(column));
+  }
+  return menu;
+}
+
+void TDBGridView::HideColumn(int column) {
+  auto& columns = Grid().Columns();
+  if (column < 0 || column >= static_cast<int>(columns.size())) return;
+  columns[static_cast<std::size_t>(column)].Visible = false;
+  ApplyColumns();
+  SaveLayout();
+  if (OnColumnsChanged) OnColumnsChanged();
+}
+
+void TDBGridView::SetEmptyText(const QString& text) {
+  FEmptyLabel->setText(text);
+  UpdateEmptyLabel();
+}
+
+void TDBGridView::UpdateEmptyLabel() {
+  const bool show = !FEmptyLabel->text().isEmpty() && !FModel->Suspended() && FModel->rowCount() == 0;
+  FEmptyLabel->setGeometry(viewport()->rect());
+  FEmptyLabel->setVisible(show);
+}
+
+void TDBGridView::SetFrozenFirstColumn(bool frozen) {
+  if (frozen == (FFrozen != nullptr)) return;
+  if (!frozen) {
+    delete FFrozen;
+    FFrozen = nullptr;
+    return;
+  }
+  FFrozen = new QTableView(this);
+  FFrozen->setObjectName(objectName() + "Frozen");
+  FFrozen->setModel(FModel);
+  FFrozen->setSelectionModel(selectionModel());
+  FFrozen->setItemDelegate(new TCellSpanDelegate(FFrozen));
+  FFrozen->setFocusPolicy(Qt::NoFocus);
+  FFrozen->setFrameShape(QFrame::NoFrame);
+  FFrozen->setStyleSheet("QTableView { border: none; border-right: 1px solid #a0a0a0; }");
+  FFrozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FFrozen->setSelectionMode(QAbstractItemView::SingleSelection);
+  FFrozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FFrozen->setWordWrap(false);
+  FFrozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FFrozen->setVerticalScrollMode(verticalScrollMode());
+  FFrozen->verticalHeader()->hide();
+  FFrozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  QHeaderView* header = FFrozen->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setSortIndicatorShown(horizontalHeader()->isSortIndicatorShown());
+  header->setMinimumSectionSize(kMinColumnWidth);
+  FFrozen->setContextMenuPolicy(Qt::CustomContextMenu);
+  viewport()->stackUnder(FFrozen);
+  connect(header, &QHeaderView::sectionClicked, this, &TDBGridView::TitleClick);
+  connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
+    if (column == 0 && columnWidth(0) != newSize) setColumnWidth(0, newSize);
+  });
+  connect(FFrozen, &QAbstractItemView::doubleClicked, this, [this] { emit OpenRequested(); });
+  connect(FFrozen, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    const QModelIndex index = FFrozen->indexAt(point);
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    std::unique_ptr<QMenu> menu(CreateContextMenu(index));
+    menu->exec(FFrozen->viewport()->mapToGlobal(point));
+  });
+  // The two views scroll up and down together.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, FFrozen->verticalScrollBar(), &QScrollBar::setValue);
+  connect(FFrozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+  connect(FModel, &QAbstractItemModel::modelReset, this, [this] { UpdateFrozen(); });
+  ApplyRowHeight();
+  UpdateFrozen();
+  FFrozen->show();
+}
+
+void TDBGridView::UpdateFrozen() {
+  if (FFrozen == nullptr) return;
+  const int columns = FModel->columnCount();
+  for (int i = 0; i < columns; ++i) FFrozen->setColumnHidden(i, i != 0);
+  const bool shown = columns > 0 && !isColumnHidden(0);
+  FFrozen->setVisible(shown);
+  if (!shown) return;
+  if (FFrozen->columnWidth(0) != columnWidth(0)) FFrozen->setColumnWidth(0, columnWidth(0));
+  FFrozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+  FFrozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                       viewport()->height() + horizontalHeader()->height());
+  FFrozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TDBGridView::updateGeometries() {
+  QTableView::updateGeometries();
+  UpdateFrozen();
+}
+
+void TDBGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (FFrozen == nullptr || !index.isValid()) return QTableView::scrollTo(index, hint);
+  // Column 0 is always in sight: only the rows move. Another column is kept clear of it.
+  const int scrolled = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  if (index.column() == 0) {
+    horizontalScrollBar()->setValue(scrolled);
+    return;
+  }
+  const QRect rect = visualRect(index);
+  if (rect.left() < columnWidth(0))
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (columnWidth(0) - rect.left()));
+}
+
 void TDBGridView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  Grid().RecomputeWidths(viewport()->width());
-  ApplyColumns();
+  UpdateFrozen();
+  UpdateEmptyLabel();
 }
 
 }  // namespace vintrel::gui

@@ -41,6 +41,12 @@ bool NamedBoolean(const TRecordTable& table, std::uint32_t row, std::string_view
 
 }  // namespace
 
+std::string SpansText(const TCellSpans& spans) {
+  std::string text;
+  for (const TCellSpan& span : spans) text += span.Text;
+  return text;
+}
+
 std::string CellText(const TRecordTable& table, std::uint32_t row, int field) {
   const TRecordTable::TCellValue cell = table.CellOfRow(row, field);
   if (cell.Null) return {};
@@ -245,6 +251,10 @@ TCellSpans TColumnRendererDetailValue::Execute(const TRecordTable& table, std::u
   const TFieldInfoItem* item = FFieldInfo.Get(fieldName);
   if (item != nullptr && item->DataType == fiBoolean) return Plain(TextAsBoolean(value) ? "Yes" : "No");
   return Plain(value);
+}
+
+TCellSpans TColumnRendererDetailShown::Execute(const TRecordTable& table, std::uint32_t row, int) const {
+  return {TCellSpan{NamedText(table, row, "shown"), NamedBoolean(table, row, "shown_italic")}};
 }
 
 }  // namespace vintrel

@@ -53,7 +53,12 @@ class TColumnRenderer {
   virtual ~TColumnRenderer() = default;
   /// The runs of the cell of physical row `row` and field position `field`.
   virtual TCellSpans Execute(const TRecordTable& table, std::uint32_t row, int field) const = 0;
+  /// Whether the cells read as numbers (and are set flush right).
+  virtual bool AlignsRight() const { return false; }
 };
+
+/// The runs' texts one after the other.
+std::string SpansText(const TCellSpans& spans);
 
 class TColumnRendererBoolean : public TColumnRenderer {
  public:
@@ -85,6 +90,7 @@ class TColumnRendererFileSize : public TColumnRenderer {
  public:
   explicit TColumnRendererFileSize(char decimalSeparator = '.') : FDecimalSeparator(decimalSeparator) {}
   TCellSpans Execute(const TRecordTable& table, std::uint32_t row, int field) const override;
+  bool AlignsRight() const override { return true; }
 
  private:
   char FDecimalSeparator;
@@ -132,6 +138,13 @@ class TColumnRendererDetailValue : public TColumnRenderer {
 
  private:
   const TFieldInfo& FFieldInfo;
+};
+
+/// The value column of the detail pane as the grid shows the value: the row's "shown" text, in
+/// italics when its "shown_italic" is true.
+class TColumnRendererDetailShown : public TColumnRenderer {
+ public:
+  TCellSpans Execute(const TRecordTable& table, std::uint32_t row, int field) const override;
 };
 
 }  // namespace vintrel

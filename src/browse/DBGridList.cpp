@@ -45,19 +45,74 @@ TCellSpans TDBGridListItem::CellSpans(std::uint32_t row, int column) const {
   return {TCellSpan{CellText(FDataSet, row, field->Index())}};
 }
 
-bool TDBGridListItem::TitleClick(int column) {
+std::string TDBGridListItem::ShownText(int gridRow, int column) const {
+  const std::uint32_t row = RowAt(gridRow);
+  if (row == 0xFFFFFFFFU || column < 0 || column >= static_cast<int>(FColumns.size())) return {};
+  return SpansText(CellSpans(row, column));
+}
+
+std::string TDBGridListItem::StoredText(int gridRow, int column) const {
+  const std::uint32_t row = RowAt(gridRow);
+  if (row == 0xFFFFFFFFU || column < 0 || column >= static_cast<int>(FColumns.size())) return {};
+  const TField* field = FDataSet.FindField(FColumns[static_cast<std::size_t>(column)].FieldName);
+  return field != nullptr ? CellText(FDataSet, row, field->Index()) : std::string();
+}
+
+std::string TDBGridListItem::RowText(int gridRow) const {
+  std::string text;
+  bool first = true;
+  for (int column = 0; column < static_cast<int>(FColumns.size()); ++column) {
+    if (!FColumns[static_cast<std::size_t>(column)].Visible) continue;
+    if (!first) text += '\t';
+    first = false;
+    for (char c : ShownText(gridRow, column)) text += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
+  return text;
+}
+
+int TDBGridListItem::TotalRecordCount() const {
+  int count = 0;
+  for (std::uint32_t row = 0; row < FDataSet.PhysicalRowCount(); ++row)
+    if (!FDataSet.RowDeleted(row)) ++count;
+  return count;
+}
+
+std::string GridCountText(int shown, int total) {
+  return std::to_string(shown) + " of " + std::to_string(total) + (total == 1 ? " row" : " rows");
+}
+
+std::string GridEmptyText(int shown, int total) {
+  if (shown > 0) return {};
+  return total > 0 ? "No rows match the filters" : "No rows";
+}
+
+bool TDBGridListItem::IsNumberColumn(int column) const {
+  if (column < 0 || column >= static_cast<int>(FColumns.size())) return false;
+  const TDBGridColumn& col = FColumns[static_cast<std::size_t>(column)];
+  if (col.Renderer) return col.Renderer->AlignsRight();
+  const TField* field = FDataSet.FindField(col.FieldName);
+  if (field == nullptr) return false;
+  const TFieldType type = field->DataType();
+  return type == ftInteger || type == ftAutoInc || type == ftFloat;
+}
+
+bool TDBGridListItem::TitleClick(int column) { return TitleClick(column, false); }
+
+bool TDBGridListItem::TitleClick(int column, bool keepRecord) {
   if (!FUseSortFieldnames || column < 0 || column >= static_cast<int>(FColumns.size())) return false;
   const std::string field = FColumns[static_cast<std::size_t>(column)].FieldName;
   if (FDataSet.FindField(field) == nullptr) return false;
   for (TDBGridColumn& col : FColumns) col.TitleBold = false;
   FColumns[static_cast<std::size_t>(column)].TitleBold = true;
+  FSortColumn = column;
   FDataSet.DisableControls();
+  const TBookmark current = keepRecord ? FDataSet.GetBookmark() : TBookmark{};
   const bool toAscending = SameFieldName(FDataSet.IndexName(), field);
   const std::string indexName = toAscending ? "asc_" + field : field;
   if (FDataSet.FindIndex(indexName) == nullptr) FDataSet.AddIndex(indexName, field);
   FDataSet.SetIndexName(indexName);
   FDescending = !toAscending;
-  FDataSet.SetRecNo(RecNoOfGridRow(0));
+  if (current.IsEmpty() || !FDataSet.GotoBookmark(current)) FDataSet.SetRecNo(RecNoOfGridRow(0));
   FDataSet.EnableControls();
   return true;
 }

@@ -49,6 +49,18 @@ class TDBGridListItem {
 
   /// The display of a cell: the renderer's runs, or the normal text.
   TCellSpans CellSpans(std::uint32_t row, int column) const;
+  /// What grid row `gridRow` (from 0) shows in column `column`; "" outside the table.
+  std::string ShownText(int gridRow, int column) const;
+  /// The stored value of that cell as CellText gives it (not rendered); "" outside the table.
+  std::string StoredText(int gridRow, int column) const;
+  /// The visible columns of grid row `gridRow` as shown, separated by tabs (a tab or line break
+  /// inside a value becomes a space).
+  std::string RowText(int gridRow) const;
+  /// The rows of the table without its filter.
+  int TotalRecordCount() const;
+  /// Whether the column's cells are numbers (integer and float fields without a renderer, or a
+  /// renderer that says so): they are set flush right.
+  bool IsNumberColumn(int column) const;
 
   /// A click on the title of column `column` (only when sorting by title is on): that title
   /// becomes the only bold one; the table switches to the index named after the field, shown
@@ -58,7 +70,12 @@ class TDBGridListItem {
   /// Both indexes order the table ascending; a descending grid shows the table's rows from
   /// the last (RowAt and RecNoOfGridRow map between grid rows and the table).
   bool TitleClick(int column);
+  /// TitleClick that, with `keepRecord`, leaves the cursor on the record it was on (on the
+  /// first grid row only when there was none).
+  bool TitleClick(int column, bool keepRecord);
   bool Descending() const { return FDescending; }
+  /// The column of the last title click, -1 before the first.
+  int SortColumn() const { return FSortColumn; }
   /// Physical row shown at grid row `gridRow` (from 0); 0xFFFFFFFF outside the table.
   std::uint32_t RowAt(int gridRow) const;
   /// The table's 1-based position of grid row `gridRow` (and back: the mapping is its own
@@ -82,7 +99,15 @@ class TDBGridListItem {
   std::map<std::string, std::shared_ptr<const TColumnRenderer>, std::less<>> FRendererList;
   int FGridWidth = 0;
   bool FDescending = false;
+  int FSortColumn = -1;
 };
+
+/// The line under a grid: "3 of 12 rows" (rows shown after the filters of all rows);
+/// "1 of 1 row" for one.
+std::string GridCountText(int shown, int total);
+/// The text over an empty grid: "No rows match the filters" when filters hid every row, "No
+/// rows" for an empty table, "" when rows are shown.
+std::string GridEmptyText(int shown, int total);
 
 /// The decorated grids of a window, by grid name.
 class TDBGridList {

@@ -16,6 +16,8 @@ TDetailsPane::TDetailsPane() : DataSetDetails("DataSetDetails") {
   DataSetDetails.FieldDefs().Add("value", ftString, 255);
   DataSetDetails.FieldDefs().Add("is_column_visible", ftBoolean);
   DataSetDetails.FieldDefs().Add("info", ftMemo);
+  DataSetDetails.FieldDefs().Add("shown", ftMemo);
+  DataSetDetails.FieldDefs().Add("shown_italic", ftBoolean);
   DataSetDetails.CreateDataSet();
 }
 
@@ -35,7 +37,9 @@ void TDetailsPane::SetDetails(TDBGridListItem* grid) {
   FShownTableName = dataSet.Name();
   const std::string itemName = FShownTableName.rfind("DataSet", 0) == 0 ? FShownTableName.substr(7) : FShownTableName;
   const bool hasRecords = !dataSet.IsEmpty();
-  for (const TDBGridColumn& column : grid->Columns()) {
+  const std::uint32_t currentRow = dataSet.CurrentRow();
+  for (std::size_t index = 0; index < grid->Columns().size(); ++index) {
+    const TDBGridColumn& column = grid->Columns()[index];
     const TFieldInfoItem* item = FFieldInfo.Get(column.FieldName);
     if (item == nullptr || item->ColumnShow == csOff) continue;
     const TField* field = dataSet.FindField(column.FieldName);
@@ -45,6 +49,12 @@ void TDetailsPane::SetDetails(TDBGridListItem* grid) {
     DataSetDetails.FieldByName("value").SetAsString(hasRecords && field ? field->AsString() : std::string());
     DataSetDetails.FieldByName("is_column_visible").SetAsBoolean(item->ColumnShow == csOn || column.Visible);
     DataSetDetails.FieldByName("info").SetAsString(ReplaceType(*item, itemName));
+    // The value as the grid shows it (Yes / No, sizes in kB, "global").
+    const TCellSpans shown = hasRecords && field && currentRow != 0xFFFFFFFFU
+                                 ? grid->CellSpans(currentRow, static_cast<int>(index))
+                                 : TCellSpans{};
+    DataSetDetails.FieldByName("shown").SetAsString(SpansText(shown));
+    DataSetDetails.FieldByName("shown_italic").SetAsBoolean(!shown.empty() && shown.front().Italic);
     DataSetDetails.Post();
   }
   // Fields with an entry that the grid does not show: only noted.

@@ -16,8 +16,9 @@ class TDBGridListItem;
 
 class TDetailsPane {
  public:
-  /// Creates the pane's table: "field_name" (text 255), "name" (text 255), "value" (text 255),
-  /// "is_column_visible" (boolean), "info" (memo).
+  /// Creates the pane's table: "field_name" (text 255), "name" (text 255), "value" (text 255,
+  /// the stored value), "is_column_visible" (boolean), "info" (memo), "shown" (memo: the value
+  /// as the grid shows it) and "shown_italic" (boolean: the grid shows it in italics).
   TDetailsPane();
   TDetailsPane(const TDetailsPane&) = delete;
   TDetailsPane& operator=(const TDetailsPane&) = delete;

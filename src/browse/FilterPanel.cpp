@@ -1,5 +1,6 @@
 #include "browse/FilterPanel.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "snapshot/CodeDbData.h"
@@ -11,6 +12,8 @@ namespace vintrel {
 namespace {
 
 constexpr int kNumberMax = 1000;
+
+constexpr int kSizeScale = 1024;
 
 std::string ItemOf(const std::string& dataSetName) {
   return dataSetName.rfind("DataSet", 0) == 0 ? dataSetName.substr(7) : dataSetName;
@@ -62,12 +65,19 @@ TFilterPanel::TFilterPanel(TCodeDbData& codeData) : FCodeData(codeData) {
       input.FieldName = def.Name;
       input.Label = info.DetailLabel;
       input.Kind = kind;
-      if (kind == fikNumber) input.Value = "0";
+      if (kind == fikNumber) {
+        input.Value = "0";
+        // Sizes are entered as the grid shows them.
+        if (def.Name == "size") {
+          input.Scale = kSizeScale;
+          input.Label += " (kB)";
+        }
+      }
       if (kind == fikChoice) {
         input.Choices.emplace_back("all", "---");
         if (def.DataType == ftBoolean) {
-          input.Choices.emplace_back("1", "yes");
-          input.Choices.emplace_back("0", "no");
+          input.Choices.emplace_back("1", "Yes");
+          input.Choices.emplace_back("0", "No");
         } else {
           for (const auto& value : info.FValueList) input.Choices.push_back(value);
         }
@@ -126,15 +136,28 @@ const TFilterCard* TFilterPanel::FindCard(std::string_view item) const {
   return nullptr;
 }
 
-TFilterInput* TFilterPanel::FindInput(const std::string& name) {
-  return const_cast<TFilterInput*>(static_cast<const TFilterPanel*>(this)->FindInput(name));
+TFilterInput* TFilterPanel::FindInput(const std::string& name, bool* isMax) {
+  return const_cast<TFilterInput*>(static_cast<const TFilterPanel*>(this)->FindInput(name, isMax));
 }
 
-const TFilterInput* TFilterPanel::FindInput(const std::string& name) const {
-  for (const TFilterCard& card : FCards)
-    for (const TFilterInput& input : card.Inputs)
-      if (input.Name == name || input.ControlName() == name) return &input;
+const TFilterInput* TFilterPanel::FindInput(const std::string& name, bool* isMax) const {
+  for (const TFilterCard& card : FCards) {
+    for (const TFilterInput& input : card.Inputs) {
+      const bool max = input.Kind == fikNumber && (input.MaxName() == name || input.MaxControlName() == name);
+      if (!max && input.Name != name && input.ControlName() != name) continue;
+      if (isMax != nullptr) *isMax = max;
+      return &input;
+    }
+  }
   return nullptr;
+}
+
+std::optional<int> FilterNumber(const std::string& text) {
+  long long number = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (ec == std::errc::result_out_of_range) return text[0] == '-' ? 0 : kNumberMax;
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return static_cast<int>(std::clamp<long long>(number, 0, kNumberMax));
 }
 
 bool TFilterPanel::SetValue(const std::string& fieldName, const std::string& value) {
@@ -146,8 +169,20 @@ bool TFilterPanel::SetValue(const std::string& fieldName, const std::string& val
 
 bool TFilterPanel::SetInput(const std::string& name, const std::string& value) {
   if (name == "CodeSource") return SetSource(value);
-  TFilterInput* input = FindInput(name);
+  bool isMax = false;
+  TFilterInput* input = FindInput(name, &isMax);
   if (input == nullptr) return false;
+  if (isMax) {
+    if (value.empty() || value[0] == '-') {
+      if (!value.empty() && !FilterNumber(value.substr(1))) return false;
+      input->MaxValue.clear();
+      return true;
+    }
+    const std::optional<int> number = FilterNumber(value);
+    if (!number) return false;
+    input->MaxValue = std::to_string(*number);
+    return true;
+  }
   switch (input->Kind) {
     case fikText:
       input->Value = value;
@@ -165,15 +200,9 @@ bool TFilterPanel::SetInput(const std::string& name, const std::string& value) {
         input->Value = "0";
         return true;
       }
-      long long number = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (ec == std::errc::result_out_of_range)
-        number = value[0] == '-' ? 0 : kNumberMax;
-      else if (ec != std::errc() || end != value.data() + value.size())
-        return false;
-      if (number < 0) number = 0;
-      if (number > kNumberMax) number = kNumberMax;
-      input->Value = std::to_string(number);
+      const std::optional<int> number = FilterNumber(value);
+      if (!number) return false;
+      input->Value = std::to_string(*number);
       return true;
     }
   }
@@ -182,16 +211,54 @@ bool TFilterPanel::SetInput(const std::string& name, const std::string& value) {
 
 std::string TFilterPanel::GetValue(const std::string& name) const {
   if (name == "CodeSource") return FSource;
-  const TFilterInput* input = FindInput(name);
-  return input ? input->Value : std::string();
+  bool isMax = false;
+  const TFilterInput* input = FindInput(name, &isMax);
+  if (input == nullptr) return {};
+  return isMax ? input->MaxValue : input->Value;
 }
 
 int TFilterPanel::GetIntValue(const std::string& name) const {
-  const TFilterInput* input = FindInput(name);
+  bool isMax = false;
+  const TFilterInput* input = FindInput(name, &isMax);
   if (input == nullptr || input->Kind != fikNumber) return 0;
+  const std::string& text = isMax ? input->MaxValue : input->Value;
+  if (isMax && text.empty()) return -1;
   int number = 0;
-  std::from_chars(input->Value.data(), input->Value.data() + input->Value.size(), number);
+  std::from_chars(text.data(), text.data() + text.size(), number);
   return number;
+}
+
+bool TFilterPanel::FilterByValue(const std::string& fieldName, const std::string& value) {
+  TFilterInput* input = FindInput(FActiveItemName + "__" + fieldName);
+  if (input == nullptr) return false;
+  switch (input->Kind) {
+    case fikText:
+      input->Value = value;
+      return true;
+    case fikChoice: {
+      std::string stored = value;
+      if (value == "True" || value == "False") stored = value == "True" ? "1" : "0";
+      for (const auto& choice : input->Choices) {
+        if (choice.first != stored || stored == "all") continue;
+        input->Value = stored;
+        return true;
+      }
+      return false;
+    }
+    case fikNumber: {
+      long long number = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number < 0) return false;
+      // In the input's unit: the whole units around the value.
+      const long long low = number / input->Scale;
+      const long long high = (number + input->Scale - 1) / input->Scale;
+      if (high > kNumberMax) return false;
+      input->Value = std::to_string(low);
+      input->MaxValue = std::to_string(high);
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string TFilterPanel::BuildFilter(const std::string& item) const {
@@ -215,9 +282,14 @@ std::string TFilterPanel::BuildFilter(const std::string& item) const {
         case fikChoice:
           if (input->Value != "all") query.Add(def.Name, input->Value, "=");
           break;
-        case fikNumber:
-          if (GetIntValue(input->Name) > 0) query.AddGt(def.Name, input->Value);
+        case fikNumber: {
+          const long long low = GetIntValue(input->Name);
+          if (low > 0) query.AddGt(def.Name, std::to_string(low * input->Scale));
+          if (!input->MaxValue.empty())
+            query.Add(def.Name, std::to_string(GetIntValue(input->MaxName()) * static_cast<long long>(input->Scale)),
+                      "<=");
           break;
+        }
       }
     }
   }
@@ -247,9 +319,10 @@ void TFilterPanel::Reset() {
     for (TFilterInput& input : card.Inputs) {
       if (input.Kind == fikText)
         input.Value.clear();
-      else if (input.Kind == fikNumber)
+      else if (input.Kind == fikNumber) {
         input.Value = "0";
-      else
+        input.MaxValue.clear();
+      } else
         input.Value = input.Choices.front().first;
     }
   }

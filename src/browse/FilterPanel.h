@@ -3,6 +3,7 @@
 // per field (text inputs, choice lists, number inputs) with names, labels, places and values;
 // the entered conditions become one filter expression that is applied to the table through
 // the registry. A window creates one control per input and passes the user's entries here.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,14 +25,26 @@ struct TFilterInput {
   TFilterInputKind Kind = fikText;
   /// Choice lists: stored value and shown text, "all" / "---" first.
   std::vector<std::pair<std::string, std::string>> Choices;
-  /// Text: the text; choice: the stored value; number: the number as text ("0").
+  /// Text: the text; choice: the stored value; number: the lower bound as text ("0": none).
   std::string Value;
+  /// Number inputs: the upper bound as text, "" for none.
+  std::string MaxValue;
+  /// Number inputs: what one unit of the input is in the stored field (sizes are entered in
+  /// kB as the grid shows them: 1024).
+  int Scale = 1;
   int Row = 0;  ///< rows from 1; row n is at n x 30 pixels, label at 30, input at 170 (130 wide)
 
   /// "Edit" + Name, "ComboBox" + Name (number inputs are edits too).
   std::string ControlName() const { return (Kind == fikChoice ? "ComboBox" : "Edit") + Name; }
   std::string LabelName() const { return "Label" + Name; }
+  /// The upper bound of a number input: Name + "__max", its control "EditMax" + Name.
+  std::string MaxName() const { return Name + "__max"; }
+  std::string MaxControlName() const { return "EditMax" + Name; }
 };
+
+/// A whole number 0..1000 of a number input from text: clamped when out of range; none when
+/// the text is no whole number.
+std::optional<int> FilterNumber(const std::string& text);
 
 struct TFilterCard {
   std::string Item;  ///< "Class"; the card is "Card" + Item
@@ -68,12 +81,23 @@ class TFilterPanel {
   bool SetValue(const std::string& fieldName, const std::string& value);
   /// Sets the input of a control or input name ("EditClass__name" or "Class__name"). Choice
   /// lists take a stored value of their list, number inputs a whole number 0..1000 (values
-  /// outside are clamped, other text is refused). False when refused or unknown.
+  /// outside are clamped, other text is refused). The upper bound of a number input
+  /// ("Class__line_count__max", "EditMaxClass__line_count") takes the same, or "" or a
+  /// negative number for none. False when refused or unknown.
   bool SetInput(const std::string& name, const std::string& value);
   /// The text or stored value of an input; "" for unknown names. "CodeSource" gives Source.
   std::string GetValue(const std::string& name) const;
-  /// The integer value of a number input, 0 when empty or not a number input.
+  /// The integer value of a number input, 0 when empty or not a number input; of an upper
+  /// bound, -1 when it has none.
   int GetIntValue(const std::string& name) const;
+  /// "Filter by this value": sets the input of `fieldName` of the active item so that the rows
+  /// with the stored value `value` (as CellText gives it) are kept: a text input takes the
+  /// value, a choice list the value's entry (booleans from "True" / "False" too), a number
+  /// input the value as its lower and upper bound. False, nothing changed, when the field has
+  /// no input or the value has no entry or is no number in range.
+  bool FilterByValue(const std::string& fieldName, const std::string& value);
+  /// Whether the active item has an input for `fieldName`.
+  bool HasInput(const std::string& fieldName) const { return FindInput(FActiveItemName + "__" + fieldName) != nullptr; }
 
   /// The filter expression of a table's inputs and the "Source" choice.
   std::string BuildFilter(const std::string& item) const;
@@ -87,8 +111,8 @@ class TFilterPanel {
   void Reset();
 
  private:
-  TFilterInput* FindInput(const std::string& name);
-  const TFilterInput* FindInput(const std::string& name) const;
+  TFilterInput* FindInput(const std::string& name, bool* isMax = nullptr);
+  const TFilterInput* FindInput(const std::string& name, bool* isMax = nullptr) const;
 
   TCodeDbData& FCodeData;
   TFieldInfo FFieldInfo;

@@ -47,6 +47,15 @@ std::string ConfigHomeDir() {
   return (home == "/" ? std::string() : home) + "/.config";
 }
 
+std::string StateHomeDir() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return WithoutTrailingSlashes(xdg);
+  std::string home = HomeDir();
+  if (home.empty()) return {};
+  home = WithoutTrailingSlashes(home);
+  return (home == "/" ? std::string() : home) + "/.local/state";
+}
+
 std::string DefaultConfigFileName() {
   std::string base = ConfigHomeDir();
   if (base.empty()) return {};

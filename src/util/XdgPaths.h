@@ -17,6 +17,11 @@ TUserAccount CurrentUserAccount();
 /// empty, else the one in the password database. Empty when no home directory can be found.
 std::string ConfigHomeDir();
 
+/// The user's state base directory (files that outlive a session but are no settings, such as
+/// the column layouts of the grids): $XDG_STATE_HOME when it is set to an absolute path, else
+/// the home directory + "/.local/state". Empty when no home directory can be found.
+std::string StateHomeDir();
+
 /// The default place of the application configuration file:
 /// ConfigHomeDir() + "/vintrel/config.ini". Empty when ConfigHomeDir() is empty.
 std::string DefaultConfigFileName();

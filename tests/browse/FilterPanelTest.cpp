@@ -162,6 +162,100 @@ TEST_F(FilterPanelTest, AppliedInMemory) {
   EXPECT_FALSE(FCodeData.GetDataSet("DataSetMethod").FIsLoaded);
 }
 
+TEST_F(FilterPanelTest, NumberInputsHaveLowerAndUpperBounds) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Inputs;
+    const char* Expression;
+  };
+  const TCase cases[] = {
+      {"upper only", {{"Class__line_count__max", "10"}}, "line_count <= '10'"},
+      {"upper by control name", {{"EditMaxClass__line_count", "10"}}, "line_count <= '10'"},
+      {"both",
+       {{"Class__line_count", "5"}, {"Class__line_count__max", "9"}},
+       "line_count >= '5' and line_count <= '9'"},
+      {"upper zero is a bound", {{"Class__line_count__max", "0"}}, "line_count <= '0'"},
+      {"upper cleared", {{"Class__line_count__max", "9"}, {"Class__line_count__max", ""}}, ""},
+      {"negative upper is none", {{"Class__line_count__max", "9"}, {"Class__line_count__max", "-1"}}, ""},
+      {"upper clamped", {{"Class__line_count__max", "99999999999999999999"}}, "line_count <= '1000'"},
+      // sizes are entered in kB, as the grid shows them
+      {"size in kB", {{"File__size", "2"}, {"File__size__max", "3"}}, "size >= '2048' and size <= '3072'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FPanel.Reset();
+    for (const auto& [name, value] : c.Inputs) ASSERT_TRUE(FPanel.SetInput(name, value)) << name;
+    const std::string item = c.Inputs.front().first.find("File") != std::string::npos ? "File" : "Class";
+    EXPECT_EQ(FPanel.BuildFilter(item), c.Expression);
+  }
+  FPanel.Reset();
+  EXPECT_EQ(FPanel.GetIntValue("Class__line_count__max"), -1);
+  EXPECT_EQ(FPanel.GetValue("EditMaxClass__line_count"), "");
+  EXPECT_FALSE(FPanel.SetInput("Class__line_count__max", "ten"));
+  EXPECT_FALSE(FPanel.SetInput("Class__name__max", "1"));  // text inputs have no bounds
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count__max", "12"));
+  EXPECT_EQ(FPanel.GetIntValue("EditMaxClass__line_count"), 12);
+  FPanel.Reset();  // clears the upper bounds too
+  EXPECT_EQ(FPanel.BuildFilter("Class"), "");
+  for (const TFilterCard& card : FPanel.Cards()) {
+    for (const TFilterInput& input : card.Inputs) {
+      if (input.FieldName == "size") EXPECT_EQ(input.Label, "Size (kB)");
+    }
+  }
+}
+
+TEST_F(FilterPanelTest, BoundsApplyInMemory) {
+  AddClass("Small", false, 3, false);
+  AddClass("Middle", false, 7, false);
+  AddClass("Large", false, 12, false);
+  using V = std::vector<std::string>;
+  FPanel.SetItem("Class");
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count", "4"));
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count__max", "11"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames(), (V{"Middle"}));
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count", "0"));
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count__max", "7"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_EQ(ClassNames(), (V{"Small", "Middle"}));
+  // Bounds the wrong way round keep no row.
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count", "8"));
+  EXPECT_EQ(FPanel.HandleFilter("Class"), "");
+  EXPECT_TRUE(ClassNames().empty());
+}
+
+TEST_F(FilterPanelTest, FilterByValueSetsTheFieldsInput) {
+  struct TCase {
+    const char* Field;
+    const char* Value;
+    bool Ok;
+    const char* Expression;
+  };
+  const TCase cases[] = {
+      {"name", "Cart", true, "name like '%Cart%'"},
+      {"is_abstract", "True", true, "is_abstract = '1'"},
+      {"is_abstract", "0", true, "is_abstract = '0'"},
+      {"is_abstract", "maybe", false, ""},
+      {"line_count", "12", true, "line_count >= '12' and line_count <= '12'"},
+      {"line_count", "0", true, "line_count <= '0'"},
+      {"line_count", "5000", false, ""},
+      {"line_count", "x", false, ""},
+      {"id", "3", false, ""},  // no input
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Field) + "=" + c.Value);
+    FPanel.Reset();
+    FPanel.SetItem("Class");
+    EXPECT_EQ(FPanel.FilterByValue(c.Field, c.Value), c.Ok);
+    EXPECT_EQ(FPanel.BuildFilter("Class"), c.Expression);
+  }
+  // A size is entered in kB: the whole kBs around the stored bytes.
+  FPanel.Reset();
+  FPanel.SetItem("File");
+  ASSERT_TRUE(FPanel.FilterByValue("size", "3000"));
+  EXPECT_EQ(FPanel.BuildFilter("File"), "size >= '2048' and size <= '3072'");
+}
+
 TEST_F(FilterPanelTest, ServerFailureIsAMessage) {
   // The method table is read from the server; without a connection the filter reports why and
   // leaves the table as it was.

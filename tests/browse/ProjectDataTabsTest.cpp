@@ -273,6 +273,82 @@ TEST_F(GridRowsTest, TitleClicksAlternateDescendingAndAscending) {
   EXPECT_FALSE(fixed.TitleClick(0));
 }
 
+TEST_F(GridRowsTest, TitleClickCanKeepTheRecord) {
+  TDBGridList grids;
+  TDBGridListItem& grid = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
+  int lines = -1;
+  for (std::size_t i = 0; i < grid.Columns().size(); ++i)
+    if (grid.Columns()[i].FieldName == "line_count") lines = static_cast<int>(i);
+  EXPECT_EQ(grid.SortColumn(), -1);
+  TRecordTable& table = Table("Class");
+  ASSERT_TRUE(table.Locate("name", {std::string("Beta")}));
+  for (int click = 0; click < 3; ++click) {  // descending, ascending, descending
+    ASSERT_TRUE(grid.TitleClick(lines, true));
+    EXPECT_EQ(table.FieldByName("name").AsString(), "Beta");
+    EXPECT_EQ(grid.ShownText(grid.GridRowOfRecNo(table.RecNo()), 0), "Beta");
+  }
+  EXPECT_EQ(grid.SortColumn(), lines);
+}
+
+TEST_F(GridRowsTest, CellTextsAsShownAndStored) {
+  TDBGridList grids;
+  TDBGridListItem& grid = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
+  auto column = [&grid](const std::string& field) {
+    for (std::size_t i = 0; i < grid.Columns().size(); ++i)
+      if (grid.Columns()[i].FieldName == field) return static_cast<int>(i);
+    return -1;
+  };
+  const int name = column("name"), nameSpace = column("namespace"), readonly = column("is_readonly");
+  const int lines = column("line_count");
+  // Row 1 is "Alpha": readonly, in the global namespace.
+  EXPECT_EQ(grid.ShownText(1, readonly), "Yes");
+  EXPECT_EQ(grid.StoredText(1, readonly), "True");
+  EXPECT_EQ(grid.ShownText(1, nameSpace), "global");
+  EXPECT_EQ(grid.StoredText(1, nameSpace), "-global-");
+  EXPECT_EQ(grid.ShownText(9, name), "");
+  EXPECT_EQ(grid.StoredText(0, 999), "");
+  EXPECT_TRUE(grid.IsNumberColumn(lines));
+  EXPECT_FALSE(grid.IsNumberColumn(name));
+  EXPECT_FALSE(grid.IsNumberColumn(readonly));  // a boolean reads Yes / No
+  // A row as shown: the visible columns between tabs.
+  std::string expected;
+  for (std::size_t i = 0; i < grid.Columns().size(); ++i) {
+    if (!grid.Columns()[i].Visible) continue;
+    if (!expected.empty() || i > 0) expected += '\t';
+    expected += grid.ShownText(1, static_cast<int>(i));
+  }
+  EXPECT_EQ(grid.RowText(1), expected);
+  EXPECT_EQ(grid.RowText(1).substr(0, 6), "Alpha\t");
+}
+
+TEST_F(GridRowsTest, CountsOfShownAndAllRows) {
+  TDBGridList grids;
+  TDBGridListItem& grid = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
+  TRecordTable& table = Table("Class");
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFilter("line_count >= 20");
+  table.SetFiltered(true);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFilter("line_count >= 1000");
+  EXPECT_EQ(grid.TotalRecordCount(), 3);
+  table.SetFiltered(false);
+  table.First();
+  table.Delete();  // a deleted row is no row
+  EXPECT_EQ(grid.TotalRecordCount(), 2);
+  struct TCase {
+    int Shown, Total;
+    const char* Count;
+    const char* Empty;
+  };
+  for (const TCase& c :
+       {TCase{3, 12, "3 of 12 rows", ""}, TCase{1, 1, "1 of 1 row", ""},
+        TCase{0, 12, "0 of 12 rows", "No rows match the filters"}, TCase{0, 0, "0 of 0 rows", "No rows"}}) {
+    EXPECT_EQ(GridCountText(c.Shown, c.Total), c.Count);
+    EXPECT_EQ(GridEmptyText(c.Shown, c.Total), c.Empty);
+  }
+}
+
 TEST_F(GridRowsTest, DetailPaneRowsShowBoxesAndRememberedRows) {
   TDBGridList grids;
   TDBGridListItem& classes = SetupProjectDataGrid(grids, GetProjectDataTab("Class"), Table("Class"), FFieldInfo);
@@ -286,6 +362,22 @@ TEST_F(GridRowsTest, DetailPaneRowsShowBoxesAndRememberedRows) {
   EXPECT_EQ(d.FieldByName("name").AsString(), "Is readonly");
   EXPECT_EQ(d.FieldByName("value").AsString(), "True");
   EXPECT_EQ(d.FieldByName("info").AsString(), "Is Class readonly.");
+  // Every row also holds the value as the grid shows it.
+  for (d.First(); !d.Eof(); d.Next()) {
+    const std::string field = d.FieldByName("field_name").AsString();
+    for (std::size_t i = 0; i < classes.Columns().size(); ++i) {
+      if (classes.Columns()[i].FieldName != field) continue;
+      const TCellSpans shown = classes.CellSpans(Table("Class").CurrentRow(), static_cast<int>(i));
+      EXPECT_EQ(d.FieldByName("shown").AsString(), SpansText(shown)) << field;
+      EXPECT_EQ(d.FieldByName("shown_italic").AsBoolean(), !shown.empty() && shown.front().Italic) << field;
+    }
+  }
+  ASSERT_TRUE(d.Locate("field_name", {std::string("is_readonly")}));
+  EXPECT_EQ(d.FieldByName("shown").AsString(), "Yes");
+  ASSERT_TRUE(d.Locate("field_name", {std::string("namespace")}));
+  EXPECT_EQ(d.FieldByName("shown").AsString(), "global");
+  EXPECT_TRUE(d.FieldByName("shown_italic").AsBoolean());
+  ASSERT_TRUE(d.Locate("field_name", {std::string("is_readonly")}));
   EXPECT_TRUE(d.FieldByName("is_column_visible").AsBoolean());
   EXPECT_FALSE(pane.HasShowBox(d.RecNo()));  // csOn: no box
   EXPECT_FALSE(pane.ToggleShow());

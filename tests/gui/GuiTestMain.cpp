@@ -3,6 +3,7 @@
 #include "GuiTestMain.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
+  // What the windows keep across restarts (column layouts) goes to a directory of this run.
+  const QTemporaryDir state;
+  qputenv("XDG_STATE_HOME", state.path().toUtf8());
   QApplication app(count, args.data());
   QApplication::setAttribute(Qt::AA_Use96Dpi, true);
   return found->second(count, args.data());

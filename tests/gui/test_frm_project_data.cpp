@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -186,12 +187,12 @@ class TestFrmProjectData : public QObject {
     // The sort field's title is bold from the start: `name`, or `id` for a table without one.
     QVERIFY(ModelOf("Class")->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     QVERIFY(!ModelOf("Class")->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
-    // The stretching column takes the rest of the grid; the variable grid has none.
+    // Columns start as wide as their contents; the last one takes the rest of the grid.
     TDBGridView* files = d.GridView("File");
-    int others = 0;
-    for (int c = 1; c < files->model()->columnCount(); ++c)
-      if (!files->isColumnHidden(c)) others += files->columnWidth(c) + 1;
-    QCOMPARE(files->columnWidth(0), std::max(100, files->viewport()->width() - others - 40));
+    QVERIFY(files->columnWidth(0) >= files->fontMetrics().horizontalAdvance("/vendor/acme/Carrier.php"));
+    int last = files->model()->columnCount() - 1;
+    while (files->isColumnHidden(last)) --last;
+    QVERIFY(files->columnViewportPosition(last) + files->columnWidth(last) >= files->viewport()->width());
     QCOMPARE(d.PageControlStats->minimumWidth(), 340);
   }
 
@@ -225,8 +226,12 @@ class TestFrmProjectData : public QObject {
     view->horizontalHeader()->sectionClicked(lines);
     QVERIFY(view->model()->headerData(lines, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     QVERIFY(!view->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(view->currentIndex().row(), 0);
-    QCOMPARE(DetailValue("Name"), Cell("Method", 0, 0));
+    // The record stays current, on its new row.
+    QCOMPARE(Cell("Method", view->currentIndex().row(), 0), DetailValue("Name"));
+    const QString current = DetailValue("Name");
+    view->horizontalHeader()->sectionClicked(lines);
+    QCOMPARE(DetailValue("Name"), current);
+    QCOMPARE(Cell("Method", view->currentIndex().row(), 0), current);
   }
 
   void renderersShowReadableTexts() {
@@ -519,6 +524,118 @@ class TestFrmProjectData : public QObject {
       QCOMPARE(v.PanelErrorMsg->text(), QStr(c.Message));
       QVERIFY(!v.ButtonPrev->isEnabled() && !v.ButtonNext->isEnabled());
     }
+  }
+
+  void countLineAndEmptyTextFollowTheFilters() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Class");
+    QCOMPARE(d.CountLabel("Class")->text(), "3 of 3 rows");
+    TDBGridView* view = d.GridView("Class");
+    QVERIFY(!view->EmptyLabel()->isVisible());
+    SetLineEdit("EditClass__name", "car");
+    QCOMPARE(d.CountLabel("Class")->text(), "2 of 3 rows");
+    SetLineEdit("EditClass__name", "nothing like it");
+    QCOMPARE(d.CountLabel("Class")->text(), "0 of 3 rows");
+    QVERIFY(view->EmptyLabel()->isVisible());
+    QCOMPARE(view->EmptyLabel()->text(), "No rows match the filters");
+    SetLineEdit("EditClass__name", "");
+    QVERIFY(!view->EmptyLabel()->isVisible());
+    QCOMPARE(d.CountLabel("File")->text(), "5 of 5 rows");
+  }
+
+  void numberFiltersHaveAnUpperBound() {
+    TFormProjectData& d = Data();
+    d.ShowTab("File");
+    auto* lower = qobject_cast<QSpinBox*>(d.FormFilter().Control("EditFile__line_count"));
+    auto* upper = qobject_cast<QSpinBox*>(d.FormFilter().Control("EditMaxFile__line_count"));
+    QVERIFY(lower != nullptr && upper != nullptr);
+    QCOMPARE(upper->text(), "any");
+    upper->setValue(2);  // old.php has 2 lines, the others more
+    QCOMPARE(d.Browser().Filters().BuildFilter("File"), std::string("line_count <= '2'"));
+    QCOMPARE(ColumnTexts("File", ColumnOf("File", "Name")), QStringList{"/old.php"});
+    lower->setValue(3);
+    upper->setValue(5);
+    QStringList names = ColumnTexts("File", ColumnOf("File", "Name"));
+    names.sort();
+    QCOMPARE(names, QStringList({"/lib/Cart.php", "/lib/broken.php", "/vendor/acme/Carrier.php"}));
+    upper->setValue(-1);                       // "any" again
+    QCOMPARE(ModelOf("File")->rowCount(), 4);  // from 3 lines up: all but old.php
+    // Reset clears both bounds in the panel and the inputs.
+    d.ResetControls();
+    QCOMPARE(upper->text(), "any");
+    QCOMPARE(ModelOf("File")->rowCount(), 5);
+    // A size is entered in kB, as the grid shows it.
+    QVERIFY(d.FormFilter().Control("LabelFile__size") != nullptr);
+    QCOMPARE(qobject_cast<QLabel*>(d.FormFilter().Control("LabelFile__size"))->text(), "Size (kB)");
+  }
+
+  void detailsShowEveryValueAsTheGrid() {
+    TFormProjectData& d = Data();
+    const int name = ColumnOf("File", "Name");
+    SelectRow("File", RowOf("File", name, "/vendor/acme/Carrier.php"));
+    TDBGridView* view = d.GridView("File");
+    QAbstractItemModel* pane = d.FormDetails().DBGridDetails->model();
+    int compared = 0;
+    for (int r = 0; r < pane->rowCount(); ++r) {
+      const int column = ColumnOf("File", pane->index(r, 0).data().toString());
+      if (column < 0) continue;
+      QCOMPARE(pane->index(r, 1).data().toString(), Cell("File", view->currentIndex().row(), column));
+      ++compared;
+    }
+    QVERIFY(compared > 10);
+    QCOMPARE(DetailValue("Is vendor"), "Yes");
+    QVERIFY(QRegularExpression("^0[.,]1 kB$").match(DetailValue("Size")).hasMatch());
+  }
+
+  void enterOpensAndTheMenuFiltersByTheValue() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Method");
+    QStringList opened;
+    d.ShowCodeViewer = [&opened](TFormCodeFileViewer& v) { opened << v.windowTitle(); };
+    TDBGridView* view = d.GridView("Method");
+    SelectRow("Method", RowOf("Method", 0, "total"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Enter);
+    QCOMPARE(opened, QStringList({" /lib/Cart.php", " /lib/Cart.php"}));
+    // "Filter by this value" fills the column's input and filters.
+    const int row = RowOf("Method", 0, "run");
+    std::unique_ptr<QMenu> menu(view->CreateContextMenu(view->model()->index(row, 0)));
+    QAction* filter = menu->findChild<QAction*>("ActionFilterByValue");
+    if (filter == nullptr)
+      for (QAction* action : menu->actions())
+        if (action->objectName() == "ActionFilterByValue") filter = action;
+    QVERIFY(filter != nullptr && filter->isEnabled());
+    filter->trigger();
+    QCOMPARE(qobject_cast<QLineEdit*>(d.FormFilter().Control("EditMethod__name"))->text(), "run");
+    QCOMPARE(ColumnTexts("Method", 0), QStringList{"run"});
+    QCOMPARE(d.PageControlStats->currentWidget(), static_cast<QWidget*>(&d.FormFilter()));
+    // Hiding a column from the menu unticks its "Show" box.
+    d.ResetControls();
+    d.ShowTab("Method");
+    const int lines = ColumnOf("Method", "Lines");
+    std::unique_ptr<QMenu> hideMenu(view->CreateContextMenu(view->model()->index(0, lines)));
+    for (QAction* action : hideMenu->actions())
+      if (action->objectName() == "ActionHideColumn") action->trigger();
+    QVERIFY(view->isColumnHidden(lines));
+    QCOMPARE(d.FormDetails().DBGridDetails->model()->index(DetailRowOf("Lines"), 2).data(Qt::CheckStateRole).toInt(),
+             int(Qt::Unchecked));
+    d.FormDetails().ClickShow(DetailRowOf("Lines"));
+    QVERIFY(!view->isColumnHidden(lines));
+  }
+
+  void columnLayoutsAreKeptForTheProject() {
+    TFormProjectData& d = Data();
+    TDBGridView* view = d.GridView("File");
+    const int size = ColumnOf("File", "Size");
+    view->horizontalHeader()->resizeSection(size, 211);
+    view->SaveLayout();
+    // A new workspace over the same project gets the width back; column 0 stays frozen there.
+    std::unique_ptr<TFormProject> again = vintrel::gui::test::ShowWorkspace(*FApp, 1000, 700);
+    QVERIFY(again != nullptr);
+    TDBGridView* other = again->FormProjectData().GridView("File");
+    QCOMPARE(other->columnWidth(size), 211);
+    QVERIFY(other->FrozenView() != nullptr);
   }
 
   void aFailedLoadShowsTheServersMessageAndTheWindowStaysUsable() {

@@ -52,4 +52,25 @@ TEST(XdgPaths, DefaultConfigFileNameFollowsXdgThenHome) {
   }
 }
 
+TEST(XdgPaths, StateHomeDirFollowsXdgThenHome) {
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> XdgStateHome;
+    std::string Home;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"xdg absolute", "/x/state/", "/home/u", "/x/state"},
+      {"xdg relative is ignored", "state", "/home/u", "/home/u/.local/state"},
+      {"xdg unset", std::nullopt, "/home/u/", "/home/u/.local/state"},
+      {"home is root", std::nullopt, "/", "/.local/state"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScopedEnv xdg("XDG_STATE_HOME", c.XdgStateHome);
+    TScopedEnv home("HOME", c.Home);
+    EXPECT_EQ(vintrel::StateHomeDir(), c.Expected);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,140 @@
+#include "app/GridLayoutStore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "browse/DBGridList.h"
+#include "util/XdgPaths.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr int kVersion = 1;
+constexpr int kMaxWidth = 5000;
+
+nlohmann::json EmptyDocument() { return nlohmann::json{{"version", kVersion}, {"projects", nlohmann::json::object()}}; }
+
+/// The object at `key` of `parent`, made an empty object when it is missing or not an object.
+nlohmann::json& ObjectAt(nlohmann::json& parent, std::string_view key) {
+  nlohmann::json& child = parent[std::string(key)];
+  if (!child.is_object()) child = nlohmann::json::object();
+  return child;
+}
+
+std::optional<TGridColumnLayout> ColumnOf(const nlohmann::json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto field = entry.find("field");
+  const auto width = entry.find("width");
+  if (field == entry.end() || !field->is_string() || width == entry.end() || !width->is_number_integer())
+    return std::nullopt;
+  TGridColumnLayout column;
+  column.Field = field->get<std::string>();
+  column.Width = static_cast<int>(std::clamp<std::int64_t>(width->get<std::int64_t>(), 0, kMaxWidth));
+  const auto visible = entry.find("visible");
+  column.Visible = visible == entry.end() || !visible->is_boolean() || visible->get<bool>();
+  return column;
+}
+
+}  // namespace
+
+TGridLayout GridLayoutOf(const TDBGridListItem& grid) {
+  TGridLayout layout;
+  for (const TDBGridColumn& column : grid.Columns())
+    layout.Columns.push_back({column.FieldName, column.Width, column.Visible});
+  return layout;
+}
+
+int ApplyGridLayout(TDBGridListItem& grid, const TGridLayout& layout, int minWidth) {
+  int applied = 0;
+  auto& columns = grid.Columns();
+  for (std::size_t i = 0; i < columns.size() && i < layout.Columns.size(); ++i) {
+    const TGridColumnLayout& kept = layout.Columns[i];
+    if (kept.Field != columns[i].FieldName) continue;
+    columns[i].Width = std::max(kept.Width, minWidth);
+    columns[i].Visible = kept.Visible;
+    ++applied;
+  }
+  return applied;
+}
+
+TGridLayoutStore::TGridLayoutStore(std::string fileName)
+    : FFileName(std::move(fileName)), FDocument(std::make_unique<nlohmann::json>(EmptyDocument())) {}
+
+TGridLayoutStore::~TGridLayoutStore() = default;
+
+std::string TGridLayoutStore::DefaultFileName() {
+  const std::string base = StateHomeDir();
+  if (base.empty()) return {};
+  return (base == "/" ? std::string() : base) + "/vintrel/grid-layouts.json";
+}
+
+bool TGridLayoutStore::Load() {
+  *FDocument = EmptyDocument();
+  if (FFileName.empty()) return true;
+  std::ifstream in(FFileName, std::ios::binary);
+  if (!in) return true;
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json read = nlohmann::json::parse(text.str(), nullptr, false);
+  if (read.is_discarded() || !read.is_object()) return false;
+  const auto projects = read.find("projects");
+  if (projects == read.end() || !projects->is_object()) return false;
+  *FDocument = std::move(read);
+  return true;
+}
+
+bool TGridLayoutStore::Save() const {
+  if (FFileName.empty()) return false;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path(FFileName);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+  // Written beside the file and renamed over it: a crash never leaves half a file.
+  const std::string temporary = FFileName + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << FDocument->dump(1) << '\n';
+    if (!out.flush()) return false;
+  }
+  fs::rename(temporary, path, error);
+  if (error) fs::remove(temporary, error);
+  return !error;
+}
+
+std::optional<TGridLayout> TGridLayoutStore::Find(std::string_view projectDir, std::string_view gridName) const {
+  const auto projects = FDocument->find("projects");
+  if (projects == FDocument->end() || !projects->is_object()) return std::nullopt;
+  const auto project = projects->find(std::string(projectDir));
+  if (project == projects->end() || !project->is_object()) return std::nullopt;
+  const auto grids = project->find("grids");
+  if (grids == project->end() || !grids->is_object()) return std::nullopt;
+  const auto grid = grids->find(std::string(gridName));
+  if (grid == grids->end() || !grid->is_object()) return std::nullopt;
+  const auto columns = grid->find("columns");
+  if (columns == grid->end() || !columns->is_array()) return std::nullopt;
+  TGridLayout layout;
+  for (const nlohmann::json& entry : *columns) {
+    const std::optional<TGridColumnLayout> column = ColumnOf(entry);
+    if (!column) return std::nullopt;
+    layout.Columns.push_back(*column);
+  }
+  return layout;
+}
+
+void TGridLayoutStore::Put(std::string_view projectDir, std::string_view gridName, const TGridLayout& layout) {
+  nlohmann::json& grids = ObjectAt(ObjectAt(ObjectAt(*FDocument, "projects"), projectDir), "grids");
+  nlohmann::json& grid = ObjectAt(grids, gridName);
+  nlohmann::json columns = nlohmann::json::array();
+  for (const TGridColumnLayout& column : layout.Columns)
+    columns.push_back({{"field", column.Field}, {"width", column.Width}, {"visible", column.Visible}});
+  grid["columns"] = std::move(columns);
+}
+
+}  // namespace vintrel
