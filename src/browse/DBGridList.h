@@ -58,6 +58,10 @@ class TDBGridListItem {
   /// Both indexes order the table ascending; a descending grid shows the table's rows from
   /// the last (RowAt and RecNoOfGridRow map between grid rows and the table).
   bool TitleClick(int column);
+  /// Orders the table by a ";" list of fields (SetIndexFieldNames), shown descending when
+  /// `descending` (the grid then maps its rows from the table's last); titles are left alone.
+  /// The cursor goes to the first grid row. For a window that sorts by more than one field.
+  void SetOrder(const std::string& indexFieldNames, bool descending);
   bool Descending() const { return FDescending; }
   /// Physical row shown at grid row `gridRow` (from 0); 0xFFFFFFFF outside the table.
   std::uint32_t RowAt(int gridRow) const;
