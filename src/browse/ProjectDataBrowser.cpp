@@ -60,9 +60,13 @@ std::string TProjectDataBrowser::ExportCsv() const {
   return TTavikDataSetToCsvExporter::Execute(config, grid->DataSet());
 }
 
+std::string TProjectDataBrowser::ExportBaseName(const std::string& projectName, const std::string& item) {
+  return projectName + "_" + item + ".csv";
+}
+
 std::string TProjectDataBrowser::ExportFileName(const std::string& dir, const std::string& projectName,
                                                 const std::string& item) {
-  return dir + "/" + projectName + "_" + item + ".csv";
+  return dir + "/" + ExportBaseName(projectName, item);
 }
 
 }  // namespace vintrel

@@ -56,7 +56,9 @@ class TProjectDataBrowser {
   /// The CSV text of the active tab's table: every column, hidden ones included, the rows in
   /// the grid's order (a descending sort included).
   std::string ExportCsv() const;
-  /// directory + "/" + project name + "_" + item + ".csv".
+  /// The proposed name of an export: project name + "_" + item + ".csv".
+  static std::string ExportBaseName(const std::string& projectName, const std::string& item);
+  /// directory + "/" + ExportBaseName.
   static std::string ExportFileName(const std::string& dir, const std::string& projectName, const std::string& item);
 
  private:

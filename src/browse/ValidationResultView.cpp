@@ -179,6 +179,8 @@ std::string RelativeFileName(const std::string& fileName) {
   return !fileName.empty() && fileName.front() == '/' ? fileName.substr(1) : fileName;
 }
 
+std::string ResultExportBaseName(const std::string& projectName) { return projectName + "_validation.csv"; }
+
 std::string GridAsCsv(const TDBGridListItem& grid, const std::vector<int>& columns) {
   std::string text;
   for (std::size_t i = 0; i < columns.size(); ++i) {

@@ -69,6 +69,9 @@ std::unordered_map<std::uint32_t, int> ResultGroupStarts(const TDBGridListItem& 
 /// the leading "/".
 std::string RelativeFileName(const std::string& fileName);
 
+/// The proposed name of the results' export: project name + "_validation.csv".
+std::string ResultExportBaseName(const std::string& projectName);
+
 /// The CSV text of a grid as the screen shows it: the titles of `columns` (indexes into the
 /// grid's columns), then the rows in the grid's order (a descending sort included), each cell
 /// the text its renderer draws; fields joined by ";", values holding ";", a quote or a line

@@ -83,6 +83,7 @@ TEST_F(ProjectDataBrowserTest, NameSpaceDoubleClickAndExport) {
   EXPECT_NE(csv.find("\r\n/vendor/C.php;True;;;\"Lib;x\";"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_EQ(TProjectDataBrowser::ExportFileName("/tmp", "shop", "File"), "/tmp/shop_File.csv");
+  EXPECT_EQ(TProjectDataBrowser::ExportBaseName("shop", "Method"), "shop_Method.csv");
 }
 
 TEST_F(ProjectDataBrowserTest, ExportFollowsTheGridsSortDirection) {

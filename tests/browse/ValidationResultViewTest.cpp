@@ -211,10 +211,11 @@ TEST_F(ValidationResultViewTest, GridCsvHasTheShownTextsInTheShownOrder) {
   EXPECT_EQ(GridAsCsv(grid, {2, 0}), "Line;Rule\r\n3;R:BLOCK_STATIC");
 }
 
-TEST(RelativeFileName, Cases) {
+TEST(ResultNames, Cases) {
   EXPECT_EQ(RelativeFileName("/src/a.php"), "src/a.php");
   EXPECT_EQ(RelativeFileName("src/a.php"), "src/a.php");
   EXPECT_EQ(RelativeFileName(""), "");
+  EXPECT_EQ(ResultExportBaseName("shop"), "shop_validation.csv");
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ class TDialogRecorder {
       Warnings << t;
       return WarningAnswer;
     };
+    h.OnSaveFileName = [this](const QString& caption, const QString& proposed, const QString&) {
+      SaveCaptions << caption;
+      SaveProposals << proposed;
+      return SaveAnswer.isNull() ? proposed : SaveAnswer;
+    };
+    h.OnOpenOrClose = [this](const QString& t, const QString& i) {
+      OpenQuestions << t;
+      OpenQuestionInfos << i;
+      return OpenAnswer;
+    };
   }
   ~TDialogRecorder() { DialogHooks() = TDialogHooks(); }
   TDialogRecorder(const TDialogRecorder&) = delete;
@@ -53,6 +63,13 @@ class TDialogRecorder {
   QStringList Messages, Infos, Questions, QuestionInfos, MessageBoxes, Warnings;
   bool ConfirmAnswer = true;
   bool WarningAnswer = true;
+  /// The save-file dialog: the captions and proposed paths; the answer (null: the proposed
+  /// path, empty: "Cancel").
+  QStringList SaveCaptions, SaveProposals;
+  QString SaveAnswer;
+  /// The Open / Close messages (text, info); the answer (true: Open).
+  QStringList OpenQuestions, OpenQuestionInfos;
+  bool OpenAnswer = false;
 };
 
 /// Runs `action` once `dialog` is on screen (its modal loop runs), checking every few ms.
