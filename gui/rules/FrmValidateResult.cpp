@@ -234,15 +234,15 @@ void TFormValidateResult::AddColumns(TDBGridListItem& grid) {
   auto relativeFile = std::make_shared<TColumnRendererRelativeFile>();
   auto ruleLabel = std::make_shared<TColumnRendererRuleLabel>(FCodeRuleSpec);
   // The group columns first, hidden until the findings are grouped.
-  grid.AddColumn("file_name", "File", relativeFile, 320).Visible = false;
-  grid.AddColumn("rule_name", "Rule", ruleLabel, 280).Visible = false;
-  grid.AddColumn("group_name", "Group", std::make_shared<TColumnRendererRuleSetLabel>(FCodeRuleSpec), 100);
-  grid.AddColumn("rule_name", "Rule", ruleLabel, 250);
+  grid.AddColumn("file_name", "File", relativeFile, 260).Visible = false;
+  grid.AddColumn("rule_name", "Rule", ruleLabel, 240).Visible = false;
+  grid.AddColumn("group_name", "Group", std::make_shared<TColumnRendererRuleSetLabel>(FCodeRuleSpec), 90);
+  grid.AddColumn("rule_name", "Rule", ruleLabel, 220);
   grid.AddColumn("msg", "Info", nullptr, 300);
-  grid.AddColumn("file_name", "File", relativeFile, 320);
+  grid.AddColumn("file_name", "File", relativeFile, 260);
   grid.AddColumn("file_status", "Status", nullptr, 60);
-  grid.AddColumn("line_nr", "Line", nullptr, 50);
-  grid.AddColumn("char_nr", "Char", nullptr, 50);
+  grid.AddColumn("line_nr", "Line", nullptr, 45);
+  grid.AddColumn("char_nr", "Char", nullptr, 45);
 }
 
 QWidget* TFormValidateResult::CreateTopBar() {

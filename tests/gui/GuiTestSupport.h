@@ -48,7 +48,7 @@ class TDialogRecorder {
     h.OnSaveFileName = [this](const QString& caption, const QString& proposed, const QString&) {
       SaveCaptions << caption;
       SaveProposals << proposed;
-      return SaveAnswer.isNull() ? proposed : SaveAnswer;
+      return SaveTakesProposal ? proposed : SaveAnswer;
     };
     h.OnOpenOrClose = [this](const QString& t, const QString& i) {
       OpenQuestions << t;
@@ -63,10 +63,11 @@ class TDialogRecorder {
   QStringList Messages, Infos, Questions, QuestionInfos, MessageBoxes, Warnings;
   bool ConfirmAnswer = true;
   bool WarningAnswer = true;
-  /// The save-file dialog: the captions and proposed paths; the answer (null: the proposed
-  /// path, empty: "Cancel").
+  /// The save-file dialog: the captions and proposed paths; the chosen path (empty: "Cancel"),
+  /// or the proposed one when SaveTakesProposal.
   QStringList SaveCaptions, SaveProposals;
   QString SaveAnswer;
+  bool SaveTakesProposal = false;
   /// The Open / Close messages (text, info); the answer (true: Open).
   QStringList OpenQuestions, OpenQuestionInfos;
   bool OpenAnswer = false;

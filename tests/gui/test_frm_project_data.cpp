@@ -565,7 +565,7 @@ class TestFrmProjectData : public QObject {
     QVERIFY(lines.filter(QRegularExpression("^App\\\\Lib;")).size() == 1);
     // Hidden columns go too; a value with ";" or a quote is quoted. The folder is remembered.
     d.ShowTab("String");
-    dialogs.SaveAnswer = QString();
+    dialogs.SaveTakesProposal = true;
     dialogs.OpenAnswer = false;
     d.ExportCsv();
     QCOMPARE(dialogs.SaveProposals.last(), temp.filePath("shop_String.csv"));
@@ -577,6 +577,7 @@ class TestFrmProjectData : public QObject {
     // "Cancel" writes nothing.
     QVERIFY(WriteFile(path, "mine"));
     d.ShowTab("NameSpace");
+    dialogs.SaveTakesProposal = false;
     dialogs.SaveAnswer = "";
     d.ExportCsv();
     QCOMPARE(vintrel::gui::test::ReadFile(path), "mine");

@@ -541,7 +541,8 @@ class TestFrmValidate : public QObject {
   void countsHaveThousandsSeparators() {
     std::vector<TResultRow> rows;
     for (int i = 0; i < 1234; ++i)
-      rows.push_back({"/f" + std::to_string(i % 1001) + ".php", "method", "block_magic__get", "Magic __get", i + 1});
+      rows.push_back(
+          {QString("/f%1.php").arg(i % 1001).toStdString(), "method", "block_magic__get", "Magic __get", i + 1});
     SetResults(rows);
     QCOMPARE(RuleBox("checkbox_method__block_magic__get")->text(), QString("Block magic __get (1,234)"));
     QCOMPARE(View().LabelTotal->text(), QString("1,234 findings, 0 ignored, in 1,001 files"));
