@@ -24,6 +24,11 @@ struct TDialogHooks {
   std::function<void(const QString& text)> OnMessageBox;
   /// A warning with Yes / No (text) -> yes.
   std::function<bool(const QString& text)> OnWarningYesNo;
+  /// The dialog that chooses a file to save (caption, proposed path, name filter) -> the chosen
+  /// path, empty for "Cancel".
+  std::function<QString(const QString& caption, const QString& proposedPath, const QString& filter)> OnSaveFileName;
+  /// A message with the buttons Open and Close (text, info) -> Open.
+  std::function<bool(const QString& text, const QString& info)> OnOpenOrClose;
 };
 
 TDialogHooks& DialogHooks();
@@ -45,14 +50,23 @@ void MessageBox(QWidget* parent, const QString& text);
 /// A warning with the buttons Yes and No; true for Yes.
 bool WarningYesNo(QWidget* parent, const QString& text);
 
+/// The save-file dialog: a path chosen by the user, empty for "Cancel".
+QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposedPath, const QString& filter);
+/// A message with the buttons Open and Close; true for Open.
+bool OpenOrClose(QWidget* parent, const QString& text, const QString& info);
+
 /// Starts a program with an argument list in a working directory; false when it could not start.
 using TStartProgram =
     std::function<bool(const QString& program, const QStringList& arguments, const QString& workingDir)>;
-/// An export's last step: writes `text` to `path` (while the file cannot be written, asks
-/// "Save?" / "Close file …" and tries again; "No" gives up) and opens it with the desktop's
-/// default program (xdg-open through `startProgram`, run in `workingDir`).
-void SaveAndOpenExport(const QString& path, const std::string& text, const TStartProgram& startProgram,
-                       const QString& workingDir);
+/// The folder of the last export of this session; the home folder before the first one.
+QString LastExportDir();
+void SetLastExportDir(const QString& dir);
+/// An export: asks where to save (`defaultName` in the last export folder), writes `text`
+/// there, then names the file written and offers to open it with the desktop's program
+/// (xdg-open through `startProgram`). The path written; empty when the user cancelled or the
+/// file could not be written (said in a message).
+QString ExportToFile(QWidget* parent, const QString& defaultName, const std::string& text,
+                     const TStartProgram& startProgram);
 
 /// Bytes of the core (UTF-8 where valid) as a QString and back.
 QString QStr(const std::string& text);

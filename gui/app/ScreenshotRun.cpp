@@ -182,7 +182,7 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
 }
 
 // "Validate Snapshot": the run dialog halfway through the code checks, then the result view
-// with one rule checked in its filter panel.
+// with one rule checked in its filter panel, plain and grouped by file.
 void RunValidation(TFormMain& window, const QString& outputDir) {
   TFormProject& project = window.FormProject();
   TFormValidate& dialog = project.FormValidate();
@@ -203,9 +203,19 @@ void RunValidation(TFormMain& window, const QString& outputDir) {
       box->setChecked(true);
       break;
     }
-  Later(&window, [&window, outputDir] {
+  Later(&window, [&window, &result, outputDir] {
     if (!Save(&window, outputDir, "gui-validation-result.png")) return Fail("result view");
-    RunRulesAndStructure(window, outputDir);
+    // Every rule, grouped by file, sorted by line within each file.
+    for (QCheckBox* box : result.ScrollBoxRules->widget()->findChildren<QCheckBox*>()) box->setChecked(false);
+    result.ComboBoxGroup->setCurrentIndex(1);
+    result.SortBy(result.ColumnOfField("line_nr"), false);
+    Later(&window, [&window, &result, outputDir] {
+      const bool saved = Save(&window, outputDir, "gui-validation-result-grouped.png");
+      result.ComboBoxGroup->setCurrentIndex(0);
+      result.SortBy(-1, false);
+      if (!saved) return Fail("grouped result view");
+      RunRulesAndStructure(window, outputDir);
+    });
   });
 }
 

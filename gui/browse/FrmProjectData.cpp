@@ -1,7 +1,5 @@
 #include "gui/browse/FrmProjectData.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -41,7 +39,6 @@ char DecimalSeparator() {
 TFormProjectData::TFormProjectData(QWidget* owner, TAppData& appData, TCodeDbData& codeData,
                                    TFormCodeDataLoader& loader)
     : QWidget(owner),
-      TempDir(QDir::tempPath()),
       FAppData(appData),
       FCodeData(codeData),
       FLoader(loader),
@@ -315,8 +312,6 @@ void TFormProjectData::OpenObjectViewer(const std::string& item, TRecordTable& t
 void TFormProjectData::ExportCsv() {
   const std::string item = ActiveItem();
   if (item.empty()) return;
-  const QString path = QStr(TProjectDataBrowser::ExportFileName(StdStr(TempDir), FAppData.FProject->GetName(), item));
-  if (QFile::exists(path) && !Confirm("Overwrite file?", "File \"" + path + "\" exists.")) return;
   std::string text;
   try {
     text = FBrowser->ExportCsv();
@@ -324,8 +319,7 @@ void TFormProjectData::ExportCsv() {
     ShowMessage("Can't export the table", QStr(e.what()));
     return;
   }
-  // The desktop opens the file with its default program for CSV.
-  SaveAndOpenExport(path, text, StartProgram, TempDir);
+  ExportToFile(this, QStr(TProjectDataBrowser::ExportBaseName(FAppData.FProject->GetName(), item)), text, StartProgram);
 }
 
 }  // namespace vintrel::gui

@@ -47,7 +47,8 @@ class TFormProjectData : public QWidget {
   void ShowTab(const std::string& item);
   /// A double click on the current row of the active grid.
   void DoubleClickGrid();
-  /// "Export as CSV".
+  /// "Export as CSV": the active tab's rows in the grid's order, saved where the user says
+  /// (`<project>_<table>.csv` proposed).
   void ExportCsv();
 
   TProjectDataBrowser& Browser() { return *FBrowser; }
@@ -72,8 +73,6 @@ class TFormProjectData : public QWidget {
   std::function<void(TFormObjectViewer&)> ShowObjectViewer;
   /// Starts the desktop's program for the exported file (replaceable for tests).
   TStartProgram StartProgram;
-  /// The directory of the exported files (the system's temporary directory).
-  QString TempDir;
 
   QPushButton* ButtonExportCsv = nullptr;
   QTabWidget* PageControl = nullptr;

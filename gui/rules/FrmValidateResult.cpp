@@ -2,14 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
-#include <exception>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -22,7 +24,6 @@
 #include "snapshot/CodeDbData.h"
 #include "structure/DataSetNodeDef.h"
 #include "util/TavikDataSetHelper.h"
-#include "util/TavikDataSetToCsvExporter.h"
 
 namespace vintrel::gui {
 
@@ -64,27 +65,189 @@ class TColumnRendererRuleLabel : public TColumnRenderer {
   const TCodeRuleSpec& FSpec;
 };
 
-/// A value in a filter text: in single quotes, a quote inside written twice.
-std::string Quoted(const std::string& value) {
-  std::string result = "'";
-  for (char c : value) {
-    result += c;
-    if (c == '\'') result += '\'';
+/// The file name relative to the project root ("src/a.php").
+class TColumnRendererRelativeFile : public TColumnRenderer {
+ public:
+  TCellSpans Execute(const TRecordTable& table, std::uint32_t row, int field) const override {
+    return {TCellSpan{RelativeFileName(CellText(table, row, field))}};
   }
-  return result + "'";
-}
+};
+
+}  // namespace
+
+/// The grid's model: ignored findings in grey italics, the group columns filled on the first
+/// row of each group only (with the group's number of rows), the full path of a file as its
+/// tool tip.
+class TValidationResultModel : public TRecordTableModel {
+ public:
+  TValidationResultModel(TDBGridListItem& grid, QObject* parent) : TRecordTableModel(grid, parent) {}
+
+  TCellSpans Spans(const QModelIndex& index) const override {
+    TCellSpans spans = TRecordTableModel::Spans(index);
+    if (spans.empty()) return spans;
+    const std::uint32_t row = Grid().RowAt(index.row());
+    if (IsGroupColumn(index.column())) {
+      const auto start = GroupStarts.find(row);
+      if (start == GroupStarts.end()) return {};
+      spans.push_back(TCellSpan{" (" + WithThousands(start->second) + ")"});
+    }
+    const TRecordTable& table = Grid().DataSet();
+    if (CellBoolean(table, row, table.FieldByName("is_ignored").Index())) {
+      for (TCellSpan& span : spans) {
+        span.Italic = true;
+        span.Color = ccGrey;
+      }
+    }
+    return spans;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::ToolTipRole || !IsFileColumn(index.column())) return TRecordTableModel::data(index, role);
+    if (Suspended() || !index.isValid() || !FullPath) return {};
+    const TRecordTable& table = Grid().DataSet();
+    return FullPath(CellText(table, Grid().RowAt(index.row()), table.FieldByName("file_name").Index()));
+  }
+
+  bool IsGroupColumn(int column) const {
+    return column == TFormValidateResult::kColumnGroupFile || column == TFormValidateResult::kColumnGroupRule;
+  }
+  bool IsFileColumn(int column) const {
+    return Grid().Columns().at(static_cast<std::size_t>(column)).FieldName == "file_name";
+  }
+  /// The first row of the shown group, when `gridRow` starts one.
+  bool StartsGroup(int gridRow) const { return !GroupStarts.empty() && GroupStarts.count(Grid().RowAt(gridRow)) > 0; }
+
+  /// Physical rows that start a group, with the rows of the group; empty without grouping.
+  std::unordered_map<std::uint32_t, int> GroupStarts;
+  /// The full path of a file name of the snapshot.
+  std::function<QString(const std::string& fileName)> FullPath;
+};
+
+namespace {
+
+/// Draws the result cells: file names elided in the middle, group names in bold, and a line
+/// above the first row of each group.
+class TValidationResultDelegate : public TCellSpanDelegate {
+ public:
+  using TCellSpanDelegate::TCellSpanDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* model = dynamic_cast<const TValidationResultModel*>(index.model());
+    if (model == nullptr) return TCellSpanDelegate::paint(painter, option, index);
+    const bool group = model->IsGroupColumn(index.column());
+    if (group || model->IsFileColumn(index.column()))
+      PaintElided(painter, option, model->Spans(index), group);
+    else
+      TCellSpanDelegate::paint(painter, option, index);
+    if (index.row() > 0 && model->StartsGroup(index.row())) {
+      painter->save();
+      painter->setPen(QColor(0x70, 0x70, 0x70));
+      painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+      painter->restore();
+    }
+  }
+
+ private:
+  static void PaintElided(QPainter* painter, const QStyleOptionViewItem& option, const TCellSpans& spans, bool bold) {
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    painter->save();
+    painter->fillRect(option.rect, selected ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
+    std::string text;
+    for (const TCellSpan& span : spans) text += span.Text;
+    QFont font = option.font;
+    font.setBold(bold);
+    font.setItalic(!spans.empty() && spans.front().Italic);
+    painter->setFont(font);
+    painter->setPen(SpanColor(spans.empty() ? ccDefault : spans.front().Color));
+    const QRect area = option.rect.adjusted(2, 2, -2, 0);
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                      QFontMetrics(font).elidedText(QStr(text), Qt::ElideMiddle, area.width()));
+    painter->restore();
+  }
+};
 
 }  // namespace
 
 TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCodeDbData& codeData,
                                          TRecordTable& dataSetValidationResult)
     : QWidget(owner), FAppData(appData), FCodeData(codeData), FDataSetValidationResult(dataSetValidationResult) {
-  TempDir = QDir::tempPath();
   setObjectName("FormValidateResult");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(CreateTopBar());
 
-  auto* top = new QHBoxLayout();
+  PanelMsg = new QLabel(
+      "In the validated snapshot are errors found for files that are deleted / changed in the project code. "
+      "Recreate or update the snapshot",
+      this);
+  PanelMsg->setObjectName("PanelMsg");
+  QFont bold = PanelMsg->font();
+  bold.setBold(true);
+  PanelMsg->setFont(bold);
+  PanelMsg->setWordWrap(true);
+  PanelMsg->setFrameShape(QFrame::StyledPanel);
+  PanelMsg->setContentsMargins(6, 4, 6, 4);
+  PanelMsg->hide();
+  layout->addWidget(PanelMsg);
+
+  // Sorting is the window's own (by more than one field while grouping): no title sorting.
+  TDBGridListItem& grid = FGridList.Add("DBGridValidationResult", FDataSetValidationResult, "msg", "", false);
+  AddColumns(grid);
+  auto* body = new QHBoxLayout();
+  FModel = new TValidationResultModel(grid, this);
+  FModel->FullPath = [this](const std::string& fileName) {
+    return FAppData.FProject != nullptr ? QStr(FAppData.FProject->FDir + fileName) : QStr(fileName);
+  };
+  DBGridValidationResult = new TDBGridView(grid, this, true, FModel);
+  DBGridValidationResult->setObjectName("DBGridValidationResult");
+  DBGridValidationResult->setItemDelegate(new TValidationResultDelegate(DBGridValidationResult));
+  DBGridValidationResult->OnRecordChanged = [this] { UpdateButtons(); };
+  QHeaderView* header = DBGridValidationResult->horizontalHeader();
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  body->addWidget(DBGridValidationResult, 1);
+  ScrollBoxRules = new QScrollArea(this);
+  ScrollBoxRules->setObjectName("ScrollBoxRules");
+  ScrollBoxRules->setWidgetResizable(false);
+  ScrollBoxRules->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body->addWidget(ScrollBoxRules);
+  layout->addLayout(body, 1);
+  ClearRulePanel();
+  ScrollBoxRules->setWidget(FRulePanel);
+
+  FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
+  FFormCodeFileViewer->SetValidationResult(&FDataSetValidationResult);
+  RunCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+  StartProgram = StartDesktopProgram;
+
+  connect(header, &QHeaderView::sectionClicked, this, &TFormValidateResult::SortByColumn);
+  connect(header, &QHeaderView::sectionResized, this,
+          [this](int column, int, int newSize) { ColumnResized(column, newSize); });
+  connect(DBGridValidationResult, &QTableView::doubleClicked, this, [this] { ShowCodeViewer(); });
+  GroupingChanged();
+}
+
+TFormValidateResult::~TFormValidateResult() {
+  delete DBGridValidationResult;  // it uses the grid list, a member
+}
+
+void TFormValidateResult::AddColumns(TDBGridListItem& grid) {
+  auto relativeFile = std::make_shared<TColumnRendererRelativeFile>();
+  auto ruleLabel = std::make_shared<TColumnRendererRuleLabel>(FCodeRuleSpec);
+  // The group columns first, hidden until the findings are grouped.
+  grid.AddColumn("file_name", "File", relativeFile, 260).Visible = false;
+  grid.AddColumn("rule_name", "Rule", ruleLabel, 240).Visible = false;
+  grid.AddColumn("group_name", "Group", std::make_shared<TColumnRendererRuleSetLabel>(FCodeRuleSpec), 90);
+  grid.AddColumn("rule_name", "Rule", ruleLabel, 220);
+  grid.AddColumn("msg", "Info", nullptr, 300);
+  grid.AddColumn("file_name", "File", relativeFile, 260);
+  grid.AddColumn("file_status", "Status", nullptr, 60);
+  grid.AddColumn("line_nr", "Line", nullptr, 45);
+  grid.AddColumn("char_nr", "Char", nullptr, 45);
+}
+
+QWidget* TFormValidateResult::CreateTopBar() {
+  auto* bar = new QWidget(this);
+  auto* top = new QHBoxLayout(bar);
   top->setContentsMargins(6, 4, 6, 2);
   auto addButton = [this, top](const QString& caption, const QString& name) {
     auto* button = new QPushButton(caption, this);
@@ -102,61 +265,30 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   ComboBoxSelection->addItem("Show ignored", "S");
   ComboBoxSelection->setCurrentIndex(0);
   top->addWidget(ComboBoxSelection);
+  auto* groupLabel = new QLabel("Group:", this);
+  top->addSpacing(8);
+  top->addWidget(groupLabel);
+  ComboBoxGroup = new QComboBox(this);
+  ComboBoxGroup->setObjectName("ComboBoxGroup");
+  ComboBoxGroup->addItem("none", static_cast<int>(TResultGrouping::None));
+  ComboBoxGroup->addItem("file", static_cast<int>(TResultGrouping::File));
+  ComboBoxGroup->addItem("rule", static_cast<int>(TResultGrouping::Rule));
+  groupLabel->setBuddy(ComboBoxGroup);
+  top->addWidget(ComboBoxGroup);
+  top->addSpacing(8);
   ButtonExport = addButton("Export as CSV", "ButtonExport");
   top->addStretch();
-  layout->addLayout(top);
-
-  PanelMsg = new QLabel(
-      "In the validated snapshot are errors found for files that are deleted / changed in the project code. "
-      "Recreate or update the snapshot",
-      this);
-  PanelMsg->setObjectName("PanelMsg");
-  QFont bold = PanelMsg->font();
-  bold.setBold(true);
-  PanelMsg->setFont(bold);
-  PanelMsg->setWordWrap(true);
-  PanelMsg->setFrameShape(QFrame::StyledPanel);
-  PanelMsg->setContentsMargins(6, 4, 6, 4);
-  PanelMsg->hide();
-  layout->addWidget(PanelMsg);
-
-  TDBGridListItem& grid = FGridList.Add("DBGridValidationResult", FDataSetValidationResult, "", "", false);
-  grid.AddColumn("group_name", "Group", std::make_shared<TColumnRendererRuleSetLabel>(FCodeRuleSpec), 100);
-  grid.AddColumn("rule_name", "Rule", std::make_shared<TColumnRendererRuleLabel>(FCodeRuleSpec), 250);
-  grid.AddColumn("msg", "Info", nullptr, 300);
-  grid.AddColumn("file_name", "Path", nullptr, 10);
-  grid.AddColumn("file_status", "Status", nullptr, 50);
-  grid.AddColumn("line_nr", "Line", nullptr, 50);
-  grid.AddColumn("char_nr", "Char", nullptr, 50);
-
-  auto* body = new QHBoxLayout();
-  DBGridValidationResult = new TDBGridView(grid, this, true);
-  DBGridValidationResult->setObjectName("DBGridValidationResult");
-  DBGridValidationResult->OnRecordChanged = [this] { UpdateButtons(); };
-  body->addWidget(DBGridValidationResult, 1);
-  ScrollBoxRules = new QScrollArea(this);
-  ScrollBoxRules->setObjectName("ScrollBoxRules");
-  ScrollBoxRules->setFixedWidth(260);
-  ScrollBoxRules->setWidgetResizable(false);
-  body->addWidget(ScrollBoxRules);
-  layout->addLayout(body, 1);
-
-  FFormCodeFileViewer = new TFormCodeFileViewer(this, FCodeData);
-  FFormCodeFileViewer->SetValidationResult(&FDataSetValidationResult);
-  RunCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
-  StartProgram = StartDesktopProgram;
+  LabelTotal = new QLabel(this);
+  LabelTotal->setObjectName("LabelTotal");
+  top->addWidget(LabelTotal);
 
   connect(ButtonAddToNodeDefConfig, &QPushButton::clicked, this, &TFormValidateResult::AddToNodeDefConfig);
   connect(ButtonAddIgnore, &QPushButton::clicked, this, &TFormValidateResult::AddIgnore);
   connect(ButtonRemoveIgnore, &QPushButton::clicked, this, &TFormValidateResult::RemoveIgnore);
   connect(ButtonExport, &QPushButton::clicked, this, &TFormValidateResult::ExportCsv);
   connect(ComboBoxSelection, &QComboBox::currentIndexChanged, this, [this] { FilterChanged(); });
-  connect(DBGridValidationResult, &QTableView::doubleClicked, this, [this] { ShowCodeViewer(); });
-  UpdateButtons();
-}
-
-TFormValidateResult::~TFormValidateResult() {
-  delete DBGridValidationResult;  // it uses the grid list, a member
+  connect(ComboBoxGroup, &QComboBox::currentIndexChanged, this, [this] { GroupingChanged(); });
+  return bar;
 }
 
 std::string TFormValidateResult::RuleLabel(const std::string& groupName, const std::string& ruleName) const {
@@ -164,25 +296,30 @@ std::string TFormValidateResult::RuleLabel(const std::string& groupName, const s
   return rule != nullptr ? rule->Text : ruleName;
 }
 
+int TFormValidateResult::ColumnOfField(const std::string& fieldName) const {
+  const auto& columns = DBGridValidationResult->Grid().Columns();
+  for (int i = kColumnFirstData; i < static_cast<int>(columns.size()); ++i)
+    if (columns[static_cast<std::size_t>(i)].FieldName == fieldName) return i;
+  return -1;
+}
+
 void TFormValidateResult::ClearRulePanel() {
   delete ScrollBoxRules->takeWidget();
+  FRuleBoxes.clear();
   FRulePanel = new QWidget();
   FRulePanel->setObjectName("PanelRules");
 }
 
 void TFormValidateResult::Init(bool isSnapshotOutOfSync) {
   ClearRulePanel();
-  std::set<std::pair<std::string, std::string>> found;
+  std::set<TResultRule> found;
   std::set<std::string> foundSets;
   if (FDataSetValidationResult.Active()) {
-    FDataSetValidationResult.SetFiltered(false);
-    for (FDataSetValidationResult.First(); !FDataSetValidationResult.Eof(); FDataSetValidationResult.Next()) {
-      const std::string group = FDataSetValidationResult.FieldByName("group_name").AsString();
-      found.emplace(group, FDataSetValidationResult.FieldByName("rule_name").AsString());
-      foundSets.insert(group);
+    for (const auto& [rule, tally] : TallyResultRules(FDataSetValidationResult)) {
+      found.insert(rule);
+      foundSets.insert(rule.first);
     }
   }
-  const int panelWidth = ScrollBoxRules->viewport()->width();
   int top = 25;
   bool first = true;
   for (const auto& set : FCodeRuleSpec.FRuleSetList) {
@@ -201,36 +338,60 @@ void TFormValidateResult::Init(bool isSnapshotOutOfSync) {
       if (found.count({set->Name, rule->Name}) == 0) continue;
       auto* box = new QCheckBox(QStr(rule->Text), FRulePanel);
       box->setObjectName(QStr(kCheckBoxPrefix + set->Name + "__" + rule->Name));
-      box->setGeometry(20, top, std::max(panelWidth - 40, 60), 20);
+      box->move(20, top);
       connect(box, &QCheckBox::toggled, this, [this] { FilterChanged(); });
+      FRuleBoxes.emplace_back(box, TResultRule{set->Name, rule->Name});
       top += 20;
     }
   }
-  FRulePanel->resize(std::max(panelWidth, 100), top + 10);
+  FRulePanel->resize(100, top + 10);
   ScrollBoxRules->setWidget(FRulePanel);
   PanelMsg->setVisible(isSnapshotOutOfSync);
+  ApplyOrder();
   FilterChanged();
 }
 
-std::string TFormValidateResult::FilterText() const {
-  std::string terms;
-  if (FRulePanel != nullptr) {
-    for (const QCheckBox* box : FRulePanel->findChildren<QCheckBox*>()) {
-      if (!box->isChecked()) continue;
-      const std::string name = StdStr(box->objectName()).substr(std::string(kCheckBoxPrefix).size());
-      // The set name never holds "__"; a rule name may (block_magic__get).
-      const std::size_t split = name.find("__");
-      const std::string setName = name.substr(0, split);
-      const std::string ruleName = split == std::string::npos ? std::string() : name.substr(split + 2);
-      if (!terms.empty()) terms += " or ";
-      terms += "(group_name=" + Quoted(setName) + " and rule_name=" + Quoted(ruleName) + ")";
-    }
+void TFormValidateResult::UpdateRulePanel() {
+  const std::map<TResultRule, TRuleTally> tallies = TallyResultRules(FDataSetValidationResult);
+  const TIgnoredChoice choice = IgnoredChoice();
+  int width = 100;
+  for (const auto& [box, rule] : FRuleBoxes) {
+    const auto tally = tallies.find(rule);
+    const int count = tally != tallies.end() ? TallyShown(tally->second, choice) : 0;
+    box->setText(QStr(RuleLabel(rule.first, rule.second) + " (" + WithThousands(count) + ")"));
+    box->adjustSize();
+    width = std::max(width, box->geometry().right() + 1);
   }
-  const QString choice = ComboBoxSelection->currentData().toString();
-  if (choice == "I") return terms;
-  const std::string ignored = choice == "S" ? "is_ignored=1" : "is_ignored=0";
-  return terms.empty() ? ignored : ignored + " AND (" + terms + ")";
+  for (const QLabel* label : FRulePanel->findChildren<QLabel*>())
+    width = std::max(width, label->geometry().right() + 1);
+  FRulePanel->resize(width + 10, FRulePanel->height());
+  // As wide as its widest line, the vertical scroll bar and the frame included: nothing is cut.
+  ScrollBoxRules->setFixedWidth(FRulePanel->width() + ScrollBoxRules->verticalScrollBar()->sizeHint().width() +
+                                2 * ScrollBoxRules->frameWidth());
+  if (FDataSetValidationResult.Active())
+    LabelTotal->setText(QStr(ResultTotalsLine(ResultTotals(FDataSetValidationResult, tallies, CheckedRules()))));
+  else
+    LabelTotal->clear();
 }
+
+std::vector<TResultRule> TFormValidateResult::CheckedRules() const {
+  std::vector<TResultRule> checked;
+  for (const auto& [box, rule] : FRuleBoxes)
+    if (box->isChecked()) checked.push_back(rule);
+  return checked;
+}
+
+TIgnoredChoice TFormValidateResult::IgnoredChoice() const {
+  const QString choice = ComboBoxSelection->currentData().toString();
+  if (choice == "I") return TIgnoredChoice::Include;
+  return choice == "S" ? TIgnoredChoice::Show : TIgnoredChoice::Hide;
+}
+
+TResultGrouping TFormValidateResult::Grouping() const {
+  return static_cast<TResultGrouping>(ComboBoxGroup->currentData().toInt());
+}
+
+std::string TFormValidateResult::FilterText() const { return ResultFilterText(CheckedRules(), IgnoredChoice()); }
 
 void TFormValidateResult::FilterChanged() {
   if (!FDataSetValidationResult.Active()) return;
@@ -238,12 +399,64 @@ void TFormValidateResult::FilterChanged() {
   FDataSetValidationResult.SetFiltered(false);
   FDataSetValidationResult.SetFilter(text);
   if (!text.empty()) FDataSetValidationResult.SetFiltered(true);
-  FDataSetValidationResult.First();
+  FDataSetValidationResult.SetRecNo(DBGridValidationResult->Grid().RecNoOfGridRow(0));
   RefreshGrid();
 }
 
+void TFormValidateResult::SortByColumn(int column) { SortBy(column, column == FSortColumn && !FSortDescending); }
+
+void TFormValidateResult::SortBy(int column, bool descending) {
+  const auto& columns = DBGridValidationResult->Grid().Columns();
+  if (column >= static_cast<int>(columns.size())) return;
+  FSortColumn = std::max(column, -1);
+  FSortDescending = FSortColumn >= 0 && descending;
+  ApplyOrder();
+  RefreshGrid();
+}
+
+void TFormValidateResult::ApplyOrder() {
+  TDBGridListItem& grid = DBGridValidationResult->Grid();
+  const std::string field =
+      FSortColumn >= 0 ? grid.Columns()[static_cast<std::size_t>(FSortColumn)].FieldName : std::string();
+  if (FDataSetValidationResult.Active()) grid.SetOrder(ResultOrderFields(Grouping(), field), FSortDescending);
+  DBGridValidationResult->horizontalHeader()->setSortIndicator(
+      FSortColumn, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TFormValidateResult::GroupingChanged() {
+  const TResultGrouping grouping = Grouping();
+  auto& columns = DBGridValidationResult->Grid().Columns();
+  const bool byFile = grouping == TResultGrouping::File;
+  const bool byRule = grouping == TResultGrouping::Rule;
+  // The group column takes the place of the columns it repeats.
+  columns[kColumnGroupFile].Visible = byFile;
+  columns[kColumnGroupRule].Visible = byRule;
+  columns[static_cast<std::size_t>(ColumnOfField("file_name"))].Visible = !byFile;
+  columns[static_cast<std::size_t>(ColumnOfField("group_name"))].Visible = !byRule;
+  columns[static_cast<std::size_t>(ColumnOfField("rule_name"))].Visible = !byRule;
+  // A sorted column that was just hidden takes its arrow with it.
+  if (FSortColumn >= 0 && !columns[static_cast<std::size_t>(FSortColumn)].Visible) {
+    FSortColumn = -1;
+    FSortDescending = false;
+  }
+  ApplyOrder();
+  if (FDataSetValidationResult.Active())
+    FDataSetValidationResult.SetRecNo(DBGridValidationResult->Grid().RecNoOfGridRow(0));
+  RefreshGrid();
+}
+
+void TFormValidateResult::ColumnResized(int column, int newSize) {
+  // A width the user gives a column is kept when the grid applies its columns again.
+  auto& columns = DBGridValidationResult->Grid().Columns();
+  if (column < 0 || column >= static_cast<int>(columns.size()) || newSize <= 0) return;
+  if (DBGridValidationResult->isColumnHidden(column)) return;
+  columns[static_cast<std::size_t>(column)].Width = newSize;
+}
+
 void TFormValidateResult::RefreshGrid() {
+  FModel->GroupStarts = ResultGroupStarts(DBGridValidationResult->Grid(), Grouping());
   DBGridValidationResult->Refresh();
+  UpdateRulePanel();
   UpdateButtons();
 }
 
@@ -324,26 +537,13 @@ void TFormValidateResult::AddToNodeDefConfig() {
 
 void TFormValidateResult::ExportCsv() {
   if (!FDataSetValidationResult.Active()) return;
-  const QString path = TempDir + "/validate_result.csv";
-  if (QFile::exists(path) && !Confirm("Overwrite file?", "File \"" + path + "\" exists.")) return;
-  TTavikDataSetExportConfig config;
-  for (const auto& [field, title] : {std::pair{"group_name", "Group"},
-                                     {"rule_name", "Rule"},
-                                     {"msg", "Info"},
-                                     {"file_name", "Filename"},
-                                     {"file_status", "Status"},
-                                     {"line_nr", "Line"},
-                                     {"char_nr", "Char"}})
-    config.AddField(field, title);
-  std::string text;
-  try {
-    text = TTavikDataSetToCsvExporter::Execute(config, FDataSetValidationResult);
-  } catch (const std::exception& e) {
-    ShowMessage("Can't export the results", QStr(e.what()));
-    return;
-  }
-  // The desktop opens the file with its default program for CSV.
-  SaveAndOpenExport(path, text, StartProgram, TempDir);
+  // The data columns as the grid shows them, whatever the grouping hides.
+  std::vector<int> columns;
+  const int count = static_cast<int>(DBGridValidationResult->Grid().Columns().size());
+  for (int column = kColumnFirstData; column < count; ++column) columns.push_back(column);
+  const std::string text = GridAsCsv(DBGridValidationResult->Grid(), columns);
+  const std::string project = FAppData.FProject != nullptr ? FAppData.FProject->GetName() : std::string("project");
+  ExportToFile(this, QStr(ResultExportBaseName(project)), text, StartProgram);
 }
 
 void TFormValidateResult::ShowCodeViewer() {

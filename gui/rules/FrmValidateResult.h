@@ -1,19 +1,25 @@
 #pragma once
 // The result view of the "Validation Result" tab: the findings of the last validation in a
-// grid, a filter panel with one check box per rule that has findings, the choice between
-// hiding, including and showing ignored findings, "Ignore" / "Remove Ignore" (kept in
-// ignore.xml), "Add To Config" for a node that no definition accepts, the CSV export and the
-// code viewer on a double click.
+// grid that sorts by a click on a title and groups by file or by rule, a filter panel with one
+// check box per rule that has findings (with their number), the total line, the choice between
+// hiding, including and showing ignored findings (ignored ones grey and italic), "Ignore" /
+// "Remove Ignore" (kept in ignore.xml), "Add To Config" for a node that no definition accepts,
+// the CSV export of the grid as shown and the code viewer on a double click.
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "browse/DBGridList.h"
+#include "browse/ValidationResultView.h"
 #include "rules/PHPCodeRuleData.h"
 #include "gui/app/AppDialogs.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -29,6 +35,7 @@ namespace vintrel::gui {
 
 class TDBGridView;
 class TFormCodeFileViewer;
+class TValidationResultModel;
 
 class TFormValidateResult : public QWidget {
   Q_OBJECT
@@ -43,6 +50,23 @@ class TFormValidateResult : public QWidget {
   void FilterChanged();
   /// The filter text FilterChanged applies.
   std::string FilterText() const;
+  /// The checked rules of the filter panel, in catalogue order.
+  std::vector<TResultRule> CheckedRules() const;
+  TIgnoredChoice IgnoredChoice() const;
+  TResultGrouping Grouping() const;
+  /// A click on a column title: sorts by it ascending, a second click descending.
+  void SortByColumn(int column);
+  /// Sorts by a column (-1: by set and rule, as the run found them) in a direction.
+  void SortBy(int column, bool descending);
+  /// The sorted column (-1: none) and its direction.
+  int SortColumn() const { return FSortColumn; }
+  bool SortDescending() const { return FSortDescending; }
+  /// The grid's columns by role: the group columns (shown while grouping by file or rule) and
+  /// the first of the columns that the export writes.
+  static constexpr int kColumnGroupFile = 0;
+  static constexpr int kColumnGroupRule = 1;
+  static constexpr int kColumnFirstData = 2;
+  int ColumnOfField(const std::string& fieldName) const;
   /// The enabled states of the buttons for the current row.
   void UpdateButtons();
 
@@ -58,7 +82,11 @@ class TFormValidateResult : public QWidget {
   QPushButton* ButtonAddIgnore = nullptr;
   QPushButton* ButtonRemoveIgnore = nullptr;
   QComboBox* ComboBoxSelection = nullptr;
+  /// "Group: none / file / rule".
+  QComboBox* ComboBoxGroup = nullptr;
   QPushButton* ButtonExport = nullptr;
+  /// "39,299 findings, 120 ignored, in 812 files" of the filter.
+  QLabel* LabelTotal = nullptr;
   QLabel* PanelMsg = nullptr;
   QScrollArea* ScrollBoxRules = nullptr;
 
@@ -67,11 +95,18 @@ class TFormValidateResult : public QWidget {
   TStartProgram StartProgram;
   /// Shows the code viewer (replaceable for tests).
   std::function<void(TFormCodeFileViewer& viewer)> RunCodeViewer;
-  /// Where the CSV file goes: the system's temporary directory unless a test says otherwise.
-  QString TempDir;
 
  private:
+  void AddColumns(TDBGridListItem& grid);
+  QWidget* CreateTopBar();
   void ClearRulePanel();
+  /// The rule boxes' texts with their numbers for the choice; the panel as wide as they are.
+  void UpdateRulePanel();
+  /// The grid ordered by the grouping and the sort column; the arrow on the sorted title.
+  void ApplyOrder();
+  /// The grouping combo changed: the duplicate columns give way to the group column.
+  void GroupingChanged();
+  void ColumnResized(int column, int newSize);
   /// Sets or clears `is_ignored` on every result of the file, set and rule; the table's view
   /// is kept.
   void MarkIgnored(const std::string& fileName, const std::string& groupName, const std::string& ruleName, bool value);
@@ -83,8 +118,13 @@ class TFormValidateResult : public QWidget {
   TRecordTable& FDataSetValidationResult;
   TCodeRuleSpec FCodeRuleSpec;
   TDBGridList FGridList;
+  TValidationResultModel* FModel = nullptr;
   QWidget* FRulePanel = nullptr;
+  /// The boxes of the filter panel with their rules, in catalogue order.
+  std::vector<std::pair<QCheckBox*, TResultRule>> FRuleBoxes;
   TFormCodeFileViewer* FFormCodeFileViewer = nullptr;
+  int FSortColumn = -1;
+  bool FSortDescending = false;
 };
 
 }  // namespace vintrel::gui

@@ -117,6 +117,14 @@ bool TDBGridListItem::TitleClick(int column, bool keepRecord) {
   return true;
 }
 
+void TDBGridListItem::SetOrder(const std::string& indexFieldNames, bool descending) {
+  FDataSet.DisableControls();
+  FDataSet.SetIndexFieldNames(indexFieldNames);
+  FDescending = descending;
+  FDataSet.SetRecNo(RecNoOfGridRow(0));
+  FDataSet.EnableControls();
+}
+
 int TDBGridListItem::RecNoOfGridRow(int gridRow) const {
   return FDescending ? FDataSet.RecordCount() - gridRow : gridRow + 1;
 }

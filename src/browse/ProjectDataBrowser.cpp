@@ -54,12 +54,19 @@ TBrowseStep TProjectDataBrowser::FilterFilesOnNameSpace(const std::string& nameS
 std::string TProjectDataBrowser::ExportCsv() const {
   const TDBGridListItem* grid = GridOf(FActiveItem);
   if (grid == nullptr) return {};
-  return TTavikDataSetToCsvExporter::Execute(ExportConfigOf(*grid, FFieldInfo), grid->DataSet());
+  TTavikDataSetExportConfig config = ExportConfigOf(*grid, FFieldInfo);
+  // The rows in the order of the grid.
+  config.LastRowFirst = grid->Descending();
+  return TTavikDataSetToCsvExporter::Execute(config, grid->DataSet());
 }
 
-std::string TProjectDataBrowser::ExportFileName(const std::string& tempDir, const std::string& projectName,
+std::string TProjectDataBrowser::ExportBaseName(const std::string& projectName, const std::string& item) {
+  return projectName + "_" + item + ".csv";
+}
+
+std::string TProjectDataBrowser::ExportFileName(const std::string& dir, const std::string& projectName,
                                                 const std::string& item) {
-  return tempDir + "/" + projectName + "_" + item + ".csv";
+  return dir + "/" + ExportBaseName(projectName, item);
 }
 
 }  // namespace vintrel

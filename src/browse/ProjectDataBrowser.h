@@ -53,11 +53,13 @@ class TProjectDataBrowser {
   /// set to `nameSpace` and the filter applied (by TabLoaded when the table is loaded first).
   TBrowseStep FilterFilesOnNameSpace(const std::string& nameSpace);
 
-  /// The CSV text of the active tab's table: every column, hidden ones included.
+  /// The CSV text of the active tab's table: every column, hidden ones included, the rows in
+  /// the grid's order (a descending sort included).
   std::string ExportCsv() const;
-  /// temporary directory + "/" + project name + "_" + item + ".csv".
-  static std::string ExportFileName(const std::string& tempDir, const std::string& projectName,
-                                    const std::string& item);
+  /// The proposed name of an export: project name + "_" + item + ".csv".
+  static std::string ExportBaseName(const std::string& projectName, const std::string& item);
+  /// directory + "/" + ExportBaseName.
+  static std::string ExportFileName(const std::string& dir, const std::string& projectName, const std::string& item);
 
  private:
   TCodeDbData& FCodeData;

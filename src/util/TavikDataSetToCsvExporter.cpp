@@ -26,12 +26,17 @@ std::string TTavikDataSetToCsvExporter::Execute(const TTavikDataSetExportConfig&
   }
   const TBookmark bookmark = dataSet.GetBookmark();
   dataSet.DisableControls();
-  for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+  auto writeRow = [&] {
     text += "\r\n";
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) text += ';';
       text += config.QuoteValues ? CsvField(fields[i]->AsString()) : fields[i]->AsString();
     }
+  };
+  if (config.LastRowFirst) {
+    for (dataSet.Last(); !dataSet.Bof(); dataSet.Prior()) writeRow();
+  } else {
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) writeRow();
   }
   if (!bookmark.IsEmpty()) dataSet.GotoBookmark(bookmark);
   dataSet.EnableControls();

@@ -26,6 +26,8 @@ class TTavikDataSetExportConfig {
   const std::vector<TTavikDataSetExportConfigField>& Fields() const { return FFields; }
   /// Quote values and titles that hold ";", '"', CR or LF (see CsvField).
   bool QuoteValues = false;
+  /// The visible rows from the last to the first (the order of a grid sorted descending).
+  bool LastRowFirst = false;
 
  private:
   std::vector<TTavikDataSetExportConfigField> FFields;
@@ -42,9 +44,9 @@ std::string CsvField(std::string_view value);
 
 class TTavikDataSetToCsvExporter {
  public:
-  /// The CSV text of the table's visible rows from the first; the table returns to the row it
-  /// was on. Raises ETavikCsvExportError "Field <name>not found in dataset" for a field the
-  /// table lacks.
+  /// The CSV text of the table's visible rows from the first (from the last with
+  /// LastRowFirst); the table returns to the row it was on. Raises ETavikCsvExportError "Field <name>not found in
+  /// dataset" for a field the table lacks.
   static std::string Execute(const TTavikDataSetExportConfig& config, TRecordTable& dataSet);
 };
 

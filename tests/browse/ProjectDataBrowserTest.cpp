@@ -83,6 +83,32 @@ TEST_F(ProjectDataBrowserTest, NameSpaceDoubleClickAndExport) {
   EXPECT_NE(csv.find("\r\n/vendor/C.php;True;;;\"Lib;x\";"), std::string::npos) << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
   EXPECT_EQ(TProjectDataBrowser::ExportFileName("/tmp", "shop", "File"), "/tmp/shop_File.csv");
+  EXPECT_EQ(TProjectDataBrowser::ExportBaseName("shop", "Method"), "shop_Method.csv");
+}
+
+TEST_F(ProjectDataBrowserTest, ExportFollowsTheGridsSortDirection) {
+  LoadFiles();
+  FBrowser.ActivateTab("File");
+  TDBGridListItem& grid = *FBrowser.GridOf("File");
+  auto names = [this] {
+    std::vector<std::string> lines;
+    std::string csv = FBrowser.ExportCsv();
+    for (std::size_t start = csv.find("\r\n"); start != std::string::npos;) {
+      const std::size_t end = csv.find("\r\n", start + 2);
+      const std::string line = csv.substr(start + 2, end == std::string::npos ? end : end - start - 2);
+      lines.push_back(line.substr(0, line.find(';')));
+      start = end;
+    }
+    return lines;
+  };
+  // The first click on a title sorts descending, the second ascending.
+  int nameColumn = 0;
+  while (grid.Columns()[static_cast<std::size_t>(nameColumn)].FieldName != "name") ++nameColumn;
+  ASSERT_TRUE(grid.TitleClick(nameColumn));
+  ASSERT_TRUE(grid.Descending());
+  EXPECT_EQ(names(), (std::vector<std::string>{"/vendor/C.php", "/src/B.php", "/src/A.php"}));
+  ASSERT_TRUE(grid.TitleClick(nameColumn));
+  EXPECT_EQ(names(), (std::vector<std::string>{"/src/A.php", "/src/B.php", "/vendor/C.php"}));
 }
 
 }  // namespace

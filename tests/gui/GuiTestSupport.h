@@ -45,6 +45,16 @@ class TDialogRecorder {
       Warnings << t;
       return WarningAnswer;
     };
+    h.OnSaveFileName = [this](const QString& caption, const QString& proposed, const QString&) {
+      SaveCaptions << caption;
+      SaveProposals << proposed;
+      return SaveTakesProposal ? proposed : SaveAnswer;
+    };
+    h.OnOpenOrClose = [this](const QString& t, const QString& i) {
+      OpenQuestions << t;
+      OpenQuestionInfos << i;
+      return OpenAnswer;
+    };
   }
   ~TDialogRecorder() { DialogHooks() = TDialogHooks(); }
   TDialogRecorder(const TDialogRecorder&) = delete;
@@ -53,6 +63,14 @@ class TDialogRecorder {
   QStringList Messages, Infos, Questions, QuestionInfos, MessageBoxes, Warnings;
   bool ConfirmAnswer = true;
   bool WarningAnswer = true;
+  /// The save-file dialog: the captions and proposed paths; the chosen path (empty: "Cancel"),
+  /// or the proposed one when SaveTakesProposal.
+  QStringList SaveCaptions, SaveProposals;
+  QString SaveAnswer;
+  bool SaveTakesProposal = false;
+  /// The Open / Close messages (text, info); the answer (true: Open).
+  QStringList OpenQuestions, OpenQuestionInfos;
+  bool OpenAnswer = false;
 };
 
 /// Runs `action` once `dialog` is on screen (its modal loop runs), checking every few ms.

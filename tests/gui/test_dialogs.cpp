@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -24,6 +25,29 @@ using vintrel::gui::test::TDialogRecorder;
 class TestDialogs : public QObject {
   Q_OBJECT
  private slots:
+  // The message after an export: the path as its info, "Open" and "Close", Close the default.
+  void openOrCloseAnswersWithTheButtonClicked() {
+    for (const bool open : {true, false}) {
+      QString shownInfo, defaultButton;
+      QStringList buttons;
+      std::function<void()> answer = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return QTimer::singleShot(10, answer);
+        shownInfo = box->informativeText();
+        defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        for (QAbstractButton* button : box->buttons())
+          if (button->text() == (open ? "Open" : "Close")) button->click();
+      };
+      QTimer::singleShot(10, answer);
+      QCOMPARE(OpenOrClose(nullptr, "The file was written.", "/tmp/shop_File.csv"), open);
+      buttons.sort();
+      QCOMPARE(buttons, QStringList({"Close", "Open"}));
+      QCOMPARE(shownInfo, QString("/tmp/shop_File.csv"));
+      QCOMPARE(defaultButton, QString("Close"));
+    }
+  }
+
   void confirmAppendsQuestionMarkAndHidesEmptyInfo() {
     TFormConfirm d;
     QCOMPARE(d.windowTitle(), "Confirm");

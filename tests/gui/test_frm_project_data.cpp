@@ -660,35 +660,70 @@ class TestFrmProjectData : public QObject {
     TDialogRecorder dialogs;
     TFormProjectData& d = Data();
     QTemporaryDir temp;
-    d.TempDir = temp.path();
     QStringList started;
     d.StartProgram = [&started](const QString& program, const QStringList& arguments, const QString& dir) {
       started << program << arguments << dir;
       return true;
     };
     d.ShowTab("NameSpace");
+    const QString proposedBefore = QDir(LastExportDir()).filePath("shop_NameSpace.csv");
+    const QString path = temp.filePath("namespaces.csv");
+    dialogs.SaveAnswer = path;
+    dialogs.OpenAnswer = true;
     d.ExportCsv();
-    const QString path = temp.path() + "/shop_NameSpace.csv";
+    // The save dialog proposes <project>_<table>.csv; the message names the file written.
+    QCOMPARE(dialogs.SaveProposals, QStringList{proposedBefore});
+    QCOMPARE(dialogs.OpenQuestions, QStringList{"The file was written."});
+    QCOMPARE(dialogs.OpenQuestionInfos, QStringList{path});
     QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
     const QStringList lines = vintrel::gui::test::ReadFile(path).split("\r\n");
     QCOMPARE(lines.value(0), "Name;Is vendor;Segment count;Lines;Files;Classes;Enums;Interfaces;Traits");
     QCOMPARE(lines.size(), 1 + ModelOf("NameSpace")->rowCount());
     QVERIFY(lines.filter(QRegularExpression("^App\\\\Lib;")).size() == 1);
-    // Hidden columns go too; a value with ";" or a quote is quoted.
+    // Hidden columns go too; a value with ";" or a quote is quoted. The folder is remembered.
     d.ShowTab("String");
+    dialogs.SaveTakesProposal = true;
+    dialogs.OpenAnswer = false;
     d.ExportCsv();
-    const QString strings = vintrel::gui::test::ReadFile(temp.path() + "/shop_String.csv");
+    QCOMPARE(dialogs.SaveProposals.last(), temp.filePath("shop_String.csv"));
+    const QString strings = vintrel::gui::test::ReadFile(temp.filePath("shop_String.csv"));
     QVERIFY2(strings.startsWith("Value;Is vendor;Type;Is multi line;Length;Owner type;Owner;Function\r\n"),
              qPrintable(strings));
     QVERIFY2(QRegularExpression("\r\n\"[^\r\n]*a;b[^\r\n]*\";").match(strings).hasMatch(), qPrintable(strings));
-    // An existing file is kept unless the user says Yes.
-    dialogs.ConfirmAnswer = false;
+    QCOMPARE(started.size(), 3);  // "Close": nothing opened
+    // "Cancel" writes nothing.
     QVERIFY(WriteFile(path, "mine"));
     d.ShowTab("NameSpace");
+    dialogs.SaveTakesProposal = false;
+    dialogs.SaveAnswer = "";
     d.ExportCsv();
-    QCOMPARE(dialogs.Questions, QStringList{"Overwrite file?"});
-    QCOMPARE(dialogs.QuestionInfos, QStringList{"File \"" + path + "\" exists."});
     QCOMPARE(vintrel::gui::test::ReadFile(path), "mine");
+    QCOMPARE(dialogs.OpenQuestions.size(), 2);
+    QVERIFY(dialogs.Messages.isEmpty());
+  }
+
+  void csvExportFollowsTheSortOnScreen() {
+    TDialogRecorder dialogs;
+    TFormProjectData& d = Data();
+    QTemporaryDir temp;
+    d.ShowTab("File");
+    TDBGridView* grid = d.GridView("File");
+    const int name = ColumnOf("File", "Name");
+    QVERIFY(name >= 0);
+    // Title clicks until the names are shown descending.
+    for (int i = 0; i < 2 && !grid->Grid().Descending(); ++i) grid->TitleClick(name);
+    QVERIFY(grid->Grid().Descending());
+    const QStringList shown = ColumnTexts("File", name);
+    QVERIFY(shown.size() >= 2);
+    QVERIFY2(shown.first() > shown.last(), qPrintable(shown.join(", ")));
+    const QString path = temp.filePath("files.csv");
+    dialogs.SaveAnswer = path;
+    d.ExportCsv();
+    QStringList names;
+    const QStringList lines = vintrel::gui::test::ReadFile(path).split("\r\n");
+    for (const QString& line : lines.mid(1)) names << line.section(';', 0, 0);
+    QCOMPARE(names, shown);
+    grid->TitleClick(name);  // back to ascending
   }
 };
 

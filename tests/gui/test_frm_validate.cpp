@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -54,6 +55,7 @@ struct TResultRow {
   int LineNr = 0;
   std::string NodeType = {}, Name = {};
   std::int64_t NodeDefId = 0;
+  bool Ignored = false;
 };
 
 }  // namespace
@@ -88,7 +90,7 @@ class TestFrmValidate : public QObject {
       table.FieldByName("msg").SetAsString(r.Msg);
       table.FieldByName("line_nr").SetAsInteger(r.LineNr);
       table.FieldByName("char_nr").SetAsInteger(1);
-      table.FieldByName("is_ignored").SetAsBoolean(false);
+      table.FieldByName("is_ignored").SetAsBoolean(r.Ignored);
       table.FieldByName("node_type").SetAsString(r.NodeType);
       table.FieldByName("name").SetAsString(r.Name);
       table.FieldByName("node_def_id").SetAsInteger(r.NodeDefId);
@@ -104,7 +106,28 @@ class TestFrmValidate : public QObject {
                 {"/lib/Cart.php", "method", "block_magic__get", "Magic __get", 4},
                 {"/lib/Cart.php", "structure", "node_definition_not_found", "No definition", 0, "dir", "extra", 1}});
   }
+  /// The sample with one more finding of the magic rule, ignored.
+  void SetSampleResultsWithIgnored() {
+    SetResults({{"/index.php", "method", "block_magic__get", "Magic __get", 3},
+                {"/index.php", "method", "block_magic__get", "Magic __get", 9},
+                {"/lib/Cart.php", "method", "block_magic__get", "Magic __get", 4},
+                {"/lib/Cart.php", "structure", "node_definition_not_found", "No definition", 0, "dir", "extra", 1},
+                {"/lib/Cart.php", "method", "block_magic__get", "Magic __get", 8, "", "", 0, true}});
+  }
   QCheckBox* RuleBox(const QString& name) { return View().ScrollBoxRules->widget()->findChild<QCheckBox*>(name); }
+  /// The texts of a grid column, top to bottom.
+  QStringList ColumnTexts(int column) {
+    QAbstractItemModel* model = View().DBGridValidationResult->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+    return texts;
+  }
+  /// A mouse click on the title of a grid column.
+  void ClickTitle(int column) {
+    QHeaderView* header = View().DBGridValidationResult->horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+  }
   /// Makes the first visible row with these values current; false when there is none.
   bool GoToResult(const std::string& fileName, const std::string& ruleName, int lineNr) {
     TRecordTable& table = Results();
@@ -354,8 +377,8 @@ class TestFrmValidate : public QObject {
     QStringList names;
     for (const QCheckBox* box : panel->findChildren<QCheckBox*>()) names << box->objectName() + "=" + box->text();
     names.sort();
-    QCOMPARE(names, QStringList({"checkbox_method__block_magic__get=Block magic __get",
-                                 "checkbox_structure__node_definition_not_found=Node definition not found"}));
+    QCOMPARE(names, QStringList({"checkbox_method__block_magic__get=Block magic __get (3)",
+                                 "checkbox_structure__node_definition_not_found=Node definition not found (1)"}));
     QStringList labels;
     for (const QLabel* label : panel->findChildren<QLabel*>()) {
       labels << label->objectName();
@@ -368,8 +391,10 @@ class TestFrmValidate : public QObject {
     QVERIFY(panel->findChild<QLabel*>("label_method")->y() >
             RuleBox("checkbox_structure__node_definition_not_found")->y());
     // Labels in the grid, not names.
-    QCOMPARE(View().DBGridValidationResult->model()->index(0, 0).data().toString(), "Method");
-    QCOMPARE(View().DBGridValidationResult->model()->index(0, 1).data().toString(), "Block magic __get");
+    QCOMPARE(View().DBGridValidationResult->model()->index(0, View().ColumnOfField("group_name")).data().toString(),
+             "Method");
+    QCOMPARE(View().DBGridValidationResult->model()->index(0, View().ColumnOfField("rule_name")).data().toString(),
+             "Block magic __get");
   }
 
   void filterFollowsTheCheckedRulesAndTheChoice_data() {
@@ -470,34 +495,231 @@ class TestFrmValidate : public QObject {
     FApp->FProject->SaveStructure();
   }
 
-  void exportWritesTheVisibleResults() {
+  // The number per rule follows the choice about ignored findings, not the checked rules; the
+  // total line follows both.
+  void rulesShowTheirCountsAndTheTotalLineFollowsTheFilter_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("checked");  // empty: none
+    QTest::addColumn<QString>("magic");
+    QTest::addColumn<QString>("structure");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("hide") << 0 << ""
+                          << "Block magic __get (3)"
+                          << "Node definition not found (1)"
+                          << "4 findings, 1 ignored, in 2 files";
+    QTest::newRow("include") << 1 << ""
+                             << "Block magic __get (4)"
+                             << "Node definition not found (1)"
+                             << "4 findings, 1 ignored, in 2 files";
+    QTest::newRow("show") << 2 << ""
+                          << "Block magic __get (1)"
+                          << "Node definition not found (0)"
+                          << "0 findings, 1 ignored, in 1 file";
+    QTest::newRow("hide, structure checked") << 0 << "checkbox_structure__node_definition_not_found"
+                                             << "Block magic __get (3)"
+                                             << "Node definition not found (1)"
+                                             << "1 finding, 0 ignored, in 1 file";
+    QTest::newRow("include, magic checked") << 1 << "checkbox_method__block_magic__get"
+                                            << "Block magic __get (4)"
+                                            << "Node definition not found (1)"
+                                            << "3 findings, 1 ignored, in 2 files";
+  }
+  void rulesShowTheirCountsAndTheTotalLineFollowsTheFilter() {
+    QFETCH(int, choice);
+    QFETCH(QString, checked);
+    QFETCH(QString, magic);
+    QFETCH(QString, structure);
+    QFETCH(QString, total);
+    SetSampleResultsWithIgnored();
+    View().ComboBoxSelection->setCurrentIndex(choice);
+    if (!checked.isEmpty()) RuleBox(checked)->setChecked(true);
+    QCOMPARE(RuleBox("checkbox_method__block_magic__get")->text(), magic);
+    QCOMPARE(RuleBox("checkbox_structure__node_definition_not_found")->text(), structure);
+    QCOMPARE(View().LabelTotal->text(), total);
+  }
+
+  void countsHaveThousandsSeparators() {
+    std::vector<TResultRow> rows;
+    for (int i = 0; i < 1234; ++i)
+      rows.push_back(
+          {QString("/f%1.php").arg(i % 1001).toStdString(), "method", "block_magic__get", "Magic __get", i + 1});
+    SetResults(rows);
+    QCOMPARE(RuleBox("checkbox_method__block_magic__get")->text(), QString("Block magic __get (1,234)"));
+    QCOMPARE(View().LabelTotal->text(), QString("1,234 findings, 0 ignored, in 1,001 files"));
+  }
+
+  // On the first validation of a session the view is not on screen when its panel is built:
+  // the rule names still fit, and the panel is as wide as they are.
+  void rulePanelIsNeverCut() {
+    FProject->PageControl->setCurrentWidget(FProject->TabSummary);
+    QVERIFY(!View().isVisible());
+    SetSampleResults();
+    QWidget* panel = View().ScrollBoxRules->widget();
+    const QList<QCheckBox*> boxes = panel->findChildren<QCheckBox*>();
+    QCOMPARE(boxes.size(), 2);
+    for (const QCheckBox* box : boxes) {
+      QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+      QVERIFY2(box->geometry().right() < panel->width(), qPrintable(box->text()));
+    }
+    FProject->PageControl->setCurrentWidget(FProject->TabValidationResult);
+    QTRY_VERIFY(View().isVisible());
+    QTRY_VERIFY(View().ScrollBoxRules->viewport()->width() >= panel->width());
+  }
+
+  void titleClicksSortAscendingThenDescending() {
+    SetSampleResults();
+    View().SortBy(-1, false);
+    const int line = View().ColumnOfField("line_nr");
+    QHeaderView* header = View().DBGridValidationResult->horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    ClickTitle(line);
+    QCOMPARE(ColumnTexts(line), QStringList({"0", "3", "4", "9"}));
+    QCOMPARE(header->sortIndicatorSection(), line);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickTitle(line);
+    QCOMPARE(ColumnTexts(line), QStringList({"9", "4", "3", "0"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The first row of the grid is the current one; the order outlives a filter change.
+    QCOMPARE(Results().FieldByName("line_nr").AsInteger(), 9);
+    RuleBox("checkbox_method__block_magic__get")->setChecked(true);
+    QCOMPARE(ColumnTexts(line), QStringList({"9", "4", "3"}));
+    QCOMPARE(Results().FieldByName("line_nr").AsInteger(), 9);
+    // Another column: ascending again.
+    const int rule = View().ColumnOfField("rule_name");
+    ClickTitle(View().ColumnOfField("file_name"));
+    QCOMPARE(ColumnTexts(View().ColumnOfField("file_name")), QStringList({"index.php", "index.php", "lib/Cart.php"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QVERIFY(rule >= 0);
+  }
+
+  void fileColumnIsRelativeAndKeepsItsWidth() {
+    SetSampleResults();
+    const int file = View().ColumnOfField("file_name");
+    QHeaderView* header = View().DBGridValidationResult->horizontalHeader();
+    QCOMPARE(header->model()->headerData(file, Qt::Horizontal).toString(), QString("File"));
+    QVERIFY(header->sectionSize(file) >= 200);
+    QCOMPARE(ColumnTexts(file), QStringList({"index.php", "index.php", "lib/Cart.php", "lib/Cart.php"}));
+    const QModelIndex cart = View().DBGridValidationResult->model()->index(2, file);
+    QCOMPARE(cart.data(Qt::ToolTipRole).toString(), FDir + "/lib/Cart.php");
+    // A width the user gives the column survives the filter changes.
+    header->resizeSection(file, 411);
+    RuleBox("checkbox_method__block_magic__get")->setChecked(true);
+    QCOMPARE(header->sectionSize(file), 411);
+    View().ComboBoxSelection->setCurrentIndex(1);
+    QCOMPARE(header->sectionSize(file), 411);
+    View().ComboBoxGroup->setCurrentIndex(2);
+    View().ComboBoxGroup->setCurrentIndex(0);
+    QCOMPARE(header->sectionSize(file), 411);
+  }
+
+  void groupingShowsTheGroupOnItsFirstRow() {
+    SetSampleResults();
+    View().SortBy(-1, false);
+    TDBGridView* grid = View().DBGridValidationResult;
+    const int line = View().ColumnOfField("line_nr");
+    QVERIFY(grid->isColumnHidden(TFormValidateResult::kColumnGroupFile));
+    QVERIFY(grid->isColumnHidden(TFormValidateResult::kColumnGroupRule));
+    View().ComboBoxGroup->setCurrentIndex(1);  // by file
+    QVERIFY(!grid->isColumnHidden(TFormValidateResult::kColumnGroupFile));
+    QVERIFY(grid->isColumnHidden(View().ColumnOfField("file_name")));
+    QCOMPARE(ColumnTexts(TFormValidateResult::kColumnGroupFile),
+             QStringList({"index.php (2)", "", "lib/Cart.php (2)", ""}));
+    QCOMPARE(ColumnTexts(line), QStringList({"3", "9", "4", "0"}));
+    // Sorting by a column orders the rows inside their groups.
+    ClickTitle(line);
+    QCOMPARE(ColumnTexts(line), QStringList({"3", "9", "0", "4"}));
+    QCOMPARE(ColumnTexts(TFormValidateResult::kColumnGroupFile),
+             QStringList({"index.php (2)", "", "lib/Cart.php (2)", ""}));
+    // The groups follow the filter.
+    RuleBox("checkbox_method__block_magic__get")->setChecked(true);
+    QCOMPARE(ColumnTexts(TFormValidateResult::kColumnGroupFile),
+             QStringList({"index.php (2)", "", "lib/Cart.php (1)"}));
+    RuleBox("checkbox_method__block_magic__get")->setChecked(false);
+
+    View().ComboBoxGroup->setCurrentIndex(2);  // by rule
+    QVERIFY(grid->isColumnHidden(TFormValidateResult::kColumnGroupFile));
+    QVERIFY(!grid->isColumnHidden(TFormValidateResult::kColumnGroupRule));
+    QVERIFY(grid->isColumnHidden(View().ColumnOfField("rule_name")));
+    QVERIFY(!grid->isColumnHidden(View().ColumnOfField("file_name")));
+    QCOMPARE(ColumnTexts(TFormValidateResult::kColumnGroupRule),
+             QStringList({"Block magic __get (3)", "", "", "Node definition not found (1)"}));
+    QCOMPARE(ColumnTexts(line), QStringList({"3", "4", "9", "0"}));
+    View().ComboBoxGroup->setCurrentIndex(0);
+    QVERIFY(grid->isColumnHidden(TFormValidateResult::kColumnGroupRule));
+  }
+
+  void ignoredFindingsAreGreyAndItalic() {
+    SetSampleResultsWithIgnored();
+    View().ComboBoxSelection->setCurrentIndex(1);  // include ignored
+    QAbstractItemModel* model = View().DBGridValidationResult->model();
+    const int line = View().ColumnOfField("line_nr");
+    int ignoredRows = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const bool ignored = model->index(row, line).data().toString() == "8";
+      ignoredRows += ignored ? 1 : 0;
+      for (int column = TFormValidateResult::kColumnFirstData; column < model->columnCount(); ++column) {
+        const QModelIndex cell = model->index(row, column);
+        const QString where = QString("row %1, column %2").arg(row).arg(column);
+        QVERIFY2(cell.data(Qt::FontRole).value<QFont>().italic() == ignored, qPrintable(where));
+        QVERIFY2((cell.data(Qt::ForegroundRole).value<QBrush>().color() == QColor(Qt::gray)) == ignored,
+                 qPrintable(where));
+      }
+    }
+    QCOMPARE(ignoredRows, 1);
+  }
+
+  void exportWritesTheGridAsShown() {
     TDialogRecorder dialogs;
     SetSampleResults();
+    View().SortBy(-1, false);
     QTemporaryDir temp;
-    View().TempDir = temp.path();
+    const QString proposedBefore = QDir(LastExportDir()).filePath("shop_validation.csv");
     QStringList started;
     View().StartProgram = [&](const QString& program, const QStringList& arguments, const QString& dir) {
       started << program << arguments << dir;
       return true;
     };
+    const int line = View().ColumnOfField("line_nr");
+    ClickTitle(line);
+    ClickTitle(line);  // descending
+    const QString path = temp.filePath("results.csv");
+    dialogs.SaveAnswer = path;
+    View().ButtonExport->click();
+    QCOMPARE(dialogs.SaveCaptions, QStringList{"Export as CSV"});
+    QCOMPARE(dialogs.SaveProposals, QStringList{proposedBefore});
+    // Labels, relative file names and the descending order of the screen.
+    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;File;Status;Line;Char\r\n"
+                                     "Method;Block magic __get;Magic __get;index.php;;9;1\r\n"
+                                     "Method;Block magic __get;Magic __get;lib/Cart.php;;4;1\r\n"
+                                     "Method;Block magic __get;Magic __get;index.php;;3;1\r\n"
+                                     "Structure;Node definition not found;No definition;lib/Cart.php;;0;1"));
+    // The message names the file; "Close" opens nothing.
+    QCOMPARE(dialogs.OpenQuestions, QStringList{"The file was written."});
+    QCOMPARE(dialogs.OpenQuestionInfos, QStringList{path});
+    QVERIFY(started.isEmpty());
+    QVERIFY(dialogs.Messages.isEmpty());
+
+    // The folder is remembered; "Open" starts the desktop's program with the path alone.
+    dialogs.OpenAnswer = true;
     RuleBox("checkbox_structure__node_definition_not_found")->setChecked(true);
     View().ButtonExport->click();
-    const QString path = temp.path() + "/validate_result.csv";
-    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;Filename;Status;Line;Char\r\n"
-                                     "structure;node_definition_not_found;No definition;/lib/Cart.php;;0;1"));
+    QCOMPARE(dialogs.SaveProposals.last(), temp.filePath("shop_validation.csv"));
+    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;File;Status;Line;Char\r\n"
+                                     "Structure;Node definition not found;No definition;lib/Cart.php;;0;1"));
     QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
-    QVERIFY(dialogs.Questions.isEmpty());
 
-    // An existing file is replaced only after a "Yes".
-    RuleBox("checkbox_structure__node_definition_not_found")->setChecked(false);
-    dialogs.ConfirmAnswer = false;
+    // A program that does not start: the message still says where the file is.
+    View().StartProgram = [](const QString&, const QStringList&, const QString&) { return false; };
     View().ButtonExport->click();
-    QCOMPARE(dialogs.Questions, QStringList{"Overwrite file?"});
-    QCOMPARE(dialogs.QuestionInfos, QStringList{"File \"" + path + "\" exists."});
-    QVERIFY(ReadFile(path).endsWith("/lib/Cart.php;;0;1"));
-    dialogs.ConfirmAnswer = true;
+    QCOMPARE(dialogs.Messages, QStringList{"Can't open the file"});
+    QVERIFY2(dialogs.Infos.value(0).contains("written anyway: " + path), qPrintable(dialogs.Infos.value(0)));
+
+    // "Cancel" in the save dialog writes nothing.
+    QVERIFY(QFile::remove(path));
+    dialogs.SaveAnswer = "";
     View().ButtonExport->click();
-    QCOMPARE(ReadFile(path).count("\r\n"), 4);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(dialogs.OpenQuestions.size(), 3);
     View().StartProgram = StartDesktopProgram;
   }
 

@@ -86,5 +86,21 @@ TEST_F(CsvExporterTest, ValuesThatWouldBreakTheirRow) {
             "\"Name; long\";Count\r\n\"x\"\"y\";1\r\n\"multi\nline\";2\r\nas is;3");
 }
 
+TEST_F(CsvExporterTest, LastRowFirstWritesTheVisibleRowsBackwards) {
+  FConfig.LastRowFirst = true;
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag");
+  Add("b", 2, true);
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag\r\nb;2;True");
+  Add("c", 3, false);
+  Add("a", 1, true);
+  FTable.SetIndexFieldNames("name");
+  FTable.SetFilter("count >= 2");
+  FTable.SetFiltered(true);
+  FTable.First();
+  // Index order reversed, the filtered row left out, the cursor back on its row.
+  EXPECT_EQ(TTavikDataSetToCsvExporter::Execute(FConfig, FTable), "Name;Count;Flag\r\nc;3;False\r\nb;2;True");
+  EXPECT_EQ(FTable.FieldByName("name").AsString(), "b");
+}
+
 }  // namespace
 }  // namespace vintrel
