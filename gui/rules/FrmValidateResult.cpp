@@ -418,7 +418,8 @@ void TFormValidateResult::ApplyOrder() {
   TDBGridListItem& grid = DBGridValidationResult->Grid();
   const std::string field =
       FSortColumn >= 0 ? grid.Columns()[static_cast<std::size_t>(FSortColumn)].FieldName : std::string();
-  if (FDataSetValidationResult.Active()) grid.SetOrder(ResultOrderFields(Grouping(), field), FSortDescending);
+  if (FDataSetValidationResult.Active())
+    grid.SetOrder(ResultOrderFields(Grouping(), field), FSortDescending, FSortColumn);
   DBGridValidationResult->horizontalHeader()->setSortIndicator(
       FSortColumn, FSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -117,10 +117,11 @@ bool TDBGridListItem::TitleClick(int column, bool keepRecord) {
   return true;
 }
 
-void TDBGridListItem::SetOrder(const std::string& indexFieldNames, bool descending) {
+void TDBGridListItem::SetOrder(const std::string& indexFieldNames, bool descending, int sortColumn) {
   FDataSet.DisableControls();
   FDataSet.SetIndexFieldNames(indexFieldNames);
   FDescending = descending;
+  FSortColumn = sortColumn;
   FDataSet.SetRecNo(RecNoOfGridRow(0));
   FDataSet.EnableControls();
 }

@@ -74,9 +74,10 @@ class TDBGridListItem {
   /// first grid row only when there was none).
   bool TitleClick(int column, bool keepRecord);
   /// Orders the table by a ";" list of fields (SetIndexFieldNames), shown descending when
-  /// `descending` (the grid then maps its rows from the table's last); titles are left alone.
-  /// The cursor goes to the first grid row. For a window that sorts by more than one field.
-  void SetOrder(const std::string& indexFieldNames, bool descending);
+  /// `descending` (the grid then maps its rows from the table's last); titles are left alone,
+  /// the sort arrow goes to `sortColumn` (-1: none). The cursor goes to the first grid row. For
+  /// a window that sorts by more than one field.
+  void SetOrder(const std::string& indexFieldNames, bool descending, int sortColumn = -1);
   bool Descending() const { return FDescending; }
   /// The column of the last title click, -1 before the first.
   int SortColumn() const { return FSortColumn; }

@@ -597,8 +597,10 @@ class TestFrmValidate : public QObject {
     const int file = View().ColumnOfField("file_name");
     QHeaderView* header = View().DBGridValidationResult->horizontalHeader();
     QCOMPARE(header->model()->headerData(file, Qt::Horizontal).toString(), QString("File"));
-    QVERIFY(header->sectionSize(file) >= 200);
     QCOMPARE(ColumnTexts(file), QStringList({"index.php", "index.php", "lib/Cart.php", "lib/Cart.php"}));
+    // Wide enough for the longest path shown.
+    QVERIFY(header->sectionSize(file) >=
+            View().DBGridValidationResult->fontMetrics().horizontalAdvance("lib/Cart.php"));
     const QModelIndex cart = View().DBGridValidationResult->model()->index(2, file);
     QCOMPARE(cart.data(Qt::ToolTipRole).toString(), FDir + "/lib/Cart.php");
     // A width the user gives the column survives the filter changes.
