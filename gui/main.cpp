@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     vintrel::gui::TFormMain window(configFile);
     vintrel::gui::CreateSharedDialogs();
     if (!screenshotDir.empty()) {
-      window.resize(1100, 700);
+      window.resize(1600, 1000);
       window.show();
       vintrel::gui::StartScreenshotRun(window, screenshotDir, screenshotProject);
     } else {

@@ -75,6 +75,7 @@ void WhenShown(QWidget* widget, std::function<void()> action) {
 
 void RunImport(TFormMain& window, const QString& outputDir, const std::string& projectDir);
 void RunDataTab(TFormMain& window, const QString& outputDir);
+void RunDataTabClasses(TFormMain& window, TFormProjectData& data, const QString& outputDir);
 void RunValidation(TFormMain& window, const QString& outputDir);
 void RunRulesAndStructure(TFormMain& window, const QString& outputDir);
 void RunObjectViewer(TFormMain& window, const QString& outputDir);
@@ -144,15 +145,28 @@ void SelectRow(TDBGridView* grid, const QString& text) {
   grid->setCurrentIndex(grid->model()->index(row, 0));
 }
 
-// The "Data" tab: the classes with the detail pane, the filter panel on the methods, and the
-// code viewer with its tokens at a method.
+// The "Data" tab: the files and the methods, the classes with the detail pane, the filter panel
+// on the methods, and the code viewer with its tokens at a method.
 void RunDataTab(TFormMain& window, const QString& outputDir) {
   TFormProject& project = window.FormProject();
   TFormProjectData& data = project.FormProjectData();
   project.PageControl->setCurrentWidget(project.TabData);
-  data.ShowTab("Class");
-  SelectRow(data.GridView("Class"), "Product");
+  data.ShowTab("File");
   Later(&window, [&window, &data, outputDir] {
+    if (!Save(&window, outputDir, "gui-data-files.png")) return Fail("files");
+    data.ShowTab("Method");
+    Later(&window, [&window, &data, outputDir] {
+      if (!Save(&window, outputDir, "gui-data-methods.png")) return Fail("methods");
+      data.ShowTab("Class");
+      SelectRow(data.GridView("Class"), "Product");
+      Later(&window, [&window, &data, outputDir] { RunDataTabClasses(window, data, outputDir); });
+    });
+  });
+}
+
+// The classes with the detail pane, then the filter panel and the code viewer.
+void RunDataTabClasses(TFormMain& window, TFormProjectData& data, const QString& outputDir) {
+  {
     if (!Save(&window, outputDir, "gui-data.png")) return Fail("data tab");
     data.ShowTab("Method");
     data.PageControlStats->setCurrentWidget(&data.FormFilter());
@@ -163,7 +177,7 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
       SelectRow(data.GridView("Method"), "getPrice");
       auto viewerShot = std::make_shared<bool>(false);
       data.ShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
-        viewer.resize(1100, 640);
+        viewer.resize(1400, 860);
         WhenShown(&viewer, [&viewer, outputDir, viewerShot] {
           viewer.TokenizerCloseMs = 50;
           viewer.CheckBoxShowTokens->setChecked(true);
@@ -178,7 +192,7 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
       if (!*viewerShot) return Fail("code viewer");
       Later(&window, [&window, outputDir] { RunValidation(window, outputDir); });
     });
-  });
+  }
 }
 
 // "Validate Snapshot": the run dialog halfway through the code checks, then the result view
@@ -287,7 +301,7 @@ void RunObjectViewer(TFormMain& window, const QString& outputDir) {
   SelectRow(data.GridView("Class"), "Product");
   auto shots = std::make_shared<int>(0);
   data.ShowObjectViewer = [outputDir, shots](TFormObjectViewer& viewer) {
-    viewer.resize(1100, 640);
+    viewer.resize(1400, 860);
     WhenShown(&viewer, [&viewer, outputDir, shots] {
       Later(&viewer, [&viewer, outputDir, shots] {
         *shots += Save(&viewer, outputDir, "gui-object-code.png") ? 1 : 0;

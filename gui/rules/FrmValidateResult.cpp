@@ -238,11 +238,12 @@ void TFormValidateResult::AddColumns(TDBGridListItem& grid) {
   grid.AddColumn("rule_name", "Rule", ruleLabel, 240).Visible = false;
   grid.AddColumn("group_name", "Group", std::make_shared<TColumnRendererRuleSetLabel>(FCodeRuleSpec), 90);
   grid.AddColumn("rule_name", "Rule", ruleLabel, 220);
-  grid.AddColumn("msg", "Info", nullptr, 300);
+  // Where a finding is comes before the long text of what it is, so the file stays in view.
   grid.AddColumn("file_name", "File", relativeFile, 260);
-  grid.AddColumn("file_status", "Status", nullptr, 60);
   grid.AddColumn("line_nr", "Line", nullptr, 45);
   grid.AddColumn("char_nr", "Char", nullptr, 45);
+  grid.AddColumn("file_status", "Status", nullptr, 60);
+  grid.AddColumn("msg", "Info", nullptr, 300);
 }
 
 QWidget* TFormValidateResult::CreateTopBar() {
@@ -349,6 +350,8 @@ void TFormValidateResult::Init(bool isSnapshotOutOfSync) {
   PanelMsg->setVisible(isSnapshotOutOfSync);
   ApplyOrder();
   FilterChanged();
+  // New findings: the columns fit them (a width the user sets then holds until the next run).
+  if (FDataSetValidationResult.Active() && !FDataSetValidationResult.IsEmpty()) DBGridValidationResult->FitColumns();
 }
 
 void TFormValidateResult::UpdateRulePanel() {
@@ -444,6 +447,8 @@ void TFormValidateResult::GroupingChanged() {
   if (FDataSetValidationResult.Active())
     FDataSetValidationResult.SetRecNo(DBGridValidationResult->Grid().RecNoOfGridRow(0));
   RefreshGrid();
+  // The group column holds text on the first row of each group only: fitted to those now.
+  if (byFile || byRule) DBGridValidationResult->resizeColumnToContents(byFile ? kColumnGroupFile : kColumnGroupRule);
 }
 
 void TFormValidateResult::ColumnResized(int column, int newSize) {

@@ -1,5 +1,6 @@
 #include "browse/DBGridList.h"
 
+#include "util/OperationEvents.h"
 #include "util/RecordTable.h"
 
 namespace vintrel {
@@ -78,7 +79,7 @@ int TDBGridListItem::TotalRecordCount() const {
 }
 
 std::string GridCountText(int shown, int total) {
-  return std::to_string(shown) + " of " + std::to_string(total) + (total == 1 ? " row" : " rows");
+  return GroupedNumber(shown) + " of " + GroupedNumber(total) + (total == 1 ? " row" : " rows");
 }
 
 std::string GridEmptyText(int shown, int total) {

@@ -341,9 +341,9 @@ TEST_F(GridRowsTest, CountsOfShownAndAllRows) {
     const char* Count;
     const char* Empty;
   };
-  for (const TCase& c :
-       {TCase{3, 12, "3 of 12 rows", ""}, TCase{1, 1, "1 of 1 row", ""},
-        TCase{0, 12, "0 of 12 rows", "No rows match the filters"}, TCase{0, 0, "0 of 0 rows", "No rows"}}) {
+  for (const TCase& c : {TCase{3, 12, "3 of 12 rows", ""}, TCase{1, 1, "1 of 1 row", ""},
+                         TCase{0, 12, "0 of 12 rows", "No rows match the filters"},
+                         TCase{0, 0, "0 of 0 rows", "No rows"}, TCase{1258, 9442, "1,258 of 9,442 rows", ""}}) {
     EXPECT_EQ(GridCountText(c.Shown, c.Total), c.Count);
     EXPECT_EQ(GridEmptyText(c.Shown, c.Total), c.Empty);
   }

@@ -690,11 +690,11 @@ class TestFrmValidate : public QObject {
     QCOMPARE(dialogs.SaveCaptions, QStringList{"Export as CSV"});
     QCOMPARE(dialogs.SaveProposals, QStringList{proposedBefore});
     // Labels, relative file names and the descending order of the screen.
-    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;File;Status;Line;Char\r\n"
-                                     "Method;Block magic __get;Magic __get;index.php;;9;1\r\n"
-                                     "Method;Block magic __get;Magic __get;lib/Cart.php;;4;1\r\n"
-                                     "Method;Block magic __get;Magic __get;index.php;;3;1\r\n"
-                                     "Structure;Node definition not found;No definition;lib/Cart.php;;0;1"));
+    QCOMPARE(ReadFile(path), QString("Group;Rule;File;Line;Char;Status;Info\r\n"
+                                     "Method;Block magic __get;index.php;9;1;;Magic __get\r\n"
+                                     "Method;Block magic __get;lib/Cart.php;4;1;;Magic __get\r\n"
+                                     "Method;Block magic __get;index.php;3;1;;Magic __get\r\n"
+                                     "Structure;Node definition not found;lib/Cart.php;0;1;;No definition"));
     // The message names the file; "Close" opens nothing.
     QCOMPARE(dialogs.OpenQuestions, QStringList{"The file was written."});
     QCOMPARE(dialogs.OpenQuestionInfos, QStringList{path});
@@ -706,8 +706,8 @@ class TestFrmValidate : public QObject {
     RuleBox("checkbox_structure__node_definition_not_found")->setChecked(true);
     View().ButtonExport->click();
     QCOMPARE(dialogs.SaveProposals.last(), temp.filePath("shop_validation.csv"));
-    QCOMPARE(ReadFile(path), QString("Group;Rule;Info;File;Status;Line;Char\r\n"
-                                     "Structure;Node definition not found;No definition;lib/Cart.php;;0;1"));
+    QCOMPARE(ReadFile(path), QString("Group;Rule;File;Line;Char;Status;Info\r\n"
+                                     "Structure;Node definition not found;lib/Cart.php;0;1;;No definition"));
     QCOMPARE(started, QStringList({"xdg-open", path, temp.path()}));
 
     // A program that does not start: the message still says where the file is.
