@@ -196,7 +196,7 @@ void RunDataTabClasses(TFormMain& window, TFormProjectData& data, const QString&
 }
 
 // "Validate Snapshot": the run dialog halfway through the code checks, then the result view
-// with one rule checked in its filter panel, plain and grouped by file.
+// with the method rules checked in its filter panel, plain and grouped by file.
 void RunValidation(TFormMain& window, const QString& outputDir) {
   TFormProject& project = window.FormProject();
   TFormValidate& dialog = project.FormValidate();
@@ -213,10 +213,7 @@ void RunValidation(TFormMain& window, const QString& outputDir) {
   TFormValidateResult& result = project.FormValidateResult();
   const QList<QCheckBox*> boxes = result.ScrollBoxRules->widget()->findChildren<QCheckBox*>();
   for (QCheckBox* box : boxes)
-    if (box->objectName().contains("method__")) {
-      box->setChecked(true);
-      break;
-    }
+    if (box->objectName().contains("method__")) box->setChecked(true);
   Later(&window, [&window, &result, outputDir] {
     if (!Save(&window, outputDir, "gui-validation-result.png")) return Fail("result view");
     // Every rule, grouped by file, sorted by line within each file.
