@@ -199,7 +199,9 @@ TEST_F(FilterPanelTest, NumberInputsHaveLowerAndUpperBounds) {
   EXPECT_EQ(FPanel.BuildFilter("Class"), "");
   for (const TFilterCard& card : FPanel.Cards()) {
     for (const TFilterInput& input : card.Inputs) {
-      if (input.FieldName == "size") EXPECT_EQ(input.Label, "Size (kB)");
+      if (input.FieldName == "size") {
+        EXPECT_EQ(input.Label, "Size (kB)");
+      }
     }
   }
 }
