@@ -160,7 +160,7 @@ TEST_F(CmdCreateQueryTest, OnlyCreateAndSnapshotSetTheLastProject) {
   fs::create_directory(first);
   fs::create_directory(second);
   for (const std::string& dir : {first, second}) test::WriteBytes(dir + "/a.php", "<?php\nclass A {}\n");
-  const auto lastProject = [this] {
+  const auto lastProject = [] {
     TAppConfig config(FConfigDir->ConfigFile());
     config.Load();
     return config.FLastOpenedProjectDir;
