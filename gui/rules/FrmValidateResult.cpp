@@ -1,5 +1,7 @@
 #include "gui/rules/FrmValidateResult.h"
 
+#include "util/OperationEvents.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,7 +91,7 @@ class TValidationResultModel : public TRecordTableModel {
     if (IsGroupColumn(index.column())) {
       const auto start = GroupStarts.find(row);
       if (start == GroupStarts.end()) return {};
-      spans.push_back(TCellSpan{" (" + WithThousands(start->second) + ")"});
+      spans.push_back(TCellSpan{" (" + GroupedNumber(start->second) + ")"});
     }
     const TRecordTable& table = Grid().DataSet();
     if (CellBoolean(table, row, table.FieldByName("is_ignored").Index())) {
@@ -361,7 +363,7 @@ void TFormValidateResult::UpdateRulePanel() {
   for (const auto& [box, rule] : FRuleBoxes) {
     const auto tally = tallies.find(rule);
     const int count = tally != tallies.end() ? TallyShown(tally->second, choice) : 0;
-    box->setText(QStr(RuleLabel(rule.first, rule.second) + " (" + WithThousands(count) + ")"));
+    box->setText(QStr(RuleLabel(rule.first, rule.second) + " (" + GroupedNumber(count) + ")"));
     box->adjustSize();
     width = std::max(width, box->geometry().right() + 1);
   }

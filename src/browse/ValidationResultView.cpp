@@ -1,5 +1,7 @@
 #include "browse/ValidationResultView.h"
 
+#include "util/OperationEvents.h"
+
 #include <set>
 
 #include "browse/ColumnRenderers.h"
@@ -35,7 +37,7 @@ bool IgnoredRow(const TRecordTable& table, std::uint32_t row, int field) {
 }
 
 std::string Counted(int count, const char* one, const char* many) {
-  return WithThousands(count) + " " + (count == 1 ? one : many);
+  return GroupedNumber(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
@@ -77,17 +79,6 @@ std::string ResultFilterText(const std::vector<TResultRule>& checked, TIgnoredCh
   return terms.empty() ? ignored : ignored + " AND (" + terms + ")";
 }
 
-std::string WithThousands(std::int64_t value) {
-  const bool negative = value < 0;
-  std::string digits = std::to_string(negative ? -(value + 1) + 1ULL : static_cast<unsigned long long>(value));
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return negative ? "-" + text : text;
-}
-
 TResultTotals ResultTotals(const TRecordTable& results, const std::map<TResultRule, TRuleTally>& tallies,
                            const std::vector<TResultRule>& checked) {
   TResultTotals totals;
@@ -112,7 +103,7 @@ TResultTotals ResultTotals(const TRecordTable& results, const std::map<TResultRu
 }
 
 std::string ResultTotalsLine(const TResultTotals& totals) {
-  return Counted(totals.Findings, "finding", "findings") + ", " + WithThousands(totals.Ignored) + " ignored, in " +
+  return Counted(totals.Findings, "finding", "findings") + ", " + GroupedNumber(totals.Ignored) + " ignored, in " +
          Counted(totals.Files, "file", "files");
 }
 

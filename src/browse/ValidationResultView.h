@@ -39,9 +39,6 @@ int TallyShown(const TRuleTally& tally, TIgnoredChoice choice);
 /// "is_ignored=0 AND ((group_name='method' and rule_name='x') or ...)".
 std::string ResultFilterText(const std::vector<TResultRule>& checked, TIgnoredChoice choice);
 
-/// A count with a "," every three digits: 39299 gives "39,299".
-std::string WithThousands(std::int64_t value);
-
 struct TResultTotals {
   int Findings = 0;  ///< shown rows that are not ignored
   int Ignored = 0;   ///< ignored rows of the checked rules, shown or not

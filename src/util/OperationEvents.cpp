@@ -30,13 +30,16 @@ std::string ClockText(std::int64_t ms) {
 }
 
 std::string GroupedNumber(std::int64_t value) {
-  const std::string digits = std::to_string(value < 0 ? -value : value);
-  std::string out;
+  const bool negative = value < 0;
+  // -(value + 1) + 1 in unsigned arithmetic: the lowest value has no positive counterpart.
+  const std::string digits = std::to_string(negative ? static_cast<unsigned long long>(-(value + 1)) + 1ULL
+                                                     : static_cast<unsigned long long>(value));
+  std::string text;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
   }
-  return value < 0 ? "-" + out : out;
+  return negative ? "-" + text : text;
 }
 
 std::string RunTimeText(std::int64_t elapsedMs, std::int64_t phaseMs, std::int64_t done, std::int64_t total,

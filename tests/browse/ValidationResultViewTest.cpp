@@ -96,21 +96,6 @@ TEST_F(ValidationResultViewTest, FilterText) {
   for (const auto& c : cases) EXPECT_EQ(ResultFilterText(c.Checked, c.Choice), c.Text);
 }
 
-TEST(WithThousands, Cases) {
-  const struct {
-    std::int64_t Value;
-    const char* Text;
-  } cases[] = {{0, "0"},
-               {7, "7"},
-               {999, "999"},
-               {1000, "1,000"},
-               {39299, "39,299"},
-               {100000, "100,000"},
-               {1234567, "1,234,567"},
-               {-1234, "-1,234"}};
-  for (const auto& c : cases) EXPECT_EQ(WithThousands(c.Value), c.Text) << c.Value;
-}
-
 TEST_F(ValidationResultViewTest, TotalsFollowTheFilter) {
   FillSample();
   const auto tallies = TallyResultRules(FResults);

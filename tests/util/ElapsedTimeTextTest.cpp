@@ -29,7 +29,16 @@ TEST(ElapsedTimeTextTest, ClockAndCounts) {
   const struct {
     std::int64_t Value;
     const char* Text;
-  } numbers[] = {{0, "0"}, {999, "999"}, {1116, "1,116"}, {39299, "39,299"}, {1234567, "1,234,567"}, {-1000, "-1,000"}};
+  } numbers[] = {{0, "0"},
+                 {7, "7"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {1116, "1,116"},
+                 {39299, "39,299"},
+                 {100000, "100,000"},
+                 {1234567, "1,234,567"},
+                 {-1234, "-1,234"},
+                 {INT64_MIN, "-9,223,372,036,854,775,808"}};
   for (const auto& c : numbers) EXPECT_EQ(GroupedNumber(c.Value), c.Text) << c.Value;
 }
 
