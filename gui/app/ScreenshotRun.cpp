@@ -138,11 +138,16 @@ void RunImport(TFormMain& window, const QString& outputDir, const std::string& p
 }
 
 // Selects the grid row whose first column shows `text` (the first row when none does).
-void SelectRow(TDBGridView* grid, const QString& text) {
-  int row = 0;
-  for (int r = 0; r < grid->model()->rowCount(); ++r)
-    if (grid->model()->index(r, 0).data().toString() == text) row = r;
-  grid->setCurrentIndex(grid->model()->index(row, 0));
+// Selects the row of the first of `names` the grid holds in its first column (the example
+// project's name, then one of the laravel packages), else the first row.
+void SelectRow(TDBGridView* grid, const QStringList& names) {
+  for (const QString& name : names)
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      if (grid->model()->index(r, 0).data().toString() == name) {
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+        return;
+      }
+  grid->setCurrentIndex(grid->model()->index(0, 0));
 }
 
 // The "Data" tab: the files and the methods, the classes with the detail pane, the filter panel
@@ -158,7 +163,7 @@ void RunDataTab(TFormMain& window, const QString& outputDir) {
     Later(&window, [&window, &data, outputDir] {
       if (!Save(&window, outputDir, "gui-data-methods.png")) return Fail("methods");
       data.ShowTab("Class");
-      SelectRow(data.GridView("Class"), "Product");
+      SelectRow(data.GridView("Class"), {"Product", "Builder"});
       Later(&window, [&window, &data, outputDir] { RunDataTabClasses(window, data, outputDir); });
     });
   });
@@ -174,7 +179,7 @@ void RunDataTabClasses(TFormMain& window, TFormProjectData& data, const QString&
     data.FormFilter().ComboBoxCodeSource->setCurrentIndex(1);
     Later(&window, [&window, &data, outputDir] {
       if (!Save(&window, outputDir, "gui-data-filter.png")) return Fail("filter panel");
-      SelectRow(data.GridView("Method"), "getPrice");
+      SelectRow(data.GridView("Method"), {"getPrice", "whereHas"});
       auto viewerShot = std::make_shared<bool>(false);
       data.ShowCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
         viewer.resize(1400, 860);
@@ -295,7 +300,7 @@ void WhenDrawn(TFormDpcGraph& graph, std::function<void()> action) {
 void RunObjectViewer(TFormMain& window, const QString& outputDir) {
   TFormProjectData& data = window.FormProject().FormProjectData();
   data.ShowTab("Class");
-  SelectRow(data.GridView("Class"), "Product");
+  SelectRow(data.GridView("Class"), {"Product", "Builder"});
   auto shots = std::make_shared<int>(0);
   data.ShowObjectViewer = [outputDir, shots](TFormObjectViewer& viewer) {
     viewer.resize(1400, 860);
