@@ -16,6 +16,7 @@
 
 #include "app/AppData.h"
 #include "app/AppProjects.h"
+#include "browse/ValidationResultView.h"
 #include "gui/app/AppDialogs.h"
 #include "snapshot/CodeDbData.h"
 #include "structure/DataSetNodeDef.h"
@@ -346,6 +347,12 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
       FDataSetNodeDef->IsEmpty())
     SetDefaultStructure(*FDataSetNodeDef, *FDataSetNodeParam);
   if (result.Ok()) {
+    // What the run found, before the result tab shows it.
+    TResultTotals totals;
+    totals.Findings = result.Run.ResultCount - result.Run.IgnoredCount;
+    totals.Ignored = result.Run.IgnoredCount;
+    totals.Files = result.Run.FileCount;
+    ShowMessage("Validation ready", QStr(ResultTotalsLine(totals)));
     done(QDialog::Accepted);
     return;
   }

@@ -13,10 +13,14 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QtTest>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <memory>
 #include <sstream>
 
 #include "GuiTestMain.h"
+#include "browse/ValidationResultView.h"
 #include "GuiTestSupport.h"
 #include "app/AppConfig.h"
 #include "app/AppData.h"
@@ -265,7 +269,7 @@ class TestFrmValidate : public QObject {
     FProject->ButtonValidateSnapshot->click();
     dialog.OnRuleStepHook = nullptr;
 
-    QVERIFY(dialogs.Messages.isEmpty());
+    QCOMPARE(dialogs.Messages, QStringList{"Validation ready"});
     QVERIFY(!steps.isEmpty());
     for (int i = 0; i < steps.size(); ++i) {
       const TStep& s = steps[i];
@@ -361,7 +365,7 @@ class TestFrmValidate : public QObject {
     FProject->ButtonValidateSnapshot->click();
     dialog.OnRuleStepHook = nullptr;
 
-    QVERIFY(dialogs.Messages.isEmpty());
+    QCOMPARE(dialogs.Messages, QStringList{"Validation ready"});
     QVERIFY(steps > 0);
     QVERIFY(TBoundView::Registered().size() > 1);
     QVERIFY2(readWhileRunning.isEmpty(), qPrintable(readWhileRunning.join(", ")));
@@ -794,9 +798,21 @@ class TestFrmValidate : public QObject {
     TFormValidate& dialog = FProject->FormValidate();
     WhenShown(&dialog, [&] { dialog.ButtonStart->click(); });
     FProject->ButtonValidateSnapshot->click();
-    QVERIFY2(dialogs.Messages.isEmpty() && dialogs.MessageBoxes.isEmpty(),
+    QVERIFY2(dialogs.Messages == QStringList{"Validation ready"} && dialogs.MessageBoxes.isEmpty(),
              qPrintable(dialogs.Messages.join("; ") + dialogs.Infos.join("; ") + dialogs.MessageBoxes.join("; ")));
     const std::string window = ValidationResultsAsJsonLines(Results());
+    // The dialog's last word counts the rows of the run (the ignored ones too).
+    {
+      int findings = 0, ignored = 0;
+      std::set<std::string> files;
+      std::istringstream lines(window);
+      for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json row = nlohmann::json::parse(line);
+        (row.at("is_ignored").get<bool>() ? ignored : findings) += 1;
+        files.insert(row.at("file_name").get<std::string>());
+      }
+      QCOMPARE(dialogs.Infos.value(0), QStr(ResultTotalsLine({findings, ignored, static_cast<int>(files.size())})));
+    }
     // Validated against the root alone, the workspace holds that root too: "Add To Config"
     // adds below it.
     if (structureXml.isEmpty()) QCOMPARE(FApp->FProject->FDataSetNodeDef->RecordCount(), 1);
