@@ -65,7 +65,8 @@ TFormObjectViewer::~TFormObjectViewer() = default;
 
 void TFormObjectViewer::SetObject(int fileNr, int lineNr, const std::string& objectName,
                                   const std::string& objectNameSpace, const std::string& objectType, int /*charNr*/) {
-  setWindowTitle(QStr(objectType + " " + objectName));
+  // The qualified name: two types of one name (laravel has two Builder classes) differ by it.
+  setWindowTitle(QStr(objectType + " " + (objectNameSpace.empty() ? objectName : objectNameSpace + "\\" + objectName)));
   PageControl->setCurrentWidget(TabSheetCode);
   const std::string projectDir = FAppData.FProject->FDir;
   TCodeFileSource source;

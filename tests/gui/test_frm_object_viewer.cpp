@@ -140,7 +140,7 @@ class TestFrmObjectViewer : public QObject {
       seen.UsedRows = Rows(v.WhereUsed().DBGridWhereUsed);
       seen.Size = v.size();
     });
-    QCOMPARE(seen.Title, "class Model");
+    QCOMPARE(seen.Title, "class App\\Model");
     QCOMPARE(seen.Page, "TabSheetCode");
     QCOMPARE(seen.Pages, QStringList({"Code", "Dependency", "Where used", "Graph"}));
     QCOMPARE(seen.CodeTitle, "/src/Model.php");
@@ -164,7 +164,7 @@ class TestFrmObjectViewer : public QObject {
       seen.DpcRows = Rows(v.DpcViewer().DBGridDpc);
       seen.UsedRows = Rows(v.WhereUsed().DBGridWhereUsed);
     });
-    QCOMPARE(seen.Title, "interface Shape");
+    QCOMPARE(seen.Title, "interface App\\Shape");
     QCOMPARE(seen.CodeTitle, "/src/Shape.php");
     QCOMPARE(seen.DpcRows, QStringList());
     QCOMPARE(seen.UsedRows, QStringList({"Model|class|App|implement interface"}));
