@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,7 +114,12 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   DBGridTokens = new TDBGridView(tokens, PanelCode, true);
   DBGridTokens->setMinimumWidth(200);
   DBGridCode = new TDBGridView(code, PanelCode, true);
-  for (TDBGridView* grid : {DBGridTokens, DBGridCode}) grid->verticalHeader()->setDefaultSectionSize(20);
+  // Code reads in a fixed-width font: indents and columns line up as in an editor.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  for (TDBGridView* grid : {DBGridTokens, DBGridCode}) {
+    grid->setFont(fixed);
+    grid->verticalHeader()->setDefaultSectionSize(std::max(20, QFontMetrics(fixed).height() + 4));
+  }
   PanelCode->addWidget(DBGridTokens);
   PanelCode->addWidget(DBGridCode);
   PanelCode->setStretchFactor(1, 1);
@@ -136,6 +142,9 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   connect(ButtonOpenFile, &QPushButton::clicked, this, &TFormCodeFileViewer::OnOpenFile);
   connect(CheckBoxShowTokens, &QCheckBox::toggled, this, &TFormCodeFileViewer::OnShowTokens);
   connect(DBGridCode, &QTableView::clicked, this, &TFormCodeFileViewer::CodeGridClicked);
+  // A line the user chooses (a click, the keys) can be copied, also in a file opened without
+  // one; the viewer's own moves do not count.
+  DBGridCode->OnRecordChanged = [this] { ButtonCopyLine->setEnabled(!FDataSetCode.IsEmpty()); };
   connect(DBGridTokens, &QTableView::clicked, this, &TFormCodeFileViewer::TokenGridClicked);
 }
 

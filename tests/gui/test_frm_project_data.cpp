@@ -465,7 +465,7 @@ class TestFrmProjectData : public QObject {
     d.ShowTab("Class");
     SelectRow("Class", RowOf("Class", 0, "Cart"));
     d.DoubleClickGrid();
-    QCOMPARE(lines, QStringList({"class Cart", " /lib/Cart.php", "3"}));
+    QCOMPARE(lines, QStringList({"class App\\Lib\\Cart", " /lib/Cart.php", "3"}));
   }
 
   void codeViewerTellsOfImportErrorsAndFilesGone() {
@@ -523,7 +523,14 @@ class TestFrmProjectData : public QObject {
       QCOMPARE(v.CheckBoxShowTokens->isEnabled(), c.Tokens);
       QCOMPARE(v.PanelErrorMsg->text(), QStr(c.Message));
       QVERIFY(!v.ButtonPrev->isEnabled() && !v.ButtonNext->isEnabled());
+      // A line the user chooses can be copied, whatever the viewer was opened at.
+      v.DBGridCode->setCurrentIndex(v.DBGridCode->model()->index(1, v.DBGridCode->currentIndex().column()));
+      QVERIFY(v.ButtonCopyLine->isEnabled());
+      v.ButtonCopyLine->click();
+      QCOMPARE(QApplication::clipboard()->text(), "class Cart {}");
     }
+    // Code is shown in a fixed-width font.
+    QVERIFY(QFontInfo(v.DBGridCode->font()).fixedPitch());
   }
 
   void countLineAndEmptyTextFollowTheFilters() {
