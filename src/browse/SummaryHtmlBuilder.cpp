@@ -34,6 +34,15 @@ std::string TSummaryHtmlBuilder::GetRunTable() {
   s += "  <tr>";
   s += "    <td>Date</td><td><b>" + FieldText(project, "end_date_time") + "</b></td>";
   s += "  </tr>";
+  // The rows after the first are the updates of that snapshot: the last one tells how current
+  // the tables are.
+  if (project.Active() && project.RecordCount() > 1) {
+    project.Last();
+    s += "  <tr>";
+    s += "    <td>Updated</td><td><b>" + FieldText(project, "end_date_time") + "</b></td>";
+    s += "  </tr>";
+    project.First();
+  }
   s += "  <tr>";
   s += "    <td>Datebase</td><td><b>" + THtmlBuilder::Escape(FCodeData.Context().DataBaseName) + "</b></td>";
   s += "  </tr>";

@@ -65,6 +65,22 @@ TEST_F(SummaryHtmlBuilderTest, RunTableAndSummaryRowsInTheirOrder) {
   EXPECT_EQ(body, run + "<br>" + kSummaryHead + rows + "</table>");
 }
 
+// After updates the page tells the full snapshot's date and the last update's.
+TEST_F(SummaryHtmlBuilderTest, UpdatesAddTheTimeOfTheLastOne) {
+  MakeSnapshot("/srv/shop", true);
+  for (const char* end : {"2026-01-03 10:00:00", "2026-01-04 11:30:00"})
+    ASSERT_EQ(Exec(std::string("INSERT INTO project (dir, version, project_id, is_completed, start_date_time, "
+                               "end_date_time) VALUES ('/srv/shop', '0.1', 'update', '1', '") +
+                   end + "', '" + end + "')"),
+              "");
+  LoadDataSet(FDb, FData->DataSetProject(), "", "*");
+  const std::string body = Body(TSummaryHtmlBuilder(*FData).Execute(kFont));
+  EXPECT_NE(body.find("<td>Date</td><td><b>2026-01-02 03:05:06</b></td>  </tr>  <tr>    <td>Updated</td><td><b>"
+                      "2026-01-04 11:30:00</b></td>"),
+            std::string::npos)
+      << body;
+}
+
 TEST_F(SummaryHtmlBuilderTest, EmptySummaryShowsHeaderAndValuesAreEscaped) {
   MakeSnapshot("/srv/<b>shop&co", true);
   LoadSummary();

@@ -310,6 +310,10 @@ class TestFrmProject : public QObject {
     // The workspace shows the updated snapshot.
     QVERIFY(p.ButtonUpdateSnapshot->isEnabled());
     QVERIFY(p.SummaryHtml().contains(QStr("<td>" + std::to_string(std::stoi(methods) + 1) + "</td>")));
+    // ... and when it was updated, beside the full snapshot's date.
+    const std::string updated = Scalar("SELECT end_date_time FROM " + Table("project") + " ORDER BY id DESC LIMIT 1");
+    QVERIFY2(p.SummaryHtml().contains(QStr("<td>Updated</td><td><b>" + updated + "</b></td>")),
+             qPrintable(p.SummaryHtml()));
   }
 
   void summaryAfterAStoppedImportIsTheStoredOne() {
