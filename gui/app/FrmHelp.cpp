@@ -1,5 +1,7 @@
 #include "gui/app/FrmHelp.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMap>
 #include <QTextBrowser>
@@ -8,6 +10,9 @@
 namespace vintrel::gui {
 
 namespace {
+
+/// The help of every table of the program (a grid has no name people know).
+const char* const kGridTopic = "Table";
 
 const QMap<QString, QString>& HelpTexts() {
   static const QMap<QString, QString> texts = {
@@ -25,10 +30,12 @@ const QMap<QString, QString>& HelpTexts() {
       {"ButtonCreateSnapshot",
        "Opens the import window, which rebuilds the snapshot of the "
        "project from scratch."},
-      {"ButtonUpdateSnapshot", "Not available yet."},
+      {"ButtonUpdateSnapshot",
+       "Opens the import window in update mode: only the PHP files changed since the last snapshot are read again; "
+       "with most files changed a full snapshot is taken instead."},
       {"ButtonValidateSnapshot",
-       "Checks the snapshot against the code rules and the node "
-       "structure. Not available in this version."},
+       "Checks the snapshot against the code rules and the node structure; the findings show on the "
+       "\"Validation Result\" tab."},
       {"BrowserSummary",
        "The summary of the last snapshot: directory, date, database and the "
        "number of rows per table for project code, vendor code and both."},
@@ -46,6 +53,11 @@ const QMap<QString, QString>& HelpTexts() {
       {"MemoDocExtensions", "File extensions of documents, one per line."},
       {"ButtonStart", "Starts the import of the project's files."},
       {"ButtonStop", "Asks to stop the running import."},
+      {kGridTopic,
+       "A table of the snapshot. Drag a column title's border to resize the column (a double click fits it); "
+       "click a title to sort by it (again: the other way). Enter or a double click opens the record; the "
+       "context menu copies a cell or the row, filters by a value or hides a column. Widths and hidden columns "
+       "are kept per project."},
   };
   return texts;
 }
@@ -76,12 +88,27 @@ QString TFormHelp::HelpText(const QString& controlName) {
 }
 
 void TFormHelp::ShowTopic(QWidget* window, QWidget* control) {
-  QString name = control != nullptr ? control->objectName() : QString();
-  // A control without a name of its own (the inside of a spin box) takes its parent's.
-  for (QWidget* w = control; name.isEmpty() && w != nullptr && w != window; w = w->parentWidget())
-    name = w->objectName();
-  LabelTopic->setText(name.isEmpty() ? QString("(no control)") : name);
-  TextHelp->setPlainText(HelpText(name));
+  // The control or the nearest of its parents that has a text: the inside of a spin box takes
+  // its box's, a cell editor its table's.
+  QString name, caption;
+  for (QWidget* w = control; w != nullptr; w = w == window ? nullptr : w->parentWidget()) {
+    if (HelpTexts().contains(w->objectName())) {
+      name = w->objectName();
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text().remove('&');
+      break;
+    }
+    if (qobject_cast<QAbstractItemView*>(w) != nullptr) {
+      name = caption = kGridTopic;
+      break;
+    }
+  }
+  // What people see of it: a button's caption, else the window's title.
+  if (caption.isEmpty()) caption = name.isEmpty() || window == nullptr ? QString() : window->windowTitle();
+  if (caption.isEmpty()) caption = name.isEmpty() ? QString("Vintrel") : name;
+  LabelTopic->setText(caption);
+  TextHelp->setPlainText(name.isEmpty() ? QString("There is no help text for this control; the README describes "
+                                                  "every window.")
+                                        : HelpText(name));
   show();
   raise();
   activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
-// The help window (F1): the name of the focused control and a short text about it.
+// The help window (F1): what the focused control is (its caption, or the window's title) and a
+// short text about it or the nearest parent that has one.
 #include <QDialog>
 
 class QLabel;

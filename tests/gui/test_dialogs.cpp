@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTableView>
 #include <QtTest>
 
 #include "GuiTestMain.h"
@@ -96,18 +97,34 @@ class TestDialogs : public QObject {
     QVERIFY(!d.isVisible());
   }
 
-  void helpShowsControlName() {
+  // F1 names what a person sees (a button's caption, else the window's title), never an inner
+  // control name, and finds the text of the control or of the nearest parent that has one; every
+  // table has the table's help.
+  void helpShowsWhatThePersonSees() {
     QWidget window;
+    window.setWindowTitle("Setup");
     auto* edit = new QLineEdit(&window);
     edit->setObjectName("EditHost");
     auto* unnamed = new QLineEdit(&window);
+    auto* button = new QPushButton("&Test Connection", &window);
+    button->setObjectName("ButtonTestConnection");
+    auto* table = new QTableView(&window);
+    table->setObjectName("DBGridFile");
     TFormHelp& help = FormHelp();
-    help.ShowTopic(&window, edit);
-    QCOMPARE(help.windowTitle(), "Help");
-    QCOMPARE(help.LabelTopic->text(), "EditHost");
-    QVERIFY(help.TextHelp->toPlainText().contains("private server"));
-    help.ShowTopic(&window, unnamed);
-    QCOMPARE(help.LabelTopic->text(), "(no control)");
+    struct TCase {
+      QWidget* Control;
+      QString Topic, Fragment;
+    } cases[] = {
+        {edit, "Setup", "private server"},     {button, "Test Connection", "Cancel Test"},
+        {table, "Table", "resize the column"}, {table->viewport(), "Table", "context menu"},
+        {unnamed, "Vintrel", "README"},
+    };
+    for (const TCase& c : cases) {
+      help.ShowTopic(&window, c.Control);
+      QCOMPARE(help.windowTitle(), "Help");
+      QCOMPARE(help.LabelTopic->text(), c.Topic);
+      QVERIFY2(help.TextHelp->toPlainText().contains(c.Fragment), qPrintable(help.TextHelp->toPlainText()));
+    }
     help.hide();
   }
 

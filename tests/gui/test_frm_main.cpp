@@ -137,7 +137,7 @@ class TestFrmMain : public QObject {
     w.ButtonCreateProject->setFocus();
     QTest::keyClick(w.ButtonCreateProject, Qt::Key_F1);
     QTRY_VERIFY(FormHelp().isVisible());
-    QCOMPARE(FormHelp().LabelTopic->text(), "ButtonCreateProject");
+    QCOMPARE(FormHelp().LabelTopic->text(), "Create Project");
     QCOMPARE(FormHelp().TextHelp->toPlainText(), TFormHelp::HelpText("ButtonCreateProject"));
     FormHelp().hide();
   }
