@@ -102,6 +102,7 @@ void TFormDpcGraph::SetObject(const std::string& objectType, const std::string& 
   FNameSpace = objectNameSpace;
   FName = objectName;
   FStale = true;
+  FOpenOnType = true;
   FSvg.clear();
   FDot.clear();
   SvgGraph->load(QByteArray());
@@ -164,6 +165,10 @@ void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {
   LabelNotice->setVisible(!notice.empty());
   SvgGraph->load(FSvg);
   ApplyZoom();
+  if (FOpenOnType && !FSvg.isEmpty()) {
+    FOpenOnType = false;
+    OpenOnType();
+  }
   ButtonExportSvg->setEnabled(!FSvg.isEmpty());
   ButtonExportPng->setEnabled(!FSvg.isEmpty());
   if (OnRendered) OnRendered();
@@ -182,6 +187,32 @@ void TFormDpcGraph::OnFit() {
   const int percent = std::min({100, view.width() * 100 / size.width(), view.height() * 100 / size.height()});
   SpinEditZoom->setValue(std::max(SpinEditZoom->minimum(), percent));
   ApplyZoom();
+}
+
+QRectF TFormDpcGraph::TypeRect() const {
+  QSvgRenderer* renderer = SvgGraph->renderer();
+  if (!renderer->isValid() || !renderer->elementExists("type")) return {};
+  const QRectF box = renderer->transformForElement("type").mapRect(renderer->boundsOnElement("type"));
+  const QRectF view = renderer->viewBoxF();
+  if (view.isEmpty()) return {};
+  const double sx = SvgGraph->width() / view.width(), sy = SvgGraph->height() / view.height();
+  return QRectF((box.left() - view.left()) * sx, (box.top() - view.top()) * sy, box.width() * sx, box.height() * sy);
+}
+
+void TFormDpcGraph::OpenOnType() {
+  const QSize size = SvgGraph->renderer()->defaultSize();
+  const QSize view = ScrollBoxGraph->viewport()->size();
+  if (size.isEmpty() || view.isEmpty()) return;
+  const int fit = std::min({100, view.width() * 100 / size.width(), view.height() * 100 / size.height()});
+  if (fit >= 50) {
+    OnFit();
+    return;
+  }
+  SpinEditZoom->setValue(100);
+  ApplyZoom();
+  const QPointF middle = TypeRect().center();
+  ScrollBoxGraph->ensureVisible(static_cast<int>(middle.x()), static_cast<int>(middle.y()), view.width() / 2,
+                                view.height() / 2);
 }
 
 std::string TFormDpcGraph::ExportTo(const QString& path, const std::string& format) const {

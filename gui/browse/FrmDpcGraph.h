@@ -5,6 +5,7 @@
 // drawing to a file. One layout runs at a time (TLongWork); a request made meanwhile waits, and
 // only the newest one is drawn. Dpc (dependency): a type that another type uses.
 #include <QByteArray>
+#include <QRectF>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -43,6 +44,9 @@ class TFormDpcGraph : public QWidget {
   void OnExport(const std::string& format);
   /// The zoom at which the whole drawing fits the view (at most 100 %).
   void OnFit();
+  /// Where the drawing shows the type itself (the yellow node), in the drawing widget's
+  /// coordinates at the present zoom; empty before a drawing.
+  QRectF TypeRect() const;
 
   bool Busy() const { return FWork.Running(); }
   bool Stale() const { return FStale; }
@@ -73,12 +77,16 @@ class TFormDpcGraph : public QWidget {
   void StartLayout(std::shared_ptr<TRenderJob> job);
   void ShowDrawing(const TRenderJob& job);
   void ApplyZoom();
+  /// A new type's first drawing: the whole of it when it fits at half its size or more, else
+  /// its own size with the type in the middle of the view.
+  void OpenOnType();
 
   TCodeDbData& FCodeData;
   std::string FTypeCode;
   std::string FNameSpace;
   std::string FName;
   bool FStale = false;
+  bool FOpenOnType = false;  ///< the next drawing is the first of a new type
   int FGeneration = 0;
   std::string FDot;
   std::string FNotice;

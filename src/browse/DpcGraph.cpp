@@ -263,7 +263,7 @@ std::string NodeLabel(const TDpcGraphNode& node) {
 std::string NodeAttributes(const TDpcGraphNode& node) {
   std::string attributes = "label=" + DotQuoted(NodeLabel(node));
   if (node.Level == 0)
-    attributes += ", fillcolor=\"#ffd966\", penwidth=2";
+    attributes += ", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"";
   else if (node.IsVendor)
     attributes += ", fillcolor=\"#e6e6e6\", fontcolor=\"#555555\", color=\"#888888\"";
   if (!node.IsKnown) attributes += ", style=\"rounded,dashed\"";

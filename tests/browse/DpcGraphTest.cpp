@@ -97,7 +97,7 @@ TEST_F(DpcGraphTest, DotTextMarksRootVendorUnknownUsersAndCycles) {
             "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#ffffff\", fontname=\"Helvetica\", "
             "fontsize=10];\n"
             "  edge [fontname=\"Helvetica\", fontsize=9];\n"
-            "  n0 [label=\"A\\nApp\", fillcolor=\"#ffd966\", penwidth=2];\n"
+            "  n0 [label=\"A\\nApp\", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"];\n"
             "  n1 [label=\"Base\\nLib\", fillcolor=\"#e6e6e6\", fontcolor=\"#555555\", color=\"#888888\"];\n"
             "  n2 [label=\"Named\\nApp\", style=\"rounded,dashed\", shape=note];\n"
             "  n3 [label=\"User\\nApp\"];\n"

@@ -168,7 +168,7 @@ TEST_F(CmdDepsUsedTest, GraphAsDotAndSvg) {
   EXPECT_EQ(dot.Out.rfind("digraph dpc {\n", 0), 0U);
   // The chosen type, a vendor class in grey, the cycle through Part in red; Plain uses Part
   // only, which is not the chosen type: not drawn.
-  EXPECT_THAT(dot.Out, HasSubstr("n0 [label=\"Model\\nApp\", fillcolor=\"#ffd966\", penwidth=2];"));
+  EXPECT_THAT(dot.Out, HasSubstr("n0 [label=\"Model\\nApp\", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"];"));
   EXPECT_THAT(dot.Out, HasSubstr("[label=\"Base\\nLib\", fillcolor=\"#e6e6e6\""));
   EXPECT_THAT(dot.Out, HasSubstr("n0 -> n2 [label=\"returns, argument, creates\", color=\"#c00000\""));
   EXPECT_THAT(dot.Out, Not(HasSubstr("Plain")));

@@ -200,7 +200,8 @@ class TestFrmObjectViewer : public QObject {
   void graphIsDrawnOffTheGuiThreadAndExported() {
     TDialogRecorder dialogs;
     QString dot, dotDepth1, svgTitle, notice, collapsedNotice, collapsedDot;
-    bool busyAtOnce = false, svgValid = false, zoomed = false, fits = false;
+    bool busyAtOnce = false, svgValid = false, zoomed = false, fits = false, openedOnType = false,
+         openedOnTypeCentred = false;
     QString svgFile = FTemp->filePath("model.svg"), pngFile = FTemp->filePath("model.png");
     OpenType("Class", "Model", [&](TFormObjectViewer& v) {
       v.show();
@@ -211,6 +212,20 @@ class TestFrmObjectViewer : public QObject {
       QVERIFY(WaitForGraph(graph));
       dot = QString::fromStdString(graph.Dot());
       svgValid = graph.SvgGraph->renderer()->isValid();
+      // A type's graph opens on the type: fitted when the whole fits at half its size or more,
+      // else at its own size with the type in the middle of the view.
+      const auto typeInView = [&graph] {
+        const QRect type = graph.TypeRect().toRect();
+        return !type.isEmpty() && graph.SvgGraph->visibleRegion().boundingRect().contains(type.center());
+      };
+      openedOnType = typeInView() && graph.SvgGraph->width() <= graph.ScrollBoxGraph->viewport()->width();
+      graph.ScrollBoxGraph->setFixedSize(90, 60);
+      graph.SetObject("class", "App", "Model");
+      QVERIFY(WaitForGraph(graph));
+      openedOnTypeCentred = typeInView() && graph.SpinEditZoom->value() == 100 &&
+                            graph.SvgGraph->width() > graph.ScrollBoxGraph->viewport()->width();
+      graph.ScrollBoxGraph->setMinimumSize(0, 0);
+      graph.ScrollBoxGraph->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       notice = graph.LabelNotice->isVisibleTo(&graph) ? graph.LabelNotice->text() : QString();
       // Zoom: a percent of the drawing's own size; "Fit" puts the whole drawing in view.
       const QSize own = graph.SvgGraph->size();
@@ -246,10 +261,12 @@ class TestFrmObjectViewer : public QObject {
     });
     QVERIFY(busyAtOnce);
     QVERIFY(svgValid);
+    QVERIFY(openedOnType);
+    QVERIFY(openedOnTypeCentred);
     QVERIFY(zoomed);
     QVERIFY(fits);
     QCOMPARE(notice, "");
-    QVERIFY(dot.contains("n0 [label=\"Model\\nApp\", fillcolor=\"#ffd966\", penwidth=2];"));
+    QVERIFY(dot.contains("n0 [label=\"Model\\nApp\", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"];"));
     QVERIFY(dot.contains("[label=\"Base\\nLib\", fillcolor=\"#e6e6e6\""));  // vendor
     QVERIFY(dot.contains("color=\"#c00000\""));                             // the cycle with Part
     QVERIFY(dot.contains("Tool"));
