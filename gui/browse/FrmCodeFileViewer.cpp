@@ -146,6 +146,9 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   // one; the viewer's own moves do not count.
   DBGridCode->OnRecordChanged = [this] { ButtonCopyLine->setEnabled(!FDataSetCode.IsEmpty()); };
   connect(DBGridTokens, &QTableView::clicked, this, &TFormCodeFileViewer::TokenGridClicked);
+  // A finding takes the code to its line.
+  connect(DBGridMsg, &QTableView::clicked, this, &TFormCodeFileViewer::FindingClicked);
+  DBGridMsg->OnRecordChanged = [this] { FindingClicked(); };
 }
 
 TFormCodeFileViewer::~TFormCodeFileViewer() = default;
@@ -301,13 +304,31 @@ void TFormCodeFileViewer::FillFindings() {
 void TFormCodeFileViewer::OnPrev() {
   if (FDataSet == nullptr || GridRow() <= 0) return;
   MoveToGridRow(GridRow() - 1);
-  SetRecordData();
+  SetRecordDataKeepingTokens();
 }
 
 void TFormCodeFileViewer::OnNext() {
   if (FDataSet == nullptr || GridRow() >= FDataSet->RecordCount() - 1) return;
   MoveToGridRow(GridRow() + 1);
+  SetRecordDataKeepingTokens();
+}
+
+void TFormCodeFileViewer::SetRecordDataKeepingTokens() {
+  // Stepping through a table keeps the tokens on when the user turned them on.
+  const bool tokens = CheckBoxShowTokens->isChecked();
   SetRecordData();
+  if (tokens && CheckBoxShowTokens->isEnabled()) CheckBoxShowTokens->setChecked(true);
+}
+
+void TFormCodeFileViewer::FindingClicked() {
+  const int row = DBGridMsg->currentIndex().row();
+  if (row < 0 || row >= static_cast<int>(FView.Findings.size())) return;
+  const int line = FView.Findings[static_cast<std::size_t>(row)].LineNr;
+  if (line < 1 || line > FDataSetCode.RecordCount()) return;
+  FDataSetCode.SetRecNo(line);
+  DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
+  ButtonCopyLine->setEnabled(true);
+  CodeGridClicked();
 }
 
 int TFormCodeFileViewer::GridRow() const {

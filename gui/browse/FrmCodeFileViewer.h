@@ -57,6 +57,10 @@ class TFormCodeFileViewer : public QDialog {
 
   void OnPrev();
   void OnNext();
+  /// SetRecordData, with the tokens on again when they were on.
+  void SetRecordDataKeepingTokens();
+  /// The code at the line of the finding chosen in the findings grid.
+  void FindingClicked();
   void OnCopyFilename();
   void OnCopyLine();
   void OnOpenFile();

@@ -371,8 +371,8 @@ class TestFrmProjectData : public QObject {
       QString Title, Line, Message, Finding;
       bool Prev = true, Next = false, CopyLine = false, TokensVisible = false;
       int TokenLine = 0, Tokens = 0;
-      QString NextTitle, NextLine;
-      bool NextPrev = false;
+      QString NextTitle, NextLine, FindingLine;
+      bool NextPrev = false, NextTokens = false;
     } seen;
     QStringList started;
     d.ShowCodeViewer = [&seen, &started](TFormCodeFileViewer& v) {
@@ -397,10 +397,16 @@ class TestFrmProjectData : public QObject {
         v.DesktopProgramLookup = [program](const QString&) { return QString(program); };
         v.ButtonOpenFile->click();
       }
+      // A click on a finding takes the code to its line.
+      v.DataSetCode().SetRecNo(1);
+      v.DBGridCode->SelectCurrentRecord();
+      emit v.DBGridMsg->clicked(v.DBGridMsg->model()->index(0, 0));
+      seen.FindingLine = v.DBGridCode->currentIndex().data().toString();
       v.ButtonNext->click();
       seen.NextTitle = v.windowTitle();
       seen.NextLine = QString::number(v.DataSetCode().RecNo());
       seen.NextPrev = v.ButtonPrev->isEnabled();
+      seen.NextTokens = v.CheckBoxShowTokens->isChecked();  // the tokens stay on
       v.ButtonNext->click();
       v.ButtonNext->click();
     };
@@ -420,6 +426,8 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(seen.NextTitle, " /index.php");
     QCOMPARE(seen.NextLine, "6");
     QVERIFY(seen.NextPrev);
+    QCOMPARE(seen.FindingLine, "5");
+    QVERIFY(seen.NextTokens);
     // Next moved the table: the grid and the detail pane follow it to the last method.
     QCOMPARE(d.GridView("Method")->currentIndex().row(), 3);
     QCOMPARE(DetailValue("Name"), "total");
