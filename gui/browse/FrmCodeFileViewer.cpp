@@ -104,7 +104,6 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   auto* resultLayout = new QVBoxLayout(PanelValidationResult);
   resultLayout->setContentsMargins(0, 0, 0, 0);
   DBGridMsg = new TDBGridView(msg, PanelValidationResult, true);
-  DBGridMsg->verticalHeader()->setDefaultSectionSize(22);
   resultLayout->addWidget(DBGridMsg);
   PanelValidationResult->setFixedHeight(110);
   layout->addWidget(PanelValidationResult);

@@ -34,9 +34,8 @@ TFormDpcViewer::TFormDpcViewer(QWidget* owner, TCodeDbData& codeData)
   layout->setContentsMargins(0, 0, 0, 0);
   DBGridDpc = new TDBGridView(grid, this, true);
   DBGridDpc->setObjectName("DBGridDpc");
-  DBGridDpc->verticalHeader()->setDefaultSectionSize(20);
   layout->addWidget(DBGridDpc);
-  connect(DBGridDpc, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
+  connect(DBGridDpc, &TDBGridView::OpenRequested, this, [this] { DoubleClickGrid(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
   ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };

@@ -30,14 +30,13 @@ TFormWhereUsed::TFormWhereUsed(QWidget* owner, TCodeDbData& codeData)
   layout->setContentsMargins(0, 0, 0, 0);
   DBGridWhereUsed = new TDBGridView(grid, this, true);
   DBGridWhereUsed->setObjectName("DBGrid1");
-  DBGridWhereUsed->verticalHeader()->setDefaultSectionSize(20);
   LabelNoUses = new QLabel(this);
   LabelNoUses->setObjectName("LabelNoUses");
   LabelNoUses->setContentsMargins(8, 8, 8, 8);
   LabelNoUses->setVisible(false);
   layout->addWidget(LabelNoUses);
   layout->addWidget(DBGridWhereUsed);
-  connect(DBGridWhereUsed, &QTableView::doubleClicked, this, [this] { DoubleClickGrid(); });
+  connect(DBGridWhereUsed, &TDBGridView::OpenRequested, this, [this] { DoubleClickGrid(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
   ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };

@@ -224,7 +224,7 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   connect(header, &QHeaderView::sectionClicked, this, &TFormValidateResult::SortByColumn);
   connect(header, &QHeaderView::sectionResized, this,
           [this](int column, int, int newSize) { ColumnResized(column, newSize); });
-  connect(DBGridValidationResult, &QTableView::doubleClicked, this, [this] { ShowCodeViewer(); });
+  connect(DBGridValidationResult, &TDBGridView::OpenRequested, this, [this] { ShowCodeViewer(); });
   GroupingChanged();
 }
 

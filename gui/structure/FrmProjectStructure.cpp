@@ -26,13 +26,12 @@ TFormProjectStructure::TFormProjectStructure(QWidget* owner, TRecordTable& dataS
   grid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 320);
   DBGridNode = new TDBGridView(grid, this);
   DBGridNode->setItemDelegate(new TNodeNameDelegate(DBGridNode, 0));
-  DBGridNode->verticalHeader()->setDefaultSectionSize(20);
   layout->addWidget(DBGridNode);
 
   FFormCodeFileViewer = new TFormCodeFileViewer(this, codeData);
   FFormCodeFileViewer->SetValidationResult(&dataSetValidationResult);
   RunCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
-  connect(DBGridNode, &QTableView::doubleClicked, this,
+  connect(DBGridNode, &TDBGridView::OpenRequested, this,
           [this] { NodeDoubleClicked((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0); });
 }
 

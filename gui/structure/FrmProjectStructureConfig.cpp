@@ -131,11 +131,10 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   defGrid.AddColumn("description", "Description / Error", std::make_shared<TColumnRendererNodeDescription>(), 250);
   DBGridFileDef = new TDBGridView(defGrid, structurePage);
   DBGridFileDef->setItemDelegate(new TNodeNameDelegate(DBGridFileDef, 0));
-  DBGridFileDef->verticalHeader()->setDefaultSectionSize(20);
   DBGridFileDef->setContextMenuPolicy(Qt::CustomContextMenu);
   DBGridFileDef->OnRecordChanged = [this] { ShowDefinition(); };
   connect(DBGridFileDef, &QWidget::customContextMenuRequested, this, &TFormProjectStructureConfig::ShowContextMenu);
-  connect(DBGridFileDef, &QTableView::doubleClicked, this, [this] { SetEnableInput(true); });
+  connect(DBGridFileDef, &TDBGridView::OpenRequested, this, [this] { SetEnableInput(true); });
   structureLayout->addWidget(DBGridFileDef, 1);
 
   PanelButtonBar = new QWidget(structurePage);
@@ -174,8 +173,7 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   paramGrid.AddColumn("name", "Name", nullptr, 150);
   paramGrid.AddColumn("description", "Description", nullptr, 100);
   DBGridParams = new TDBGridView(paramGrid, paramsPage);
-  DBGridParams->verticalHeader()->setDefaultSectionSize(20);
-  connect(DBGridParams, &QTableView::doubleClicked, this, &TFormProjectStructureConfig::OnEditParam);
+  connect(DBGridParams, &TDBGridView::OpenRequested, this, &TFormProjectStructureConfig::OnEditParam);
   paramsLayout->addWidget(DBGridParams, 1);
   auto* paramButtons = new QHBoxLayout();
   ButtonAddParam = new QPushButton("Add Param", paramsPage);
@@ -190,7 +188,6 @@ TFormProjectStructureConfig::TFormProjectStructureConfig(QWidget* owner, TRecord
   TDBGridListItem& valueGrid = FGridList.Add("DBGridValues", FDataSetValues, "", "", false);
   valueGrid.AddColumn("name", "Name", nullptr, 150);
   DBGridValues = new TDBGridView(valueGrid, PageControlParams);
-  DBGridValues->verticalHeader()->setDefaultSectionSize(20);
   PageControlParams->addTab(DBGridValues, "Values");
   layout->addWidget(PageControlParams, 1);
 

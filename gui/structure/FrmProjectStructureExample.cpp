@@ -70,14 +70,12 @@ TFormProjectStructureExample::TFormProjectStructureExample(QWidget* owner) : QDi
   exampleGrid.AddColumn("name", "Name", std::make_shared<TColumnRendererNodeName>(), 320);
   DBGridExample = new TDBGridView(exampleGrid, this);
   DBGridExample->setItemDelegate(new TNodeNameDelegate(DBGridExample, 0));
-  DBGridExample->verticalHeader()->setDefaultSectionSize(20);
   DBGridExample->OnRecordChanged = [this] { ShowValues(); };
   grids->addWidget(DBGridExample, 2);
   TDBGridListItem& valueGrid = FGridList.Add("DBGridValues", FDataSetParam, "", "", false);
   valueGrid.AddColumn("param_name", "Name", nullptr, 150);
   valueGrid.AddColumn("value", "Value", nullptr, 150);
   DBGridValues = new TDBGridView(valueGrid, this);
-  DBGridValues->verticalHeader()->setDefaultSectionSize(20);
   grids->addWidget(DBGridValues, 1);
   layout->addLayout(grids, 1);
   auto* buttons = new QHBoxLayout();

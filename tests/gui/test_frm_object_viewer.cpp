@@ -197,6 +197,23 @@ class TestFrmObjectViewer : public QObject {
     QCOMPARE(fromUsed.Line, "10");
   }
 
+  // Enter on a row opens it as a double click does, in both lists.
+  void enterOpensTheCodeOfARow() {
+    QStringList opened;
+    OpenType("Class", "Part", [&](TFormObjectViewer& v) {
+      v.DpcViewer().ShowCodeViewer = [&](TFormCodeFileViewer& code) {
+        opened << QString::fromStdString(code.View().Source.FileName);
+      };
+      v.WhereUsed().ShowCodeViewer = v.DpcViewer().ShowCodeViewer;
+      for (TDBGridView* grid : {v.DpcViewer().DBGridDpc, v.WhereUsed().DBGridWhereUsed}) {
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+      }
+    });
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.value(0), "/src/Part.php");
+  }
+
   void graphIsDrawnOffTheGuiThreadAndExported() {
     TDialogRecorder dialogs;
     QString dot, dotDepth1, svgTitle, notice, collapsedNotice, collapsedDot;
