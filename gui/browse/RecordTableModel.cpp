@@ -296,9 +296,11 @@ int TDBGridView::FitWidth(int column) const {
   QFont italic = font();
   italic.setItalic(true);
   const QFontMetrics plainMetrics(font()), italicMetrics(italic);
+  const auto* delegate = qobject_cast<const TCellSpanDelegate*>(itemDelegate());
   for (int row = 0; row < rows && width < kFitMaxWidth; ++row) {
-    int cell = kCellPadding * 2 + 2;
-    for (const TCellSpan& span : FModel->Spans(FModel->index(row, column)))
+    const QModelIndex index = FModel->index(row, column);
+    int cell = kCellPadding * 2 + 2 + (delegate != nullptr ? delegate->ExtraWidth(index) : 0);
+    for (const TCellSpan& span : FModel->Spans(index))
       cell += (span.Italic ? italicMetrics : plainMetrics).horizontalAdvance(QStr(span.Text));
     width = std::max(width, cell);
   }

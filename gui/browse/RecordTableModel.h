@@ -59,6 +59,9 @@ class TCellSpanDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  /// Pixels the delegate draws in a cell besides the text of its spans (an indent, a mark), so
+  /// that a fitted column holds them too.
+  virtual int ExtraWidth(const QModelIndex& index) const { return 0; }
 };
 
 /// A grid view bound to a decorated grid: column titles, widths and visibility from the grid,

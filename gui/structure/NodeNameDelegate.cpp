@@ -71,4 +71,16 @@ void TNodeNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
+int TNodeNameDelegate::ExtraWidth(const QModelIndex& index) const {
+  const auto* model = qobject_cast<const TRecordTableModel*>(index.model());
+  if (model == nullptr || index.column() != FNameColumn) return 0;
+  const TDBGridListItem& grid = model->Grid();
+  const TRecordTable& table = grid.DataSet();
+  const int level = QStr(CellText(table, grid.RowAt(index.row()), table.FieldByName("level").Index())).toInt();
+  int gaps = 0;
+  for (const TCellSpan& span : model->Spans(index))
+    if (span.Color == ccGrey) gaps += 5;
+  return level * kLevelIndent + 2 + 18 + gaps;
+}
+
 }  // namespace vintrel::gui

@@ -12,6 +12,8 @@ class TNodeNameDelegate : public TCellSpanDelegate {
   /// `nameColumn`: the view column drawn this way; the others are painted as usual.
   TNodeNameDelegate(QObject* parent, int nameColumn) : TCellSpanDelegate(parent), FNameColumn(nameColumn) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  /// The indent of the node's level, its type mark and the gaps after type words.
+  int ExtraWidth(const QModelIndex& index) const override;
 
  private:
   int FNameColumn;

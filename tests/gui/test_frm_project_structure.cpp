@@ -103,6 +103,16 @@ class TestFrmProjectStructure : public QObject {
     const QStringList top = {"root", "  src", "  lib"};
     const QStringList srcOpen = {"root", "  src", "    sub", "    Order.php", "  lib"};
     QCOMPARE(Tree(grid), top);
+    // The name column holds its rows' indents and type marks besides their names.
+    const auto* names = qobject_cast<TCellSpanDelegate*>(grid->itemDelegate());
+    QVERIFY(names != nullptr);
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      const QModelIndex index = grid->model()->index(row, 0);
+      QVERIFY(names->ExtraWidth(index) >= 20);
+      QVERIFY2(grid->columnWidth(0) >=
+                   names->ExtraWidth(index) + grid->fontMetrics().horizontalAdvance(index.data().toString()),
+               qPrintable(index.data().toString()));
+    }
     DoubleClick("src");
     QCOMPARE(Tree(grid), srcOpen);
     DoubleClick("sub");
