@@ -272,12 +272,24 @@ void RunRulesAndStructure(TFormMain& window, const QString& outputDir) {
       if (!*exampleShot) return Fail("example window");
       project.PageControl->setCurrentWidget(project.TabProjectStructure);
       TFormProjectStructure& nodes = project.FormProjectStructure();
+      bool src = false;
       for (int r = 0; r < nodes.DBGridNode->model()->rowCount(); ++r) {
         const auto* model = &nodes.DBGridNode->Model();
         const TCellSpans spans = model->Spans(model->index(r, 0));
-        if (!spans.empty() && spans.back().Text == "src") nodes.DBGridNode->setCurrentIndex(model->index(r, 0));
+        if (!spans.empty() && spans.back().Text == "src") {
+          nodes.DBGridNode->setCurrentIndex(model->index(r, 0));
+          src = true;
+        }
       }
       nodes.NodeDoubleClicked(false);
+      if (!src) {
+        // A project without src/ (the laravel packages): the root open, then its first directory.
+        if (nodes.DBGridNode->model()->rowCount() == 1) nodes.NodeDoubleClicked(false);
+        if (nodes.DBGridNode->model()->rowCount() > 1) {
+          nodes.DBGridNode->setCurrentIndex(nodes.DBGridNode->model()->index(1, 0));
+          nodes.NodeDoubleClicked(false);
+        }
+      }
       Later(&window, [&window, outputDir] {
         if (!Save(&window, outputDir, "gui-node-view.png")) return Fail("node view");
         RunObjectViewer(window, outputDir);
