@@ -142,6 +142,11 @@ QWidget* TFormMain::CreateStartCard() {
   projectLayout->addWidget(ButtonCreateProject);
   projectLayout->addWidget(ButtonOpenProject);
   projectLayout->addWidget(ButtonReopenLastProject);
+  // Which project "Reopen last Project" opens.
+  LabelLastProject = new QLabel(project);
+  LabelLastProject->setObjectName("LabelLastProject");
+  LabelLastProject->setTextFormat(Qt::PlainText);
+  projectLayout->addWidget(LabelLastProject);
   projectLayout->addStretch();
   layout->addWidget(project);
 
@@ -178,7 +183,10 @@ void TFormMain::ConfigTimerTimeout() {
     ShowMessage("Can't read the configuration", QStr(error));
   }
   const QString dir = QStr(FAppData->FConfig->FLastOpenedProjectDir);
-  ButtonReopenLastProject->setEnabled(!dir.isEmpty() && QFileInfo(dir).isDir());
+  const bool exists = !dir.isEmpty() && QFileInfo(dir).isDir();
+  ButtonReopenLastProject->setEnabled(exists);
+  ButtonReopenLastProject->setToolTip(dir);
+  LabelLastProject->setText(dir.isEmpty() ? QString() : exists ? dir : dir + " (no longer there)");
 }
 
 void TFormMain::SetProjectButtonsEnabled(bool enabled) {

@@ -64,6 +64,8 @@ class TFormMain : public QMainWindow {
   QPushButton* ButtonCreateProject = nullptr;
   QPushButton* ButtonOpenProject = nullptr;
   QPushButton* ButtonReopenLastProject = nullptr;
+  /// The folder "Reopen last Project" opens, or that it is gone.
+  QLabel* LabelLastProject = nullptr;
   QLabel* StatusPanel = nullptr;
   /// Reads the configuration shortly after an activation (object name "Timer1").
   QTimer* ConfigTimer = nullptr;

@@ -77,7 +77,10 @@ class TestFrmMain : public QObject {
     struct TCase {
       QString LastDir;
       bool Enabled;
-    } cases[] = {{tmp.filePath("project"), true}, {tmp.filePath("deleted"), false}, {"", false}};
+      QString Shown;  // beside the button: which project it opens
+    } cases[] = {{tmp.filePath("project"), true, tmp.filePath("project")},
+                 {tmp.filePath("deleted"), false, tmp.filePath("deleted") + " (no longer there)"},
+                 {"", false, ""}};
     for (const TCase& c : cases) {
       const QString config = vintrel::gui::test::UnreachableConfig(tmp.path(), c.LastDir);
       TFormMain w(StdStr(config));
@@ -88,6 +91,7 @@ class TestFrmMain : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(w.AppData().FDataBase->Config().Port, 1, 2000);
       QCOMPARE(QStr(w.AppData().FConfig->FLastOpenedProjectDir), c.LastDir);
       QCOMPARE(w.ButtonReopenLastProject->isEnabled(), c.Enabled);
+      QCOMPARE(w.LabelLastProject->text(), c.Shown);
     }
   }
 
