@@ -222,8 +222,6 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   StartProgram = StartDesktopProgram;
 
   connect(header, &QHeaderView::sectionClicked, this, &TFormValidateResult::SortByColumn);
-  connect(header, &QHeaderView::sectionResized, this,
-          [this](int column, int, int newSize) { ColumnResized(column, newSize); });
   connect(DBGridValidationResult, &TDBGridView::OpenRequested, this, [this] { ShowCodeViewer(); });
   GroupingChanged();
 }
@@ -451,14 +449,6 @@ void TFormValidateResult::GroupingChanged() {
   RefreshGrid();
   // The group column holds text on the first row of each group only: fitted to those now.
   if (byFile || byRule) DBGridValidationResult->resizeColumnToContents(byFile ? kColumnGroupFile : kColumnGroupRule);
-}
-
-void TFormValidateResult::ColumnResized(int column, int newSize) {
-  // A width the user gives a column is kept when the grid applies its columns again.
-  auto& columns = DBGridValidationResult->Grid().Columns();
-  if (column < 0 || column >= static_cast<int>(columns.size()) || newSize <= 0) return;
-  if (DBGridValidationResult->isColumnHidden(column)) return;
-  columns[static_cast<std::size_t>(column)].Width = newSize;
 }
 
 void TFormValidateResult::RefreshGrid() {

@@ -106,7 +106,6 @@ class TFormValidateResult : public QWidget {
   void ApplyOrder();
   /// The grouping combo changed: the duplicate columns give way to the group column.
   void GroupingChanged();
-  void ColumnResized(int column, int newSize);
   /// Sets or clears `is_ignored` on every result of the file, set and rule; the table's view
   /// is kept.
   void MarkIgnored(const std::string& fileName, const std::string& groupName, const std::string& ruleName, bool value);

@@ -269,11 +269,7 @@ void TFormPHPCodeImportMain::Reset() {
     bar->setValue(0);
   }
   FImportReady = false;
-  ButtonStart->setEnabled(true);
-  ButtonStop->setEnabled(false);
-  ButtonClose->setVisible(true);
-  SetBoldGroup(nullptr);
-  FActive = false;
+  EndRun();
 }
 
 void TFormPHPCodeImportMain::AddErrorFile() {
