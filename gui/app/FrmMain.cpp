@@ -1,12 +1,17 @@
 #include "gui/app/FrmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -19,11 +24,13 @@
 #include "gui/app/AppDialogs.h"
 #include "app/AppProjectOps.h"
 #include "app/AppProjects.h"
+#include "app/GridLayoutStore.h"
 #include "gui/app/FrmEditProject.h"
 #include "gui/app/FrmEditSetup.h"
 #include "gui/app/FrmHelp.h"
 #include "gui/app/FrmProject.h"
 #include "gui/app/FrmSelectDir.h"
+#include "gui/browse/FrmProjectData.h"
 
 namespace vintrel::gui {
 
@@ -102,6 +109,7 @@ TFormMain::TFormMain(const std::string& configFileName, QWidget* parent) : QMain
   ConfigTimer->setInterval(100);
   connect(ConfigTimer, &QTimer::timeout, this, &TFormMain::ConfigTimerTimeout);
 
+  CreateMenus();
   connect(ButtonSetup, &QPushButton::clicked, this, [this] { FFormEditSetup->ShowModal(); });
   connect(ButtonCreateProject, &QPushButton::clicked, this, &TFormMain::CreateProjectClick);
   connect(ButtonOpenProject, &QPushButton::clicked, this, &TFormMain::OpenProjectClick);
@@ -123,6 +131,46 @@ TFormMain::~TFormMain() {
   delete FFormEditProject;
   delete FFormEditSetup;
   FAppData.reset();
+}
+
+void TFormMain::CreateMenus() {
+  MenuProject = menuBar()->addMenu("&Project");
+  MenuProject->setObjectName("MenuProject");
+  ActionCreateProject = MenuProject->addAction("&Create Project...", this, &TFormMain::CreateProjectClick);
+  ActionOpenProject = MenuProject->addAction("&Open Project...", this, &TFormMain::OpenProjectClick);
+  ActionOpenProject->setShortcut(QKeySequence::Open);
+  MenuRecentProjects = MenuProject->addMenu("&Recent Projects");
+  MenuRecentProjects->setObjectName("MenuRecentProjects");
+  connect(MenuRecentProjects, &QMenu::aboutToShow, this, &TFormMain::FillRecentMenu);
+  MenuProject->addSeparator();
+  ActionCloseProject = MenuProject->addAction("C&lose Project", this, [this] { CloseProject(); });
+  ActionCloseProject->setShortcut(QKeySequence::Close);
+  ActionCloseProject->setEnabled(false);
+  MenuProject->addSeparator();
+  MenuProject->addAction("&Setup...", this, [this] { FFormEditSetup->ShowModal(); });
+  MenuProject->addSeparator();
+  QAction* quit = MenuProject->addAction("&Quit", this, &QWidget::close);
+  quit->setShortcut(QKeySequence::Quit);
+  FillRecentMenu();
+}
+
+void TFormMain::FillRecentMenu() {
+  MenuRecentProjects->clear();
+  const std::string open = IsProjectOpen() ? FAppData->FProject->FDir : std::string();
+  int number = 0;
+  for (const std::string& dir : FAppData->FConfig->FRecentProjectDirs) {
+    const QString path = QStr(dir);
+    const bool exists = TAppProject::IsProjectDir(dir);
+    QString name = QDir(path).dirName();
+    name.replace('&', "&&");
+    QString text = QString("&%1 %2    %3").arg(++number).arg(name, QString(path).replace('&', "&&"));
+    if (!exists) text += " (no longer there)";
+    QAction* action = MenuRecentProjects->addAction(text, this, [this, dir] { OpenProject(dir); });
+    action->setData(path);
+    action->setEnabled(exists && dir != open);
+    action->setToolTip(path);
+  }
+  if (number == 0) MenuRecentProjects->addAction("(none yet)")->setEnabled(false);
 }
 
 QWidget* TFormMain::CreateStartCard() {
@@ -195,6 +243,45 @@ void TFormMain::SetProjectButtonsEnabled(bool enabled) {
   ButtonReopenLastProject->setEnabled(enabled);
 }
 
+void TFormMain::closeEvent(QCloseEvent* e) {
+  SaveWorkspace();
+  QMainWindow::closeEvent(e);
+}
+
+void TFormMain::SaveWorkspace() {
+  if (!IsProjectOpen() || FAppData->FProject->FDir.empty()) return;
+  TWorkspaceLayout workspace;
+  workspace.Geometry = saveGeometry().toBase64().toStdString();
+  FFormProject->KeepWorkspace(workspace);
+  TGridLayoutStore& store = FFormProject->FormProjectData().LayoutStore();
+  store.PutWorkspace(FAppData->FProject->FDir, workspace);
+  store.Save();
+}
+
+void TFormMain::RestoreWorkspace() {
+  const std::optional<TWorkspaceLayout> workspace =
+      FFormProject->FormProjectData().LayoutStore().FindWorkspace(FAppData->FProject->FDir);
+  if (!workspace) return;
+  if (!workspace->Geometry.empty())
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(workspace->Geometry)));
+  FFormProject->RestoreWorkspace(*workspace);
+}
+
+bool TFormMain::CloseProject() {
+  if (!IsProjectOpen()) return false;
+  CloseForAnother();
+  ShowStartCard();
+  // "Reopen last Project" and the folder beside it as the configuration has them now.
+  ConfigTimerTimeout();
+  return true;
+}
+
+void TFormMain::CloseForAnother() {
+  if (!IsProjectOpen()) return;
+  SaveWorkspace();
+  FFormProject->CloseProject();
+}
+
 void TFormMain::CreateProjectClick() {
   FFormSelectDir->SetSelectedDirName("", true);
   if (FFormSelectDir->exec() != QDialog::Accepted) return;
@@ -205,8 +292,10 @@ void TFormMain::CreateProjectClick() {
     return;
   }
   if (!Confirm("Create project?", "Create project with root dir \"" + QStr(dir) + "\"")) return;
+  CloseForAnother();
   const TProjectOpResult result = CreateProject(*FAppData, dir);
   if (!result.Ok()) {
+    ShowStartCard();
     ShowMessage(QStr(result.Error), QStr(result.Info));
     return;
   }
@@ -223,14 +312,17 @@ void TFormMain::OpenProjectClick() {
 void TFormMain::ReopenLastProjectClick() { OpenProject(FAppData->FConfig->FLastOpenedProjectDir); }
 
 bool TFormMain::OpenProject(const std::string& dir) {
+  if (IsProjectOpen() && dir == FAppData->FProject->FDir) return true;
+  CloseForAnother();
   SetProjectButtonsEnabled(false);
   const TProjectOpResult result = vintrel::OpenProject(*FAppData, dir);
   if (!result.Ok()) {
+    ShowStartCard();
     ShowMessage(QStr(result.Error), QStr(result.Info));
-    SetProjectButtonsEnabled(true);
     return false;
   }
   ShowWorkspace();
+  RestoreWorkspace();
   return true;
 }
 
@@ -238,6 +330,15 @@ void TFormMain::ShowWorkspace() {
   FFormProject->SetProject();
   CardPanel->setCurrentWidget(CardProject);
   StatusPanel->setText(QStr(FAppData->FProject->GetDataBaseName()));
+  ActionCloseProject->setEnabled(true);
+}
+
+void TFormMain::ShowStartCard() {
+  if (!FAppData->FProject->FDir.empty()) vintrel::CloseProject(*FAppData);
+  CardPanel->setCurrentWidget(StartCard);
+  StatusPanel->clear();
+  ActionCloseProject->setEnabled(false);
+  SetProjectButtonsEnabled(true);
 }
 
 void TFormMain::OpenLink(const QString& address) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -47,8 +49,19 @@ class TFormMain : public QMainWindow {
   void CreateProjectClick();
   void OpenProjectClick();
   void ReopenLastProjectClick();
-  /// Opens the project of `dir` and shows the workspace; true on success.
+  /// Opens the project of `dir` and shows the workspace; true on success. An open project is
+  /// closed first (its workspace kept); the same project again changes nothing.
   bool OpenProject(const std::string& dir);
+  /// "Close Project": keeps the workspace of the open project, lets go of it and shows the
+  /// start card. False when no project is open.
+  bool CloseProject();
+  /// True while a project is open.
+  bool IsProjectOpen() const { return !IsStartCardShown(); }
+  /// Fills "Recent Projects" from the configuration: one entry per folder ("name  path"), a
+  /// folder that is gone disabled with "(no longer there)".
+  void FillRecentMenu();
+  /// Writes the open project's workspace (window geometry, tabs, filters) to the layout store.
+  void SaveWorkspace();
   /// Opens a link address; failure shows "Kon de link niet openen: " and the address.
   void OpenLink(const QString& address);
 
@@ -57,6 +70,12 @@ class TFormMain : public QMainWindow {
 
   QLabel* LabelWebSite = nullptr;
   QPushButton* ButtonSetup = nullptr;
+  /// The "Project" menu: Create, Open, Recent Projects, Close, Setup, Quit.
+  QMenu* MenuProject = nullptr;
+  QMenu* MenuRecentProjects = nullptr;
+  QAction* ActionCreateProject = nullptr;
+  QAction* ActionOpenProject = nullptr;
+  QAction* ActionCloseProject = nullptr;
   QStackedWidget* CardPanel = nullptr;
   /// The start card (object name "CardManuel").
   QWidget* StartCard = nullptr;
@@ -72,11 +91,18 @@ class TFormMain : public QMainWindow {
 
  protected:
   bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   QWidget* CreateStartCard();
+  void CreateMenus();
+  void RestoreWorkspace();
+  /// Closes an open project before another one is created or opened.
+  void CloseForAnother();
   void SetProjectButtonsEnabled(bool enabled);
   void ShowWorkspace();
+  /// Back to the start card; an open project is let go of first.
+  void ShowStartCard();
 
   std::unique_ptr<TAppData> FAppData;
   TFormSelectDir* FFormSelectDir = nullptr;

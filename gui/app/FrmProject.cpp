@@ -13,6 +13,7 @@
 #include "app/AppData.h"
 #include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
+#include "app/GridLayoutStore.h"
 #include "gui/app/FrmEditProject.h"
 #include "browse/SummaryHtmlBuilder.h"
 #include "snapshot/CodeDbData.h"
@@ -224,6 +225,33 @@ bool TFormProject::SetProject() {
   PageControl->setCurrentWidget(TabSummary);
   PageControl->show();
   return true;
+}
+
+void TFormProject::CloseProject() {
+  FFormProjectData->CloseProject();
+  SetTabVisible(TabValidationResult, false);
+  SetTabVisible(TabProjectStructure, false);
+  SetTabVisible(TabData, false);
+  ButtonValidateSnapshot->setEnabled(false);
+  ButtonUpdateSnapshot->setEnabled(false);
+  FDataSetValidationResult->EmptyDataSet();
+  FDataSetNodeValue->EmptyDataSet();
+  FCodeData->Clear();
+  FCodeData->Context().DataBaseName.clear();
+  PageControl->setCurrentWidget(TabSummary);
+}
+
+void TFormProject::KeepWorkspace(TWorkspaceLayout& workspace) const {
+  const QWidget* tab = PageControl->currentWidget();
+  workspace.Tab = tab != nullptr ? StdStr(tab->objectName()) : std::string();
+  if (PageControl->isTabVisible(PageControl->indexOf(TabData))) FFormProjectData->KeepWorkspace(workspace);
+}
+
+void TFormProject::RestoreWorkspace(const TWorkspaceLayout& workspace) {
+  if (PageControl->isTabVisible(PageControl->indexOf(TabData))) FFormProjectData->RestoreWorkspace(workspace);
+  QWidget* tab = PageControl->findChild<QWidget*>(QStr(workspace.Tab));
+  const int index = tab != nullptr ? PageControl->indexOf(tab) : -1;
+  if (index >= 0 && PageControl->isTabVisible(index)) PageControl->setCurrentIndex(index);
 }
 
 void TFormProject::SetSummaryHtml() {

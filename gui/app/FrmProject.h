@@ -15,6 +15,7 @@ class TAppData;
 class TCodeDbData;
 class TDataSetNodeValue;
 class TDataSetValidationResult;
+struct TWorkspaceLayout;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -38,6 +39,14 @@ class TFormProject : public QWidget {
   /// and the answer is false), loads the node, file and summary tables when the project has a
   /// valid snapshot, rebuilds the summary page and makes "Summary" the active tab.
   bool SetProject();
+  /// Lets go of the open project: the tables are emptied, the tabs that need a snapshot
+  /// hidden, the grids' layouts written.
+  void CloseProject();
+  /// The workspace to keep for the project: the open tab and the Data tab's part.
+  void KeepWorkspace(TWorkspaceLayout& workspace) const;
+  /// Takes a kept workspace back after SetProject: the Data tab's part, then the open tab
+  /// when it is shown for this project.
+  void RestoreWorkspace(const TWorkspaceLayout& workspace);
   /// Builds the summary page with the application's font and shows it.
   void SetSummaryHtml();
   /// The edit-mode event of the rule configuration view.

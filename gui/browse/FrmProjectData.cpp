@@ -179,6 +179,31 @@ void TFormProjectData::ResetControls() {
   TabChanged();
 }
 
+void TFormProjectData::CloseProject() {
+  for (const auto& [item, grid] : FGridViews) grid->SetLayoutStore(nullptr, {});
+  FBrowser->Filters().SetInputs({});
+  FFormFilter->LoadValues();
+}
+
+void TFormProjectData::KeepWorkspace(TWorkspaceLayout& workspace) const {
+  workspace.DataTab = ActiveItem();
+  workspace.Filters = FBrowser->Filters().EnteredInputs();
+}
+
+void TFormProjectData::RestoreWorkspace(const TWorkspaceLayout& workspace) {
+  TFilterPanel& filters = FBrowser->Filters();
+  if (!workspace.Filters.empty()) {
+    filters.SetInputs(workspace.Filters);
+    for (const TFilterCard& card : filters.Cards()) {
+      const TDataSetBase& dataSet = FCodeData.GetDataSet("DataSet" + card.Item);
+      if (dataSet.FIsLoaded && filters.NeedsFilter(card.Item)) ShowFilterError(filters.HandleFilter(card.Item));
+    }
+    FFormFilter->LoadValues();
+    RefreshGrids();
+  }
+  if (!workspace.DataTab.empty()) ShowTab(workspace.DataTab);
+}
+
 void TFormProjectData::ShowTab(const std::string& item) {
   QWidget* page = findChild<QWidget*>(QStr("TabSheet" + item));
   if (page == nullptr) return;
@@ -205,6 +230,8 @@ void TFormProjectData::TabChanged() {
     step = FBrowser->TabLoaded();
     ShowFilterError(step.Error);
   }
+  // The order the grid had when the project was last open, now that its table is here.
+  if (TDBGridView* grid = GridView(item)) grid->ApplyKeptSort();
   RefreshGrid(item);
   FFormDetails->Refresh();
 }

@@ -23,6 +23,7 @@ class TRecordTable;
 class TCodeDbData;
 class TGridLayoutStore;
 class TProjectDataBrowser;
+struct TWorkspaceLayout;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -43,6 +44,14 @@ class TFormProjectData : public QWidget {
   /// Back to the start after a project was set or validated: the "Details" side, the filter
   /// inputs cleared, the "Files" tab shown.
   void ResetControls();
+  /// The project goes: the grids write their layouts and leave the store, the filter inputs
+  /// are cleared.
+  void CloseProject();
+  /// The Data tab's part of the workspace to keep: the active table and the filter inputs.
+  void KeepWorkspace(TWorkspaceLayout& workspace) const;
+  /// Takes a kept workspace back after ResetControls: the filter inputs (applied to the tables
+  /// in memory) and the active table (loaded when it is not).
+  void RestoreWorkspace(const TWorkspaceLayout& workspace);
   /// The tab of `item` ("Method") becomes the active one (its table is loaded when it is not).
   void ShowTab(const std::string& item);
   /// A double click on the current row of the active grid.

@@ -261,6 +261,7 @@ void TDBGridView::SelectCurrentRecord(QAbstractItemView::ScrollHint hint) {
 void TDBGridView::TitleClick(int column) {
   const int scrolled = horizontalScrollBar()->value();
   if (!Grid().TitleClick(column, true)) return;
+  if (FLayoutStore != nullptr) FSaveTimer->start();
   Refresh();
   horizontalScrollBar()->setValue(scrolled);
   if (OnRecordChanged) OnRecordChanged();
@@ -350,6 +351,7 @@ void TDBGridView::SetLayoutStore(TGridLayoutStore* store, const std::string& pro
   FLayoutStore = store;
   FLayoutKey = projectKey;
   FFitted = false;
+  FSortApplied = false;
   if (store == nullptr) return;
   if (const std::optional<TGridLayout> layout = store->Find(projectKey, Grid().GridName())) {
     FFitted = ApplyGridLayout(Grid(), *layout, kMinColumnWidth) > 0;
@@ -362,6 +364,15 @@ void TDBGridView::SaveLayout() {
   if (FLayoutStore == nullptr) return;
   FLayoutStore->Put(FLayoutKey, Grid().GridName(), GridLayoutOf(Grid()));
   FLayoutStore->Save();
+}
+
+bool TDBGridView::ApplyKeptSort() {
+  if (FSortApplied || FLayoutStore == nullptr) return false;
+  FSortApplied = true;
+  const std::optional<TGridLayout> layout = FLayoutStore->Find(FLayoutKey, Grid().GridName());
+  if (!layout || !ApplyGridSort(Grid(), *layout)) return false;
+  Refresh();
+  return true;
 }
 
 void TDBGridView::ApplyRowHeight() {

@@ -109,6 +109,9 @@ class TDBGridView : public QTableView, public TBoundView {
   void SetLayoutStore(TGridLayoutStore* store, const std::string& projectKey);
   /// Puts the grid's layout into the store and writes it (nothing without a store).
   void SaveLayout();
+  /// Sorts the grid as the store keeps it, once after SetLayoutStore; call it when the
+  /// grid's table is loaded. True when the order changed.
+  bool ApplyKeptSort();
   /// The column that takes the rest of the width instead of the last one (-1: the last one).
   void SetStretchColumn(int column);
   /// Column 0 stays in place while the others scroll sideways.
@@ -170,6 +173,7 @@ class TDBGridView : public QTableView, public TBoundView {
   bool FSyncing = false;
   bool FApplying = false;
   bool FFitted = false;
+  bool FSortApplied = false;
   TGridLayoutStore* FLayoutStore = nullptr;
   std::string FLayoutKey;
   QTimer* FSaveTimer = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,44 @@ bool ReadAll(const std::string& fileName, std::string& bytes, int& error) {
 
 TAppConfig::TAppConfig() : TAppConfig(std::string()) {}
 
+void TAppConfig::RememberProject(const std::string& dir) {
+  FLastOpenedProjectDir = dir;
+  ForgetRecentProject(dir);
+  FRecentProjectDirs.insert(FRecentProjectDirs.begin(), dir);
+  if (FRecentProjectDirs.size() > MaxRecentProjects) FRecentProjectDirs.resize(MaxRecentProjects);
+}
+
+void TAppConfig::ForgetRecentProject(const std::string& dir) { std::erase(FRecentProjectDirs, dir); }
+
+void TAppConfig::ReadRecentProjects(const TAppIniFile& ini) {
+  FRecentProjectDirs.clear();
+  for (std::size_t i = 1; i <= MaxRecentProjects; ++i) {
+    std::string dir = ini.ReadString(kSectionProject, "recent" + std::to_string(i), "");
+    if (!dir.empty() &&
+        std::find(FRecentProjectDirs.begin(), FRecentProjectDirs.end(), dir) == FRecentProjectDirs.end())
+      FRecentProjectDirs.push_back(std::move(dir));
+  }
+  // A file written before the list was kept names the last project only.
+  if (!FLastOpenedProjectDir.empty() && std::find(FRecentProjectDirs.begin(), FRecentProjectDirs.end(),
+                                                  FLastOpenedProjectDir) == FRecentProjectDirs.end()) {
+    FRecentProjectDirs.insert(FRecentProjectDirs.begin(), FLastOpenedProjectDir);
+    if (FRecentProjectDirs.size() > MaxRecentProjects) FRecentProjectDirs.resize(MaxRecentProjects);
+  }
+}
+
+bool TAppConfig::WriteRecentProjects(TAppIniFile& ini) const {
+  bool written = true;
+  for (std::size_t i = 1; i <= MaxRecentProjects; ++i) {
+    const std::string key = "recent" + std::to_string(i);
+    // Places beyond the list are emptied only where the file has them.
+    if (i <= FRecentProjectDirs.size())
+      written = ini.WriteString(kSectionProject, key, FRecentProjectDirs[i - 1]) && written;
+    else if (ini.ReadString(kSectionProject, key, "\n") != "\n")
+      written = ini.WriteString(kSectionProject, key, "") && written;
+  }
+  return written;
+}
+
 TAppConfig::TAppConfig(std::string configFileName) { SetConfigFileName(configFileName); }
 
 void TAppConfig::SetConfigFileName(const std::string& configFileName) {
@@ -92,6 +131,7 @@ std::string TAppConfig::Load() {
       FDatabase.Password = TavikEncryption::Decrypt(ini.ReadString(kSectionDatabase, "password", ""),
                                                     FEncryption.ConfigKey, FEncryption);
       FLastOpenedProjectDir = ini.ReadString(kSectionProject, "dir", "");
+      ReadRecentProjects(ini);
       const int maxFileChars = ini.ReadInteger(kSectionAnalysis, "max_file_chars", MaxFileChars);
       if (maxFileChars >= 1 && maxFileChars <= MaxMaxFileChars) MaxFileChars = maxFileChars;
     }
@@ -126,7 +166,7 @@ std::string TAppConfig::Save() {
                            ini.WriteInteger(kSectionDatabase, "port", FDatabase.Port) &&
                            ini.WriteString(kSectionDatabase, "username", FDatabase.UserName) &&
                            ini.WriteString(kSectionDatabase, "password", password) &&
-                           ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir) &&
+                           ini.WriteString(kSectionProject, "dir", FLastOpenedProjectDir) && WriteRecentProjects(ini) &&
                            ini.WriteInteger(kSectionAnalysis, "max_file_chars", MaxFileChars);
       if (!written)
         result = "Error saving file " + fileName + ": a setting holds a line break, which config.ini cannot keep";

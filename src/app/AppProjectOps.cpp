@@ -100,14 +100,23 @@ TProjectOpResult UseProjectDataBaseHere(TAppData& appData, const std::string& di
   return OpenProject(appData, dir);
 }
 
+void CloseProject(TAppData& appData) {
+  appData.FProject->Reset();
+  // A database of the next project that does not exist yet is not selected: the connection
+  // must not stay in this one's.
+  appData.FDataBase->UseDatabase({});
+  appData.FDataBase->Disconnect();
+}
+
 TProjectOpResult OpenProject(TAppData& appData, const std::string& dir, TRememberProject remember) {
+  if (!appData.FProject->FDir.empty()) CloseProject(appData);
   appData.FProject->FDir = dir;
   appData.FProject->Load();
 
   if (!appData.Connect()) return ConnectFailure(appData);
 
   if (remember == TRememberProject::No) return {};
-  appData.FConfig->FLastOpenedProjectDir = dir;
+  appData.FConfig->RememberProject(dir);
   // A configuration that cannot be written only loses the "last project" convenience.
   appData.FConfig->Save();
   return {};

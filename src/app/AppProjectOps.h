@@ -44,11 +44,15 @@ TProjectOpResult CreateProject(TAppData& appData, const std::string& dir);
 /// a project (query, export, validate, ...) leave it alone.
 enum class TRememberProject { Yes, No };
 
-/// Opens the project of `dir`: sets the project's root, loads what its storage directory holds
-/// (errors of that load are not reported), connects ("Can't connect to server" with the reason
-/// in Info), then, with TRememberProject::Yes, stores `dir` as the last opened project in the
-/// configuration and saves it. Does not check that `dir` is a project root: the caller offers
-/// only such directories.
+/// Lets go of the open project: the project's settings and tables are emptied (TAppProject::
+/// Reset) and the database object names no database and is disconnected, so that nothing of
+/// this project reaches the next one. The configuration stays as it is.
+void CloseProject(TAppData& appData);
+
+/// Opens the project of `dir`: first lets go of an open one (CloseProject), then sets the project's root, loads what
+/// its storage directory holds (errors of that load are not reported), connects ("Can't connect to server" with the
+/// reason in Info), then, with TRememberProject::Yes, stores `dir` as the last opened project in the configuration and
+/// saves it. Does not check that `dir` is a project root: the caller offers only such directories.
 TProjectOpResult OpenProject(TAppData& appData, const std::string& dir,
                              TRememberProject remember = TRememberProject::Yes);
 

@@ -125,6 +125,20 @@ std::string TAppProject::LoadProject() {
   return {};
 }
 
+void TAppProject::Reset() {
+  FDir.clear();
+  FDataBaseName.clear();
+  VendorDirs.clear();
+  UseVendorSubdir = false;
+  AnalyseMixedHtml = false;
+  PhpExtensions.clear();
+  DocExtensions.clear();
+  FDataSetValidationRule->EmptyDataSet();
+  FDataSetNodeDef->EmptyDataSet();
+  FDataSetNodeParam->EmptyDataSet();
+  FDataSetIgnore->EmptyDataSet();
+}
+
 std::string TAppProject::Load() {
   if (std::string error = LoadProject(); !error.empty()) return error;
   if (std::string error = LoadStructure(); !error.empty()) return error;

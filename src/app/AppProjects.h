@@ -35,6 +35,10 @@ class TAppProject {
   /// Document file extensions, one per line, as typed.
   std::string DocExtensions;
 
+  /// Back to no project: root, database name and options empty, the rule, structure and
+  /// ignore tables emptied. Fires nothing.
+  void Reset();
+
   /// The last part of `FDir` ("\" counts as "/"); empty when `FDir` ends with a separator.
   std::string GetName() const;
   /// `FDir` + "/.code".

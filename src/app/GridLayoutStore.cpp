@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "browse/DBGridList.h"
+#include "util/RecordTable.h"
 #include "util/XdgPaths.h"
 
 namespace vintrel {
@@ -41,13 +42,43 @@ std::optional<TGridColumnLayout> ColumnOf(const nlohmann::json& entry) {
   return column;
 }
 
+/// The text at `key` of `object`; empty when it is missing or not text.
+std::string StringAt(const nlohmann::json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 TGridLayout GridLayoutOf(const TDBGridListItem& grid) {
   TGridLayout layout;
   for (const TDBGridColumn& column : grid.Columns())
     layout.Columns.push_back({column.FieldName, column.Width, column.Visible});
+  const int sorted = grid.SortColumn();
+  if (sorted >= 0 && sorted < static_cast<int>(grid.Columns().size())) {
+    layout.SortField = grid.Columns()[static_cast<std::size_t>(sorted)].FieldName;
+    layout.SortDescending = grid.Descending();
+  }
   return layout;
+}
+
+bool ApplyGridSort(TDBGridListItem& grid, const TGridLayout& layout) {
+  if (layout.SortField.empty()) return false;
+  const auto& columns = grid.Columns();
+  const auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const TDBGridColumn& column) { return column.FieldName == layout.SortField; });
+  if (found == columns.end()) return false;
+  const int column = static_cast<int>(found - columns.begin());
+  const std::string index = layout.SortDescending ? layout.SortField : "asc_" + layout.SortField;
+  if (grid.SortColumn() == column && grid.Descending() == layout.SortDescending &&
+      SameFieldName(grid.DataSet().IndexName(), index))
+    return false;
+  // Clicks on a title alternate between descending and ascending.
+  for (int click = 0; click < 2; ++click) {
+    if (!grid.TitleClick(column, true)) return false;
+    if (grid.Descending() == layout.SortDescending) return true;
+  }
+  return false;
 }
 
 int ApplyGridLayout(TDBGridListItem& grid, const TGridLayout& layout, int minWidth) {
@@ -125,6 +156,12 @@ std::optional<TGridLayout> TGridLayoutStore::Find(std::string_view projectDir, s
     if (!column) return std::nullopt;
     layout.Columns.push_back(*column);
   }
+  const auto sort = grid->find("sort");
+  if (sort != grid->end() && sort->is_object()) {
+    layout.SortField = StringAt(*sort, "field");
+    const auto descending = sort->find("descending");
+    layout.SortDescending = descending != sort->end() && descending->is_boolean() && descending->get<bool>();
+  }
   return layout;
 }
 
@@ -135,6 +172,40 @@ void TGridLayoutStore::Put(std::string_view projectDir, std::string_view gridNam
   for (const TGridColumnLayout& column : layout.Columns)
     columns.push_back({{"field", column.Field}, {"width", column.Width}, {"visible", column.Visible}});
   grid["columns"] = std::move(columns);
+  if (layout.SortField.empty())
+    grid.erase("sort");
+  else
+    grid["sort"] = {{"field", layout.SortField}, {"descending", layout.SortDescending}};
+}
+
+std::optional<TWorkspaceLayout> TGridLayoutStore::FindWorkspace(std::string_view projectDir) const {
+  const auto projects = FDocument->find("projects");
+  if (projects == FDocument->end() || !projects->is_object()) return std::nullopt;
+  const auto project = projects->find(std::string(projectDir));
+  if (project == projects->end() || !project->is_object()) return std::nullopt;
+  const auto kept = project->find("workspace");
+  if (kept == project->end() || !kept->is_object()) return std::nullopt;
+  TWorkspaceLayout workspace;
+  workspace.Geometry = StringAt(*kept, "geometry");
+  workspace.Tab = StringAt(*kept, "tab");
+  workspace.DataTab = StringAt(*kept, "data_tab");
+  const auto filters = kept->find("filters");
+  if (filters != kept->end() && filters->is_array()) {
+    for (const nlohmann::json& entry : *filters)
+      if (entry.is_array() && entry.size() == 2 && entry[0].is_string() && entry[1].is_string())
+        workspace.Filters.emplace_back(entry[0].get<std::string>(), entry[1].get<std::string>());
+  }
+  return workspace;
+}
+
+void TGridLayoutStore::PutWorkspace(std::string_view projectDir, const TWorkspaceLayout& workspace) {
+  nlohmann::json& kept = ObjectAt(ObjectAt(ObjectAt(*FDocument, "projects"), projectDir), "workspace");
+  kept["geometry"] = workspace.Geometry;
+  kept["tab"] = workspace.Tab;
+  kept["data_tab"] = workspace.DataTab;
+  nlohmann::json filters = nlohmann::json::array();
+  for (const auto& [name, value] : workspace.Filters) filters.push_back({name, value});
+  kept["filters"] = std::move(filters);
 }
 
 }  // namespace vintrel

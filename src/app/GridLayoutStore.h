@@ -1,15 +1,19 @@
 #pragma once
-// What the user made of the grids, kept across restarts: per project folder and per grid, the
-// width and visibility of each column. The store is one JSON file under the user's state
-// directory ($XDG_STATE_HOME/vintrel/grid-layouts.json):
-//   {"version": 1, "projects": {"/home/u/shop": {"grids": {"DBGridFile": {
-//       "columns": [{"field": "name", "width": 320, "visible": true}, ...]}}}}}
-// A grid's object keeps keys it does not know (a later state of the grid, such as its sort
-// order, goes beside "columns"), and a missing or broken file is an empty store.
+// What the user made of a project's workspace, kept across restarts: per project folder the
+// main window's geometry, the open tab, the Data tab's table and the filter inputs, and per
+// grid the width and visibility of each column and the sort order. The store is one JSON file
+// under the user's state directory ($XDG_STATE_HOME/vintrel/grid-layouts.json):
+//   {"version": 1, "projects": {"/home/u/shop": {
+//       "workspace": {"geometry": "AdnQywAD...", "tab": "TabData", "data_tab": "Class",
+//                     "filters": [["Class__name", "User"]]},
+//       "grids": {"DBGridFile": {"columns": [{"field": "name", "width": 320, "visible": true}, ...],
+//                                "sort": {"field": "size", "descending": true}}}}}}
+// Objects keep keys they do not know, and a missing or broken file is an empty store.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -25,10 +29,25 @@ struct TGridColumnLayout {
   bool operator==(const TGridColumnLayout&) const = default;
 };
 
-/// The columns of a grid in column order.
+/// The columns of a grid in column order, and the column it is sorted on.
 struct TGridLayout {
   std::vector<TGridColumnLayout> Columns;
+  /// The field of the sorted column; empty while the grid keeps the table's order.
+  std::string SortField;
+  bool SortDescending = false;
   bool operator==(const TGridLayout&) const = default;
+};
+
+/// The project's workspace apart from its grids.
+struct TWorkspaceLayout {
+  /// The main window's geometry as the window saves it, base64.
+  std::string Geometry;
+  /// The object name of the open workspace tab ("TabData"); the Data tab's table ("Class").
+  std::string Tab;
+  std::string DataTab;
+  /// The filter inputs that hold a condition, by input name (TFilterPanel::EnteredInputs).
+  std::vector<std::pair<std::string, std::string>> Filters;
+  bool operator==(const TWorkspaceLayout&) const = default;
 };
 
 /// The layout of a grid's columns as they are now.
@@ -37,6 +56,9 @@ TGridLayout GridLayoutOf(const TDBGridListItem& grid);
 /// both name the same field (a grid whose columns changed since keeps its own for the others).
 /// Widths below `minWidth` are raised to it. The number of columns that took an entry.
 int ApplyGridLayout(TDBGridListItem& grid, const TGridLayout& layout, int minWidth = 20);
+/// Sorts the grid as `layout` says, as title clicks would (its table must be loaded); false,
+/// nothing done, when the layout keeps no sort, the grid has no such column or sorts so already.
+bool ApplyGridSort(TDBGridListItem& grid, const TGridLayout& layout);
 
 class TGridLayoutStore {
  public:
@@ -60,6 +82,10 @@ class TGridLayoutStore {
   std::optional<TGridLayout> Find(std::string_view projectDir, std::string_view gridName) const;
   /// Keeps the layout of a grid (the grid's other keys stay).
   void Put(std::string_view projectDir, std::string_view gridName, const TGridLayout& layout);
+  /// The workspace kept for a project (entries that are unreadable are left empty); none when
+  /// nothing is kept.
+  std::optional<TWorkspaceLayout> FindWorkspace(std::string_view projectDir) const;
+  void PutWorkspace(std::string_view projectDir, const TWorkspaceLayout& workspace);
 
  private:
   std::string FFileName;

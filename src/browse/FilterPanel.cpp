@@ -328,4 +328,28 @@ void TFilterPanel::Reset() {
   }
 }
 
+std::vector<std::pair<std::string, std::string>> TFilterPanel::EnteredInputs() const {
+  std::vector<std::pair<std::string, std::string>> entered;
+  if (FSource != "All") entered.emplace_back("CodeSource", FSource);
+  for (const TFilterCard& card : FCards) {
+    for (const TFilterInput& input : card.Inputs) {
+      const bool holdsCondition = input.Kind == fikText     ? !input.Value.empty()
+                                  : input.Kind == fikNumber ? input.Value != "0" && !input.Value.empty()
+                                                            : input.Value != input.Choices.front().first;
+      if (holdsCondition) entered.emplace_back(input.Name, input.Value);
+      if (input.Kind == fikNumber && !input.MaxValue.empty()) entered.emplace_back(input.MaxName(), input.MaxValue);
+    }
+  }
+  return entered;
+}
+
+int TFilterPanel::SetInputs(const std::vector<std::pair<std::string, std::string>>& inputs) {
+  Reset();
+  FSource = "All";
+  int taken = 0;
+  for (const auto& [name, value] : inputs)
+    if (SetInput(name, value)) ++taken;
+  return taken;
+}
+
 }  // namespace vintrel

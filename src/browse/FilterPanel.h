@@ -109,6 +109,13 @@ class TFilterPanel {
   std::string HandleFilter(const std::string& item);
   /// Clears every input (texts empty, numbers 0, choices their first entry) without applying.
   void Reset();
+  /// The inputs that hold a condition, as input name (MaxName for an upper bound) and value,
+  /// in card order, with "CodeSource" first when the source is not "All": what SetInputs takes
+  /// back.
+  std::vector<std::pair<std::string, std::string>> EnteredInputs() const;
+  /// Reset and "Source" "All", then SetInput for each entry (names and values that are refused are passed over).
+  /// Nothing is applied. The number of entries taken.
+  int SetInputs(const std::vector<std::pair<std::string, std::string>>& inputs);
 
  private:
   TFilterInput* FindInput(const std::string& name, bool* isMax = nullptr);

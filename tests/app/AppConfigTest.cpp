@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/ScopedEnv.h"
 #include "AppTestDir.h"
@@ -329,6 +330,37 @@ TEST(AppConfig, DefaultPlaceIsUnderTheXdgConfigDirectory) {
   EXPECT_EQ(other.GetConfigFileName(), dir / "vintrel/config.ini");
   EXPECT_EQ(other.Load(), "");
   EXPECT_EQ(other.FDatabase.Host, "xdg");
+}
+
+TEST(AppConfig, RecentProjectsAreNewestFirstWithoutRepeatsAndSurviveASave) {
+  using TDirs = std::vector<std::string>;
+  TAppTestDir dir;
+  TAppConfig written(dir / "config.ini");
+  for (int i = 1; i <= 10; ++i) written.RememberProject("/p" + std::to_string(i));
+  written.RememberProject("/p5");  // again: to the front, not twice
+  EXPECT_EQ(written.FLastOpenedProjectDir, "/p5");
+  EXPECT_EQ(written.FRecentProjectDirs, (TDirs{"/p5", "/p10", "/p9", "/p8", "/p7", "/p6", "/p4", "/p3"}));
+  ASSERT_EQ(written.Save(), "");
+  TAppConfig read(dir / "config.ini");
+  ASSERT_EQ(read.Load(), "");
+  EXPECT_EQ(read.FRecentProjectDirs, written.FRecentProjectDirs);
+
+  // A shorter list empties the places it no longer fills.
+  read.ForgetRecentProject("/p10");
+  read.ForgetRecentProject("/p9");
+  EXPECT_EQ(read.FLastOpenedProjectDir, "/p5");
+  ASSERT_EQ(read.Save(), "");
+  TAppConfig again(dir / "config.ini");
+  ASSERT_EQ(again.Load(), "");
+  EXPECT_EQ(again.FRecentProjectDirs, (TDirs{"/p5", "/p8", "/p7", "/p6", "/p4", "/p3"}));
+}
+
+TEST(AppConfig, AFileWithoutRecentProjectsListsItsLastProject) {
+  TAppTestDir dir;
+  WriteBytes(dir / "config.ini", "[project]\ndir=/old/shop\n");
+  TAppConfig config(dir / "config.ini");
+  ASSERT_EQ(config.Load(), "");
+  EXPECT_EQ(config.FRecentProjectDirs, std::vector<std::string>{"/old/shop"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "AppTestDir.h"
 #include "AppTestServer.h"
@@ -265,6 +266,49 @@ TEST_F(AppProjectOpsTest, OpenLoadsProjectAndStoresLastDir) {
   EXPECT_EQ(appData.FConfig->FLastOpenedProjectDir, root);
   EXPECT_EQ(LastProjectDirIn(FConfigDir->ConfigFile()), root);
   EXPECT_TRUE(appData.FDataBase->ExecSql("DROP DATABASE " + TDataBase::QuoteIdentifier(name)));
+}
+
+TEST_F(AppProjectOpsTest, OpeningAnotherProjectKeepsNothingOfTheFirst) {
+  // The first project: a database, vendor code, an ignore entry, rule values of its own.
+  const std::string shop = FDir / "shop", blog = FDir / "blog";
+  fs::create_directory(shop);
+  fs::create_directory(blog);
+  ASSERT_TRUE(CreateProject(*FAppData, shop).Ok());
+  TAppProject& project = *FAppData->FProject;
+  const std::string shopDataBase = project.FDataBaseName;
+  ASSERT_TRUE(FAppData->FDataBase->CreateDatabase(shopDataBase));
+  project.VendorDirs = "/lib\r\n";
+  ASSERT_EQ(project.SaveProject(), "");
+  ASSERT_TRUE(OpenProject(*FAppData, shop).Ok());
+  FAppData->FDataBase->SetDatabaseName(shopDataBase);  // as a snapshot run leaves it
+  ASSERT_EQ(FAppData->FDataBase->Config().DataBaseName, shopDataBase);
+  project.FDataSetIgnore->Append();
+  project.FDataSetIgnore->Post();
+
+  // The second has no database yet and no coderules.xml.
+  ASSERT_TRUE(CreateProject(*FAppData, blog).Ok());
+  fs::remove(blog + "/.code/coderules.xml");
+  // Read-only: the configuration is not saved, which would reset the connection anyway.
+  const TProjectOpResult opened = OpenProject(*FAppData, blog, TRememberProject::No);
+  ASSERT_TRUE(opened.Ok()) << opened.Error;
+  EXPECT_EQ(project.FDir, blog);
+  EXPECT_NE(project.FDataBaseName, shopDataBase);
+  EXPECT_EQ(project.VendorDirs, "");
+  EXPECT_EQ(project.FDataSetIgnore->RecordCount(), 0);
+  EXPECT_EQ(project.FDataSetValidationRule->RecordCount(), 0);  // the caller's defaults, not the shop's values
+  EXPECT_EQ(FAppData->FDataBase->Config().DataBaseName, "");    // not the shop's database
+  ASSERT_TRUE(OpenProject(*FAppData, blog).Ok());
+  const std::vector<std::string>& recent = FAppData->FConfig->FRecentProjectDirs;
+  ASSERT_GE(recent.size(), 2u);
+  EXPECT_EQ(recent[0], blog);
+  EXPECT_EQ(recent[1], shop);
+
+  CloseProject(*FAppData);
+  EXPECT_EQ(project.FDir, "");
+  EXPECT_EQ(project.FDataBaseName, "");
+  EXPECT_FALSE(FAppData->FDataBase->Connected());
+  EXPECT_EQ(FAppData->FConfig->FLastOpenedProjectDir, blog);  // closing forgets nothing
+  EXPECT_TRUE(FAppData->FDataBase->ExecSql("DROP DATABASE " + TDataBase::QuoteIdentifier(shopDataBase)));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "AppTestDir.h"
 #include "browse/DBGridList.h"
@@ -48,7 +51,7 @@ TEST(GridLayoutStore, KeptPerProjectAndGridAcrossStores) {
 TEST(GridLayoutStore, OtherKeysOfAGridSurviveAWrite) {
   TAppTestDir dir;
   const std::string file = dir / "grid-layouts.json";
-  test::WriteBytes(file, R"({"version":1,"projects":{"/p":{"grids":{"G":{"sort":{"field":"name"},)"
+  test::WriteBytes(file, R"({"version":1,"projects":{"/p":{"grids":{"G":{"note":{"by":"a later program"},)"
                          R"("columns":[{"field":"name","width":80}]}}}}})");
   TGridLayoutStore store(file);
   ASSERT_TRUE(store.Load());
@@ -56,7 +59,7 @@ TEST(GridLayoutStore, OtherKeysOfAGridSurviveAWrite) {
   store.Put("/p", "G", Layout({{"name", 90, false}}));
   ASSERT_TRUE(store.Save());
   const std::string text = test::ReadBytes(file);
-  EXPECT_NE(text.find("\"sort\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"note\""), std::string::npos) << text;
   TGridLayoutStore again(file);
   ASSERT_TRUE(again.Load());
   EXPECT_EQ(again.Find("/p", "G"), Layout({{"name", 90, false}}));
@@ -127,6 +130,105 @@ TEST(GridLayoutStore, LayoutsMatchColumnsByPlaceAndField) {
   EXPECT_EQ(grid.Columns()[2].Width, 50);
   EXPECT_TRUE(grid.Columns()[2].Visible);
   EXPECT_EQ(GridLayoutOf(grid), Layout({{"name", 20, true}, {"size", 70, false}, {"size", 50, true}}));
+}
+
+TEST(GridLayoutStore, SortOrderIsKeptAndAppliedAsTitleClicksWould) {
+  // Each grid over a table of its own: a table keeps the order its last grid gave it.
+  std::vector<std::unique_ptr<TRecordTable>> tables;
+  auto makeGrid = [&tables] {
+    auto& table = *tables.emplace_back(std::make_unique<TRecordTable>("DataSetT"));
+    table.FieldDefs().Add("name", ftString, 50);
+    table.FieldDefs().Add("size", ftInteger);
+    table.CreateDataSet();
+    for (const auto& [name, size] : {std::pair{"b", 2}, {"c", 1}, {"a", 3}}) {
+      table.Append();
+      table.FieldByName("name").SetAsString(name);
+      table.FieldByName("size").SetAsInteger(size);
+      table.Post();
+    }
+    auto grid = std::make_unique<TDBGridListItem>("DBGridT", table, "name", "name", true);
+    grid->AddColumn("name", "Name", nullptr, 100);
+    grid->AddColumn("size", "Size", nullptr, 50);
+    return grid;
+  };
+  auto shownNames = [](const TDBGridListItem& grid) {
+    std::string names;
+    for (int row = 0; row < grid.DataSet().RecordCount(); ++row) {
+      grid.DataSet().SetRecNo(grid.RecNoOfGridRow(row));
+      names += grid.DataSet().FieldByName("name").AsString();
+    }
+    return names;
+  };
+  struct TCase {
+    const char* Name;
+    int Clicks;  // on "size" before the layout is taken
+    bool Descending;
+    bool Applied;
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {"descending from the table's order", 0, true, true, "abc"},
+      {"ascending from the table's order", 0, false, true, "cba"},
+      {"already so", 1, true, false, "abc"},
+      {"ascending from descending", 1, false, true, "cba"},
+      {"descending from ascending", 2, true, true, "abc"},
+  };
+  TAppTestDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGridLayoutStore store(dir / "layouts.json");
+    auto sorted = makeGrid();
+    ASSERT_TRUE(sorted->TitleClick(1));
+    if (!c.Descending) ASSERT_TRUE(sorted->TitleClick(1));
+    store.Put("/p", "DBGridT", GridLayoutOf(*sorted));
+    ASSERT_TRUE(store.Save());
+    TGridLayoutStore again(dir / "layouts.json");
+    ASSERT_TRUE(again.Load());
+    const std::optional<TGridLayout> kept = again.Find("/p", "DBGridT");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->SortField, "size");
+    EXPECT_EQ(kept->SortDescending, c.Descending);
+
+    auto grid = makeGrid();
+    for (int i = 0; i < c.Clicks; ++i) ASSERT_TRUE(grid->TitleClick(1));
+    EXPECT_EQ(ApplyGridSort(*grid, *kept), c.Applied);
+    EXPECT_EQ(grid->SortColumn(), 1);
+    EXPECT_EQ(grid->Descending(), c.Descending);
+    EXPECT_EQ(shownNames(*grid), c.Shown);
+  }
+  // No sort kept, or one on a field the grid no longer has: the grid keeps its order.
+  auto grid = makeGrid();
+  EXPECT_FALSE(ApplyGridSort(*grid, Layout({{"name", 10, true}})));
+  TGridLayout gone = Layout({{"name", 10, true}});
+  gone.SortField = "gone";
+  EXPECT_FALSE(ApplyGridSort(*grid, gone));
+  EXPECT_EQ(grid->SortColumn(), -1);
+}
+
+TEST(GridLayoutStore, WorkspaceIsKeptPerProjectBesideTheGrids) {
+  TAppTestDir dir;
+  const std::string file = dir / "grid-layouts.json";
+  TWorkspaceLayout shop{"AdnQywAD", "TabData", "Class", {{"CodeSource", "NoVendor"}, {"Class__name", "User"}}};
+  {
+    TGridLayoutStore store(file);
+    EXPECT_FALSE(store.FindWorkspace("/p/shop"));
+    store.Put("/p/shop", "DBGridFile", Layout({{"name", 80, true}}));
+    store.PutWorkspace("/p/shop", shop);
+    ASSERT_TRUE(store.Save());
+  }
+  TGridLayoutStore again(file);
+  ASSERT_TRUE(again.Load());
+  EXPECT_EQ(again.FindWorkspace("/p/shop"), shop);
+  EXPECT_EQ(again.Find("/p/shop", "DBGridFile"), Layout({{"name", 80, true}}));
+  EXPECT_FALSE(again.FindWorkspace("/p/blog"));
+
+  // Entries of the wrong kind are left empty instead of failing the whole workspace.
+  test::WriteBytes(file, R"({"version":1,"projects":{"/p":{"workspace":{"geometry":7,"tab":"TabSummary",)"
+                         R"("filters":[["Class__name","A"],["odd"],[1,2],"x"]}}}})");
+  ASSERT_TRUE(again.Load());
+  const std::optional<TWorkspaceLayout> odd = again.FindWorkspace("/p");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(*odd, (TWorkspaceLayout{"", "TabSummary", "", {{"Class__name", "A"}}}));
 }
 
 }  // namespace

@@ -206,6 +206,34 @@ TEST_F(FilterPanelTest, NumberInputsHaveLowerAndUpperBounds) {
   }
 }
 
+TEST_F(FilterPanelTest, EnteredInputsComeBackTheSame) {
+  using TInputs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_TRUE(FPanel.EnteredInputs().empty());
+  ASSERT_TRUE(FPanel.SetSource("NoVendor"));
+  ASSERT_TRUE(FPanel.SetInput("Class__name", "User"));
+  ASSERT_TRUE(FPanel.SetInput("Class__line_count__max", "0"));  // an upper bound of zero is a condition
+  ASSERT_TRUE(FPanel.SetInput("File__size", "2"));
+  const TInputs entered = FPanel.EnteredInputs();
+  EXPECT_EQ(
+      entered,
+      (TInputs{
+          {"CodeSource", "NoVendor"}, {"File__size", "2"}, {"Class__name", "User"}, {"Class__line_count__max", "0"}}));
+  const std::string classFilter = FPanel.BuildFilter("Class"), fileFilter = FPanel.BuildFilter("File");
+
+  // Taken back after other entries: the same conditions, nothing of the others left.
+  ASSERT_TRUE(FPanel.SetInput("Method__name", "get"));
+  ASSERT_TRUE(FPanel.SetSource("OnlyVendor"));
+  EXPECT_EQ(FPanel.SetInputs(entered), 4);
+  EXPECT_EQ(FPanel.EnteredInputs(), entered);
+  EXPECT_EQ(FPanel.BuildFilter("Class"), classFilter);
+  EXPECT_EQ(FPanel.BuildFilter("File"), fileFilter);
+  EXPECT_EQ(FPanel.GetValue("Method__name"), "");
+
+  // Inputs of an older program state that no longer exist or no longer fit are passed over.
+  EXPECT_EQ(FPanel.SetInputs({{"Class__gone", "x"}, {"Class__line_count", "many"}, {"Class__name", "A"}}), 1);
+  EXPECT_EQ(FPanel.EnteredInputs(), (TInputs{{"Class__name", "A"}}));
+}
+
 TEST_F(FilterPanelTest, BoundsApplyInMemory) {
   AddClass("Small", false, 3, false);
   AddClass("Middle", false, 7, false);

@@ -2,8 +2,13 @@
 // create / open / reopen flows with their messages (on the private test server).
 #include <unistd.h>
 
+#include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -20,6 +25,11 @@
 #include "gui/app/FrmMain.h"
 #include "gui/app/FrmProject.h"
 #include "gui/app/FrmSelectDir.h"
+#include "gui/browse/FrmFilter.h"
+#include "gui/browse/FrmProjectData.h"
+#include "gui/browse/RecordTableModel.h"
+#include "gui/snapshot/FrmCodeDataLoader.h"
+#include "util/RecordTable.h"
 #include "db/DataBase.h"
 
 using namespace vintrel;
@@ -41,6 +51,28 @@ void ChooseDirWhenShown(TFormMain& w, const QString& dir, bool pressSelect = tru
     else
       d.accept();
   });
+}
+
+// The entries of "Recent Projects" as folder and whether it can be chosen.
+QList<QPair<QString, bool>> RecentEntries(TFormMain& w) {
+  w.FillRecentMenu();
+  QList<QPair<QString, bool>> entries;
+  for (QAction* action : w.MenuRecentProjects->actions())
+    entries << qMakePair(action->data().toString(), action->isEnabled());
+  return entries;
+}
+
+QAction* RecentAction(TFormMain& w, const QString& dir) {
+  w.FillRecentMenu();
+  for (QAction* action : w.MenuRecentProjects->actions())
+    if (action->data().toString() == dir) return action;
+  return nullptr;
+}
+
+// The table loader of a main window without its pauses.
+void FastLoader(TFormMain& w) {
+  w.FormProject().FormCodeDataLoader().StartDelayMs = 5;
+  w.FormProject().FormCodeDataLoader().CloseDelayMs = 5;
 }
 
 QStringList LabelTexts(QWidget* w) {
@@ -265,6 +297,120 @@ class TestFrmMain : public QObject {
     ChooseDirWhenShown(other, dir);
     other.OpenProjectClick();
     QVERIFY(!other.IsStartCardShown());
+  }
+
+  void projectMenuCreatesSwitchesAndCloses() {
+    vintrel::test::TTestConfigDir cfg;
+    QVERIFY(cfg.Valid());
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("shop");
+    QDir(tmp.path()).mkdir("blog");
+    const QString shop = tmp.filePath("shop"), blog = tmp.filePath("blog");
+    TFormMain w(cfg.ConfigFile());
+    w.ConfigTimerTimeout();
+    TDialogRecorder dialogs;
+    QVERIFY(!w.ActionCloseProject->isEnabled());
+    QCOMPARE(RecentEntries(w), (QList<QPair<QString, bool>>{{QString(), false}}));  // "(none yet)"
+
+    ChooseDirWhenShown(w, shop);
+    w.ActionCreateProject->trigger();
+    QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: shop"));
+    const QString shopDataBase = w.StatusPanel->text();
+    // Another project while one is open: the open one goes first.
+    ChooseDirWhenShown(w, blog);
+    w.ActionCreateProject->trigger();
+    QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("; ")));
+    QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: blog"));
+    QVERIFY(w.StatusPanel->text() != shopDataBase);
+    // Newest first; the open one is not offered again.
+    QCOMPARE(RecentEntries(w), (QList<QPair<QString, bool>>{{blog, false}, {shop, true}}));
+
+    RecentAction(w, shop)->trigger();
+    QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: shop"));
+    QCOMPARE(w.StatusPanel->text(), shopDataBase);
+    QCOMPARE(w.AppData().FConfig->FLastOpenedProjectDir, StdStr(shop));
+    QCOMPARE(RecentEntries(w), (QList<QPair<QString, bool>>{{shop, false}, {blog, true}}));
+
+    QVERIFY(w.ActionCloseProject->isEnabled());
+    w.ActionCloseProject->trigger();
+    QVERIFY(w.IsStartCardShown());
+    QVERIFY(!w.ActionCloseProject->isEnabled());
+    QCOMPARE(w.AppData().FProject->FDir, std::string());
+    QCOMPARE(w.StatusPanel->text(), QString());
+    QCOMPARE(w.LabelLastProject->text(), shop);
+    QVERIFY(w.ButtonReopenLastProject->isEnabled());
+    QVERIFY(!w.CloseProject());  // nothing open
+
+    // A folder that is gone stays in the list, but can't be chosen.
+    QVERIFY(QDir(blog).removeRecursively());
+    QCOMPARE(RecentEntries(w), (QList<QPair<QString, bool>>{{shop, true}, {blog, false}}));
+    QVERIFY(RecentAction(w, blog)->text().endsWith("(no longer there)"));
+    QVERIFY(dialogs.Messages.isEmpty());
+  }
+
+  void workspaceSurvivesARestart() {
+    vintrel::test::TTestConfigDir cfg;
+    QVERIFY(cfg.Valid());
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("shop");
+    QDir(tmp.path()).mkpath("shop");
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Shelf"}) {
+      QFile file(dir + "/" + name + ".php");
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QString("<?php\nclass %1 {\n  public function run() {}\n}\n").arg(name).toUtf8());
+    }
+    {
+      TAppData app(cfg.ConfigFile());
+      app.FConfig->Load();
+      const std::string error = vintrel::gui::test::CreateProjectWithSnapshot(app, dir);
+      QVERIFY2(error.empty(), error.c_str());
+    }
+    const QSize size(1234, 777);
+    {
+      TFormMain w(cfg.ConfigFile());
+      FastLoader(w);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QVERIFY(w.OpenProject(StdStr(dir)));
+      w.resize(size);
+      TFormProject& project = w.FormProject();
+      project.PageControl->setCurrentWidget(project.TabData);
+      TFormProjectData& data = project.FormProjectData();
+      data.ShowTab("Class");
+      auto* name = qobject_cast<QLineEdit*>(data.FormFilter().Control("EditClass__name"));
+      QVERIFY(name != nullptr);
+      name->setText("a");  // Alpha, Beta, Gamma; not Shelf
+      data.FormFilter().HandleFilter();
+      TDBGridView* grid = data.GridView("Class");
+      QCOMPARE(grid->model()->rowCount(), 3);
+      grid->TitleClick(0);  // by name, descending
+      QCOMPARE(grid->model()->index(0, 0).data().toString(), QString("Gamma"));
+      grid->SaveLayout();
+      w.close();
+    }
+    TFormMain w(cfg.ConfigFile());
+    FastLoader(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ConfigTimerTimeout();
+    TDialogRecorder dialogs;
+    w.ButtonReopenLastProject->click();
+    QVERIFY2(dialogs.Messages.isEmpty(), qPrintable(dialogs.Messages.join("; ")));
+    TFormProject& project = w.FormProject();
+    QCOMPARE(project.PageControl->currentWidget(), project.TabData);
+    TFormProjectData& data = project.FormProjectData();
+    QCOMPARE(data.ActiveItem(), std::string("Class"));
+    auto* name = qobject_cast<QLineEdit*>(data.FormFilter().Control("EditClass__name"));
+    QCOMPARE(name->text(), QString("a"));
+    TDBGridView* grid = data.GridView("Class");
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->Grid().SortColumn(), 0);
+    QVERIFY(grid->Grid().Descending());
+    QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 0);
+    QStringList names;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) names << grid->model()->index(row, 0).data().toString();
+    QCOMPARE(names, (QStringList{"Gamma", "Beta", "Alpha"}));
+    QCOMPARE(w.size(), size);
   }
 };
 
