@@ -2,10 +2,19 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QMap>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include "app/HelpTopics.h"
+#include "browse/DBGridList.h"
+#include "browse/FieldInfo.h"
+#include "gui/app/AppDialogs.h"
+#include "gui/browse/RecordTableModel.h"
 
 namespace vintrel::gui {
 
@@ -62,13 +71,71 @@ const QMap<QString, QString>& HelpTexts() {
   return texts;
 }
 
+/// The README built into the program.
+const std::string& Readme() {
+  static const std::string text = [] {
+    QFile file(":/help/README.md");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }();
+  return text;
+}
+
+/// `text` as markdown that shows it as it is.
+QString MarkdownEscaped(const QString& text) {
+  QString escaped;
+  for (const QChar c : text) {
+    if (QStringLiteral("\\`*_[]<>#|").contains(c)) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+/// The README section of the part of the window `control` is in: the first of its parents that
+/// has one; a tab widget answers for its open page.
+QString WindowSection(QWidget* window, QWidget* control) {
+  for (QWidget* w = control != nullptr ? control : window; w != nullptr; w = w->parentWidget()) {
+    std::string_view heading = HelpSectionOf(StdStr(w->objectName()));
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(w); tabs != nullptr && tabs->currentWidget() != nullptr)
+      if (const std::string_view page = HelpSectionOf(StdStr(tabs->currentWidget()->objectName())); !page.empty())
+        heading = page;
+    if (!heading.empty()) {
+      const std::string desktop = MarkdownSection(Readme(), 2, "Desktop application");
+      return QStr(WithoutPictures(MarkdownSection(desktop, 3, heading)));
+    }
+    if (w == window) break;
+  }
+  return {};
+}
+
+/// The column of a grid the help is about: the one under the mouse pointer, else the current one.
+int HelpColumn(const TDBGridView& grid) {
+  const QPoint at = grid.viewport()->mapFromGlobal(QCursor::pos());
+  if (grid.viewport()->rect().contains(at) && grid.columnAt(at.x()) >= 0) return grid.columnAt(at.x());
+  return grid.currentIndex().isValid() ? grid.currentIndex().column() : -1;
+}
+
+/// The catalogue's help of the field shown in a grid column: "Label" and its text; none for
+/// columns the catalogue does not know.
+bool FieldHelp(const TDBGridView& grid, int column, QString& label, QString& text) {
+  static const TFieldInfo catalogue;
+  const auto& columns = grid.Grid().Columns();
+  if (column < 0 || column >= static_cast<int>(columns.size())) return false;
+  const TFieldInfoItem* item = catalogue.Get(columns[static_cast<std::size_t>(column)].FieldName);
+  if (item == nullptr) return false;
+  std::string table = grid.Grid().GridName();
+  if (table.rfind("DBGrid", 0) == 0) table.erase(0, 6);
+  label = QStr(item->DetailLabel);
+  text = QStr(item->InfoFor(table));
+  return true;
+}
+
 }  // namespace
 
 TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Help");
   setObjectName("FormHelp");
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  resize(420, 240);
+  resize(640, 520);
   auto* layout = new QVBoxLayout(this);
   LabelTopic = new QLabel(this);
   LabelTopic->setObjectName("LabelTopic");
@@ -87,10 +154,16 @@ QString TFormHelp::HelpText(const QString& controlName) {
   return "There is no help text for this control.";
 }
 
+bool TFormHelp::HasOwnText(QWidget* window, QWidget* control) {
+  for (QWidget* w = control; w != nullptr; w = w == window ? nullptr : w->parentWidget())
+    if (HelpTexts().contains(w->objectName()) || qobject_cast<QAbstractItemView*>(w) != nullptr) return true;
+  return false;
+}
+
 void TFormHelp::ShowTopic(QWidget* window, QWidget* control) {
   // The control or the nearest of its parents that has a text: the inside of a spin box takes
-  // its box's, a cell editor its table's.
-  QString name, caption;
+  // its box's, a cell editor its table's; a column of a snapshot table has its field's help.
+  QString name, caption, text;
   for (QWidget* w = control; w != nullptr; w = w == window ? nullptr : w->parentWidget()) {
     if (HelpTexts().contains(w->objectName())) {
       name = w->objectName();
@@ -99,6 +172,12 @@ void TFormHelp::ShowTopic(QWidget* window, QWidget* control) {
     }
     if (qobject_cast<QAbstractItemView*>(w) != nullptr) {
       name = caption = kGridTopic;
+      QString label, field;
+      if (auto* grid = qobject_cast<TDBGridView*>(w);
+          grid != nullptr && FieldHelp(*grid, HelpColumn(*grid), label, field)) {
+        caption = label;
+        text = MarkdownEscaped(field) + "\n\n";
+      }
       break;
     }
   }
@@ -106,9 +185,11 @@ void TFormHelp::ShowTopic(QWidget* window, QWidget* control) {
   if (caption.isEmpty()) caption = name.isEmpty() || window == nullptr ? QString() : window->windowTitle();
   if (caption.isEmpty()) caption = name.isEmpty() ? QString("Vintrel") : name;
   LabelTopic->setText(caption);
-  TextHelp->setPlainText(name.isEmpty() ? QString("There is no help text for this control; the README describes "
-                                                  "every window.")
-                                        : HelpText(name));
+  text += MarkdownEscaped(name.isEmpty() ? QString("There is no help text for this control; the README describes "
+                                                   "every window.")
+                                         : HelpText(name));
+  if (const QString section = WindowSection(window, control); !section.isEmpty()) text += "\n\n---\n\n" + section;
+  TextHelp->setMarkdown(text);
   show();
   raise();
   activateWindow();

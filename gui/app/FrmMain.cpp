@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -119,8 +120,13 @@ TFormMain::TFormMain(const std::string& configFileName, QWidget* parent) : QMain
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::ApplicationShortcut);
   connect(help, &QShortcut::activated, this, [this] {
-    QWidget* focused = QApplication::focusWidget();
-    FormHelp().ShowTopic(focused != nullptr ? focused->window() : this, focused);
+    // The control under the mouse pointer when it is in the window that has the focus and has
+    // a text of its own, else the focused one.
+    QWidget* control = QApplication::focusWidget();
+    QWidget* window = control != nullptr ? control->window() : this;
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under != nullptr && under->window() == window && TFormHelp::HasOwnText(window, under)) control = under;
+    FormHelp().ShowTopic(window, control);
   });
 }
 
@@ -224,6 +230,9 @@ bool TFormMain::event(QEvent* e) {
 
 void TFormMain::ConfigTimerTimeout() {
   ConfigTimer->stop();
+  // Reading the configuration hands its settings to the database object, which closes the
+  // connection: never while a project is open (a table load may be using it on a worker).
+  if (!IsStartCardShown()) return;
   const std::string error = FAppData->FConfig->Load();
   // A config.ini that exists but cannot be read is told once; the defaults stay in use.
   if (!error.empty() && !FConfigErrorShown) {
@@ -327,6 +336,7 @@ bool TFormMain::OpenProject(const std::string& dir) {
 }
 
 void TFormMain::ShowWorkspace() {
+  ConfigTimer->stop();
   FFormProject->SetProject();
   CardPanel->setCurrentWidget(CardProject);
   StatusPanel->setText(QStr(FAppData->FProject->GetDataBaseName()));

@@ -43,7 +43,7 @@ class TFormMain : public QMainWindow {
   bool IsStartCardShown() const;
 
   /// Reads the configuration and enables "Reopen last Project" when its directory exists
-  /// (runs 100 ms after an activation while no project is open).
+  /// (runs 100 ms after an activation while no project is open; nothing while one is).
   void ConfigTimerTimeout();
   /// "Create Project", "Open Project", "Reopen last Project".
   void CreateProjectClick();

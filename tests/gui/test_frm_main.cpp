@@ -171,10 +171,21 @@ class TestFrmMain : public QObject {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.ButtonCreateProject->setFocus();
+    // Over a control with a text of its own, the pointer decides; elsewhere the focus does.
+    QCursor::setPos(w.ButtonOpenProject->mapToGlobal(w.ButtonOpenProject->rect().center()));
+    QTest::keyClick(w.ButtonCreateProject, Qt::Key_F1);
+    QTRY_VERIFY(FormHelp().isVisible());
+    QCOMPARE(FormHelp().LabelTopic->text(), "Open Project");
+    FormHelp().hide();
+    QCursor::setPos(w.LabelWebSite->mapToGlobal(w.LabelWebSite->rect().center()));
     QTest::keyClick(w.ButtonCreateProject, Qt::Key_F1);
     QTRY_VERIFY(FormHelp().isVisible());
     QCOMPARE(FormHelp().LabelTopic->text(), "Create Project");
-    QCOMPARE(FormHelp().TextHelp->toPlainText(), TFormHelp::HelpText("ButtonCreateProject"));
+    // The control's text, then the README's section of the window.
+    const QString shown = FormHelp().TextHelp->toPlainText();
+    QVERIFY2(shown.startsWith(TFormHelp::HelpText("ButtonCreateProject").left(40)), qPrintable(shown));
+    QVERIFY2(shown.contains("Start card, projects and setup") && shown.contains("Recent Projects"), qPrintable(shown));
+    QVERIFY2(!shown.contains("docs/gui-start-card.png"), qPrintable(shown));
     FormHelp().hide();
   }
 
@@ -327,6 +338,11 @@ class TestFrmMain : public QObject {
 
     RecentAction(w, shop)->trigger();
     QCOMPARE(w.FormProject().LabelProject->text(), QString("Project: shop"));
+    // A configuration read that comes late (an activation just before the open) leaves the
+    // open project's connection alone: a table load may be using it.
+    QVERIFY(w.AppData().FDataBase->Connected());
+    w.ConfigTimerTimeout();
+    QVERIFY(w.AppData().FDataBase->Connected());
     QCOMPARE(w.StatusPanel->text(), shopDataBase);
     QCOMPARE(w.AppData().FConfig->FLastOpenedProjectDir, StdStr(shop));
     QCOMPARE(RecentEntries(w), (QList<QPair<QString, bool>>{{shop, false}, {blog, true}}));

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QtTest>
 #include <memory>
 
@@ -28,6 +29,7 @@
 #include "browse/FieldInfo.h"
 #include "browse/ProjectDataBrowser.h"
 #include "browse/ProjectDataTabs.h"
+#include "gui/app/FrmHelp.h"
 #include "gui/app/FrmProject.h"
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/browse/FrmDetails.h"
@@ -651,6 +653,26 @@ class TestFrmProjectData : public QObject {
     TDBGridView* other = again->FormProjectData().GridView("File");
     QCOMPARE(other->columnWidth(size), 211);
     QVERIFY(other->FrozenView() != nullptr);
+  }
+
+  // F1 on a table names the field of the column it is about and shows the catalogue's help
+  // with the README's section of the Data tab.
+  void helpOnAColumnShowsItsFieldsHelp() {
+    TFormProjectData& d = Data();
+    d.ShowTab("Class");
+    TDBGridView* view = d.GridView("Class");
+    const int lines = ColumnOf("Class", "Lines");
+    QVERIFY(lines >= 0);
+    QCursor::setPos(QPoint(-5000, -5000));  // not over the grid: the current column counts
+    view->setCurrentIndex(view->model()->index(0, lines));
+    TFormHelp& help = FormHelp();
+    help.ShowTopic(view->window(), view->viewport());
+    QCOMPARE(help.LabelTopic->text(), QString("Lines"));
+    const TFieldInfo catalogue;
+    const QString shown = help.TextHelp->toPlainText();
+    QVERIFY2(shown.startsWith(QStr(catalogue.Get("line_count")->InfoFor("Class")).left(20)), qPrintable(shown));
+    QVERIFY2(shown.contains("Data tab") && shown.contains("Filters"), qPrintable(shown));
+    help.hide();
   }
 
   void aFailedLoadShowsTheServersMessageAndTheWindowStaysUsable() {
