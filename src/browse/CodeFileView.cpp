@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <map>
 
 #include "analysis/PHPCodeTokenizer.h"
 #include "analysis/TokenList.h"
@@ -121,8 +123,9 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
       const TField* field = results->FindField(name);
       return field ? std::string(results->CellOfRow(row, field->Index()).Text) : std::string();
     };
-    for (int recNo = 1; recNo <= results->RecordCount(); ++recNo) {
-      const std::uint32_t row = results->RowAtRecNo(recNo);
+    // Every finding of the table, also those that the result tab's filter hides.
+    for (std::uint32_t row = 0; row < results->PhysicalRowCount(); ++row) {
+      if (results->RowDeleted(row)) continue;
       const bool sameFile =
           (fileName != nullptr && results->CellOfRow(row, fileName->Index()).Text == source.FileName) ||
           (fileName == nullptr && fileId != nullptr && results->CellOfRow(row, fileId->Index()).Int == source.FileId);
@@ -138,10 +141,189 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
       finding.IsIgnored = ignored != nullptr && results->CellOfRow(row, ignored->Index()).Bool;
       view.Findings.push_back(std::move(finding));
     }
-    std::stable_sort(view.Findings.begin(), view.Findings.end(),
-                     [](const TCodeFinding& a, const TCodeFinding& b) { return a.LineNr < b.LineNr; });
+    std::stable_sort(view.Findings.begin(), view.Findings.end(), [](const TCodeFinding& a, const TCodeFinding& b) {
+      return a.LineNr != b.LineNr ? a.LineNr < b.LineNr : a.CharNr < b.CharNr;
+    });
   }
   return view;
+}
+
+std::string CodeFindingText(const TCodeFinding& finding) {
+  return finding.IsIgnored ? finding.Text + " (ignored)" : finding.Text;
+}
+
+std::vector<TCodeLineMark> CodeLineMarks(const std::vector<TCodeFinding>& findings) {
+  std::map<int, TCodeLineMark> marks;
+  for (const TCodeFinding& finding : findings) {
+    if (finding.LineNr < 1) continue;
+    const auto [it, added] = marks.try_emplace(finding.LineNr, TCodeLineMark{finding.LineNr, "", true});
+    TCodeLineMark& mark = it->second;
+    if (!added) mark.Text += '\n';
+    mark.Text += CodeFindingText(finding);
+    mark.IsIgnored = mark.IsIgnored && finding.IsIgnored;
+  }
+  std::vector<TCodeLineMark> result;
+  result.reserve(marks.size());
+  for (auto& [line, mark] : marks) result.push_back(std::move(mark));
+  return result;
+}
+
+namespace {
+
+/// Where each line of a text starts, the lines as SplitCodeLines makes them, and their lengths
+/// without the line break.
+struct TLineStarts {
+  std::vector<std::size_t> Start;
+  std::vector<std::size_t> Length;
+
+  explicit TLineStarts(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n' && text[i] != '\r') continue;
+      Add(start, i);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    if (start < text.size()) Add(start, text.size());
+  }
+  void Add(std::size_t start, std::size_t end) {
+    Start.push_back(start);
+    Length.push_back(end - start);
+  }
+  /// The offset of a token's line and character (both from 1), within `size`.
+  std::size_t OffsetOf(int lineNr, std::uint32_t charNr, std::size_t size) const {
+    if (lineNr < 1 || static_cast<std::size_t>(lineNr) > Start.size()) return lineNr < 1 ? 0 : size;
+    return std::min(size, Start[static_cast<std::size_t>(lineNr - 1)] + (charNr > 0 ? charNr - 1 : 0));
+  }
+};
+
+TCodeStyle StyleOfToken(ETokenKind kind) {
+  switch (kind) {
+    case tkKeyword:
+      return csKeyword;
+    case tkVar:
+      return csVariable;
+    case tkNumber:
+      return csNumber;
+    case tkSqstr:
+    case tkDqstr:
+    case tkHeredoc:
+    case tkNowdoc:
+    case tkDocStart:
+      return csString;
+    case tkCmt:
+      return csComment;
+    case tkDoc:
+      return csDocComment;
+    case tkOpenTag:
+    case tkShortOpenTag:
+    case tkCloseTag:
+      return csTag;
+    default:
+      return csPlain;
+  }
+}
+
+/// Adds the run [start, end) of the text to the lines it covers.
+void AddRun(const TLineStarts& lines, std::size_t start, std::size_t end, TCodeStyle style,
+            std::vector<TCodeLineSpans>& spans) {
+  if (style == csPlain || start >= end) return;
+  const std::ptrdiff_t first =
+      std::upper_bound(lines.Start.begin(), lines.Start.end(), start) - lines.Start.begin() - 1;
+  for (std::size_t i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(first, 0));
+       i < lines.Start.size() && lines.Start[i] < end; ++i) {
+    const std::size_t from = std::max(start, lines.Start[i]);
+    const std::size_t to = std::min(end, lines.Start[i] + lines.Length[i]);
+    if (from >= to) continue;
+    const TCodeSpan span{static_cast<int>(from - lines.Start[i]), static_cast<int>(to - from), style};
+    TCodeLineSpans& line = spans[i];
+    if (!line.empty() && line.back().Style == style && line.back().Start + line.back().Length == span.Start)
+      line.back().Length += span.Length;
+    else
+      line.push_back(span);
+  }
+}
+
+}  // namespace
+
+std::vector<TCodeLineSpans> HighlightCode(std::string_view code) {
+  const TLineStarts lines(code);
+  std::vector<TCodeLineSpans> spans(lines.Start.size());
+  TTokenList tokens;
+  TPHPCodeTokenizer().Execute(code, tokens);
+  bool inPhp = false;
+  TCodeStyle previous = csPlain;
+  ETokenKind previousKind = tkNone;
+  std::size_t previousEnd = 0;
+  const int count = static_cast<int>(tokens.Count());
+  for (int i = 0; i < count; ++i) {
+    const TToken* token = tokens.TokenAt(i);
+    const std::size_t start = lines.OffsetOf(token->LineNr, token->CharNr, code.size());
+    const TToken* next = i + 1 < count ? tokens.TokenAt(i + 1) : nullptr;
+    const std::size_t end =
+        next != nullptr ? std::max(start, lines.OffsetOf(next->LineNr, next->CharNr, code.size())) : code.size();
+    const ETokenKind kind = token->Type.Kind();
+    TCodeStyle style = StyleOfToken(kind);
+    if (style == csTag)
+      inPhp = kind != tkCloseTag;
+    else if (!inPhp)
+      style = csInlineHtml;
+    else if (kind == tkWord && previous == csNumber && previousEnd == start)
+      style = csNumber;
+    else if (previousKind == tkShortOpenTag && previousEnd == start && token->Content == "=")
+      style = csTag;  // "<?="
+    AddRun(lines, start, end, style, spans);
+    previous = style;
+    previousKind = kind;
+    previousEnd = end;
+  }
+  return spans;
+}
+
+namespace {
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+/// The first (forward) or last place of `text` in `line` in [from, to) of its starts; -1: none.
+int FindInLine(const std::string& line, const std::string& text, int from, int to, bool forward) {
+  const int last = std::min(to - 1, static_cast<int>(line.size()) - static_cast<int>(text.size()));
+  if (from > last) return -1;
+  const std::size_t at =
+      forward ? line.find(text, static_cast<std::size_t>(from)) : line.rfind(text, static_cast<std::size_t>(last));
+  if (at == std::string::npos) return -1;
+  const int place = static_cast<int>(at);
+  return place >= from && place <= last ? place : -1;
+}
+
+}  // namespace
+
+TCodeMatch FindInCode(const std::vector<std::string>& lines, std::string_view text, int fromLine, int fromChar,
+                      bool forward, bool matchCase) {
+  const int count = static_cast<int>(lines.size());
+  if (text.empty() || count == 0) return {};
+  const std::string needle = matchCase ? std::string(text) : AsciiLower(text);
+  fromLine = std::clamp(fromLine, 1, count);
+  fromChar = std::max(fromChar, 0);
+  constexpr int kAll = std::numeric_limits<int>::max();
+  // The lines in search order, from the starting line round to it again; the starting line's
+  // part before (forward) or after (backward) the start comes last.
+  for (int step = 0; step <= count; ++step) {
+    const int offset = forward ? step : -step;
+    const int lineNr = (fromLine - 1 + offset % count + count) % count + 1;
+    const bool wrapped = forward ? lineNr < fromLine || step == count : lineNr > fromLine || step == count;
+    int from = 0, to = kAll;
+    if (lineNr == fromLine && !wrapped) (forward ? from : to) = fromChar;
+    if (lineNr == fromLine && wrapped) (forward ? to : from) = fromChar;
+    const std::string& line = lines[static_cast<std::size_t>(lineNr - 1)];
+    const int place = FindInLine(matchCase ? line : AsciiLower(line), needle, from, to, forward);
+    if (place >= 0) return TCodeMatch{lineNr, place, static_cast<int>(needle.size()), wrapped};
+  }
+  return {};
 }
 
 void TokenizeCode(const std::string& code, TTokenData& tokenData, const std::function<void(int)>& onProgress) {

@@ -1,11 +1,13 @@
 #pragma once
 // The code file viewer without the window: which file and line a record of a table points at,
 // the file's text as lines from the snapshot, whether the file on disk is gone or changed since
-// the snapshot, the findings of a result table on the file, and the token list of the text with
-// the mapping between code lines and tokens.
+// the snapshot, the findings of a result table on the file and the marks they put on lines,
+// the styled runs of each line (the highlighting), finding a text in the lines, and the token
+// list of the text with the mapping between code lines and tokens.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/TokenData.h"
@@ -59,6 +61,21 @@ struct TCodeFileView {
   std::vector<TCodeFinding> Findings;
 };
 
+/// The finding's text, with " (ignored)" for an ignored one.
+std::string CodeFindingText(const TCodeFinding& finding);
+
+/// A line that carries findings: their texts one per line, and whether all are ignored.
+struct TCodeLineMark {
+  int LineNr = 0;
+  std::string Text;
+  bool IsIgnored = false;
+  bool operator==(const TCodeLineMark&) const = default;
+};
+
+/// One mark per line (above 0) that carries findings, by line; the findings of a line in their
+/// order.
+std::vector<TCodeLineMark> CodeLineMarks(const std::vector<TCodeFinding>& findings);
+
 /// Builds the view of `source` in `projectDir`: the snapshot's text of the file (or, when the
 /// snapshot holds none, the file on disk), split into lines; the state of the file on disk
 /// against the snapshot's MD5; and, when `results` is given, its findings on this file.
@@ -67,6 +84,52 @@ TCodeFileView BuildCodeFileView(TCodeDbData& codeData, const std::string& projec
 
 /// The lines of a text; "\r\n", "\n" and "\r" end a line; a final line break adds no line.
 std::vector<std::string> SplitCodeLines(const std::string& text);
+
+/// How a piece of code is drawn.
+enum TCodeStyle : std::uint8_t {
+  csPlain,
+  csKeyword,
+  csVariable,
+  csString,      ///< quoted strings, heredocs and nowdocs
+  csComment,     ///< "//", "#" and "/* */" comments
+  csDocComment,  ///< "/** */" comments
+  csNumber,
+  csTag,         ///< "<?php", "<?=", "<?" and "?>"
+  csInlineHtml,  ///< the text outside the PHP tags
+};
+
+/// A run of one line drawn in one style: `Start` and `Length` count the line's bytes (one byte
+/// is one character).
+struct TCodeSpan {
+  int Start = 0;
+  int Length = 0;
+  TCodeStyle Style = csPlain;
+  bool operator==(const TCodeSpan&) const = default;
+};
+using TCodeLineSpans = std::vector<TCodeSpan>;
+
+/// The styled runs of every line of `code` (the lines of SplitCodeLines, at the same index),
+/// from the PHP tokenizer's tokens: a token's run reaches to the next token, a comment, string
+/// or heredoc that spans lines gives a run on each. A word glued to a number (the "x1F" of
+/// "0x1F") is part of the number. Plain text has no run; neighbouring runs of one style are one.
+std::vector<TCodeLineSpans> HighlightCode(std::string_view code);
+
+/// Where a text was found: line (from 1; 0: not found), start byte in the line and length.
+struct TCodeMatch {
+  int LineNr = 0;
+  int Start = 0;
+  int Length = 0;
+  bool Wrapped = false;  ///< found only past the end (forward) or the start (backward)
+  bool Found() const { return LineNr > 0; }
+  bool operator==(const TCodeMatch&) const = default;
+};
+
+/// Looks for `text` in `lines` from line `fromLine` (from 1), byte `fromChar` of it: forward, the
+/// first place at or after it; backward, the last place before it. When there is none the
+/// search goes on from the other end of the text (Wrapped). Without `matchCase` ASCII letters
+/// match in either case. An empty text or no lines: not found.
+TCodeMatch FindInCode(const std::vector<std::string>& lines, std::string_view text, int fromLine, int fromChar,
+                      bool forward, bool matchCase);
 
 /// Tokenizes the text into the token table (whitespace left out); `onProgress` is raised with
 /// a percentage while the passes run.
