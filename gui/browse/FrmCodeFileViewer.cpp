@@ -8,8 +8,10 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
@@ -17,7 +19,9 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "gui/app/AppDialogs.h"
 #include "gui/browse/FrmCodeTokenizer.h"
@@ -112,7 +116,8 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   PanelCode->setObjectName("PanelCode");
   DBGridTokens = new TDBGridView(tokens, PanelCode, true);
   DBGridTokens->setMinimumWidth(200);
-  DBGridCode = new TDBGridView(code, PanelCode, true);
+  DBGridCode = new TDBGridView(code, PanelCode, true, new TCodeGridModel(code, FPaint, nullptr));
+  DBGridCode->setItemDelegate(new TCodeGridDelegate(DBGridCode));
   // Code reads in a fixed-width font: indents and columns line up as in an editor.
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   for (TDBGridView* grid : {DBGridTokens, DBGridCode}) {
@@ -125,6 +130,12 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   PanelCode->setChildrenCollapsible(false);
   DBGridTokens->hide();
   layout->addWidget(PanelCode, 1);
+  layout->addWidget(CreateFindBar());
+  LabelNote = new QLabel(this);
+  LabelNote->setObjectName("LabelNote");
+  LabelNote->setTextFormat(Qt::PlainText);
+  LabelNote->hide();
+  layout->addWidget(LabelNote);
 
   auto* bottom = new QHBoxLayout();
   ButtonClose = addButton(bottom, "Close", "ButtonClose");
@@ -148,6 +159,69 @@ TFormCodeFileViewer::TFormCodeFileViewer(QWidget* owner, TCodeDbData& codeData) 
   // A finding takes the code to its line.
   connect(DBGridMsg, &QTableView::clicked, this, &TFormCodeFileViewer::FindingClicked);
   DBGridMsg->OnRecordChanged = [this] { FindingClicked(); };
+  CreateShortcuts();
+  AskLineNumber = [](QWidget* parent, int current, int count) {
+    bool ok = false;
+    const int line = QInputDialog::getInt(parent, "Go to Line", QString("Line number (1 - %1):").arg(count),
+                                          std::clamp(current, 1, count), 1, count, 1, &ok);
+    return ok ? line : 0;
+  };
+}
+
+QWidget* TFormCodeFileViewer::CreateFindBar() {
+  PanelFind = new QWidget(this);
+  PanelFind->setObjectName("PanelFind");
+  auto* bar = new QHBoxLayout(PanelFind);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addWidget(new QLabel("Find:", PanelFind));
+  EditFind = new QLineEdit(PanelFind);
+  EditFind->setObjectName("EditFind");
+  EditFind->setMinimumWidth(220);
+  bar->addWidget(EditFind);
+  auto addButton = [this, bar](const QString& caption, const QString& name) {
+    auto* button = new QPushButton(caption, PanelFind);
+    button->setObjectName(name);
+    // Return in the text field finds; it never presses a button of the dialog.
+    button->setAutoDefault(false);
+    bar->addWidget(button);
+    return button;
+  };
+  ButtonFindNext = addButton("Find next", "ButtonFindNext");
+  ButtonFindPrev = addButton("Find previous", "ButtonFindPrev");
+  CheckBoxMatchCase = new QCheckBox("Match case", PanelFind);
+  CheckBoxMatchCase->setObjectName("CheckBoxMatchCase");
+  bar->addWidget(CheckBoxMatchCase);
+  LabelFindNote = new QLabel(PanelFind);
+  LabelFindNote->setObjectName("LabelFindNote");
+  LabelFindNote->setTextFormat(Qt::PlainText);
+  bar->addWidget(LabelFindNote, 1);
+  ButtonFindClose = new QToolButton(PanelFind);
+  ButtonFindClose->setObjectName("ButtonFindClose");
+  ButtonFindClose->setText(QString::fromUtf8("\u2715"));
+  ButtonFindClose->setToolTip("Close the find bar (Escape)");
+  ButtonFindClose->setAutoRaise(true);
+  bar->addWidget(ButtonFindClose);
+  PanelFind->hide();
+  connect(ButtonFindNext, &QPushButton::clicked, this, &TFormCodeFileViewer::FindNext);
+  connect(ButtonFindPrev, &QPushButton::clicked, this, &TFormCodeFileViewer::FindPrevious);
+  connect(ButtonFindClose, &QToolButton::clicked, this, &TFormCodeFileViewer::CloseFind);
+  // Return finds the next place, Shift+Return the previous one.
+  connect(EditFind, &QLineEdit::returnPressed, this,
+          [this] { Find((QApplication::keyboardModifiers() & Qt::ShiftModifier) == 0); });
+  return PanelFind;
+}
+
+void TFormCodeFileViewer::CreateShortcuts() {
+  // The keys work wherever the focus is in the viewer, also as a page of another window.
+  const auto add = [this](const QKeySequence& keys, const std::function<void()>& action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, action);
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFind(); });
+  add(QKeySequence(Qt::Key_F3), [this] { FindNext(); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindPrevious(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { OnGoToLine(); });
 }
 
 TFormCodeFileViewer::~TFormCodeFileViewer() = default;
@@ -159,6 +233,17 @@ void TFormCodeFileViewer::showEvent(QShowEvent* event) {
 }
 
 void TFormCodeFileViewer::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the find bar first, the viewer only when the bar is closed.
+  if (event->key() == Qt::Key_Escape && PanelFind->isVisible()) {
+    CloseFind();
+    event->accept();
+    return;
+  }
+  // Return in the find text found already: no button of the dialog is pressed.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && EditFind->hasFocus()) {
+    event->accept();
+    return;
+  }
   // A page of another window does not close itself: that window decides.
   if (FEmbedded && event->key() == Qt::Key_Escape) {
     event->ignore();
@@ -257,6 +342,12 @@ void TFormCodeFileViewer::ShowView(const std::string& errorMsg) {
   ButtonCopyLine->setEnabled(FView.CanCopyLine);
   ButtonOpenFile->setEnabled(!FFileName.empty());
   setWindowTitle(QStr(" " + FFileName));
+  FPaint.Spans = HighlightCode(FCode);
+  FPaint.Marks.clear();
+  for (TCodeLineMark& mark : CodeLineMarks(FView.Findings)) FPaint.Marks.emplace(mark.LineNr, std::move(mark));
+  FPaint.Match = {};
+  LabelFindNote->clear();
+  SetNote("");
   FillCode();
   FillFindings();
   std::string message = errorMsg;
@@ -289,9 +380,8 @@ void TFormCodeFileViewer::FillFindings() {
   FDataSetMsg.EmptyDataSet();
   for (const TCodeFinding& finding : FView.Findings) {
     FDataSetMsg.Append();
-    std::string text = "Line " + std::to_string(finding.LineNr) + ": " + finding.Text;
-    if (finding.IsIgnored) text += " (ignored)";
-    FDataSetMsg.FieldByName("msg").SetAsString(text);
+    FDataSetMsg.FieldByName("msg").SetAsString("Line " + std::to_string(finding.LineNr) + ": " +
+                                               CodeFindingText(finding));
     FDataSetMsg.Post();
   }
   FDataSetMsg.First();
@@ -324,10 +414,87 @@ void TFormCodeFileViewer::FindingClicked() {
   if (row < 0 || row >= static_cast<int>(FView.Findings.size())) return;
   const int line = FView.Findings[static_cast<std::size_t>(row)].LineNr;
   if (line < 1 || line > FDataSetCode.RecordCount()) return;
-  FDataSetCode.SetRecNo(line);
+  MoveToLine(line);
+}
+
+void TFormCodeFileViewer::MoveToLine(int lineNr) {
+  FDataSetCode.SetRecNo(lineNr);
   DBGridCode->SelectCurrentRecord(QAbstractItemView::PositionAtCenter);
   ButtonCopyLine->setEnabled(true);
   CodeGridClicked();
+  DBGridCode->viewport()->update();
+}
+
+void TFormCodeFileViewer::SetNote(const std::string& note) {
+  LabelNote->setText(QStr(note));
+  LabelNote->setVisible(!note.empty());
+}
+
+void TFormCodeFileViewer::OpenFind() {
+  PanelFind->show();
+  EditFind->setFocus();
+  EditFind->selectAll();
+}
+
+void TFormCodeFileViewer::CloseFind() {
+  PanelFind->hide();
+  LabelFindNote->clear();
+  FPaint.Match = {};
+  DBGridCode->setFocus();
+  DBGridCode->viewport()->update();
+}
+
+bool TFormCodeFileViewer::FindNext() { return Find(true); }
+
+bool TFormCodeFileViewer::FindPrevious() { return Find(false); }
+
+bool TFormCodeFileViewer::Find(bool forward) {
+  const std::string text = StdStr(EditFind->text());
+  if (text.empty()) {
+    OpenFind();
+    return false;
+  }
+  PanelFind->show();
+  // From the place found last when it is on the chosen line, else from the chosen line's start
+  // (forward) or end (backward).
+  const int line = std::max(SelectedLine(), 1);
+  const bool fromMatch = FPaint.Match.Found() && FPaint.Match.LineNr == line;
+  const int fromChar = fromMatch ? FPaint.Match.Start + (forward ? 1 : 0)
+                       : forward ? 0
+                                 : std::numeric_limits<int>::max();
+  FPaint.Match = FindInCode(FView.Lines, text, line, fromChar, forward, CheckBoxMatchCase->isChecked());
+  if (!FPaint.Match.Found()) {
+    LabelFindNote->setText("\"" + EditFind->text() + "\" is not in the file.");
+    DBGridCode->viewport()->update();
+    return false;
+  }
+  LabelFindNote->setText(!FPaint.Match.Wrapped ? QString()
+                         : forward             ? "Reached the end of the file, continued from the top."
+                                               : "Reached the top of the file, continued from the end.");
+  MoveToLine(FPaint.Match.LineNr);
+  return true;
+}
+
+void TFormCodeFileViewer::OnGoToLine() {
+  const int count = FDataSetCode.RecordCount();
+  const int line = count > 0 ? AskLineNumber(this, SelectedLine(), count) : 0;
+  if (line != 0 || count == 0) GoToLine(line);
+}
+
+bool TFormCodeFileViewer::GoToLine(int lineNr) {
+  const int count = FDataSetCode.RecordCount();
+  if (count == 0) {
+    SetNote("The file has no lines.");
+    return false;
+  }
+  if (lineNr < 1 || lineNr > count) {
+    SetNote("There is no line " + std::to_string(lineNr) + ": the file has lines 1 to " + std::to_string(count) + ".");
+    return false;
+  }
+  SetNote("");
+  MoveToLine(lineNr);
+  DBGridCode->setFocus();
+  return true;
 }
 
 int TFormCodeFileViewer::GridRow() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The code file viewer ("Code"): the snapshot's text of one file line by line at a chosen line,
-// the findings of the last validation on its lines, the token list beside it on request (made
-// by TFormCodeTokenizer), copy file name, copy line, open the file in the desktop's editor, and
-// "Prev" / "Next" through the table it was opened on. What to show comes from CodeFileView.
+// in the colours of PHP's parts, the findings of the last validation listed and marked on their
+// lines, the token list beside it on request (made by TFormCodeTokenizer), copy file name, copy
+// line, open the file in the desktop's editor, "Prev" / "Next" through the table it was opened
+// on, a find bar (Ctrl+F, F3, Shift+F3) and "go to line" (Ctrl+G). What to show comes from
+// CodeFileView.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -12,12 +14,15 @@
 #include "analysis/TokenData.h"
 #include "browse/CodeFileView.h"
 #include "browse/DBGridList.h"
+#include "gui/browse/CodeGrid.h"
 #include "util/RecordTable.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QToolButton;
 
 namespace vintrel {
 class TCodeDbData;
@@ -69,6 +74,25 @@ class TFormCodeFileViewer : public QDialog {
   void CodeGridClicked();
   void TokenGridClicked();
 
+  /// Ctrl+F: the find bar opens with its text chosen.
+  void OpenFind();
+  /// Escape while the find bar is open: it closes and the found place is no longer marked.
+  void CloseFind();
+  /// F3 / Shift+F3 / the bar's buttons: the next or previous place of the bar's text from the
+  /// chosen line, marked, with its line chosen; past the end (or the start) the search goes on
+  /// from the other end and the bar says so. False when the text is not in the file.
+  bool FindNext();
+  bool FindPrevious();
+  /// Ctrl+G: asks for a line number (AskLineNumber) and goes there.
+  void OnGoToLine();
+  /// Chooses line `lineNr` and shows it in the middle; a line outside 1..lines is refused with
+  /// a note under the code.
+  bool GoToLine(int lineNr);
+  /// The line number the user asks for, 0 when cancelled (replaceable for tests).
+  std::function<int(QWidget* parent, int current, int count)> AskLineNumber;
+  /// The styled runs, the findings' marks and the found place the code grid draws.
+  const TCodeGridPaint& Paint() const { return FPaint; }
+
   const TCodeFileView& View() const { return FView; }
   TRecordTable& DataSetCode() { return FDataSetCode; }
   TRecordTable& DataSetMsg() { return FDataSetMsg; }
@@ -93,6 +117,15 @@ class TFormCodeFileViewer : public QDialog {
   TDBGridView* DBGridCode = nullptr;
   TDBGridView* DBGridTokens = nullptr;
   TDBGridView* DBGridMsg = nullptr;
+  QWidget* PanelFind = nullptr;
+  QLineEdit* EditFind = nullptr;
+  QPushButton* ButtonFindNext = nullptr;
+  QPushButton* ButtonFindPrev = nullptr;
+  QCheckBox* CheckBoxMatchCase = nullptr;
+  QLabel* LabelFindNote = nullptr;
+  QToolButton* ButtonFindClose = nullptr;
+  /// A note under the code (a line that is not in the file); hidden when empty.
+  QLabel* LabelNote = nullptr;
   QPushButton* ButtonClose = nullptr;
   QPushButton* ButtonPrev = nullptr;
   QPushButton* ButtonNext = nullptr;
@@ -105,8 +138,14 @@ class TFormCodeFileViewer : public QDialog {
   void SetRecordData();
   void ShowSource(const TCodeFileSource& source);
   void ShowView(const std::string& errorMsg);
+  QWidget* CreateFindBar();
+  void CreateShortcuts();
   void FillCode();
   void FillFindings();
+  bool Find(bool forward);
+  /// Chooses a line (1..lines) and shows it in the middle of the grid.
+  void MoveToLine(int lineNr);
+  void SetNote(const std::string& note);
   int SelectedLine() const;
   /// The grid row of the table's current record, and moving to a grid row.
   int GridRow() const;
@@ -126,6 +165,7 @@ class TFormCodeFileViewer : public QDialog {
   TRecordTable FDataSetCode{"DataSetCode"};
   TRecordTable FDataSetMsg{"DataSetMsg"};
   TTokenData FTokenData;
+  TCodeGridPaint FPaint;
   TDBGridList FGridList;
 };
 

@@ -263,7 +263,7 @@ std::string NodeLabel(const TDpcGraphNode& node) {
 std::string NodeAttributes(const TDpcGraphNode& node) {
   std::string attributes = "label=" + DotQuoted(NodeLabel(node));
   if (node.Level == 0)
-    attributes += ", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"";
+    attributes += ", fillcolor=\"#ffd966\", penwidth=2";
   else if (node.IsVendor)
     attributes += ", fillcolor=\"#e6e6e6\", fontcolor=\"#555555\", color=\"#888888\"";
   if (!node.IsKnown) attributes += ", style=\"rounded,dashed\"";
@@ -287,6 +287,8 @@ std::string DpcTypeWord(const std::string& dpcType) {
   const auto found = words.find(dpcType);
   return found == words.end() ? dpcType : found->second;
 }
+
+std::string DpcGraphNodeId(std::size_t index) { return index == 0 ? "type" : "n" + std::to_string(index); }
 
 TDpcGraphBuilder::TDpcGraphBuilder(TCodeDbData& codeData) : FCodeData(codeData) {}
 
@@ -334,7 +336,8 @@ std::string DpcGraphToDot(const TDpcGraph& graph) {
   dot += "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#ffffff\", fontname=\"Helvetica\", fontsize=10];\n";
   dot += "  edge [fontname=\"Helvetica\", fontsize=9];\n";
   for (std::size_t i = 0; i < graph.Nodes.size(); ++i)
-    dot += "  n" + std::to_string(i) + " [" + NodeAttributes(graph.Nodes[i]) + "];\n";
+    dot += "  n" + std::to_string(i) + " [" + NodeAttributes(graph.Nodes[i]) + ", id=" + DotQuoted(DpcGraphNodeId(i)) +
+           "];\n";
   for (const TDpcGraphEdge& edge : graph.Edges) {
     std::string label;
     for (const std::string& kind : edge.DpcTypes) label += (label.empty() ? "" : ", ") + DpcTypeWord(kind);

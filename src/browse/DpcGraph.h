@@ -57,8 +57,12 @@ class TDpcGraphBuilder {
 /// "U" "uses", "I" "implements", "O" "creates"; other codes as they are.
 std::string DpcTypeWord(const std::string& dpcType);
 
+/// The id of node `index` in the drawing: "type" for the chosen type, "n<index>" for the others.
+std::string DpcGraphNodeId(std::size_t index);
+
 /// The graph as Graphviz DOT text (left to right; the chosen type bold and yellow, vendor
-/// types grey, types outside the snapshot dashed, users' edges blue, edges on a cycle red).
+/// types grey, types outside the snapshot dashed, users' edges blue, edges on a cycle red),
+/// each node with its id (DpcGraphNodeId), which the SVG drawing keeps.
 std::string DpcGraphToDot(const TDpcGraph& graph);
 
 /// Lays out DOT text with Graphviz's "dot" and draws it in `format` ("svg" or "png"). Answers

@@ -98,9 +98,10 @@ TEST_F(DpcGraphTest, DotTextMarksRootVendorUnknownUsersAndCycles) {
             "fontsize=10];\n"
             "  edge [fontname=\"Helvetica\", fontsize=9];\n"
             "  n0 [label=\"A\\nApp\", fillcolor=\"#ffd966\", penwidth=2, id=\"type\"];\n"
-            "  n1 [label=\"Base\\nLib\", fillcolor=\"#e6e6e6\", fontcolor=\"#555555\", color=\"#888888\"];\n"
-            "  n2 [label=\"Named\\nApp\", style=\"rounded,dashed\", shape=note];\n"
-            "  n3 [label=\"User\\nApp\"];\n"
+            "  n1 [label=\"Base\\nLib\", fillcolor=\"#e6e6e6\", fontcolor=\"#555555\", color=\"#888888\", "
+            "id=\"n1\"];\n"
+            "  n2 [label=\"Named\\nApp\", style=\"rounded,dashed\", shape=note, id=\"n2\"];\n"
+            "  n3 [label=\"User\\nApp\", id=\"n3\"];\n"
             "  n0 -> n1 [label=\"extends, argument\", color=\"#c00000\", fontcolor=\"#c00000\", penwidth=2];\n"
             "  n0 -> n2 [label=\"uses\"];\n"
             "  n1 -> n0 [label=\"argument\", color=\"#c00000\", fontcolor=\"#c00000\", penwidth=2];\n"
@@ -175,6 +176,11 @@ TEST_F(DpcGraphTest, GraphvizDrawsSvgAndPngAndRefusesBrokenText) {
   EXPECT_EQ(error, "");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find(">extends</text>"), std::string::npos);
+  // The nodes keep their ids in the drawing: a click on a node finds its type by them.
+  EXPECT_EQ(DpcGraphNodeId(0), "type");
+  EXPECT_EQ(DpcGraphNodeId(1), "n1");
+  EXPECT_NE(svg.find("<g id=\"type\" class=\"node\">"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<g id=\"n1\" class=\"node\">"), std::string::npos) << svg;
   const std::string png = RenderDpcGraph(dot, "png", error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(png.substr(0, 4), "\x89PNG");
