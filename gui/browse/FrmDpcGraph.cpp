@@ -3,8 +3,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -26,6 +30,7 @@ namespace vintrel::gui {
 struct TFormDpcGraph::TRenderJob {
   int Generation = 0;
   std::string Dot;
+  std::vector<TDpcGraphNode> Nodes;
   std::string Svg;
   std::string Error;
 };
@@ -78,6 +83,8 @@ TFormDpcGraph::TFormDpcGraph(QWidget* owner, TCodeDbData& codeData) : QWidget(ow
   SvgGraph = new QSvgWidget(ScrollBoxGraph);
   SvgGraph->setObjectName("SvgGraph");
   ScrollBoxGraph->setWidget(SvgGraph);
+  SvgGraph->setMouseTracking(true);
+  SvgGraph->installEventFilter(this);
   layout->addWidget(ScrollBoxGraph, 1);
 
   AskFileName = [this](const QString& suggested, const QString& filter) {
@@ -105,6 +112,7 @@ void TFormDpcGraph::SetObject(const std::string& objectType, const std::string& 
   FOpenOnType = true;
   FSvg.clear();
   FDot.clear();
+  FNodes.clear();
   SvgGraph->load(QByteArray());
   SvgGraph->resize(0, 0);
   if (isVisible()) Render();
@@ -126,6 +134,7 @@ void TFormDpcGraph::Render() {
         TDpcGraphBuilder(FCodeData).Execute(FTypeCode, FNameSpace, FName, SpinEditDepth->value(), NodeLimit);
     FNotice = graph.Notice;
     job->Dot = DpcGraphToDot(graph);
+    job->Nodes = graph.Nodes;
   } catch (const std::exception& e) {
     job->Error = e.what();
     FWaitingJob.reset();
@@ -160,6 +169,7 @@ void TFormDpcGraph::StartLayout(std::shared_ptr<TRenderJob> job) {
 
 void TFormDpcGraph::ShowDrawing(const TRenderJob& job) {
   FSvg = QByteArray::fromStdString(job.Svg);
+  FNodes = FSvg.isEmpty() ? std::vector<TDpcGraphNode>() : job.Nodes;
   std::string notice = job.Error.empty() ? FNotice : "The graph could not be drawn: " + job.Error;
   LabelNotice->setText(QStr(notice));
   LabelNotice->setVisible(!notice.empty());
@@ -189,10 +199,70 @@ void TFormDpcGraph::OnFit() {
   ApplyZoom();
 }
 
-QRectF TFormDpcGraph::TypeRect() const {
+QRectF TFormDpcGraph::TypeRect() const { return ElementRect(QStr(DpcGraphNodeId(0))); }
+
+QRectF TFormDpcGraph::NodeRect(std::size_t index) const {
+  return index < FNodes.size() ? ElementRect(QStr(DpcGraphNodeId(index))) : QRectF();
+}
+
+int TFormDpcGraph::NodeAt(const QPointF& point) const {
+  for (std::size_t i = 0; i < FNodes.size(); ++i)
+    if (NodeRect(i).contains(point)) return static_cast<int>(i);
+  return -1;
+}
+
+void TFormDpcGraph::NodeClicked(int index, bool declaration) {
+  if (index < 0 || index >= static_cast<int>(FNodes.size()) || !OnOpenNode) return;
+  // A copy: the window around may draw another graph at once.
+  const TDpcGraphNode node = FNodes[static_cast<std::size_t>(index)];
+  OnOpenNode(node, declaration);
+}
+
+bool TFormDpcGraph::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != SvgGraph) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      FPressPos = static_cast<QMouseEvent*>(event)->position().toPoint();
+      break;
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      // A click, not the end of a drag.
+      if (mouse->button() == Qt::LeftButton &&
+          (mouse->position().toPoint() - FPressPos).manhattanLength() < QApplication::startDragDistance())
+        NodeClicked(NodeAt(mouse->position()), false);
+      break;
+    }
+    case QEvent::MouseMove:
+      SvgGraph->setCursor(NodeAt(static_cast<QMouseEvent*>(event)->position()) >= 0 ? Qt::PointingHandCursor
+                                                                                    : Qt::ArrowCursor);
+      break;
+    case QEvent::ContextMenu: {
+      const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+      const int index = NodeAt(menuEvent->pos());
+      if (index < 0) break;
+      ShowNodeMenu(index, menuEvent->globalPos());
+      return true;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFormDpcGraph::ShowNodeMenu(int index, const QPoint& globalPos) {
+  QMenu menu(this);
+  menu.setObjectName("MenuNode");
+  menu.addAction("Open Declaration", this, [this, index] { NodeClicked(index, true); })
+      ->setObjectName("ActionOpenDeclaration");
+  menu.addAction("Show Its Graph", this, [this, index] { NodeClicked(index, false); })
+      ->setObjectName("ActionShowGraph");
+  menu.exec(globalPos);
+}
+
+QRectF TFormDpcGraph::ElementRect(const QString& id) const {
   QSvgRenderer* renderer = SvgGraph->renderer();
-  if (!renderer->isValid() || !renderer->elementExists("type")) return {};
-  const QRectF box = renderer->transformForElement("type").mapRect(renderer->boundsOnElement("type"));
+  if (!renderer->isValid() || !renderer->elementExists(id)) return {};
+  const QRectF box = renderer->transformForElement(id).mapRect(renderer->boundsOnElement(id));
   const QRectF view = renderer->viewBoxF();
   if (view.isEmpty()) return {};
   const double sx = SvgGraph->width() / view.width(), sy = SvgGraph->height() / view.height();

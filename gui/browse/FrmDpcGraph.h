@@ -3,7 +3,9 @@
 // to a chosen depth, laid out and drawn by Graphviz on a worker thread and shown as SVG at a
 // chosen zoom ("Fit": the whole drawing in view); "Export SVG" and "Export PNG" write the
 // drawing to a file. One layout runs at a time (TLongWork); a request made meanwhile waits, and
-// only the newest one is drawn. Dpc (dependency): a type that another type uses.
+// only the newest one is drawn. A click on a type's node asks the window around to show that
+// type (OnOpenNode); its context menu offers its declaration. Dpc (dependency): a type that
+// another type uses.
 #include <QByteArray>
 #include <QRectF>
 #include <QWidget>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/DpcGraph.h"
 #include "gui/util/LongWork.h"
 
 class QLabel;
@@ -47,6 +50,17 @@ class TFormDpcGraph : public QWidget {
   /// Where the drawing shows the type itself (the yellow node), in the drawing widget's
   /// coordinates at the present zoom; empty before a drawing.
   QRectF TypeRect() const;
+  /// Where the drawing shows node `index` of Nodes(), as TypeRect; empty when it shows none.
+  QRectF NodeRect(std::size_t index) const;
+  /// The node of Nodes() drawn at `point` of the drawing widget, -1 for none.
+  int NodeAt(const QPointF& point) const;
+  /// The nodes of the graph on screen, in the order of its ids (DpcGraphNodeId).
+  const std::vector<TDpcGraphNode>& Nodes() const { return FNodes; }
+  /// A click on node `index` (declaration false) or its "Open Declaration" (true): OnOpenNode.
+  void NodeClicked(int index, bool declaration);
+  /// Shows the type of a node: its graph, or with `declaration` its code (set by the window
+  /// around).
+  std::function<void(const TDpcGraphNode& node, bool declaration)> OnOpenNode;
 
   bool Busy() const { return FWork.Running(); }
   bool Stale() const { return FStale; }
@@ -71,6 +85,8 @@ class TFormDpcGraph : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  /// Clicks, the pointer and the context menu over the drawing.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct TRenderJob;
@@ -80,6 +96,9 @@ class TFormDpcGraph : public QWidget {
   /// A new type's first drawing: the whole of it when it fits at half its size or more, else
   /// its own size with the type in the middle of the view.
   void OpenOnType();
+  /// Where the drawing shows its element `id`, in the drawing widget's coordinates.
+  QRectF ElementRect(const QString& id) const;
+  void ShowNodeMenu(int index, const QPoint& globalPos);
 
   TCodeDbData& FCodeData;
   std::string FTypeCode;
@@ -91,6 +110,8 @@ class TFormDpcGraph : public QWidget {
   std::string FDot;
   std::string FNotice;
   QByteArray FSvg;
+  std::vector<TDpcGraphNode> FNodes;
+  QPoint FPressPos;
   /// The newest request made while a layout ran.
   std::shared_ptr<TRenderJob> FWaitingJob;
   TLongWork FWork;

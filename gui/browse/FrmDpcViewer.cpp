@@ -1,6 +1,8 @@
 #include "gui/browse/FrmDpcViewer.h"
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cctype>
 #include <exception>
@@ -17,6 +19,21 @@ namespace vintrel::gui {
 std::string TypeCodeOf(const std::string& objectType) {
   if (objectType.empty()) return {};
   return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(objectType[0]))));
+}
+
+void AddOpenDeclaration(TDBGridView* grid, const std::function<void()>& open) {
+  auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F12), grid);
+  shortcut->setContext(Qt::WidgetShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, grid, open);
+  grid->AddOpenActions = [open](QMenu* menu) {
+    menu->addAction("Open Declaration\tF12", open)->setObjectName("ActionOpenDeclaration");
+  };
+}
+
+void OpenDeclarationOf(const TRecordTable& table,
+                       const std::function<void(const std::string& nameSpace, const std::string& name)>& open) {
+  if (table.IsEmpty() || !open) return;
+  open(table.FieldByName("object_namespace").AsString(), table.FieldByName("object_name").AsString());
 }
 
 TFormDpcViewer::TFormDpcViewer(QWidget* owner, TCodeDbData& codeData)
@@ -36,6 +53,7 @@ TFormDpcViewer::TFormDpcViewer(QWidget* owner, TCodeDbData& codeData)
   DBGridDpc->setObjectName("DBGridDpc");
   layout->addWidget(DBGridDpc);
   connect(DBGridDpc, &TDBGridView::OpenRequested, this, [this] { DoubleClickGrid(); });
+  AddOpenDeclaration(DBGridDpc, [this] { OpenDeclaration(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
   ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
@@ -67,5 +85,7 @@ void TFormDpcViewer::DoubleClickGrid() {
   // "Prev" and "Next" moved the table's cursor.
   DBGridDpc->SelectCurrentRecord();
 }
+
+void TFormDpcViewer::OpenDeclaration() { OpenDeclarationOf(FDataSet, OnOpenDeclaration); }
 
 }  // namespace vintrel::gui

@@ -37,6 +37,7 @@ TFormWhereUsed::TFormWhereUsed(QWidget* owner, TCodeDbData& codeData)
   layout->addWidget(LabelNoUses);
   layout->addWidget(DBGridWhereUsed);
   connect(DBGridWhereUsed, &TDBGridView::OpenRequested, this, [this] { DoubleClickGrid(); });
+  AddOpenDeclaration(DBGridWhereUsed, [this] { OpenDeclaration(); });
 
   FCodeViewer = new TFormCodeFileViewer(this, codeData);
   ShowCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
@@ -68,5 +69,7 @@ void TFormWhereUsed::DoubleClickGrid() {
   ShowCodeViewer(*FCodeViewer);
   DBGridWhereUsed->SelectCurrentRecord();
 }
+
+void TFormWhereUsed::OpenDeclaration() { OpenDeclarationOf(FDataSet, OnOpenDeclaration); }
 
 }  // namespace vintrel::gui

@@ -1,8 +1,8 @@
 #pragma once
 // The where-used viewer ("Where used"): every place the snapshot's dependency records name the
 // type (extends, implements, trait use, creation, argument, result and property types; made by
-// TWhereUsedDataSetBuilder), its kind spelt out; a double click opens the code of the use. An
-// empty list says so.
+// TWhereUsedDataSetBuilder), its kind spelt out; a double click opens the code of the use,
+// "Open Declaration" (F12, the context menu) the type that uses it. An empty list says so.
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -33,6 +33,10 @@ class TFormWhereUsed : public QWidget {
   void SetProjectDirName(const std::string& projectDirName) { FProjectDirName = projectDirName; }
   /// A double click on the current row: the code viewer at the use's file, line and column.
   void DoubleClickGrid();
+  /// "Open Declaration": OnOpenDeclaration with the type of the current row (the user).
+  void OpenDeclaration();
+  /// Shows the declaration of a type given by namespace and name (set by the window around).
+  std::function<void(const std::string& nameSpace, const std::string& name)> OnOpenDeclaration;
 
   TRecordTable& DataSet() { return FDataSet; }
   TFormCodeFileViewer& CodeViewer() { return *FCodeViewer; }

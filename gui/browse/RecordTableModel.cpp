@@ -414,6 +414,7 @@ QMenu* TDBGridView::CreateContextMenu(const QModelIndex& index) {
   const int column = index.column();
   QAction* open = menu->addAction("Open", this, [this] { emit OpenRequested(); });
   open->setObjectName("ActionOpen");
+  if (AddOpenActions) AddOpenActions(menu);
   menu->addSeparator();
   menu->addAction("Copy cell", this,
                   [this, row, column] { QApplication::clipboard()->setText(QStr(Grid().ShownText(row, column))); })

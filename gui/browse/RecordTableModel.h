@@ -122,8 +122,8 @@ class TDBGridView : public QTableView, public TBoundView {
   void SetEmptyText(const QString& text);
   QLabel* EmptyLabel() const { return FEmptyLabel; }
 
-  /// The context menu of a cell (the caller owns it): Open, Copy cell, Copy row, Filter by this
-  /// value, Hide column, as the hooks below allow.
+  /// The context menu of a cell (the caller owns it): Open (and the window's own entries),
+  /// Copy cell, Copy row, Filter by this value, Hide column, as the hooks below allow.
   QMenu* CreateContextMenu(const QModelIndex& index);
   /// Hides a column as the context menu does, keeps the layout and calls OnColumnsChanged.
   void HideColumn(int column);
@@ -135,6 +135,8 @@ class TDBGridView : public QTableView, public TBoundView {
 
   /// Called after the table's cursor followed the view's current row.
   std::function<void()> OnRecordChanged;
+  /// Adds the window's own entries to the context menu after "Open"; none: nothing added.
+  std::function<void(QMenu* menu)> AddOpenActions;
   /// "Filter by this value" of a column with the cell's stored value; none: not offered.
   std::function<void(int column, const std::string& storedValue)> OnFilterByValue;
   /// Whether a column has a filter input ("Filter by this value" enabled); none: all have.
