@@ -1,6 +1,7 @@
 #pragma once
 // What the GUI tests share: recorded answers of the dialogs, temporary directories, config.ini
 // files and snapshot tables on the private test server.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -81,6 +82,19 @@ inline void WhenShown(QWidget* dialog, std::function<void()> action) {
     else
       WhenShown(dialog, action);
   });
+}
+
+/// Shows `window` as the active window (its shortcuts work) with the focus on `focus`; false
+/// when it did not get there.
+inline bool ActivateWithFocus(QWidget* window, QWidget* focus) {
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) return false;
+  // The offscreen platform activates a dialog that has a parent without the application
+  // following it: the application is told.
+  if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+  focus->setFocus();
+  return QTest::qWaitFor([focus] { return focus->hasFocus(); }, 5000);
 }
 
 /// Writes `text` to `path`; false on failure.

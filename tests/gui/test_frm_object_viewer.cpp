@@ -1,10 +1,13 @@
 // The object viewer over a real snapshot on the private test server: opened by a double click
 // on a type in the "Data" tab, its pages (code at the declaration, the dependency list, the
 // where-used list, the graph drawn on a worker and exported), double clicks into the code
-// viewer, and Escape closing it from every page.
+// viewer, "Open Declaration" of a row and a click on a graph node showing another type (and
+// "Back"), types outside the snapshot named in the status line, and Escape closing it from
+// every page.
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -87,6 +90,35 @@ class TestFrmObjectViewer : public QObject {
     Data().DoubleClickGrid();
     QVERIFY(shown);
   }
+  /// Makes the row of a list whose first cell is `name` the current one; false when none is.
+  static bool SelectRowNamed(TDBGridView* grid, const QString& name) {
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      if (grid->model()->index(r, 0).data().toString() == name) {
+        grid->setCurrentIndex(grid->model()->index(r, 0));
+        return true;
+      }
+    return false;
+  }
+  /// Triggers "Open Declaration" of the current row's context menu.
+  static bool OpenDeclarationFromMenu(TDBGridView* grid) {
+    std::unique_ptr<QMenu> menu(grid->CreateContextMenu(grid->currentIndex()));
+    auto* action = menu->findChild<QAction*>("ActionOpenDeclaration");
+    if (action == nullptr) return false;
+    action->trigger();
+    return true;
+  }
+  /// The node of the graph on screen named `name`, -1 for none.
+  static int NodeNamed(const TFormDpcGraph& graph, const std::string& name) {
+    for (std::size_t i = 0; i < graph.Nodes().size(); ++i)
+      if (graph.Nodes()[i].Name == name) return static_cast<int>(i);
+    return -1;
+  }
+  /// Clicks the middle of node `index` of the graph on screen.
+  static void ClickNode(TFormDpcGraph& graph, int index) {
+    const QPoint middle = graph.NodeRect(static_cast<std::size_t>(index)).center().toPoint();
+    graph.ScrollBoxGraph->ensureVisible(middle.x(), middle.y());
+    QTest::mouseClick(graph.SvgGraph, Qt::LeftButton, {}, middle);
+  }
   /// Waits until the graph page has drawn.
   static bool WaitForGraph(TFormDpcGraph& graph) {
     return QTest::qWaitFor([&graph] { return !graph.Busy() && !graph.Svg().isEmpty(); }, 20000);
@@ -105,6 +137,10 @@ class TestFrmObjectViewer : public QObject {
               "<?php\nnamespace App;\n\nuse Lib\\Base;\n\nclass Model extends Base implements Shape\n{\n"
               "    public function make(Part $p): Part\n    {\n        return new Part();\n    }\n}\n");
     WriteFile(FDir + "/src/Part.php", "<?php\nnamespace App;\n\nclass Part extends Model\n{\n}\n");
+    // Depends on a class of PHP itself only, which the snapshot does not declare.
+    WriteFile(
+        FDir + "/src/Job.php",
+        "<?php\nnamespace App;\n\nclass Job\n{\n    public function run(\\Acme\\Gone\\Widget $w)\n    {\n    }\n}\n");
     WriteFile(FDir + "/vendor/Lib/Base.php",
               "<?php\nnamespace Lib;\n\nclass Base\n{\n    public function apply(Tool $t)\n    {\n    }\n}\n");
     WriteFile(FDir + "/vendor/Lib/Tool.php", "<?php\nnamespace Lib;\n\nclass Tool\n{\n}\n");
@@ -304,6 +340,137 @@ class TestFrmObjectViewer : public QObject {
       v.hide();
     });
     QCOMPARE(dialogs.Messages, QStringList({"Can't export the graph"}));
+  }
+
+  // "Open Declaration" of a row (F12 in the dependency list, the context menu in the where-used
+  // list) shows the row's type at its declaration; "Back" returns to the type before.
+  void openDeclarationShowsTheTypeOfARow() {
+    TDialogRecorder dialogs;
+    struct TStep {
+      QString Title, Page, File, Line, Status;
+      bool Back = false;
+    };
+    const auto step = [](TFormObjectViewer& v) {
+      return TStep{v.windowTitle(),
+                   v.PageControl->currentWidget()->objectName(),
+                   QString::fromStdString(v.CodeViewer().View().Source.FileName),
+                   QString::number(v.CodeViewer().View().SelectedLine),
+                   v.LabelStatus->text(),
+                   v.ButtonBack->isEnabled()};
+    };
+    std::vector<TStep> steps;
+    bool focused = false, selected = false;
+    OpenType("Class", "Model", [&](TFormObjectViewer& v) {
+      steps.push_back(step(v));
+      v.PageControl->setCurrentWidget(v.TabSheetDpc);
+      TDBGridView* dpc = v.DpcViewer().DBGridDpc;
+      selected = SelectRowNamed(dpc, "Shape");
+      focused = vintrel::gui::test::ActivateWithFocus(&v, dpc);
+      QTest::keyClick(dpc, Qt::Key_F12);
+      steps.push_back(step(v));
+      v.ButtonBack->click();
+      steps.push_back(step(v));
+      v.PageControl->setCurrentWidget(v.TabSheetWhereUsed);
+      selected = selected && SelectRowNamed(v.WhereUsed().DBGridWhereUsed, "Part");
+      selected = selected && OpenDeclarationFromMenu(v.WhereUsed().DBGridWhereUsed);
+      steps.push_back(step(v));
+      v.hide();
+    });
+    QVERIFY(selected);
+    QVERIFY(focused);
+    QCOMPARE(steps.size(), std::size_t(4));
+    const TStep expected[] = {
+        {"class App\\Model", "TabSheetCode", "/src/Model.php", "6", "", false},
+        {"interface App\\Shape", "TabSheetCode", "/src/Shape.php", "4", "", true},
+        {"class App\\Model", "TabSheetCode", "/src/Model.php", "6", "", false},
+        {"class App\\Part", "TabSheetCode", "/src/Part.php", "4", "", true},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      QCOMPARE(steps[i].Title, expected[i].Title);
+      QCOMPARE(steps[i].Page, expected[i].Page);
+      QCOMPARE(steps[i].File, expected[i].File);
+      QCOMPARE(steps[i].Line, expected[i].Line);
+      QCOMPARE(steps[i].Status, expected[i].Status);
+      QCOMPARE(steps[i].Back, expected[i].Back);
+    }
+    QCOMPARE(dialogs.Messages, QStringList());
+  }
+
+  // A type the snapshot does not declare (PHP's own) is named in the status line; the viewer
+  // stays on its type.
+  void aTypeOutsideTheSnapshotIsNamedInTheStatusLine() {
+    TDialogRecorder dialogs;
+    QString title, status, dpcRows;
+    OpenType("Class", "Job", [&](TFormObjectViewer& v) {
+      TDBGridView* dpc = v.DpcViewer().DBGridDpc;
+      dpcRows = Rows(dpc).join(";");
+      QVERIFY(SelectRowNamed(dpc, "Widget"));
+      QVERIFY(OpenDeclarationFromMenu(dpc));
+      title = v.windowTitle();
+      status = v.LabelStatus->text();
+    });
+    QVERIFY2(dpcRows.startsWith("Widget|"), qPrintable(dpcRows));
+    QCOMPARE(title, "class App\\Job");
+    QCOMPARE(status,
+             "Acme\\Gone\\Widget is not declared in the snapshot: a type of PHP itself, or vendor code that was "
+             "not imported.");
+    QCOMPARE(dialogs.Messages, QStringList());
+  }
+
+  // A click on a node of the graph shows that type with its graph; a node outside the snapshot
+  // says so; "Open Declaration" of a node goes to its code.
+  void aClickOnAGraphNodeShowsThatType() {
+    TDialogRecorder dialogs;
+    QString titleAfterClick, pageAfterClick, rootAfterClick, titleAfterEmptyClick, unknownStatus, unknownTitle,
+        declarationPage, declarationFile;
+    bool partDrawn = false;
+    OpenType("Class", "Model", [&](TFormObjectViewer& v) {
+      v.show();
+      TFormDpcGraph& graph = v.DpcGraph();
+      v.PageControl->setCurrentWidget(v.TabSheetGraph);
+      QVERIFY(WaitForGraph(graph));
+      // Beside the nodes nothing happens.
+      QTest::mouseClick(graph.SvgGraph, Qt::LeftButton, {}, QPoint(1, 1));
+      titleAfterEmptyClick = v.windowTitle();
+      const int part = NodeNamed(graph, "Part");
+      QVERIFY(part > 0);
+      partDrawn = !graph.NodeRect(static_cast<std::size_t>(part)).isEmpty();
+      ClickNode(graph, part);
+      titleAfterClick = v.windowTitle();
+      pageAfterClick = v.PageControl->currentWidget()->objectName();
+      QVERIFY(WaitForGraph(graph));
+      rootAfterClick = QString::fromStdString(graph.Nodes().at(0).Name);
+      // Part's graph: Base is one step further.
+      const int base = NodeNamed(graph, "Base");
+      QVERIFY(base > 0);
+      graph.NodeClicked(base, true);
+      declarationPage = v.PageControl->currentWidget()->objectName();
+      declarationFile = QString::fromStdString(v.CodeViewer().View().Source.FileName);
+      v.hide();
+    });
+    QCOMPARE(titleAfterEmptyClick, "class App\\Model");
+    QVERIFY(partDrawn);
+    QCOMPARE(titleAfterClick, "class App\\Part");
+    QCOMPARE(pageAfterClick, "TabSheetGraph");
+    QCOMPARE(rootAfterClick, "Part");
+    QCOMPARE(declarationPage, "TabSheetCode");
+    QCOMPARE(declarationFile, "/vendor/Lib/Base.php");
+
+    OpenType("Class", "Job", [&](TFormObjectViewer& v) {
+      v.show();
+      TFormDpcGraph& graph = v.DpcGraph();
+      v.PageControl->setCurrentWidget(v.TabSheetGraph);
+      QVERIFY(WaitForGraph(graph));
+      const int unknown = NodeNamed(graph, "Widget");
+      QVERIFY(unknown > 0);
+      ClickNode(graph, unknown);
+      unknownTitle = v.windowTitle();
+      unknownStatus = v.LabelStatus->text();
+      v.hide();
+    });
+    QCOMPARE(unknownTitle, "class App\\Job");
+    QVERIFY2(unknownStatus.startsWith("Acme\\Gone\\Widget is not declared in the snapshot"), qPrintable(unknownStatus));
+    QCOMPARE(dialogs.Messages, QStringList());
   }
 
   void escapeClosesTheViewerFromEveryPage() {

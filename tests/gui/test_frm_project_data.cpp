@@ -1,10 +1,12 @@
 // The "Data" tab of the workspace over a real snapshot on the private test server: tabs and
 // columns, loading on first show, sorting, renderers, the detail pane, the filter panel, the
-// code viewer with tokens and findings, and the CSV export.
+// code viewer with tokens, findings and their marks, the find bar and go to line, and the CSV
+// export.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +39,7 @@
 #include "gui/browse/FrmObjectViewer.h"
 #include "gui/browse/FrmProjectData.h"
 #include "gui/browse/RecordTableModel.h"
+#include "gui/rules/FrmValidateResult.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
 #include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
@@ -44,11 +47,15 @@
 
 using namespace vintrel;
 using namespace vintrel::gui;
+using vintrel::gui::test::ActivateWithFocus;
 using vintrel::gui::test::TDialogRecorder;
 using vintrel::gui::test::WriteFile;
 
 class TestFrmProjectData : public QObject {
   Q_OBJECT
+
+  static constexpr const char* kSum =
+      "<?php\n$total = 0;\nforeach ($items as $item) {\n  $total += $item;\n}\n// TOTAL done\nreturn $total;\n";
 
   std::unique_ptr<vintrel::test::TTestConfigDir> FConfig;
   std::unique_ptr<QTemporaryDir> FTemp;
@@ -541,6 +548,190 @@ class TestFrmProjectData : public QObject {
     }
     // Code is shown in a fixed-width font.
     QVERIFY(QFontInfo(v.DBGridCode->font()).fixedPitch());
+  }
+
+  // Ctrl+F opens the find bar; Return, F3, Shift+F3 and its buttons go to the next and previous
+  // place, round the end with a note; Escape closes the bar, and only then the viewer.
+  void codeViewerFindsText() {
+    TFormCodeFileViewer& v = Data().FormCodeFileViewer();
+    v.SetFileData(StdStr(FDir), "/lib/Sum.php", 1, 1, "", kSum);
+    QVERIFY(ActivateWithFocus(&v, v.DBGridCode));
+    QTest::keyClick(v.DBGridCode, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(v.PanelFind->isVisible());
+    QVERIFY(v.EditFind->hasFocus());
+    QTest::keyClicks(v.EditFind, "total");
+    const QString wrappedToTop = "Reached the end of the file, continued from the top.";
+    const QString wrappedToEnd = "Reached the top of the file, continued from the end.";
+    struct TStep {
+      const char* Name;
+      std::function<void()> Action;
+      int Line, Start;
+      QString Note;
+    };
+    const TStep steps[] = {
+        {"Return", [&] { QTest::keyClick(v.EditFind, Qt::Key_Return); }, 2, 1, ""},
+        {"F3", [&] { QTest::keyClick(v.EditFind, Qt::Key_F3); }, 4, 3, ""},
+        {"F3 in the code", [&] { QTest::keyClick(v.DBGridCode, Qt::Key_F3); }, 6, 3, ""},
+        {"Find next", [&] { v.ButtonFindNext->click(); }, 7, 8, ""},
+        {"F3 past the end", [&] { QTest::keyClick(v.EditFind, Qt::Key_F3); }, 2, 1, wrappedToTop},
+        {"Shift+F3 past the start", [&] { QTest::keyClick(v.EditFind, Qt::Key_F3, Qt::ShiftModifier); }, 7, 8,
+         wrappedToEnd},
+        {"Find previous", [&] { v.ButtonFindPrev->click(); }, 6, 3, ""},
+        {"Match case passes over TOTAL",
+         [&] {
+           v.CheckBoxMatchCase->setChecked(true);
+           QTest::keyClick(v.EditFind, Qt::Key_F3, Qt::ShiftModifier);
+         },
+         4, 3, ""},
+    };
+    for (const TStep& step : steps) {
+      step.Action();
+      QVERIFY2(v.isVisible(), step.Name);  // Return pressed no button of the dialog
+      QCOMPARE(v.DataSetCode().RecNo(), step.Line);
+      QCOMPARE(v.DBGridCode->currentIndex().row(), step.Line - 1);
+      QCOMPARE(v.Paint().Match, (TCodeMatch{step.Line, step.Start, 5, !step.Note.isEmpty()}));
+      QCOMPARE(v.LabelFindNote->text(), step.Note);
+    }
+    // A text that is not there: the line stays, the bar says so.
+    v.EditFind->setText("nothing");
+    QVERIFY(!v.FindNext());
+    QCOMPARE(v.DataSetCode().RecNo(), 4);
+    QVERIFY(!v.Paint().Match.Found());
+    QCOMPARE(v.LabelFindNote->text(), "\"nothing\" is not in the file.");
+    // The code is drawn in its styles: "$total" of line 2 as a variable.
+    QCOMPARE(v.Paint().Spans.size(), std::size_t(7));
+    QCOMPARE(v.Paint().Spans[1].front(), (TCodeSpan{0, 6, csVariable}));
+    // Escape closes the bar first, then the viewer.
+    QTest::keyClick(v.EditFind, Qt::Key_Escape);
+    QVERIFY(!v.PanelFind->isVisible());
+    QVERIFY(v.isVisible());
+    QTest::keyClick(v.DBGridCode, Qt::Key_Escape);
+    QVERIFY(!v.isVisible());
+    v.CheckBoxMatchCase->setChecked(false);
+  }
+
+  // Ctrl+G asks for a line in 1..lines and goes there; a line outside is refused with a note.
+  void codeViewerGoesToALine() {
+    TFormCodeFileViewer& v = Data().FormCodeFileViewer();
+    v.SetFileData(StdStr(FDir), "/lib/Sum.php", 1, 2, "", kSum);
+    QVERIFY(ActivateWithFocus(&v, v.DBGridCode));
+    // The dialog shows the range and starts at the chosen line.
+    QString label;
+    int minimum = 0, maximum = 0, start = 0;
+    std::function<void()> answer = [&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return QTimer::singleShot(10, answer);
+      label = dialog->labelText();
+      minimum = dialog->intMinimum();
+      maximum = dialog->intMaximum();
+      start = dialog->intValue();
+      dialog->setIntValue(6);
+      dialog->accept();
+    };
+    QTimer::singleShot(10, answer);
+    QTest::keyClick(v.DBGridCode, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(label, "Line number (1 - 7):");
+    QCOMPARE(minimum, 1);
+    QCOMPARE(maximum, 7);
+    QCOMPARE(start, 2);
+    QCOMPARE(v.DataSetCode().RecNo(), 6);
+    QCOMPARE(v.DBGridCode->currentIndex().row(), 5);
+
+    const auto ask = v.AskLineNumber;
+    struct TCase {
+      int Asked;  // 0: cancelled
+      int Line;
+      QString Note;
+    };
+    const TCase cases[] = {
+        {3, 3, ""},
+        {0, 3, ""},
+        {8, 3, "There is no line 8: the file has lines 1 to 7."},
+        {-1, 3, "There is no line -1: the file has lines 1 to 7."},
+        {7, 7, ""},
+    };
+    for (const TCase& c : cases) {
+      v.AskLineNumber = [&c](QWidget*, int, int) { return c.Asked; };
+      v.OnGoToLine();
+      QCOMPARE(v.DataSetCode().RecNo(), c.Line);
+      QCOMPARE(v.LabelNote->isVisibleTo(&v) ? v.LabelNote->text() : QString(), c.Note);
+    }
+    v.AskLineNumber = ask;
+    v.hide();
+  }
+
+  // Every finding of the file is listed and marked on its line, also those the result tab's
+  // filter hides (ignored ones); the number of a marked line has the findings as its tooltip.
+  void codeViewerMarksEveryFindingOfTheFile() {
+    TFormProjectData& d = Data();
+    TRecordTable& results = FProject->DataSetValidationResult();
+    const struct {
+      const char* File;
+      int Line;
+      const char* Msg;
+      bool Ignored;
+    } rows[] = {
+        {"/index.php", 6, "Returns a number", true},
+        {"/index.php", 5, "Returns a string", false},
+        {"/lib/Cart.php", 4, "Elsewhere", false},
+        {"/index.php", 5, "Too short", false},
+    };
+    for (const auto& r : rows) {
+      results.Append();
+      results.FieldByName("file_name").SetAsString(r.File);
+      results.FieldByName("group_name").SetAsString("no_group");
+      results.FieldByName("rule_name").SetAsString("no_rule");
+      results.FieldByName("msg").SetAsString(r.Msg);
+      results.FieldByName("line_nr").SetAsInteger(r.Line);
+      results.FieldByName("is_ignored").SetAsBoolean(r.Ignored);
+      results.Post();
+    }
+    // The result tab hides the ignored finding.
+    FProject->FormValidateResult().Init(false);
+    QCOMPARE(FProject->FormValidateResult().DBGridValidationResult->model()->rowCount(), 3);
+
+    QStringList findings, tips;
+    std::vector<int> markedLines;
+    bool line6Ignored = false;
+    QColor markOf[3];  // lines 4, 5, 6
+    int lineAfterClick = 0;
+    d.ShowCodeViewer = [&](TFormCodeFileViewer& v) {
+      for (int r = 0; r < v.DBGridMsg->model()->rowCount(); ++r)
+        findings << v.DBGridMsg->model()->index(r, 0).data().toString();
+      for (const auto& [line, mark] : v.Paint().Marks) markedLines.push_back(line);
+      line6Ignored = v.Paint().Marks.count(6) != 0 && v.Paint().Marks.at(6).IsIgnored;
+      QAbstractItemModel* code = v.DBGridCode->model();
+      for (int row : {3, 4, 5}) tips << code->index(row, 0).data(Qt::ToolTipRole).toString();
+      v.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&v));
+      const QImage image = v.DBGridCode->viewport()->grab().toImage();
+      for (int row : {3, 4, 5}) {
+        const QRect cell = v.DBGridCode->visualRect(code->index(row, 0));
+        markOf[row - 3] = image.pixelColor(cell.left() + 3, cell.center().y());
+      }
+      // A click on a finding takes the code to its line.
+      v.DataSetCode().SetRecNo(1);
+      v.DBGridCode->SelectCurrentRecord();
+      QTest::mouseClick(v.DBGridMsg->viewport(), Qt::LeftButton, {},
+                        v.DBGridMsg->visualRect(v.DBGridMsg->model()->index(2, 0)).center());
+      lineAfterClick = v.DataSetCode().RecNo();
+      v.hide();
+    };
+    d.ShowTab("Method");
+    SelectRow("Method", RowOf("Method", 0, "run"));  // line 5 of /index.php
+    d.DoubleClickGrid();
+    results.SetFiltered(false);
+    results.SetFilter("");
+    results.EmptyDataSet();
+    QCOMPARE(findings,
+             QStringList({"Line 5: Returns a string", "Line 5: Too short", "Line 6: Returns a number (ignored)"}));
+    QCOMPARE(markedLines, (std::vector<int>{5, 6}));
+    QVERIFY(line6Ignored);
+    QCOMPARE(tips, QStringList({"4", "Returns a string\nToo short", "Returns a number (ignored)"}));
+    QCOMPARE(markOf[1], FindingMarkColor(false));
+    QCOMPARE(markOf[2], FindingMarkColor(true));
+    QVERIFY(markOf[0] != FindingMarkColor(false) && markOf[0] != FindingMarkColor(true));
+    QCOMPARE(lineAfterClick, 6);
   }
 
   void countLineAndEmptyTextFollowTheFilters() {
