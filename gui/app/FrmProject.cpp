@@ -122,7 +122,7 @@ TFormProject::TFormProject(QWidget* owner, TAppData& appData) : QWidget(owner), 
   FDataSetNodeValue = std::make_unique<TDataSetNodeValue>();
   FDataSetValidationResult = std::make_unique<TDataSetValidationResult>();
   // The code viewers show the findings of the last run on their lines.
-  FFormProjectData->FormCodeFileViewer().SetValidationResult(FDataSetValidationResult.get());
+  FFormProjectData->SetValidationResult(FDataSetValidationResult.get());
   FFormValidateResult = new TFormValidateResult(TabValidationResult, FAppData, *FCodeData, *FDataSetValidationResult);
   auto* resultLayout = new QVBoxLayout(TabValidationResult);
   resultLayout->setContentsMargins(0, 0, 0, 0);

@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "browse/DpcGraph.h"
+#include "browse/ObjectTypeLookup.h"
 #include "gui/app/AppDialogs.h"
 #include "gui/browse/FrmDpcViewer.h"
 
@@ -233,8 +234,7 @@ bool TFormDpcGraph::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseMove:
-      SvgGraph->setCursor(NodeAt(static_cast<QMouseEvent*>(event)->position()) >= 0 ? Qt::PointingHandCursor
-                                                                                    : Qt::ArrowCursor);
+      PointAt(NodeAt(static_cast<QMouseEvent*>(event)->position()));
       break;
     case QEvent::ContextMenu: {
       const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
@@ -247,6 +247,18 @@ bool TFormDpcGraph::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TFormDpcGraph::PointAt(int index) {
+  SvgGraph->setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (index < 0) {
+    SvgGraph->setToolTip(QString());
+    return;
+  }
+  const TDpcGraphNode& node = FNodes[static_cast<std::size_t>(index)];
+  SvgGraph->setToolTip(node.Members > 0 ? QString()
+                                        : QStr(QualifiedTypeName(node.NameSpace, node.Name)) +
+                                              "\nClick: its graph. Context menu: its declaration.");
 }
 
 void TFormDpcGraph::ShowNodeMenu(int index, const QPoint& globalPos) {

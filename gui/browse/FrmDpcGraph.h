@@ -99,6 +99,8 @@ class TFormDpcGraph : public QWidget {
   /// Where the drawing shows its element `id`, in the drawing widget's coordinates.
   QRectF ElementRect(const QString& id) const;
   void ShowNodeMenu(int index, const QPoint& globalPos);
+  /// The pointer is over node `index` (-1: none): a hand, and the type's name as tooltip.
+  void PointAt(int index);
 
   TCodeDbData& FCodeData;
   std::string FTypeCode;

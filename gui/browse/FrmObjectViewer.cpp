@@ -158,6 +158,11 @@ void TFormObjectViewer::GoBack() {
   ShowObject(previous);
 }
 
+void TFormObjectViewer::SetValidationResult(TRecordTable* results) {
+  for (TFormCodeFileViewer* viewer : {FCodeViewer, &FDpcViewer->CodeViewer(), &FWhereUsed->CodeViewer()})
+    viewer->SetValidationResult(results);
+}
+
 void TFormObjectViewer::SetStatus(const std::string& text) { LabelStatus->setText(QStr(text)); }
 
 }  // namespace vintrel::gui

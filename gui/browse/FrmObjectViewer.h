@@ -17,6 +17,7 @@ class QTabWidget;
 namespace vintrel {
 class TAppData;
 class TCodeDbData;
+class TRecordTable;
 }  // namespace vintrel
 
 namespace vintrel::gui {
@@ -42,6 +43,8 @@ class TFormObjectViewer : public QDialog {
   bool OpenType(const std::string& nameSpace, const std::string& name, QWidget* page);
   /// "Back": the type shown before the last OpenType.
   void GoBack();
+  /// The table whose findings the code viewers of the pages show on the lines.
+  void SetValidationResult(TRecordTable* results);
 
   TFormCodeFileViewer& CodeViewer() { return *FCodeViewer; }
   TFormDpcViewer& DpcViewer() { return *FDpcViewer; }

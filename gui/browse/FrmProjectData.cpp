@@ -320,6 +320,11 @@ void TFormProjectData::DoubleClickGrid() {
   }
 }
 
+void TFormProjectData::SetValidationResult(TRecordTable* results) {
+  FFormCodeFileViewer->SetValidationResult(results);
+  FFormObjectViewer->SetValidationResult(results);
+}
+
 void TFormProjectData::OpenObjectViewer(const std::string& item, TRecordTable& table) {
   // The type word is the table's name without "DataSet", in lower case: "class", "enum", ...
   const std::string objectType = QStr(item).toLower().toStdString();

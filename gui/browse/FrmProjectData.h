@@ -73,6 +73,9 @@ class TFormProjectData : public QWidget {
   TFormFilter& FormFilter() { return *FFormFilter; }
   TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }
   TFormObjectViewer& FormObjectViewer() { return *FFormObjectViewer; }
+  /// The table whose findings the code viewers (also those of the object viewer) show on the
+  /// lines.
+  void SetValidationResult(TRecordTable* results);
   /// The tables the loader window was asked for, in order.
   const QStringList& LoadedTables() const { return FLoadedTables; }
 

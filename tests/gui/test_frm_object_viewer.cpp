@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +34,7 @@
 #include "gui/browse/FrmWhereUsed.h"
 #include "gui/browse/RecordTableModel.h"
 #include "gui/snapshot/FrmCodeDataLoader.h"
+#include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
 
@@ -471,6 +473,47 @@ class TestFrmObjectViewer : public QObject {
     QCOMPARE(unknownTitle, "class App\\Job");
     QVERIFY2(unknownStatus.startsWith("Acme\\Gone\\Widget is not declared in the snapshot"), qPrintable(unknownStatus));
     QCOMPARE(dialogs.Messages, QStringList());
+  }
+
+  // The code page marks the findings of the workspace's last validation on their lines.
+  void theCodePageMarksTheFindingsOfTheLastValidation() {
+    TRecordTable& results = FProject->DataSetValidationResult();
+    results.Append();
+    results.FieldByName("file_name").SetAsString("/src/Model.php");
+    results.FieldByName("group_name").SetAsString("no_group");
+    results.FieldByName("rule_name").SetAsString("no_rule");
+    results.FieldByName("msg").SetAsString("Too big");
+    results.FieldByName("line_nr").SetAsInteger(6);
+    results.Post();
+    QString finding, tip;
+    OpenType("Class", "Model", [&](TFormObjectViewer& v) {
+      TFormCodeFileViewer& code = v.CodeViewer();
+      finding = code.DBGridMsg->model()->index(0, 0).data().toString();
+      tip = code.DBGridCode->model()->index(5, 0).data(Qt::ToolTipRole).toString();
+    });
+    results.EmptyDataSet();
+    QCOMPARE(finding, "Line 6: Too big");
+    QCOMPARE(tip, "Too big");
+  }
+
+  // On the code page Escape closes the code's find bar first, then the viewer.
+  void escapeClosesTheFindBarBeforeTheViewer() {
+    int result = -1;
+    bool barOpen = false, barClosedFirst = false;
+    OpenType("Class", "Part", [&](TFormObjectViewer& v) {
+      WhenShown(&v, [&] {
+        TFormCodeFileViewer& code = v.CodeViewer();
+        code.OpenFind();
+        barOpen = code.PanelFind->isVisible();
+        QTest::keyClick(code.EditFind, Qt::Key_Escape);
+        barClosedFirst = !code.PanelFind->isVisible() && v.isVisible();
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &v, Qt::Key_Escape);
+      });
+      result = v.exec();
+    });
+    QVERIFY(barOpen);
+    QVERIFY(barClosedFirst);
+    QCOMPARE(result, static_cast<int>(QDialog::Rejected));
   }
 
   void escapeClosesTheViewerFromEveryPage() {
