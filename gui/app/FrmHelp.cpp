@@ -62,6 +62,13 @@ const QMap<QString, QString>& HelpTexts() {
       {"MemoDocExtensions", "File extensions of documents, one per line."},
       {"ButtonStart", "Starts the import of the project's files."},
       {"ButtonStop", "Asks to stop the running import."},
+      {"EditFind",
+       "The text to find in the code (Ctrl+F). Return or F3 goes to the next place, Shift+Return or Shift+F3 to "
+       "the previous one; past the end the search goes on from the other end. Escape closes the bar. Ctrl+G goes "
+       "to a line."},
+      {"SvgGraph",
+       "The dependency graph. A click on a type shows that type with its graph (\"Back\" returns); its context "
+       "menu opens its declaration."},
       {kGridTopic,
        "A table of the snapshot. Drag a column title's border to resize the column (a double click fits it); "
        "click a title to sort by it (again: the other way). Enter or a double click opens the record; the "
