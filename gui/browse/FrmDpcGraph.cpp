@@ -264,10 +264,13 @@ void TFormDpcGraph::PointAt(int index) {
 void TFormDpcGraph::ShowNodeMenu(int index, const QPoint& globalPos) {
   QMenu menu(this);
   menu.setObjectName("MenuNode");
-  menu.addAction("Open Declaration", this, [this, index] { NodeClicked(index, true); })
-      ->setObjectName("ActionOpenDeclaration");
-  menu.addAction("Show Its Graph", this, [this, index] { NodeClicked(index, false); })
-      ->setObjectName("ActionShowGraph");
+  // The node itself: a drawing that arrives while the menu is open may number the nodes anew.
+  const TDpcGraphNode node = FNodes.at(static_cast<std::size_t>(index));
+  const auto open = [this, node](bool declaration) {
+    if (OnOpenNode) OnOpenNode(node, declaration);
+  };
+  menu.addAction("Open Declaration", this, [open] { open(true); })->setObjectName("ActionOpenDeclaration");
+  menu.addAction("Show Its Graph", this, [open] { open(false); })->setObjectName("ActionShowGraph");
   menu.exec(globalPos);
 }
 

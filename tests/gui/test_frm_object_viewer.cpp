@@ -4,6 +4,7 @@
 // viewer, "Open Declaration" of a row and a click on a graph node showing another type (and
 // "Back"), types outside the snapshot named in the status line, and Escape closing it from
 // every page.
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -420,7 +421,7 @@ class TestFrmObjectViewer : public QObject {
   }
 
   // A click on a node of the graph shows that type with its graph; a node outside the snapshot
-  // says so; "Open Declaration" of a node goes to its code.
+  // says so; "Open Declaration" of a node's context menu goes to its code.
   void aClickOnAGraphNodeShowsThatType() {
     TDialogRecorder dialogs;
     QString titleAfterClick, pageAfterClick, rootAfterClick, titleAfterEmptyClick, unknownStatus, unknownTitle,
@@ -445,7 +446,20 @@ class TestFrmObjectViewer : public QObject {
       // Part's graph: Base is one step further.
       const int base = NodeNamed(graph, "Base");
       QVERIFY(base > 0);
-      graph.NodeClicked(base, true);
+      // The node's context menu: "Open Declaration".
+      int tries = 0;
+      std::function<void()> choose = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr && ++tries < 300) return QTimer::singleShot(10, choose);
+        if (menu == nullptr) return;
+        QAction* action = menu->findChild<QAction*>("ActionOpenDeclaration");
+        menu->close();
+        if (action != nullptr) action->trigger();
+      };
+      QTimer::singleShot(10, choose);
+      const QPoint middle = graph.NodeRect(static_cast<std::size_t>(base)).center().toPoint();
+      QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, middle, graph.SvgGraph->mapToGlobal(middle));
+      QApplication::sendEvent(graph.SvgGraph, &menuEvent);
       declarationPage = v.PageControl->currentWidget()->objectName();
       declarationFile = QString::fromStdString(v.CodeViewer().View().Source.FileName);
       v.hide();

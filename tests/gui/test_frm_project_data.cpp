@@ -618,9 +618,11 @@ class TestFrmProjectData : public QObject {
     // The dialog shows the range and starts at the chosen line.
     QString label;
     int minimum = 0, maximum = 0, start = 0;
+    int tries = 0;
     std::function<void()> answer = [&] {
       auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return QTimer::singleShot(10, answer);
+      if (dialog == nullptr && ++tries < 300) return QTimer::singleShot(10, answer);
+      if (dialog == nullptr) return;
       label = dialog->labelText();
       minimum = dialog->intMinimum();
       maximum = dialog->intMaximum();
