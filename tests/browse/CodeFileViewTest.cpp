@@ -222,6 +222,9 @@ TEST(CodeFileViewHighlight, TokensGiveStyledRunsPerLine) {
       {"CRLF and lone CR line ends", "<?php\r\n$a;\r$b; // c\r\n", {"T[<?php]", "V[$a]", "V[$b] C[// c]"}},
       // Bytes that are not UTF-8 count one each, also inside a string; tabs are one byte.
       {"bytes that are not UTF-8", "<?php\n\t$a = \"\xe9t\xe9\"; $b;", {"T[<?php]", "V[$a] S[\"\xe9t\xe9\"] V[$b]"}},
+      {"names with bytes beyond ASCII",
+       "<?php $caf\xc3\xa9 = 1; $x\xe9y;",
+       {"T[<?php] V[$caf\xc3\xa9] N[1] V[$x\xe9y]"}},
       {"unterminated comment", "<?php $a; /* open\nstill", {"T[<?php] V[$a] C[/* open]", "C[still]"}},
       {"empty text", "", {}},
   };
