@@ -177,7 +177,7 @@ TEST_F(CmdDepsUsedTest, GraphAsDotAndSvg) {
   EXPECT_THAT(dot.Out, HasSubstr("Tool"));
   // Users of the chosen type are drawn towards it.
   const TRun users = Vintrel({"deps", Root(), "App\\Part", "--format", "dot"});
-  EXPECT_THAT(users.Out, HasSubstr("[label=\"Plain\"]"));
+  EXPECT_THAT(users.Out, HasSubstr("n5 [label=\"Plain\", id=\"n5\"];"));
 
   const TRun svg = Vintrel({"deps", Root(), "App\\Model", "--format=svg"});
   ASSERT_EQ(svg.ExitCode, 0) << svg.Err;
