@@ -403,7 +403,7 @@ class TestFrmObjectViewer : public QObject {
   // stays on its type.
   void aTypeOutsideTheSnapshotIsNamedInTheStatusLine() {
     TDialogRecorder dialogs;
-    QString title, status, dpcRows;
+    QString title, status, dpcRows, noType;
     OpenType("Class", "Job", [&](TFormObjectViewer& v) {
       TDBGridView* dpc = v.DpcViewer().DBGridDpc;
       dpcRows = Rows(dpc).join(";");
@@ -411,7 +411,11 @@ class TestFrmObjectViewer : public QObject {
       QVERIFY(OpenDeclarationFromMenu(dpc));
       title = v.windowTitle();
       status = v.LabelStatus->text();
+      // A row without a type (a global function's use) says so.
+      QVERIFY(!v.OpenType("-global-", "", v.TabSheetCode));
+      noType = v.LabelStatus->text();
     });
+    QCOMPARE(noType, "This row names no type.");
     QVERIFY2(dpcRows.startsWith("Widget|"), qPrintable(dpcRows));
     QCOMPARE(title, "class App\\Job");
     QCOMPARE(status,
