@@ -72,16 +72,42 @@ TCodeFileSource CodeFileSourceOf(TCodeDbData& codeData, const TRecordTable& tabl
   return source;
 }
 
-std::vector<std::string> SplitCodeLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+namespace {
+
+/// Where each line of a text starts and its length without the line break: "\r\n", "\n" and
+/// "\r" end a line; a final line break adds no line.
+struct TLineStarts {
+  std::vector<std::size_t> Start;
+  std::vector<std::size_t> Length;
+
+  explicit TLineStarts(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n' && text[i] != '\r') continue;
+      Add(start, i);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    if (start < text.size()) Add(start, text.size());
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  void Add(std::size_t start, std::size_t end) {
+    Start.push_back(start);
+    Length.push_back(end - start);
+  }
+  /// The offset of a token's line and character (both from 1), within `size`.
+  std::size_t OffsetOf(int lineNr, std::uint32_t charNr, std::size_t size) const {
+    if (lineNr < 1 || static_cast<std::size_t>(lineNr) > Start.size()) return lineNr < 1 ? 0 : size;
+    return std::min(size, Start[static_cast<std::size_t>(lineNr - 1)] + (charNr > 0 ? charNr - 1 : 0));
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> SplitCodeLines(const std::string& text) {
+  const TLineStarts starts(text);
+  std::vector<std::string> lines;
+  lines.reserve(starts.Start.size());
+  for (std::size_t i = 0; i < starts.Start.size(); ++i) lines.push_back(text.substr(starts.Start[i], starts.Length[i]));
   return lines;
 }
 
@@ -169,33 +195,6 @@ std::vector<TCodeLineMark> CodeLineMarks(const std::vector<TCodeFinding>& findin
 }
 
 namespace {
-
-/// Where each line of a text starts, the lines as SplitCodeLines makes them, and their lengths
-/// without the line break.
-struct TLineStarts {
-  std::vector<std::size_t> Start;
-  std::vector<std::size_t> Length;
-
-  explicit TLineStarts(std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\n' && text[i] != '\r') continue;
-      Add(start, i);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-    if (start < text.size()) Add(start, text.size());
-  }
-  void Add(std::size_t start, std::size_t end) {
-    Start.push_back(start);
-    Length.push_back(end - start);
-  }
-  /// The offset of a token's line and character (both from 1), within `size`.
-  std::size_t OffsetOf(int lineNr, std::uint32_t charNr, std::size_t size) const {
-    if (lineNr < 1 || static_cast<std::size_t>(lineNr) > Start.size()) return lineNr < 1 ? 0 : size;
-    return std::min(size, Start[static_cast<std::size_t>(lineNr - 1)] + (charNr > 0 ? charNr - 1 : 0));
-  }
-};
 
 TCodeStyle StyleOfToken(ETokenKind kind) {
   switch (kind) {
