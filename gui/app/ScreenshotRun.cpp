@@ -230,6 +230,21 @@ void RunValidation(TFormMain& window, const QString& outputDir) {
       result.ComboBoxGroup->setCurrentIndex(0);
       result.SortBy(-1, false);
       if (!saved) return Fail("grouped result view");
+      // The code viewer from a finding: the PHP in colours, the lines with findings marked.
+      auto viewerShot = std::make_shared<bool>(false);
+      result.RunCodeViewer = [outputDir, viewerShot](TFormCodeFileViewer& viewer) {
+        viewer.resize(1400, 860);
+        WhenShown(&viewer, [&viewer, outputDir, viewerShot] {
+          Later(&viewer, [&viewer, outputDir, viewerShot] {
+            *viewerShot = Save(&viewer, outputDir, "gui-code-viewer-findings.png");
+            viewer.accept();
+          });
+        });
+        viewer.exec();
+      };
+      result.ShowCodeViewer();
+      result.RunCodeViewer = [](TFormCodeFileViewer& viewer) { viewer.exec(); };
+      if (!*viewerShot) return Fail("code viewer at a finding");
       RunRulesAndStructure(window, outputDir);
     });
   });
