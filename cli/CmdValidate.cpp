@@ -3,7 +3,8 @@
 // (structure.xml), then the node structure validation and the code checks with the project's
 // rule values (coderules.xml; the defaults when the project has no such file) fill one result
 // list, the ignore list (ignore.xml) marks its entries, and the result files are compared with
-// the project. Exit 0 when no finding is left, 1 when there are findings, 2 for bad usage or a
+// the project. The results of a finished run are stored with the snapshot, where the window
+// shows them. Exit 0 when no finding is left, 1 when there are findings, 2 for bad usage or a
 // failure (message on stderr). On a terminal the current part, rule and rows done show on one
 // updating line of stderr.
 #include <unistd.h>
@@ -202,6 +203,9 @@ int CmdValidate(const TGlobalOptions& options, const std::vector<std::string>& a
   }
   for (const std::string& line : outcome.TemplateErrors)
     err << kCommand << ": a name template matched nothing because of an error: " << line << '\n';
+  if (!outcome.StoreError.empty())
+    err << kCommand
+        << ": the results could not be stored with the snapshot (the stored ones stay): " << outcome.StoreError << '\n';
   if (outcome.Run.IsSnapshotOutOfSync)
     err << kCommand << ": findings lie in files that were changed or removed since the snapshot; take a new snapshot\n";
   return outcome.Run.ResultCount - outcome.Run.IgnoredCount > 0 ? 1 : 0;

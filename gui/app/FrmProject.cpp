@@ -33,6 +33,7 @@
 #include "rules/ValidationDataSets.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
+#include "validation/StoredValidation.h"
 
 namespace vintrel::gui {
 
@@ -216,6 +217,8 @@ bool TFormProject::SetProject() {
     SetTabVisible(TabData, true);
     FFormProjectData->ResetControls();
   }
+  // The results of the last validation of this snapshot, kept in its database.
+  ShowStoredResults(valid);
   ButtonValidateSnapshot->setEnabled(!FEditing && valid);
   ButtonUpdateSnapshot->setEnabled(!FEditing && valid);
 
@@ -308,6 +311,30 @@ void TFormProject::OnUpdateSnapshot() {
   SetProject();
 }
 
+void TFormProject::ShowStoredResults(bool validSnapshot) {
+  TDataSetValidationResult& results = *FDataSetValidationResult;
+  TStoredValidation stored;
+  std::string error;
+  if (validSnapshot) {
+    TAppProject& project = *FAppData.FProject;
+    error = TFormWork(this).Run("Loading the validation results ...",
+                                [this, &project, &results, &stored] {
+                                  stored = LoadValidationResults(*FCodeData, results, project.FDir,
+                                                                 project.FDataSetIgnore.get());
+                                },
+                                {&results, &FCodeData->DataSetFile()});
+    if (!error.empty()) ShowMessage("Can't load the validation results", QStr(error));
+  }
+  // Without a snapshot, or without results of it, the code viewers show no findings either.
+  if (!stored.Found || !error.empty()) {
+    stored = TStoredValidation();
+    results.SetFiltered(false);
+    results.EmptyDataSet();
+  }
+  FFormValidateResult->Init(stored.Counts.IsSnapshotOutOfSync, StaleResultsText(stored));
+  SetTabVisible(TabValidationResult, stored.Found);
+}
+
 bool TFormProject::HasValidSnapshot() {
   try {
     return FCodeData->HasValidDatabase();
@@ -331,11 +358,14 @@ void TFormProject::OnValidateSnapshot() {
                          project.FDataSetNodeDef.get());
   const int runs = FFormValidate->RunCount();
   if (FFormValidate->ShowModal() != QDialog::Accepted) {
-    // A stopped run leaves the tables as its worker had them: the grids show the snapshot again.
-    if (FFormValidate->RunCount() != runs && HasValidSnapshot()) {
+    // A stopped run leaves the tables as its worker had them: the grids show the snapshot again,
+    // and the result view the stored results, which such a run never replaces.
+    const bool valid = HasValidSnapshot();
+    if (FFormValidate->RunCount() != runs && valid) {
       LoadSnapshotTables();
       FFormProjectData->ResetControls();
     }
+    ShowStoredResults(valid);
     return;
   }
 

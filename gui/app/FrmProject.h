@@ -37,7 +37,8 @@ class TFormProject : public QWidget {
 
   /// Prepares the workspace for the open project: loads its settings (an error text is shown
   /// and the answer is false), loads the node, file and summary tables when the project has a
-  /// valid snapshot, rebuilds the summary page and makes "Summary" the active tab.
+  /// valid snapshot and the results of its last validation (the "Validation Result" tab shows
+  /// them), rebuilds the summary page and makes "Summary" the active tab.
   bool SetProject();
   /// Lets go of the open project: the tables are emptied, the tabs that need a snapshot
   /// hidden, the grids' layouts written.
@@ -97,6 +98,10 @@ class TFormProject : public QWidget {
   void OnUpdateSnapshot();
   bool ShowImportWindow(bool update = false);
   bool HasValidSnapshot();
+  /// Loads the results stored with the snapshot (none without a valid one) into the result
+  /// table and shows them on the "Validation Result" tab, marked when an update came since;
+  /// the tab is hidden when there are none.
+  void ShowStoredResults(bool validSnapshot);
 
   TAppData& FAppData;
   std::unique_ptr<TCodeDbData> FCodeData;

@@ -304,6 +304,7 @@ void TFormValidate::Start() {
   FActive = true;
   FStop = false;
   FIsSnapshotOutOfSync = false;
+  FStoreError.clear();
   // The grids show nothing and read nothing while the worker fills and filters the tables.
   FSuspendViews = std::make_unique<TSuspendViews>();
   SetControlsOfTables(false);
@@ -338,6 +339,7 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
   FProgress.reset();
   FActive = false;
   FIsSnapshotOutOfSync = result.Run.IsSnapshotOutOfSync;
+  FStoreError = result.StoreError;
   SetBoldGroup(nullptr);
   SetControlsOfTables(true);
   FSuspendViews.reset();
@@ -352,7 +354,10 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
     totals.Findings = result.Run.ResultCount - result.Run.IgnoredCount;
     totals.Ignored = result.Run.IgnoredCount;
     totals.Files = result.Run.FileCount;
-    ShowMessage("Validation ready", QStr(ResultTotalsLine(totals)));
+    std::string info = ResultTotalsLine(totals);
+    if (!result.StoreError.empty())
+      info += "\n\nThe results could not be stored with the snapshot (the stored ones stay): " + result.StoreError;
+    ShowMessage("Validation ready", QStr(info));
     done(QDialog::Accepted);
     return;
   }

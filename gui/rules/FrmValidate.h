@@ -50,6 +50,9 @@ class TFormValidate : public TRunDialog {
 
   /// True when a result lies in a file that was changed or removed since the snapshot.
   bool FIsSnapshotOutOfSync = false;
+  /// Why the results of the last finished run could not be stored with the snapshot (empty:
+  /// they were).
+  std::string FStoreError;
 
   /// Called on the dialog's thread at every step of the code checks (step number), after the
   /// dialog shows it; the worker waits meanwhile, so tests and pictures can act at a known point.

@@ -190,6 +190,16 @@ TFormValidateResult::TFormValidateResult(QWidget* owner, TAppData& appData, TCod
   PanelMsg->setContentsMargins(6, 4, 6, 4);
   PanelMsg->hide();
   layout->addWidget(PanelMsg);
+  // Results kept from before an update of the snapshot say so above the grid.
+  LabelStale = new QLabel(this);
+  LabelStale->setObjectName("LabelStale");
+  LabelStale->setFont(bold);
+  LabelStale->setTextFormat(Qt::PlainText);
+  LabelStale->setWordWrap(true);
+  LabelStale->setFrameShape(QFrame::StyledPanel);
+  LabelStale->setContentsMargins(6, 4, 6, 4);
+  LabelStale->hide();
+  layout->addWidget(LabelStale);
 
   // Sorting is the window's own (by more than one field while grouping): no title sorting.
   TDBGridListItem& grid = FGridList.Add("DBGridValidationResult", FDataSetValidationResult, "msg", "", false);
@@ -311,7 +321,7 @@ void TFormValidateResult::ClearRulePanel() {
   FRulePanel->setObjectName("PanelRules");
 }
 
-void TFormValidateResult::Init(bool isSnapshotOutOfSync) {
+void TFormValidateResult::Init(bool isSnapshotOutOfSync, const std::string& staleText) {
   ClearRulePanel();
   std::set<TResultRule> found;
   std::set<std::string> foundSets;
@@ -347,7 +357,11 @@ void TFormValidateResult::Init(bool isSnapshotOutOfSync) {
   }
   FRulePanel->resize(100, top + 10);
   ScrollBoxRules->setWidget(FRulePanel);
-  PanelMsg->setVisible(isSnapshotOutOfSync);
+  // Stale results are to be validated again, which the line above the grid says; the advice to
+  // take a snapshot would be beside the point then.
+  LabelStale->setText(QStr(staleText));
+  LabelStale->setVisible(!staleText.empty());
+  PanelMsg->setVisible(isSnapshotOutOfSync && staleText.empty());
   ApplyOrder();
   FilterChanged();
   // New findings: the columns fit them (a width the user sets then holds until the next run).

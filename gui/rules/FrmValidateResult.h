@@ -44,8 +44,10 @@ class TFormValidateResult : public QWidget {
   ~TFormValidateResult() override;
 
   /// Rebuilds the rule filter panel from the results, applies the filter and shows the
-  /// out-of-sync panel when `isSnapshotOutOfSync`.
-  void Init(bool isSnapshotOutOfSync);
+  /// out-of-sync panel when `isSnapshotOutOfSync`; `staleText` (when not empty) is the line
+  /// above the grid that tells results kept from before an update of the snapshot (instead of
+  /// the out-of-sync panel).
+  void Init(bool isSnapshotOutOfSync, const std::string& staleText = {});
   /// The filter of the checked rules and the drop-down, applied; the first row becomes current.
   void FilterChanged();
   /// The filter text FilterChanged applies.
@@ -88,6 +90,8 @@ class TFormValidateResult : public QWidget {
   /// "39,299 findings, 120 ignored, in 812 files" of the filter.
   QLabel* LabelTotal = nullptr;
   QLabel* PanelMsg = nullptr;
+  /// "These results are from before the update of …; validate again".
+  QLabel* LabelStale = nullptr;
   QScrollArea* ScrollBoxRules = nullptr;
 
   TFormCodeFileViewer& FormCodeFileViewer() { return *FFormCodeFileViewer; }

@@ -1,6 +1,7 @@
 #include "browse/SummaryHtmlBuilder.h"
 
 #include "snapshot/CodeDbData.h"
+#include "validation/StoredValidation.h"
 
 namespace vintrel {
 
@@ -34,14 +35,19 @@ std::string TSummaryHtmlBuilder::GetRunTable() {
   s += "  <tr>";
   s += "    <td>Date</td><td><b>" + FieldText(project, "end_date_time") + "</b></td>";
   s += "  </tr>";
-  // The rows after the first are the updates of that snapshot: the last one tells how current
-  // the tables are.
+  // The rows after the first are the updates of that snapshot and the validations: the last
+  // update tells how current the tables are.
+  std::string updated;
   if (project.Active() && project.RecordCount() > 1) {
-    project.Last();
-    s += "  <tr>";
-    s += "    <td>Updated</td><td><b>" + FieldText(project, "end_date_time") + "</b></td>";
-    s += "  </tr>";
+    for (project.Next(); !project.Eof(); project.Next())
+      if (project.FieldByName("project_id").AsString() != kValidationRunRecordId)
+        updated = FieldText(project, "end_date_time");
     project.First();
+  }
+  if (!updated.empty()) {
+    s += "  <tr>";
+    s += "    <td>Updated</td><td><b>" + updated + "</b></td>";
+    s += "  </tr>";
   }
   s += "  <tr>";
   s += "    <td>Datebase</td><td><b>" + THtmlBuilder::Escape(FCodeData.Context().DataBaseName) + "</b></td>";

@@ -540,7 +540,8 @@ void TSnapshotUpdate::RemoveRowsThatGo() {
     if (id != storedNodes.RootId && keptNodes.count(id) == 0) FRemovedNodes.push_back(id);
   for (const auto& [path, node] : storedNodes.Files)
     if (node.CodeFileId == 0 && keptNodes.count(node.Id) == 0) FRemovedNodes.push_back(node.Id);
-  Check(FDb.ExecSql("DELETE FROM validation_result"));  // they belong to the old state
+  // The stored validation results stay: the run record of this update marks them as made
+  // before it (StoredValidation.h).
 
   // The rows of the files that go, read first (each read scans its table: they run two at a
   // time, on this connection and one of their own), then deleted by id.

@@ -1,6 +1,8 @@
 #include "validation/ValidateProject.h"
 
+#include <chrono>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "rules/CodeRuleStoreXML.h"
@@ -11,6 +13,7 @@
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
 #include "structure/StructureXml.h"
+#include "validation/StoredValidation.h"
 
 namespace vintrel {
 
@@ -118,12 +121,15 @@ void TValidateProject::Run(TValidateProjectResult& result) {
   run.Ignore = FIgnore.get();
   const TValidationRun::TStructureTables structure{*FDefs, *FParams, *FNodeValues};
   if (FSettings.ValidateStructure) run.Structure = &structure;
+  const std::int64_t startTime =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // From the read of the snapshot to the store of the results no snapshot run may swap a new
+  // one in or update it: the stored results belong to the snapshot they were made on. A
+  // database that belongs to another folder (a copied project) is not this folder's snapshot.
+  std::optional<TProjectDataBaseClaim> claim;
   try {
-    // While the snapshot is read, no snapshot run may swap a new one in under it; a database
-    // that belongs to another folder (a copied project) is not this folder's snapshot.
-    TProjectDataBaseClaim claim(FCodeData.Context().DataBase, FCodeData.Context().DataBaseName, FSettings.ProjectDir,
-                                "validation");
-    if (!claim.Held()) return Refuse(result, TValidateProjectStatus::Refused, claim.Error());
+    claim.emplace(FCodeData.Context().DataBase, FCodeData.Context().DataBaseName, FSettings.ProjectDir, "validation");
+    if (!claim->Held()) return Refuse(result, TValidateProjectStatus::Refused, claim->Error());
     // A stopped run or a snapshot of another program version is no complete snapshot.
     if (!FCodeData.HasValidDatabase())
       return Refuse(result, TValidateProjectStatus::NoSnapshot, "No complete snapshot: take a snapshot first");
@@ -148,6 +154,10 @@ void TValidateProject::Run(TValidateProjectResult& result) {
   }
   result.TemplateErrors = run.TemplateErrors();
   result.Status = result.Run.Success ? TValidateProjectStatus::Done : TValidateProjectStatus::Stopped;
+  // Only a finished run replaces the stored results.
+  if (result.Ok() && FSettings.StoreResults)
+    result.StoreError = StoreValidationResults(FCodeData.Context().DataBase, FResults, FCodeData.Context().Version,
+                                               FSettings.ProjectDir, startTime);
 }
 
 TValidateProjectResult TValidateProject::Execute() {

@@ -2,10 +2,11 @@
 // The validation of a project, the one operation behind the window's "Run validation" and
 // `vintrel validate`: it reads the project's files (structure.xml, ignore.xml, coderules.xml)
 // once, with their errors, gives a project without node definitions the root alone, refuses
-// definitions with errors, takes the project and its database (TProjectDataBaseClaim) while it
-// reads the last complete snapshot, then runs the node structure validation and the code
-// checks, marks the ignored findings and compares the result files with the project
-// (TValidationRun). The callers only present the result.
+// definitions with errors, takes the project and its database (TProjectDataBaseClaim) for the
+// rest of the run, reads the last complete snapshot, runs the node structure validation and the
+// code checks, marks the ignored findings and compares the result files with the project
+// (TValidationRun), and stores the results of a finished run with the snapshot
+// (StoredValidation.h). The callers only present the result.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct TValidateProjectSettings {
   std::string ProjectDir;
   bool ValidateStructure = true;
   bool ValidateCode = true;
+  /// A finished run stores its results in the project database (StoredValidation.h).
+  bool StoreResults = true;
 };
 
 /// How a validation ended.
@@ -51,6 +54,9 @@ struct TValidateProjectResult {
   bool DefaultStructure = false;
   /// The counts of the findings (Done and Stopped).
   TValidationRunResult Run;
+  /// Why the results of a finished run could not be stored (empty: stored, or not asked to be);
+  /// the stored results of the run before are kept then.
+  std::string StoreError;
 
   bool Ok() const { return Status == TValidateProjectStatus::Done; }
 };

@@ -186,9 +186,65 @@ TValidationRunResult TValidationRun::Execute() {
 }
 
 bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& outcome) {
+  return CompareResultFiles(FCodeData, results, FProjectDir, outcome, [this](const TOperationProgress& progress) {
+    Events().OnProgress(progress);
+    return !StopRequested();
+  });
+}
+
+namespace {
+
+/// How the file of a result is now: "ok", "changed" or "not found".
+std::string ResultFileStatus(TCodeDbData& codeData, const std::string& projectDir, TRecordTable& results,
+                             const std::string& name, std::int64_t id) {
+  std::string path = projectDir + FileNameBytes(name);
+  struct stat st {};
+  // A structure finding names a node: a directory (as a node path from "/root" when it is
+  // the parent of a missing node), a file, or a member below a file. A directory that is
+  // there is no change; a member is compared through the file that holds it.
+  bool directory = false;
+  if (results.FieldByName("group_name").AsString() == "structure") {
+    std::string nodePath = name;
+    if (nodePath == "/root" || nodePath.rfind("/root/", 0) == 0) nodePath = nodePath.substr(5);
+    if (nodePath.empty()) nodePath.push_back('/');
+    path = projectDir;
+    path += FileNameBytes(nodePath);
+    for (std::size_t end = nodePath.size(); end != std::string::npos && end > 0; end = nodePath.rfind('/', end - 1)) {
+      const std::string prefix = projectDir + FileNameBytes(nodePath.substr(0, end));
+      if (stat(prefix.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || end == nodePath.size())) {
+        path = prefix;
+        directory = S_ISDIR(st.st_mode);
+        break;
+      }
+    }
+    if (nodePath == "/") directory = true;
+  }
+  if (directory) return "ok";  // nothing to compare
+  if (name.empty() || stat(path.c_str(), &st) != 0) return "not found";
+  // A result of a file row the snapshot no longer holds was made before an update that
+  // analysed the file again (or removed it): the file changed since.
+  if (id > 0 && codeData.GetFileName(id).empty()) return "changed";
+  const std::string stored = id > 0 ? codeData.GetFileMd5(id) : std::string();
+  // The snapshot keeps no digest of a file that is not PHP (a structure result of a "doc"
+  // node) nor of one it did not read (a FIFO, a link out of the project): nothing to compare,
+  // which is no change.
+  if (stored.empty()) return "ok";
+  if (!S_ISREG(st.st_mode) || TTavikFileHelper::Md5File(path) != stored) return "changed";
+  return "ok";
+}
+
+}  // namespace
+
+bool CompareResultFiles(TCodeDbData& codeData, TRecordTable& results, const std::string& projectDir,
+                        TValidationRunResult& outcome,
+                        const std::function<bool(const TOperationProgress&)>& onProgress) {
   // Each file is read and hashed once, however many results it has.
   std::map<std::pair<std::string, std::int64_t>, std::string> statusOf;
   std::set<std::string> files;
+  results.SetFiltered(false);
+  outcome.ResultCount = results.RecordCount();
+  outcome.IgnoredCount = 0;
+  outcome.IsSnapshotOutOfSync = false;
   TField& fileName = results.FieldByName("file_name");
   TField& fileId = results.FieldByName("file_id");
   TField& fileStatus = results.FieldByName("file_status");
@@ -196,59 +252,25 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
   TField& isIgnored = results.FieldByName("is_ignored");
   TOperationProgress progress;
   progress.Total = outcome.ResultCount;
+  bool stopped = false;
   results.DisableControls();
   for (results.First(); !results.Eof(); results.Next()) {
     ++progress.Position;
-    Events().OnProgress(progress);
-    if (StopRequested()) break;
+    if (onProgress && !onProgress(progress)) {
+      stopped = true;
+      break;
+    }
     const std::string name = fileName.AsString();
     const std::int64_t id = fileId.AsInteger();
     files.insert(name);
     if (isIgnored.AsBoolean()) ++outcome.IgnoredCount;
     auto known = statusOf.find({name, id});
-    if (known == statusOf.end()) {
-      std::string path = FProjectDir + FileNameBytes(name);
-      struct stat st {};
-      std::string status = "ok";
-      // A structure finding names a node: a directory (as a node path from "/root" when it is
-      // the parent of a missing node), a file, or a member below a file. A directory that is
-      // there is no change; a member is compared through the file that holds it.
-      bool directory = false;
-      if (results.FieldByName("group_name").AsString() == "structure") {
-        std::string nodePath = name;
-        if (nodePath == "/root" || nodePath.rfind("/root/", 0) == 0) nodePath = nodePath.substr(5);
-        if (nodePath.empty()) nodePath.push_back('/');
-        path = FProjectDir;
-        path += FileNameBytes(nodePath);
-        for (std::size_t end = nodePath.size(); end != std::string::npos && end > 0;
-             end = nodePath.rfind('/', end - 1)) {
-          const std::string prefix = FProjectDir + FileNameBytes(nodePath.substr(0, end));
-          if (stat(prefix.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || end == nodePath.size())) {
-            path = prefix;
-            directory = S_ISDIR(st.st_mode);
-            break;
-          }
-        }
-        if (nodePath == "/") directory = true;
-      }
-      if (directory) {
-        // nothing to compare
-      } else if (name.empty() || stat(path.c_str(), &st) != 0) {
-        status = "not found";
-      } else if (const std::string stored = id > 0 ? FCodeData.GetFileMd5(id) : std::string(); stored.empty()) {
-        // The snapshot keeps no digest of a file that is not PHP (a structure result of a
-        // "doc" node) nor of one it did not read (a FIFO, a link out of the project): nothing
-        // to compare, which is no change.
-      } else if (!S_ISREG(st.st_mode)) {
-        status = "changed";
-      } else if (TTavikFileHelper::Md5File(path) != stored) {
-        status = "changed";
-      }
-      known = statusOf.emplace(std::make_pair(name, id), status).first;
-    }
+    if (known == statusOf.end())
+      known =
+          statusOf.emplace(std::make_pair(name, id), ResultFileStatus(codeData, projectDir, results, name, id)).first;
     const bool exists = known->second != "not found";
     if (known->second != "ok") outcome.IsSnapshotOutOfSync = true;
-    if (known->second != "ok" || exists != fileExists.AsBoolean()) {
+    if (known->second != fileStatus.AsString() || exists != fileExists.AsBoolean() || fileExists.IsNull()) {
       results.Edit();
       fileStatus.SetAsString(known->second);
       fileExists.SetAsBoolean(exists);
@@ -258,7 +280,7 @@ bool TValidationRun::CompareFiles(TRecordTable& results, TValidationRunResult& o
   results.EnableControls();
   results.First();
   outcome.FileCount = static_cast<int>(files.size());
-  return !StopRequested();
+  return !stopped;
 }
 
 }  // namespace vintrel

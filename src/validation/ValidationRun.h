@@ -4,6 +4,7 @@
 // list marks its entries, then every result's file is compared with the project's file as it is
 // now ("changed", "not found"). TValidateProject (ValidateProject.h) runs it for a project.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ struct TValidationRunResult {
   /// what was done).
   bool Success = false;
 };
+
+/// Compares each result's file with the project's file as it is now: sets `file_status` ("ok",
+/// "changed", "not found") and `file_exists` of every row (the filter is switched off) and
+/// counts the results, the ignored ones and their files into `outcome`. A result whose file row
+/// the snapshot no longer holds (an update analysed the file again, or removed it) lies in a
+/// file changed since. `onProgress` hears of each result first and answers false to stop; the
+/// answer is false when it stopped.
+bool CompareResultFiles(TCodeDbData& codeData, TRecordTable& results, const std::string& projectDir,
+                        TValidationRunResult& outcome,
+                        const std::function<bool(const TOperationProgress&)>& onProgress = {});
 
 /// The phases of a run, in order.
 enum TValidationRunPhase { vpLoadTables, vpStructure, vpCodeChecks, vpCompare };
