@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -16,26 +17,6 @@
 namespace vintrel {
 
 namespace {
-
-/// Walks the result rows in the order they were written, the table's order and filter kept.
-template <class F>
-void ForEachResult(TRecordTable& results, F&& onRow) {
-  const std::string indexName = results.IndexName();
-  const std::string indexFields = results.IndexFieldNames();
-  const bool filtered = results.Filtered();
-  results.DisableControls();
-  results.SetFiltered(false);
-  if (!indexName.empty()) results.SetIndexName("");
-  if (!indexFields.empty()) results.SetIndexFieldNames("");
-  for (results.First(); !results.Eof(); results.Next()) onRow();
-  if (!indexFields.empty())
-    results.SetIndexFieldNames(indexFields);
-  else if (!indexName.empty())
-    results.SetIndexName(indexName);
-  results.SetFiltered(filtered);
-  results.First();
-  results.EnableControls();
-}
 
 std::string OneLine(std::string text) {
   for (char& c : text)
@@ -63,12 +44,36 @@ std::string RelativeUri(const std::string& fileName) {
 
 }  // namespace
 
+void ForEachResultInRunOrder(TRecordTable& results, const std::function<void()>& onRow) {
+  // The table's order and filter come back however the walk ends.
+  struct TRestore {
+    TRecordTable& Results;
+    std::string IndexName = Results.IndexName();
+    std::string IndexFields = Results.IndexFieldNames();
+    bool Filtered = Results.Filtered();
+    ~TRestore() {
+      if (!IndexFields.empty())
+        Results.SetIndexFieldNames(IndexFields);
+      else if (!IndexName.empty())
+        Results.SetIndexName(IndexName);
+      Results.SetFiltered(Filtered);
+      Results.First();
+      Results.EnableControls();
+    }
+  } restore{results};
+  results.DisableControls();
+  results.SetFiltered(false);
+  if (!restore.IndexName.empty()) results.SetIndexName("");
+  if (!restore.IndexFields.empty()) results.SetIndexFieldNames("");
+  for (results.First(); !results.Eof(); results.Next()) onRow();
+}
+
 std::string ValidationResultsAsText(TRecordTable& results) {
   std::string text;
   int findings = 0, ignored = 0, notAnalysed = 0;
   std::set<std::string> files;
   TField& fileName = results.FieldByName("file_name");
-  ForEachResult(results, [&] {
+  ForEachResultInRunOrder(results, [&] {
     if (results.FieldByName("is_ignored").AsBoolean()) {
       ++ignored;
       return;
@@ -91,7 +96,7 @@ std::string ValidationResultsAsText(TRecordTable& results) {
 
 std::string ValidationResultsAsJsonLines(TRecordTable& results) {
   std::string text;
-  ForEachResult(results, [&] { text += RecordToJson(results).dump() + "\n"; });
+  ForEachResultInRunOrder(results, [&] { text += RecordToJson(results).dump() + "\n"; });
   return text;
 }
 
@@ -146,7 +151,7 @@ std::string ValidationResultsAsSarif(TRecordTable& results, const TCodeRuleSpec&
   json rules = json::array();
   std::map<std::string, int> ruleIndex;
   json sarifResults = json::array();
-  ForEachResult(results, [&] {
+  ForEachResultInRunOrder(results, [&] {
     const std::string group = results.FieldByName("group_name").AsString();
     const std::string rule = results.FieldByName("rule_name").AsString();
     const std::string id = group + "/" + rule;

@@ -2,12 +2,17 @@
 // The result table of a validation run written out: as text lines, JSON Lines, the CSV of the
 // result view, or SARIF 2.1.0 for code-scanning services. Rows go out in the order the run
 // wrote them.
+#include <functional>
 #include <string>
 
 namespace vintrel {
 
 class TRecordTable;
 class TCodeRuleSpec;
+
+/// Calls `onRow` with the table on each result row in the order the run wrote them, whatever the
+/// table's order and filter, which are kept.
+void ForEachResultInRunOrder(TRecordTable& results, const std::function<void()>& onRow);
 
 /// One line per finding that is not ignored, "file_name:line_nr:char_nr: msg [group/rule]"
 /// (line breaks inside a message become spaces), then "N findings, M ignored, in F files".

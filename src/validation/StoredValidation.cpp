@@ -6,6 +6,7 @@
 #include "db/ColumnValues.h"
 #include "db/DataBase.h"
 #include "rules/IgnoreList.h"
+#include "rules/ValidationReport.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataSets.h"
 #include "snapshot/SnapshotImport.h"
@@ -70,20 +71,13 @@ void InsertRows(TDataBase& db, TRecordTable& results) {
     values.clear();
     rows = 0;
   };
-  results.SetFiltered(false);
-  results.DisableControls();
-  try {
-    for (results.First(); !results.Eof(); results.Next()) {
-      sql += (rows == 0 ? "" : ", ") + placeholders;
-      for (std::size_t i = 0; i < columns.size(); ++i) values.push_back(ColumnValue(*columns[i], *fields[i]));
-      if (++rows == kRowsPerStatement) flush();
-    }
-    flush();
-  } catch (...) {
-    results.EnableControls();
-    throw;
-  }
-  results.EnableControls();
+  // In the order of the run: read back, the rows are as the run left them.
+  ForEachResultInRunOrder(results, [&] {
+    sql += (rows == 0 ? "" : ", ") + placeholders;
+    for (std::size_t i = 0; i < columns.size(); ++i) values.push_back(ColumnValue(*columns[i], *fields[i]));
+    if (++rows == kRowsPerStatement) flush();
+  });
+  flush();
 }
 
 /// Ends the transaction by a rollback unless it was committed.
@@ -160,7 +154,11 @@ TStoredValidation LoadValidationResults(TCodeDbData& codeData, TRecordTable& res
   stored.EndedAt = TextOf(runs[last], 2);
   for (std::size_t i = last + 1; i < runs.size() && stored.UpdatedAt.empty(); ++i)
     if (TextOf(runs[i], 0) == "update") stored.UpdatedAt = TextOf(runs[i], 2);
-  db.LoadQuery(results, "SELECT * FROM validation_result ORDER BY id");
+  // The rows as the run left them: `id` only keeps their order.
+  std::string columns;
+  for (const TFieldSpec* spec : StoredColumns(results))
+    columns += (columns.empty() ? "" : ", ") + TDataBase::QuoteIdentifier(spec->Name);
+  db.LoadQuery(results, "SELECT " + columns + " FROM validation_result ORDER BY id");
   if (ignore != nullptr) MarkIgnoredAfresh(results, *ignore);
   CompareResultFiles(codeData, results, projectDir, stored.Counts);
   stored.Counts.Success = true;

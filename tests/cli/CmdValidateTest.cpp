@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <filesystem>
@@ -239,6 +240,52 @@ TEST_F(CmdValidateTest, FilesChangedSinceTheSnapshotAreMarked) {
     status[row["file_name"].get<std::string>()] = row["file_status"].get<std::string>();
   }
   EXPECT_EQ(status, (std::map<std::string, std::string>{{"/src/Counter.php", "ok"}, {"/src/Sub Dir/Tag.php", "ok"}}));
+}
+
+// A finished run stores its findings with the snapshot (where the window shows them) and adds a
+// run record; a refused run stores nothing, and the next finished run replaces them.
+TEST_F(CmdValidateTest, AFinishedRunStoresItsFindingsWithTheSnapshot) {
+  const std::string root = SnapshotProject();
+  // "file rule msg" of JSON Lines rows, sorted.
+  auto rowsOf = [](const std::string& jsonLines) {
+    std::vector<std::string> rows;
+    for (const std::string& line : Lines(jsonLines)) {
+      const nlohmann::json row = nlohmann::json::parse(line);
+      rows.push_back(row["file_name"].get<std::string>() + " " + row["rule_name"].get<std::string>() + " " +
+                     row["msg"].get<std::string>());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  auto query = [&](const std::string& sql) {
+    const TRun run = Vintrel({"query", root, sql});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    return run.Out;
+  };
+  const std::string storedSql = "SELECT file_name, rule_name, msg FROM validation_result";
+  const std::string recordsSql = "SELECT COUNT(*) AS n FROM project WHERE project_id = 'validation'";
+  EXPECT_TRUE(rowsOf(query(storedSql)).empty());
+
+  const TRun run = Vintrel({"validate", root, "--format", "json"});
+  ASSERT_EQ(run.ExitCode, 1) << run.Err;
+  const std::vector<std::string> found = rowsOf(run.Out);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(rowsOf(query(storedSql)), found);
+  EXPECT_EQ(query(recordsSql), "{\"n\":\"1\"}\n");
+
+  test::WriteBytes(root + "/.code/coderules.xml",
+                   "<config><group name=\"class\"><rule name=\"max_method_count\">ten</rule></group></config>");
+  EXPECT_EQ(Vintrel({"validate", root}).ExitCode, 2);
+  EXPECT_EQ(rowsOf(query(storedSql)), found);
+  EXPECT_EQ(query(recordsSql), "{\"n\":\"1\"}\n");
+
+  // Both rules off: nothing found, and nothing stored.
+  test::WriteBytes(root + "/.code/coderules.xml",
+                   "<config><group name=\"file\"><rule name=\"block_close_tag\">0</rule></group>"
+                   "<group name=\"method\"><rule name=\"block_static_methods\">0</rule></group></config>");
+  EXPECT_EQ(Vintrel({"validate", root}).ExitCode, 0);
+  EXPECT_TRUE(rowsOf(query(storedSql)).empty());
+  EXPECT_EQ(query(recordsSql), "{\"n\":\"2\"}\n");
 }
 
 // A node structure that the project breaks: findings of the structure part only, their SARIF

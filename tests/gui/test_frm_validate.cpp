@@ -41,6 +41,7 @@
 #include "rules/ValidationReport.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/SnapshotImport.h"
+#include "browse/CodeFileView.h"
 #include "structure/DataSetNodeDef.h"
 #include "util/TavikDataSetHelper.h"
 
@@ -74,6 +75,71 @@ class TestFrmValidate : public QObject {
   QString FDir;
 
   TRecordTable& Results() { return FProject->DataSetValidationResult(); }
+  /// A value of the project database (the first column of the first row).
+  std::string Scalar(const std::string& sql) {
+    FApp->FDataBase->UseDatabase(FApp->FProject->GetDataBaseName());
+    const auto rows = FApp->FDataBase->QueryRows(sql);
+    return rows.empty() || rows[0].Values.empty() ? std::string("(none)") : rows[0].Values[0];
+  }
+  /// The number of stored results.
+  std::string StoredCount() { return Scalar("SELECT COUNT(*) FROM validation_result"); }
+  /// Runs a validation from the dialog to its end.
+  void RunValidation() {
+    TFormValidate& dialog = FProject->FormValidate();
+    WhenShown(&dialog, [&dialog] { dialog.ButtonStart->click(); });
+    FProject->ButtonValidateSnapshot->click();
+  }
+  /// Takes a snapshot of the project (an update with `update`); true when it ran as asked.
+  bool Snapshot(bool update) {
+    TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+    TSnapshotImportSettings settings;
+    settings.ProjectDir = StdStr(FDir);
+    settings.Update = update;
+    const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
+    return result.Success && !(update && result.FullSnapshot);
+  }
+  /// "file group rule line[ status]" of every result, in table order.
+  std::vector<std::string> ResultRows(bool withStatus) {
+    std::vector<std::string> rows;
+    TRecordTable& table = Results();
+    table.SetFiltered(false);
+    for (table.First(); !table.Eof(); table.Next())
+      rows.push_back(table.FieldByName("file_name").AsString() + " " + table.FieldByName("group_name").AsString() +
+                     " " + table.FieldByName("rule_name").AsString() + " " + table.FieldByName("line_nr").AsString() +
+                     (withStatus ? " " + table.FieldByName("file_status").AsString() : std::string()));
+    View().FilterChanged();
+    return rows;
+  }
+  /// The lines of the results of a file, sorted.
+  QList<int> ResultsOf(const std::string& fileName) {
+    QList<int> lines;
+    TRecordTable& table = Results();
+    table.SetFiltered(false);
+    for (table.First(); !table.Eof(); table.Next())
+      if (table.FieldByName("file_name").AsString() == fileName)
+        lines << static_cast<int>(table.FieldByName("line_nr").AsInteger());
+    View().FilterChanged();
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  /// The lines of the findings the code viewer of the Data tab shows for a file, sorted.
+  static QList<int> FindingsShownFor(TFormProject& project, const std::string& fileName) {
+    TFormProjectData& data = project.FormProjectData();
+    data.ShowTab("File");
+    TDBGridView* grid = data.GridView("File");
+    TRecordTable& files = grid->Grid().DataSet();
+    for (files.First(); !files.Eof() && files.FieldByName("name").AsString() != fileName;) files.Next();
+    if (files.Eof()) return {-1};
+    grid->SelectCurrentRecord();
+    QList<int> lines;
+    data.ShowCodeViewer = [&lines](TFormCodeFileViewer& viewer) {
+      for (const TCodeFinding& finding : viewer.View().Findings) lines << finding.LineNr;
+    };
+    data.DoubleClickGrid();
+    data.ShowCodeViewer = nullptr;
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
   TFormValidateResult& View() { return FProject->FormValidateResult(); }
   QString IgnoreXml() { return ReadFile(FDir + "/.code/ignore.xml"); }
   bool TabShown(QWidget* tab) { return FProject->PageControl->isTabVisible(FProject->PageControl->indexOf(tab)); }
@@ -327,8 +393,11 @@ class TestFrmValidate : public QObject {
     QCOMPARE(activeAtStep.size(), 3);  // the run went on after the "No" and ended after the "Yes"
     QVERIFY(!dialog.IsActive());
     QVERIFY(!dialog.isVisible());
-    // A stopped run shows no results: the tab stays hidden and the workspace where it was.
-    QVERIFY(!TabShown(FProject->TabValidationResult));
+    // A stopped run shows none of its results: the tab shows the stored ones of the run before
+    // (which it never replaces), and the workspace stays where it was.
+    QVERIFY(TabShown(FProject->TabValidationResult));
+    QCOMPARE(Results().RecordCount(), std::stoi(StoredCount()));
+    QVERIFY(!Results().Locate("rule_name", {TFieldValue(std::string("block_magic__get"))}));
     QCOMPARE(FProject->PageControl->currentWidget(), FProject->TabSummary);
     // The Data tab shows the stored snapshot again, not the tables as the stopped run left them.
     QCOMPARE(FProject->FormProjectData().GridView("File")->model()->rowCount(), 3);
@@ -828,6 +897,81 @@ class TestFrmValidate : public QObject {
     QVERIFY(WriteFile(structureFile, savedStructure));
     QFile::remove(ignoreFile);
     QVERIFY(FApp->FProject->Load().empty());
+  }
+
+  // The results of the last finished run are kept with the snapshot: a workspace opened afresh
+  // on the same configuration and project (as after a restart) shows them on the "Validation
+  // Result" tab, as the run left them, and its code viewer shows their findings.
+  void resultsOutliveARestart() {
+    TDialogRecorder dialogs;
+    RunValidation();
+    QCOMPARE(dialogs.Messages, QStringList{"Validation ready"});
+    const std::string found = ValidationResultsAsJsonLines(Results());
+    QVERIFY(found.find("/index.php") != std::string::npos);
+
+    TAppData app(FConfig->ConfigFile());
+    app.FConfig->Load();
+    QVERIFY(OpenProject(app, StdStr(FDir), TRememberProject::No).Ok());
+    std::unique_ptr<TFormProject> restarted = vintrel::gui::test::ShowWorkspace(app, 1300, 800);
+    QVERIFY(restarted != nullptr);
+    QVERIFY(restarted->PageControl->isTabVisible(restarted->PageControl->indexOf(restarted->TabValidationResult)));
+    QCOMPARE(restarted->PageControl->currentWidget(), restarted->TabSummary);
+    QCOMPARE(QStr(ValidationResultsAsJsonLines(restarted->DataSetValidationResult())), QStr(found));
+    TFormValidateResult& view = restarted->FormValidateResult();
+    QCOMPARE(view.DBGridValidationResult->model()->rowCount(), restarted->DataSetValidationResult().RecordCount());
+    QVERIFY(view.LabelStale->isHidden());
+    QCOMPARE(FindingsShownFor(*restarted, "/index.php"), ResultsOf("/index.php"));
+  }
+
+  // A full snapshot clears the results; an update keeps them as from before it: the tab says
+  // so above the grid, their changed file is told as such, the code viewer shows them; the
+  // next run's results are current again.
+  void aFullSnapshotClearsTheResultsAndAnUpdateKeepsThem() {
+    TDialogRecorder dialogs;
+    // Files enough that a change of one is an update, not a full snapshot.
+    for (const char* name : {"Apple", "Berry", "Cherry", "Damson", "Elder"})
+      QVERIFY(WriteFile(FDir + "/lib/" + name + ".php", QString("<?php\nclass ") + name + " {}\n"));
+    bool full = false;
+    FProject->RunImport = [&] { return full = Snapshot(false); };
+    FProject->ButtonCreateSnapshot->click();
+    QVERIFY(full);
+    QVERIFY(!TabShown(FProject->TabValidationResult));
+    QCOMPARE(Results().RecordCount(), 0);
+    QCOMPARE(StoredCount(), std::string("0"));
+
+    RunValidation();
+    QVERIFY(TabShown(FProject->TabValidationResult));
+    QVERIFY(View().LabelStale->isHidden());
+    const std::vector<std::string> before = ResultRows(false);
+    QVERIFY(!ResultsOf("/index.php").isEmpty());
+
+    QVERIFY(WriteFile(FDir + "/index.php",
+                      "<?php\nnamespace App;\n\nclass Shop {\n  public function run() { return 2; }\n"
+                      "  public function stop() { return 0; }\n}\n"));
+    bool updated = false;
+    FProject->RunUpdate = [&] { return updated = Snapshot(true); };
+    FProject->PageControl->setCurrentWidget(FProject->TabData);
+    FProject->ButtonUpdateSnapshot->click();
+    QVERIFY(updated);
+    QVERIFY(TabShown(FProject->TabValidationResult));
+    const std::string updatedAt =
+        Scalar("SELECT end_date_time FROM project WHERE project_id = 'update' ORDER BY id DESC LIMIT 1");
+    QVERIFY(View().LabelStale->isVisible() || !View().isVisible());
+    QVERIFY(!View().LabelStale->isHidden());
+    QCOMPARE(View().LabelStale->text(),
+             QStr("These results are from before the update of " + updatedAt + "; validate again"));
+    QVERIFY(View().PanelMsg->isHidden());
+    QCOMPARE(ResultRows(false), before);
+    for (const std::string& row : ResultRows(true))
+      QCOMPARE(QStr(row.substr(row.rfind(' ') + 1)),
+               row.rfind("/index.php ", 0) == 0 ? QString("changed") : QString("ok"));
+    QCOMPARE(FindingsShownFor(*FProject, "/index.php"), ResultsOf("/index.php"));
+
+    RunValidation();
+    QVERIFY(View().LabelStale->isHidden());
+    for (const std::string& row : ResultRows(true)) QVERIFY2(row.substr(row.rfind(' ') + 1) == "ok", row.c_str());
+    FProject->RunImport = nullptr;
+    FProject->RunUpdate = nullptr;
   }
 };
 
