@@ -325,14 +325,17 @@ void TFormProject::ShowStoredResults(bool validSnapshot) {
                                 {&results, &FCodeData->DataSetFile()});
     if (!error.empty()) ShowMessage("Can't load the validation results", QStr(error));
   }
-  // Without a snapshot, or without results of it, the code viewers show no findings either.
-  if (!stored.Found || !error.empty()) {
-    stored = TStoredValidation();
-    results.SetFiltered(false);
-    results.EmptyDataSet();
+  SetTabVisible(TabValidationResult, stored.Found && error.empty());
+  if (stored.Found && error.empty()) {
+    FFormValidateResult->Init(stored.Counts.IsSnapshotOutOfSync, StaleResultsText(stored));
+    return;
   }
-  FFormValidateResult->Init(stored.Counts.IsSnapshotOutOfSync, StaleResultsText(stored));
-  SetTabVisible(TabValidationResult, stored.Found);
+  // Without a snapshot, or without results of it, the code viewers show no findings either; the
+  // hidden view is built afresh by the next run.
+  const bool filtered = results.Filtered();
+  results.SetFiltered(false);
+  results.EmptyDataSet();
+  results.SetFiltered(filtered);
 }
 
 bool TFormProject::HasValidSnapshot() {

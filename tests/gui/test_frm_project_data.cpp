@@ -955,6 +955,58 @@ class TestFrmProjectData : public QObject {
     QCOMPARE(names, shown);
     grid->TitleClick(name);  // back to ascending
   }
+
+  // "Update Snapshot" reloads the tables: a sorted grid shows the new rows in the order its
+  // title's arrow tells, the new ones among them, not in the order they were read.
+  void anUpdateKeepsTheGridsInTheirSortedOrder() {
+    TDialogRecorder dialogs;
+    TFormProjectData& d = Data();
+    FProject->PageControl->setCurrentWidget(FProject->TabData);
+    d.ShowTab("Method");
+    TDBGridView* view = d.GridView("Method");
+    for (int i = 0; i < 2 && !view->Grid().Descending(); ++i) view->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"total", "stop", "run", "load"}));
+    // The files ascending by their lines: the changed file grows.
+    d.ShowTab("File");
+    TDBGridView* files = d.GridView("File");
+    const int size = ColumnOf("File", "Lines");
+    QVERIFY(size > 0);
+    for (int i = 0; i < 2 && (files->Grid().SortColumn() != size || files->Grid().Descending()); ++i)
+      files->horizontalHeader()->sectionClicked(size);
+    QVERIFY(!files->Grid().Descending());
+    QVERIFY(WriteFile(FDir + "/lib/Cart.php",
+                      "<?php\nnamespace App\\Lib;\nclass Cart {\n  public function total() { return 1; }\n"
+                      "  public function add() {}\n  public function zoo() {}\n}\n"));
+    bool updated = false;
+    FProject->RunUpdate = [this, &updated] {
+      TCodeDbData data(TCodeDbContext{*FApp->FDataBase, FApp->FProject->GetDataBaseName(), FApp->FVersion});
+      TSnapshotImportSettings settings;
+      settings.ProjectDir = StdStr(FDir);
+      settings.VendorDirs = "/vendor\r\n";
+      settings.UseVendorSubdir = true;
+      settings.Update = true;
+      settings.FullSnapshotShare = 0;  // an update however many files changed
+      const TSnapshotImportResult result = TSnapshotImport(data, settings).Execute();
+      updated = result.Success && !result.FullSnapshot;
+      return updated;
+    };
+    FProject->ButtonUpdateSnapshot->click();
+    FProject->RunUpdate = nullptr;
+    QVERIFY(updated);
+    FProject->PageControl->setCurrentWidget(FProject->TabData);
+    d.ShowTab("Method");
+    QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), 0);
+    QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(ColumnTexts("Method", 0), QStringList({"zoo", "total", "stop", "run", "load", "add"}));
+    d.ShowTab("File");
+    QCOMPARE(files->horizontalHeader()->sortIndicatorSection(), size);
+    QCOMPARE(files->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QList<int> sizes;
+    for (const QString& text : ColumnTexts("File", size)) sizes << text.toInt();
+    QVERIFY(sizes.size() >= 3);
+    QVERIFY2(std::is_sorted(sizes.begin(), sizes.end()), qPrintable(ColumnTexts("File", size).join(", ")));
+    QVERIFY(dialogs.Messages.isEmpty());
+  }
 };
 
 VINTREL_GUI_TEST(TestFrmProjectData, "test_frm_project_data")

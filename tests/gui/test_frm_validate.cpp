@@ -948,6 +948,9 @@ class TestFrmValidate : public QObject {
     QVERIFY(WriteFile(FDir + "/index.php",
                       "<?php\nnamespace App;\n\nclass Shop {\n  public function run() { return 2; }\n"
                       "  public function stop() { return 0; }\n}\n"));
+    // The result view sorted by line, descending: the kept results come back in that order.
+    const int line = View().ColumnOfField("line_nr");
+    View().SortBy(line, true);
     bool updated = false;
     FProject->RunUpdate = [&] { return updated = Snapshot(true); };
     FProject->PageControl->setCurrentWidget(FProject->TabData);
@@ -966,6 +969,13 @@ class TestFrmValidate : public QObject {
       QCOMPARE(QStr(row.substr(row.rfind(' ') + 1)),
                row.rfind("/index.php ", 0) == 0 ? QString("changed") : QString("ok"));
     QCOMPARE(FindingsShownFor(*FProject, "/index.php"), ResultsOf("/index.php"));
+    QCOMPARE(View().DBGridValidationResult->horizontalHeader()->sortIndicatorSection(), line);
+    QCOMPARE(View().DBGridValidationResult->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QList<int> lines;
+    for (const QString& text : ColumnTexts(line)) lines << text.toInt();
+    QVERIFY(lines.size() > 1);
+    QVERIFY2(std::is_sorted(lines.rbegin(), lines.rend()), qPrintable(ColumnTexts(line).join(", ")));
+    View().SortBy(-1, false);
 
     RunValidation();
     QVERIFY(View().LabelStale->isHidden());
