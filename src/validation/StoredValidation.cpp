@@ -18,6 +18,8 @@ namespace {
 
 /// Rows of one INSERT statement: a few thousand values, far below the server's limits.
 constexpr std::size_t kRowsPerStatement = 200;
+/// Characters of the run record's `dir` column (ProjectFields).
+constexpr std::size_t kDirChars = 255;
 
 std::int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -107,6 +109,34 @@ std::string TextOf(const TQueryRow& row, std::size_t column) {
   return column < row.Values.size() && !row.IsNull[column] ? row.Values[column] : std::string();
 }
 
+/// Reads the last validation's run record into `stored` and its rows into `results`; false
+/// when there is none.
+bool ReadStoredResults(TCodeDbData& codeData, TRecordTable& results, TStoredValidation& stored) {
+  TDataBase& db = codeData.Context().DataBase;
+  db.UseDatabase(codeData.Context().DataBaseName);
+  // Both reads see one state of the database, even while a run stores its results.
+  db.BeginTransaction();
+  TRollbackScope endRead{db};
+  // The run records in their order: the last validation, then the first update after it.
+  const std::vector<TQueryRow> runs =
+      db.QueryRows("SELECT project_id, start_date_time, end_date_time FROM project ORDER BY id");
+  std::size_t last = runs.size();
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    if (TextOf(runs[i], 0) == kValidationRunRecordId) last = i;
+  if (last == runs.size()) return false;
+  stored.Found = true;
+  stored.StartedAt = TextOf(runs[last], 1);
+  stored.EndedAt = TextOf(runs[last], 2);
+  for (std::size_t i = last + 1; i < runs.size() && stored.UpdatedAt.empty(); ++i)
+    if (TextOf(runs[i], 0) == "update") stored.UpdatedAt = TextOf(runs[i], 2);
+  // The rows as the run left them: `id` only keeps their order.
+  std::string columns;
+  for (const TFieldSpec* spec : StoredColumns(results))
+    columns += (columns.empty() ? "" : ", ") + TDataBase::QuoteIdentifier(spec->Name);
+  db.LoadQuery(results, "SELECT " + columns + " FROM validation_result ORDER BY id");
+  return true;
+}
+
 }  // namespace
 
 std::string StaleResultsText(const TStoredValidation& stored) {
@@ -121,12 +151,13 @@ std::string StoreValidationResults(TDataBase& db, TRecordTable& results, const s
     TRollbackScope rollback{db};
     Check(db, db.ExecSql("DELETE FROM validation_result"));
     InsertRows(db, results);
-    Check(db, db.ExecSqlWithValues(
-                  "INSERT INTO project (version, project_id, dir, start_date_time, end_date_time, is_completed) "
-                  "VALUES (?, ?, ?, ?, ?, '1')",
-                  {TDataBase::TextParam(version), TDataBase::TextParam(kValidationRunRecordId),
-                   TDataBase::TextParam(projectDir), TDataBase::TextParam(FormatDateTime(startTime)),
-                   TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
+    Check(db,
+          db.ExecSqlWithValues(
+              "INSERT INTO project (version, project_id, dir, start_date_time, end_date_time, is_completed) "
+              "VALUES (?, ?, ?, ?, ?, '1')",
+              {TDataBase::TextParam(version), TDataBase::TextParam(kValidationRunRecordId),
+               TDataBase::TextParam(TextForSize(projectDir, kDirChars)),
+               TDataBase::TextParam(FormatDateTime(startTime)), TDataBase::TextParam(FormatDateTime(NowSeconds()))}));
     db.Commit();
   } catch (const EDataBaseError& e) {
     return e.what();
@@ -136,29 +167,11 @@ std::string StoreValidationResults(TDataBase& db, TRecordTable& results, const s
 
 TStoredValidation LoadValidationResults(TCodeDbData& codeData, TRecordTable& results, const std::string& projectDir,
                                         TDataSetIgnore* ignore) {
-  TDataBase& db = codeData.Context().DataBase;
-  db.UseDatabase(codeData.Context().DataBaseName);
   TStoredValidation stored;
   if (!results.Active()) results.CreateDataSet();
   results.SetFiltered(false);
   results.EmptyDataSet();
-  // The run records in their order: the last validation, then the first update after it.
-  const std::vector<TQueryRow> runs =
-      db.QueryRows("SELECT project_id, start_date_time, end_date_time FROM project ORDER BY id");
-  std::size_t last = runs.size();
-  for (std::size_t i = 0; i < runs.size(); ++i)
-    if (TextOf(runs[i], 0) == kValidationRunRecordId) last = i;
-  if (last == runs.size()) return stored;
-  stored.Found = true;
-  stored.StartedAt = TextOf(runs[last], 1);
-  stored.EndedAt = TextOf(runs[last], 2);
-  for (std::size_t i = last + 1; i < runs.size() && stored.UpdatedAt.empty(); ++i)
-    if (TextOf(runs[i], 0) == "update") stored.UpdatedAt = TextOf(runs[i], 2);
-  // The rows as the run left them: `id` only keeps their order.
-  std::string columns;
-  for (const TFieldSpec* spec : StoredColumns(results))
-    columns += (columns.empty() ? "" : ", ") + TDataBase::QuoteIdentifier(spec->Name);
-  db.LoadQuery(results, "SELECT " + columns + " FROM validation_result ORDER BY id");
+  if (!ReadStoredResults(codeData, results, stored)) return stored;
   if (ignore != nullptr) MarkIgnoredAfresh(results, *ignore);
   CompareResultFiles(codeData, results, projectDir, stored.Counts);
   stored.Counts.Success = true;
