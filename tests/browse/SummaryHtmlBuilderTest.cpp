@@ -81,6 +81,29 @@ TEST_F(SummaryHtmlBuilderTest, UpdatesAddTheTimeOfTheLastOne) {
       << body;
 }
 
+// The run records of validations are no updates: the page tells the last update's time, and
+// none without an update.
+TEST_F(SummaryHtmlBuilderTest, ValidationsAreNoUpdates) {
+  MakeSnapshot("/srv/shop", true);
+  auto addRecord = [this](const char* projectId, const char* end) {
+    ASSERT_EQ(Exec(std::string("INSERT INTO project (dir, version, project_id, is_completed, start_date_time, "
+                               "end_date_time) VALUES ('/srv/shop', '0.1', '") +
+                   projectId + "', '1', '" + end + "', '" + end + "')"),
+              "");
+  };
+  addRecord("validation", "2026-01-03 10:00:00");
+  LoadDataSet(FDb, FData->DataSetProject(), "", "*");
+  std::string body = Body(TSummaryHtmlBuilder(*FData).Execute(kFont));
+  EXPECT_EQ(body.find("Updated"), std::string::npos) << body;
+
+  addRecord("update", "2026-01-04 11:30:00");
+  addRecord("validation", "2026-01-05 09:00:00");
+  LoadDataSet(FDb, FData->DataSetProject(), "", "*");
+  body = Body(TSummaryHtmlBuilder(*FData).Execute(kFont));
+  EXPECT_NE(body.find("<td>Updated</td><td><b>2026-01-04 11:30:00</b></td>"), std::string::npos) << body;
+  EXPECT_EQ(body.find("2026-01-05"), std::string::npos) << body;
+}
+
 TEST_F(SummaryHtmlBuilderTest, EmptySummaryShowsHeaderAndValuesAreEscaped) {
   MakeSnapshot("/srv/<b>shop&co", true);
   LoadSummary();
