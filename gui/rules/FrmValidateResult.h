@@ -4,7 +4,8 @@
 // check box per rule that has findings (with their number), the total line, the choice between
 // hiding, including and showing ignored findings (ignored ones grey and italic), "Ignore" /
 // "Remove Ignore" (kept in ignore.xml), "Add To Config" for a node that no definition accepts,
-// the CSV export of the grid as shown and the code viewer on a double click.
+// the CSV export of the grid as shown and the code viewer on a double click. Results kept from
+// before an update of the snapshot are said so above the grid.
 #include <QStringList>
 #include <QWidget>
 #include <functional>
