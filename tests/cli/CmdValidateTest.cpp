@@ -286,6 +286,16 @@ TEST_F(CmdValidateTest, AFinishedRunStoresItsFindingsWithTheSnapshot) {
   EXPECT_EQ(Vintrel({"validate", root}).ExitCode, 0);
   EXPECT_TRUE(rowsOf(query(storedSql)).empty());
   EXPECT_EQ(query(recordsSql), "{\"n\":\"2\"}\n");
+
+  // A store that fails changes nothing of the run's output; stderr says why, and no record of
+  // the run is left.
+  query("DROP TABLE validation_result");
+  const TRun unstored = Vintrel({"validate", root});
+  EXPECT_EQ(unstored.ExitCode, 0);
+  EXPECT_EQ(unstored.Out, "0 findings, 0 ignored, in 0 files\n");
+  EXPECT_THAT(unstored.Err, HasSubstr("validate: the results could not be stored with the snapshot (the stored ones "
+                                      "stay): "));
+  EXPECT_EQ(query(recordsSql), "{\"n\":\"2\"}\n");
 }
 
 // A node structure that the project breaks: findings of the structure part only, their SARIF
