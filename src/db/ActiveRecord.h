@@ -3,7 +3,7 @@
 // sets fields and posts; the post handler (the repository) writes the row straight into the
 // database. The same row may then be switched to edit, given more fields and posted again,
 // which updates it. Row ids are handed out by the writer: 1, 2, 3 ... in the order of the
-// appends.
+// appends, or reserved ahead of a row that is posted after the rows that refer to it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +73,9 @@ class TActiveRecord {
   std::int64_t CurrId() const { return FCurrId; }
   /// The next appended row gets `lastId` + 1: an update goes on after the rows it keeps.
   void ContinueIdsAfter(std::int64_t lastId) { FCurrId = lastId; }
+  /// Hands out the next id for a row appended and posted later with `id` set to it: the rows
+  /// that refer to it can be written before it, and it is written once, with its final values.
+  std::int64_t ReserveId() { return ++FCurrId; }
 
   /// The field with exactly this name; a missing one is added at the end of the list.
   /// The field `id` always exists and is the first.

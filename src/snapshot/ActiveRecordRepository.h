@@ -72,12 +72,23 @@ class TActiveRecordRepository {
   /// Sets the listener that hears of every written row (the file node tree); empty: none.
   void SetPostListener(TPostListener listener) { FOnPosted = std::move(listener); }
 
+  /// For a row being appended whose last fields are known only after the rows that refer to
+  /// it: gives it its id (returned) and tells the listener of it now, with the fields set so
+  /// far, as if it were posted here. Its Post later writes it, once and complete, without
+  /// telling the listener again.
+  std::int64_t Open(TActiveRecord& record);
+  /// Posts the rows still open (after a failure halfway through a file: they are written with
+  /// the fields they have).
+  void PostOpenRows();
+
  private:
   void RecordPosted(TActiveRecord& record);
 
   TDataBase& FDataBase;
   std::map<std::string, std::unique_ptr<TActiveRecord>, std::less<>> FRecords;
   TPostListener FOnPosted;
+  /// The writers with an open row (Open), in the order they were opened.
+  std::vector<TActiveRecord*> FOpen;
 };
 
 }  // namespace vintrel

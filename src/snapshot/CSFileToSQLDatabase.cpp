@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "analysis/PHPInternalFunctions.h"
+#include "db/DataBase.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabaseRows.h"
 #include "snapshot/VendorDirs.h"
@@ -92,6 +93,54 @@ void TCSFileToDatasetConverter::SaveCommentList(const TCSObjectList<TCSComment>&
 }
 
 void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
+  try {
+    ConvertFile(csFile);
+  } catch (const EDataBaseError&) {
+    throw;
+  } catch (...) {
+    FRecords.PostOpenRows();
+    throw;
+  }
+}
+
+std::int64_t TCSFileToDatasetConverter::NameSpaceId(const std::string& name) {
+  // A namespace is vendor code while only vendor files declare it; the first project file
+  // that declares it makes it project code, whatever the order of the files.
+  const auto known = FNameSpaces.find(name);
+  if (known != FNameSpaces.end()) {
+    if (!FIsVendor) FVendorNameSpaces.erase(known->second);
+    return known->second;
+  }
+  const std::int64_t id = FRecords.NameSpace().ReserveId();
+  FNameSpaces.emplace(name, id);
+  if (FIsVendor) FVendorNameSpaces.insert(id);
+  return id;
+}
+
+void TCSFileToDatasetConverter::Finish() {
+  WriteNameSpaces();
+  WriteVars();
+}
+
+void TCSFileToDatasetConverter::WriteNameSpaces() {
+  std::vector<std::pair<std::int64_t, const std::string*>> byId;
+  for (const auto& [name, id] : FNameSpaces) byId.emplace_back(id, &name);
+  std::sort(byId.begin(), byId.end());
+  TActiveRecord& ns = FRecords.NameSpace();
+  for (const auto& [id, name] : byId) {
+    ns.Append();
+    I(ns, "id", id);
+    S(ns, "name", *name);
+    B(ns, "is_vendor", FVendorNameSpaces.count(id) != 0);
+    I(ns, "segment_count", SegmentCount(*name, '\\'));
+    for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"}) I(ns, field, 0);
+    ns.Post();
+  }
+  FNameSpaces.clear();
+  FVendorNameSpaces.clear();
+}
+
+void TCSFileToDatasetConverter::ConvertFile(const TCSFile& csFile) {
   FCSFile = &csFile;
   FLineStarts = GetLineStarts(csFile.Content);
   FFileTotals.Clear();
@@ -124,8 +173,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
         "total_token_count", "logic_token_count", "control_flow_statement_condition_count", "token_surface"})
     I(file, field, 0);
   F(file, "structure_logic_factor", 0);
-  file.Post();
-  const std::int64_t fileId = file.FieldByName("id").AsInteger();
+  const std::int64_t fileId = FRecords.Open(file);
 
   TActiveRecord& content = FRecords.FileContent();
   content.Append();
@@ -133,7 +181,6 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   S(content, "content", csFile.Content);
   content.Post();
 
-  file.Edit();
   if (space) {
     I(file, "class_count", space->ClassList.Count());
     I(file, "enum_count", space->EnumList.Count());
@@ -147,27 +194,7 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
     I(file, "close_tag_char_nr", space->CloseTag ? space->CloseTag->CharNr : 0);
     SaveCommentList(space->CommentList, fileId, "", "G", "", 0);
 
-    // A namespace is vendor code while only vendor files declare it; the first project file
-    // that declares it makes it project code, whatever the order of the files.
-    const auto known = FNameSpaces.find(space->NameSpace);
-    if (known == FNameSpaces.end()) {
-      TActiveRecord& ns = FRecords.NameSpace();
-      ns.Append();
-      S(ns, "name", space->NameSpace);
-      B(ns, "is_vendor", FIsVendor);
-      I(ns, "segment_count", SegmentCount(space->NameSpace, '\\'));
-      for (const char* field : {"file_count", "class_count", "interface_count", "trait_count"}) I(ns, field, 0);
-      ns.Post();
-      const std::int64_t id = ns.FieldByName("id").AsInteger();
-      FNameSpaces[space->NameSpace] = id;
-      if (FIsVendor) FVendorNameSpaces.insert(id);
-    } else if (!FIsVendor && FVendorNameSpaces.erase(known->second) > 0) {
-      TActiveRecord& ns = FRecords.NameSpace();
-      ns.Edit();
-      ns.FieldByName("id").SetAsInteger(known->second);
-      B(ns, "is_vendor", false);
-      ns.Post();
-    }
+    NameSpaceId(space->NameSpace);
   }
   if (!csFile.ErrorMsg.empty() || !space) {
     file.Post();
@@ -280,11 +307,9 @@ void TCSFileToDatasetConverter::ConvertEnum(const TCSSpace& space, const TCSEnum
   I(r, "value_count", csEnum.ValueList.Count());
   I(r, "method_count", csEnum.FunctionList.Count());
   I(r, "trait_count", csEnum.UseTraitList.Count());
-  r.Post();
-  const std::int64_t enumId = r.FieldByName("id").AsInteger();
+  const std::int64_t enumId = FRecords.Open(r);
 
   HandleFunctionList(fileId, FEnumTotals, csEnum, space, functionNr, "enum");
-  r.Edit();
   I(r, "logic_token_count", FEnumTotals.LogicTokenCount);
   F(r, "structure_logic_factor", GetStructureLogicFactor(csEnum.TokenCount, FEnumTotals.LogicTokenCount));
   I(r, "control_flow_statement_condition_count", FEnumTotals.ControlFlowStatementConditionCount);
@@ -342,10 +367,8 @@ void TCSFileToDatasetConverter::ConvertClass(const TCSSpace& space, const TCSCla
   I(r, "protected_property_count", propertiesOf[1]);
   I(r, "private_property_count", propertiesOf[2]);
   I(r, "static_property_count", staticProperties);
-  r.Post();
-  const std::int64_t classId = r.FieldByName("id").AsInteger();
+  const std::int64_t classId = FRecords.Open(r);
 
-  r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
   SetDescription(r, csClass.DocComment);
@@ -382,10 +405,8 @@ void TCSFileToDatasetConverter::ConvertTrait(const TCSSpace& space, const TCSTra
   B(r, "is_vendor", FIsVendor);
   I(r, "property_count", trait.PropertyList.Count());
   B(r, "dependency_done", false);
-  r.Post();
-  const std::int64_t traitId = r.FieldByName("id").AsInteger();
+  const std::int64_t traitId = FRecords.Open(r);
 
-  r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
   SetDescription(r, trait.DocComment);
@@ -435,10 +456,8 @@ void TCSFileToDatasetConverter::ConvertInterface(const TCSSpace& space, const TC
   B(r, "is_vendor", FIsVendor);
   B(r, "dependency_done", false);
   I(r, "extends_interface_count", static_cast<std::int64_t>(interface.Extends.size()));
-  r.Post();
-  const std::int64_t interfaceId = r.FieldByName("id").AsInteger();
+  const std::int64_t interfaceId = FRecords.Open(r);
 
-  r.Edit();
   B(r, "has_description", false);
   S(r, "description", "");
   SetDescription(r, interface.DocComment);

@@ -92,8 +92,14 @@ class TCSFileToDatasetConverter {
   TCSFileToDatasetConverter(const TCSFileToDatasetConverter&) = delete;
   TCSFileToDatasetConverter& operator=(const TCSFileToDatasetConverter&) = delete;
 
-  /// Writes the rows of one file. Errors of the database (EDataBaseError) propagate.
+  /// Writes the rows of one file. Errors of the database (EDataBaseError) propagate; after
+  /// any other failure the rows of the file written so far stay (its file and type rows too).
   void Execute(const TCSFile& csFile);
+  /// Writes the rows that all files together decide, after the last file: the `name_space`
+  /// rows (vendor code while only vendor files declare the namespace) and the `var` rows (their
+  /// usage counts and global marks over all files). Their ids were handed out in the order of
+  /// first sight, as the rows that refer to them were written.
+  void Finish();
 
   // --- naming and size metrics ---
   /// Naming style of a name (a leading "$" or "_" aside): "P" (PascalCase), "L" (lower case,
@@ -186,11 +192,24 @@ class TCSFileToDatasetConverter {
   bool IsVendorDir(std::string_view dirName) const;
 
  private:
+  /// A `var` row, written by Finish: its fields as of the first use of the name, its usage count
+  /// and global mark as of all uses.
   struct TVarEntry {
     std::int64_t Id = 0;
+    std::string NameCase;
+    int WordCount = 0;
+    bool IsVendor = false;
+    std::int64_t ArrayDimensions = 0;
     std::int64_t UsageCount = 0;
     bool IsGlobal = false;
   };
+
+  void ConvertFile(const TCSFile& csFile);
+  /// The id of the namespace's row, handed out at its first declaration; a declaration by a
+  /// project file makes it project code.
+  std::int64_t NameSpaceId(const std::string& name);
+  void WriteNameSpaces();
+  void WriteVars();
 
   void ConvertEnum(const TCSSpace& space, const TCSEnum& csEnum, std::int64_t fileId, int& functionNr);
   void ConvertClass(const TCSSpace& space, const TCSClass& csClass, std::int64_t fileId, int& functionNr);

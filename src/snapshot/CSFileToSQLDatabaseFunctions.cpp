@@ -159,7 +159,7 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
     B(r, "doc_comment_result_type_is_scalar", IsScalar(returns[0]->Values[0]));
   }
   B(r, "has_anonymous_return_type", IsAnonymousType(!resultName.empty() ? resultName : docResultName));
-  r.Post();
+  FRecords.Open(r);
 
   int paramCount = 0;
   TActiveRecord& p = FRecords.DocCommentParam();
@@ -179,11 +179,9 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
     p.Post();
     ++paramCount;
   }
-  r.Edit();
   I(r, "doc_comment_param_count", paramCount);
   B(r, "has_description", !doc.Description.empty());
   S(r, "description", doc.Description);
-  r.Post();
 
   AddArguments(space, function, doc, r, isMethod, objectType, objectName, functionNr, fileId);
   AddVars(scope, functionNr, fileId);
@@ -191,7 +189,6 @@ void TCSFileToDatasetConverter::AddFunction(const TCSSpace& space, const TCSFunc
   std::int64_t returnStatements = 0;
   AddStatements(space, function, objectType, objectName, functionNr, fileId, complexity, returnStatements);
 
-  r.Edit();
   I(r, "complexity", complexity);
   I(r, "return_statement_count", returnStatements);
   r.Post();
@@ -201,7 +198,6 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
                                              TActiveRecord& functionRecord, bool isMethod,
                                              const std::string& objectType, const std::string& objectName,
                                              int functionNr, std::int64_t fileId) {
-  bool hasAnonymousTypeArgument = false;
   std::vector<const TDocCommentTag*> params = doc.GetTagsByName("param");
   TActiveRecord& a = FRecords.Argument();
   for (const TCSArgument& argument : function.ArgumentList) {
@@ -254,12 +250,7 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
     B(a, "is_readonly_property", argument.IsReadOnlyProperty);
     bool anonymous = IsAnonymousType(!argument.VarType.empty() ? typeName : docTypeName);
     B(a, "is_anonymous_type", anonymous);
-    if (anonymous && !hasAnonymousTypeArgument) {
-      hasAnonymousTypeArgument = true;
-      functionRecord.Edit();
-      B(functionRecord, "has_anonymous_type_argument", true);
-      functionRecord.Post();
-    }
+    if (anonymous) B(functionRecord, "has_anonymous_type_argument", true);  // the function's open row
     a.Post();
 
     if (isMethod && argument.IsPromotedProperty) {
@@ -293,8 +284,28 @@ void TCSFileToDatasetConverter::AddArguments(const TCSSpace& space, const TCSFun
   }
 }
 
-void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId) {
+void TCSFileToDatasetConverter::WriteVars() {
+  std::vector<std::pair<std::int64_t, const std::string*>> byId;
+  for (const auto& [name, entry] : FVars) byId.emplace_back(entry.Id, &name);
+  std::sort(byId.begin(), byId.end());
   TActiveRecord& v = FRecords.Var();
+  for (const auto& [id, name] : byId) {
+    const TVarEntry& entry = FVars.at(*name);
+    v.Append();
+    I(v, "id", id);
+    S(v, "name", *name);
+    S(v, "name_case", entry.NameCase);
+    I(v, "name_word_count", entry.WordCount);
+    B(v, "is_vendor", entry.IsVendor);
+    I(v, "usage_count", entry.UsageCount);
+    B(v, "is_global", entry.IsGlobal);
+    I(v, "array_dimensions", entry.ArrayDimensions);
+    v.Post();
+  }
+  FVars.clear();
+}
+
+void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, std::int64_t fileId) {
   TActiveRecord& u = FRecords.VarUsage();
   // A name is global in this function when a `global` statement of the function names it;
   // nothing carries over to other functions.
@@ -310,33 +321,20 @@ void TCSFileToDatasetConverter::AddVars(const TCSScope& scope, int functionNr, s
     int wordCount = GetNameWordCount(name, nameCase);
 
     const bool isGlobal = globals.count(name) != 0 || IsSuperGlobal(name);
-    auto found = FVars.find(name);
-    if (found == FVars.end()) {
-      TVarEntry entry;
+    auto [found, isNew] = FVars.try_emplace(name);
+    TVarEntry& entry = found->second;
+    if (isNew) {
+      // The row is written by Finish, when all uses of the name are known.
+      entry.Id = FRecords.Var().ReserveId();
+      entry.NameCase = nameCase;
+      entry.WordCount = wordCount;
+      entry.IsVendor = FIsVendor;
+      entry.ArrayDimensions = item.ArrayDimension;
       entry.IsGlobal = isGlobal;
-      entry.UsageCount = 1;
-      v.Append();
-      S(v, "name", name);
-      S(v, "name_case", nameCase);
-      I(v, "name_word_count", wordCount);
-      B(v, "is_vendor", FIsVendor);
-      I(v, "usage_count", 1);
-      B(v, "is_global", entry.IsGlobal);
-      I(v, "array_dimensions", item.ArrayDimension);
-      v.Post();
-      entry.Id = v.FieldByName("id").AsInteger();
-      found = FVars.emplace(name, entry).first;
-    } else {
-      // The name's row is global while every use of the name is.
-      TVarEntry& entry = found->second;
-      entry.UsageCount += 1;
-      entry.IsGlobal = entry.IsGlobal && isGlobal;
-      v.Edit();
-      I(v, "id", entry.Id);
-      I(v, "usage_count", entry.UsageCount);
-      B(v, "is_global", entry.IsGlobal);
-      v.Post();
     }
+    // The name's row is global while every use of the name is.
+    entry.UsageCount += 1;
+    entry.IsGlobal = entry.IsGlobal && isGlobal;
 
     u.Append();
     S(u, "name", name);

@@ -219,6 +219,7 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
     ImportPhpFile(*analysed.File);
     analysis.Done(std::move(analysed));
   }
+  FConverter->Finish();
   return true;
 }
 

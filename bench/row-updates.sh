@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Counts the row writes of one full snapshot: rows inserted, rows edited after they were
+# posted, and the UPDATE statements the server ran (each a set-based statement once no row is
+# edited on its own).
+#   bench/row-updates.sh VINTREL PROJECT_DIR [DUMP_FILE]
+# VINTREL is a built command-line program (nothing is built here); PROJECT_DIR is snapshotted in
+# place (the snapshot writes its .code directory into it: give a copy). The snapshot runs against
+# a private MariaDB server of a temporary config.ini. With DUMP_FILE every table of the snapshot
+# is written there, ordered by id, with the columns that differ from run to run (times, the
+# project's dates) left out: two runs of the same project with equal dumps stored the same rows.
+# Prints:
+#   Rows inserted:         rows the record writers appended
+#   Row edits:             rows the record writers edited after posting them
+#   UPDATE statements:     UPDATE statements the server ran (Com_update + Com_update_multi)
+#   Rows they changed:     rows those statements changed (Handler_update)
+#   Snapshot seconds:      wall time of the snapshot command
+set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: bench/row-updates.sh VINTREL PROJECT_DIR [DUMP_FILE]" >&2
+  exit 2
+fi
+VINTREL=$(realpath "$1")
+PROJECT=$(realpath "$2")
+DUMP=${3:-}
+[ -x "$VINTREL" ] || { echo "bench/row-updates.sh: not a program: $1" >&2; exit 2; }
+[ -d "$PROJECT" ] || { echo "bench/row-updates.sh: not a directory: $2" >&2; exit 2; }
+
+WORK=$(mktemp -d /tmp/vnt-rows-XXXXXX)
+CONFIG="$WORK/config.ini"
+cleanup() {
+  "$VINTREL" --config "$CONFIG" server stop >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+query() { "$VINTREL" --config "$CONFIG" query "$PROJECT" "$1"; }
+# The server's global counter NAME (the private server serves this run alone).
+status() { query "SHOW GLOBAL STATUS LIKE '$1'" | jq -r '.Value'; }
+updates() { echo $(($(status Com_update) + $(status Com_update_multi))); }
+
+"$VINTREL" --config "$CONFIG" server start >/dev/null
+rm -rf "$PROJECT/.code"
+"$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
+
+STATEMENTS_BEFORE=$(updates)
+HANDLER_BEFORE=$(status Handler_update)
+START=$(date +%s.%N)
+"$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --stats >"$WORK/snapshot.out" 2>"$WORK/snapshot.err" || {
+  cat "$WORK/snapshot.out" "$WORK/snapshot.err" >&2
+  exit 1
+}
+END=$(date +%s.%N)
+# The queries of the counters themselves are no updates.
+STATEMENTS=$(($(updates) - STATEMENTS_BEFORE))
+HANDLER=$(($(status Handler_update) - HANDLER_BEFORE))
+
+echo "Project:               $PROJECT"
+echo "Rows inserted:         $(sed -n 's/^Rows written: //p' "$WORK/snapshot.out")"
+echo "Row edits:             $(sed -n 's/^Rows updated: //p' "$WORK/snapshot.out")"
+echo "UPDATE statements:     $STATEMENTS"
+echo "Rows they changed:     $HANDLER"
+echo "Snapshot seconds:      $(awk -v s="$START" -v e="$END" 'BEGIN { printf "%.2f", e - s }')"
+
+if [ -n "$DUMP" ]; then
+  # Columns whose values are times of the run.
+  VOLATILE="'elapsed_milliseconds','start_date_time','end_date_time','date_time','created','modified'"
+  : >"$DUMP"
+  for table in $(query "SHOW TABLES" | jq -r 'to_entries[0].value' | sort); do
+    columns=$(query "SELECT GROUP_CONCAT(CONCAT('\`', column_name, '\`') ORDER BY ordinal_position)
+                     FROM information_schema.columns WHERE table_schema = DATABASE()
+                     AND table_name = '$table' AND column_name NOT IN ($VOLATILE)" | jq -r 'to_entries[0].value')
+    echo "== $table" >>"$DUMP"
+    query "SELECT $columns FROM \`$table\` ORDER BY 1" >>"$DUMP"
+  done
+  echo "Dump:                  $DUMP ($(wc -l <"$DUMP") lines)"
+fi
