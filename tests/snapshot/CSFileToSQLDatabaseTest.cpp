@@ -71,6 +71,7 @@ class CSFileToSQLDatabaseTypesTest : public CSFileToSQLDatabaseTest {
     FCode = ReadFixture("types.php");
     ASSERT_FALSE(FCode.empty());
     ASSERT_EQ(Convert("/src/Models/UserModel.php", FCode), "");
+    FConverter->Finish();
   }
   std::string FCode;
 };
@@ -224,6 +225,7 @@ class CSFileToSQLDatabaseBodyTest : public CSFileToSQLDatabaseTest {
     std::string code = ReadFixture("body.php");
     ASSERT_FALSE(code.empty());
     ASSERT_EQ(Convert("/src/body.php", code), "");
+    FConverter->Finish();
   }
 };
 
@@ -407,6 +409,7 @@ TEST_F(CSFileToSQLDatabaseTest, TypeAndFileTotalsComeFromTheMethodsOnly) {
   m4.TokenCount = 5;
 
   FConverter->Execute(file);
+  FConverter->Finish();
 
   // 10 logic tokens of 40 is 0.25: the tie goes to 0.2.
   EXPECT_EQ(Dump("SELECT method_count, public_method_count, protected_method_count, private_method_count, "
@@ -487,6 +490,7 @@ TEST_F(CSFileToSQLDatabaseTest, VendorFilesNamespacesAndFailedFiles) {
   ASSERT_EQ(error, "Name or ( expected");
   // Rejected before parsing: no code block at all.
   ASSERT_NE(Convert("/src/open.php", "<?php\nfunction z() {\n"), "");
+  FConverter->Finish();  // the namespace and variable rows, after the last file
 
   EXPECT_EQ(Dump("SELECT id, name, dir_name, level, is_vendor, has_error, error_msg, error_line_nr, error_char_nr, "
                  "space_count, namespace, class_count, function_count, type_count FROM file ORDER BY id"),
@@ -530,6 +534,7 @@ TEST_F(CSFileToSQLDatabaseTest, LongValuesAreCutToTheirColumns) {
                            "        $this->go($" +
                            name + ");\n    }\n}\n";
   ASSERT_EQ(Convert("/src/L.php", code), "");
+  FConverter->Finish();
   // The whole condition is handed over; the column keeps 255 characters. Call lines and other
   // code excerpts are cut to 254 by the conversion itself.
   EXPECT_EQ(Dump("SELECT CHAR_LENGTH(code), LEFT(code, 6) FROM if_condition"), "255|if ($n\n");

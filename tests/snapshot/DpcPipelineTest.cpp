@@ -68,6 +68,7 @@ TEST_F(DpcPipelineTest, SmallProjectEndToEnd) {
       analysis.ExecuteText(file, source.Name, source.Code);
       converter.Execute(file);
     }
+    converter.Finish();
     nodes.AddFile("/README.md", 0);
   }
 

@@ -278,6 +278,41 @@ TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
   }
 }
 
+TEST_F(SnapshotImportTest, EveryRowIsWrittenOnceWithItsFinalValues) {
+  // Values that later rows or files decide: a namespace declared by vendor code and by the
+  // project, a variable used in both files, a type's and a method's description and
+  // counts that follow their members, an argument of an anonymous type.
+  Write("lib/Helper.php",
+        "<?php\nnamespace Shared;\n\n/**\n * Vendor helper\n */\nclass Helper\n{\n    /**\n     * Takes.\n"
+        "     * @param array $list\n     */\n    public function take(array $list, $n)\n    {\n        $x = 1;\n"
+        "        $x = $x + $n;\n        return $x;\n    }\n}\n");
+  Write("src/Later.php", "<?php\nnamespace Shared;\n\nfunction later($a)\n{\n    $x = 2;\n    return $x;\n}\n");
+  for (const bool batch : {true, false}) {
+    SCOPED_TRACE(batch ? "batched" : "single writes");
+    FDb.ResetStats();
+    const TSnapshotImportResult result = Import(FDir, batch, "/lib");
+    ASSERT_TRUE(result.Success) << result.Message;
+    EXPECT_GT(FDb.Stats().RowsInserted, 0);
+    EXPECT_EQ(FDb.Stats().RowsUpdated, 0) << "rows edited after they were written";
+    EXPECT_EQ(Query("SELECT name, is_vendor FROM name_space"), (TRows{{"Shared", "0"}}));
+    // Every usage of the variable in both files counts.
+    EXPECT_EQ(One("SELECT COUNT(DISTINCT file_id) FROM var_usage WHERE name = '$x'"), "2");
+    EXPECT_EQ(One("SELECT v.usage_count = (SELECT COUNT(*) FROM var_usage u WHERE u.name = v.name) "
+                  "FROM var v WHERE v.name = '$x'"),
+              "1");
+    EXPECT_EQ(Query("SELECT has_description, description, method_count FROM class"),
+              (TRows{{"1", "Vendor helper", "1"}}));
+    EXPECT_EQ(Query("SELECT doc_comment_param_count, description, has_anonymous_type_argument FROM method"),
+              (TRows{{"1", "Takes.", "1"}}));
+    EXPECT_EQ(Query("SELECT name, class_count, function_count FROM file ORDER BY name"),
+              (TRows{{"/lib/Helper.php", "1", "0"}, {"/src/Later.php", "0", "1"}}));
+    // The nodes of a row written after its members still stand above them.
+    EXPECT_EQ(Query("SELECT c.node_type, c.name, p.name FROM node c JOIN node p ON p.id = c.parent_id "
+                    "WHERE c.node_type IN ('class', 'method') ORDER BY c.id"),
+              (TRows{{"class", "Helper", "Helper.php"}, {"method", "take", "Helper"}}));
+  }
+}
+
 TEST_F(SnapshotImportTest, AnalysisThreadsGiveTheRowsAndIdsOfOneThread) {
   // A few hundred generated files, more than the analysis threads hold at once: classes that
   // extend and create each other across namespaces, shared variable names, vendor files,
