@@ -11,9 +11,13 @@
 # Prints:
 #   Rows inserted:         rows the record writers appended
 #   Row edits:             rows the record writers edited after posting them
-#   UPDATE statements:     UPDATE statements the server ran (Com_update + Com_update_multi)
-#   Rows they changed:     rows those statements changed (Handler_update)
-#   Snapshot seconds:      wall time of the snapshot command
+#   Rows updated by id:    rows UPDATE statements named by their ids (WHERE id = ..., WHERE id IN
+#                          (...), CASE id ...): values worked out per row and written afterwards
+#   Statements by id:      the UPDATE statements that named rows by id
+#   Set-based statements:  the other UPDATE statements (a join or condition over a whole table)
+#   Rows they changed:     rows all UPDATE statements changed (the server's Handler_update)
+#   Snapshot seconds:      wall time of the snapshot command (the server logs its statements
+#                          meanwhile, which slows it a little: compare times of this script only)
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: bench/row-updates.sh VINTREL PROJECT_DIR [DUMP_FILE]" >&2
@@ -36,28 +40,49 @@ trap cleanup EXIT
 query() { "$VINTREL" --config "$CONFIG" query "$PROJECT" "$1"; }
 # The server's global counter NAME (the private server serves this run alone).
 status() { query "SHOW GLOBAL STATUS LIKE '$1'" | jq -r '.Value'; }
-updates() { echo $(($(status Com_update) + $(status Com_update_multi))); }
 
 "$VINTREL" --config "$CONFIG" server start >/dev/null
 rm -rf "$PROJECT/.code"
 "$VINTREL" --config "$CONFIG" create "$PROJECT" >/dev/null
 
-STATEMENTS_BEFORE=$(updates)
 HANDLER_BEFORE=$(status Handler_update)
+# The statements of the snapshot, from the server's log (a table of the private server).
+query "SET GLOBAL log_output = 'TABLE'" >/dev/null
+query "TRUNCATE TABLE mysql.general_log" >/dev/null
+query "SET GLOBAL general_log = 1" >/dev/null
 START=$(date +%s.%N)
 "$VINTREL" --config "$CONFIG" snapshot "$PROJECT" --stats >"$WORK/snapshot.out" 2>"$WORK/snapshot.err" || {
   cat "$WORK/snapshot.out" "$WORK/snapshot.err" >&2
   exit 1
 }
 END=$(date +%s.%N)
-# The queries of the counters themselves are no updates.
-STATEMENTS=$(($(updates) - STATEMENTS_BEFORE))
+query "SET GLOBAL general_log = 0" >/dev/null
 HANDLER=$(($(status Handler_update) - HANDLER_BEFORE))
+# Each UPDATE statement the server ran (prepared ones once, with their values), on one line.
+query "SELECT REPLACE(REPLACE(CONVERT(argument USING utf8mb4), '\n', ' '), '\r', ' ') AS a
+       FROM mysql.general_log WHERE command_type IN ('Query', 'Execute')
+       AND CONVERT(argument USING utf8mb4) REGEXP '^[[:space:]]*update[[:space:]]'" | jq -r '.a' >"$WORK/updates.sql"
+# Rows named by id: 1 for `id = N`, the length of the list for `id IN (...)`.
+read -r BY_ID_STATEMENTS BY_ID_ROWS SET_BASED < <(awk '
+  {
+    line = tolower($0)
+    if (match(line, /where[ ]+id[ ]+in[ ]*\([^)]*\)/)) {
+      list = substr(line, RSTART, RLENGTH)
+      statements++; rows += gsub(/,/, ",", list) + 1
+    } else if (match(line, /where[ ]+id[ ]*=/)) {
+      statements++; rows++
+    } else {
+      set++
+    }
+  }
+  END { printf "%d %d %d\n", statements, rows, set }' "$WORK/updates.sql")
 
 echo "Project:               $PROJECT"
 echo "Rows inserted:         $(sed -n 's/^Rows written: //p' "$WORK/snapshot.out")"
 echo "Row edits:             $(sed -n 's/^Rows updated: //p' "$WORK/snapshot.out")"
-echo "UPDATE statements:     $STATEMENTS"
+echo "Rows updated by id:    $BY_ID_ROWS"
+echo "Statements by id:      $BY_ID_STATEMENTS"
+echo "Set-based statements:  $SET_BASED"
 echo "Rows they changed:     $HANDLER"
 echo "Snapshot seconds:      $(awk -v s="$START" -v e="$END" 'BEGIN { printf "%.2f", e - s }')"
 
