@@ -1,6 +1,5 @@
 #include "snapshot/ActiveRecordRepository.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "snapshot/ColumnSizes.h"
@@ -63,32 +62,30 @@ TActiveRecord& TActiveRecordRepository::Record(std::string_view tableName) {
 void TActiveRecordRepository::RecordPosted(TActiveRecord& record) {
   TActiveRecordState state = record.State();
   FDataBase.Save(record);
-  const auto open = std::find(FOpen.begin(), FOpen.end(), &record);
-  if (open != FOpen.end() && state == fsAppend) {
-    FOpen.erase(open);  // the listener heard of it when it was opened
-    return;
-  }
+  if (state == fsAppend && !FOpen.empty() && FOpen.erase({&record, IdOf(record)}) > 0)
+    return;  // the listener heard of it when it was opened
   if (FOnPosted) FOnPosted(record, state);
+}
+
+std::int64_t TActiveRecordRepository::IdOf(const TActiveRecord& record) {
+  const TActiveRecordField* id = record.FindField("id");
+  return id ? id->AsInteger() : 0;
 }
 
 std::int64_t TActiveRecordRepository::Open(TActiveRecord& record) {
   if (record.State() != fsAppend) throw std::logic_error("Only a row being appended can be opened");
   const std::int64_t id = record.ReserveId();
   record.FieldByName("id").SetAsInteger(id);
-  if (std::find(FOpen.begin(), FOpen.end(), &record) == FOpen.end()) FOpen.push_back(&record);
+  FOpen.emplace(&record, id);
   if (FOnPosted) FOnPosted(record, fsAppend);
   return id;
 }
 
 void TActiveRecordRepository::PostOpenRows() {
-  // Newest first: a row opened inside another one's span comes before it.
-  while (!FOpen.empty()) {
-    TActiveRecord& record = *FOpen.back();
-    if (record.State() == fsAppend)
-      record.Post();  // leaves the list
-    else
-      FOpen.pop_back();
-  }
+  // Rows whose writer has gone on to other rows are written later by their owner.
+  const auto open = FOpen;
+  for (const auto& [record, id] : open)
+    if (record->State() == fsAppend && IdOf(*record) == id) record->Post();  // leaves the set
 }
 
 }  // namespace vintrel

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,21 +75,23 @@ class TActiveRecordRepository {
 
   /// For a row being appended whose last fields are known only after the rows that refer to
   /// it: gives it its id (returned) and tells the listener of it now, with the fields set so
-  /// far, as if it were posted here. Its Post later writes it, once and complete, without
-  /// telling the listener again.
+  /// far, as if it were posted here. The row is written, once and complete, by a later Post of
+  /// the writer with `id` set to that id (the writer may write other rows meanwhile), which
+  /// does not tell the listener again.
   std::int64_t Open(TActiveRecord& record);
-  /// Posts the rows still open (after a failure halfway through a file: they are written with
-  /// the fields they have).
+  /// Posts the open rows that their writers still hold (after a failure halfway through a
+  /// file: they are written with the fields they have).
   void PostOpenRows();
 
  private:
   void RecordPosted(TActiveRecord& record);
+  static std::int64_t IdOf(const TActiveRecord& record);
 
   TDataBase& FDataBase;
   std::map<std::string, std::unique_ptr<TActiveRecord>, std::less<>> FRecords;
   TPostListener FOnPosted;
-  /// The writers with an open row (Open), in the order they were opened.
-  std::vector<TActiveRecord*> FOpen;
+  /// The open rows (Open): writer and id.
+  std::set<std::pair<TActiveRecord*, std::int64_t>> FOpen;
 };
 
 }  // namespace vintrel

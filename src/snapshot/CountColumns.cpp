@@ -117,47 +117,29 @@ std::string WriteRelatedDependencyCounts(TDataBase& db) {
 }
 
 /// The counts of every directory: the PHP files in it and below it, what they declare and their
-/// namespaces. Each file adds to its directory and to every directory above it.
+/// namespaces.
 std::string WriteDirCounts(TDataBase& db) {
-  static const char* const kFields[] = {
-      "file_count",  "size",       "line_count",      "function_count", "method_count",
-      "class_count", "enum_count", "interface_count", "trait_count",    "total_token_count"};
-  constexpr std::size_t kSums = std::size(kFields);
+  const char* const* kFields = TCountColumns::DirSumFields();
+  constexpr std::size_t kSums = TCountColumns::kDirSums;
   struct TDir {
     std::int64_t Sums[kSums] = {};
-    std::set<std::string> NameSpaces;
     std::int64_t Count = 0;  // the stored namespace_count
   };
   std::map<std::string, std::int64_t> idOf;
+  std::set<std::string> names;
   std::string stored = "SELECT id, name";
-  for (const char* field : kFields) stored += std::string(", ") + field;
+  for (std::size_t i = 0; i < kSums; ++i) stored += std::string(", ") + kFields[i];
   std::map<std::int64_t, TDir> now;
   for (const TQueryRow& row : db.QueryRows(stored + ", namespace_count FROM dir")) {
     const std::int64_t id = std::stoll(row.Values[0]);
     idOf.emplace(row.Values[1], id);
+    names.insert(row.Values[1]);
     TDir& current = now[id];
     for (std::size_t i = 0; i < kSums; ++i) current.Sums[i] = row.IsNull[i + 2] ? -1 : std::stoll(row.Values[i + 2]);
     current.Count = row.IsNull[kSums + 2] ? -1 : std::stoll(row.Values[kSums + 2]);
   }
-  std::map<std::int64_t, TDir> dirs;
-  for (const auto& [name, id] : idOf) dirs[id];  // every directory, counted from 0
-  for (const TQueryRow& row : db.QueryRows(
-           "SELECT dir_name, namespace, 1, size, line_count, function_count, method_count, class_count, enum_count, "
-           "interface_count, trait_count, total_token_count FROM file")) {
-    std::string dir = row.Values[0];
-    for (;;) {
-      const auto found = idOf.find(dir);
-      if (found != idOf.end()) {
-        TDir& into = dirs[found->second];
-        for (std::size_t i = 0; i < kSums; ++i)
-          if (!row.IsNull[i + 2]) into.Sums[i] += std::stoll(row.Values[i + 2]);
-        if (!row.IsNull[1] && !row.Values[1].empty()) into.NameSpaces.insert(row.Values[1]);
-      }
-      const std::size_t slash = dir.rfind('/');
-      if (slash == std::string::npos || slash == 0) break;
-      dir.resize(slash);
-    }
-  }
+  std::map<std::int64_t, TCountColumns::TDirCounts> dirs;
+  for (auto& [name, counts] : TCountColumns::CountDirs(db, names)) dirs[idOf.at(name)] = std::move(counts);
   // Only the directories whose counts differ from the stored ones are written.
   for (auto it = dirs.begin(); it != dirs.end();) {
     const TDir& current = now[it->first];
@@ -183,6 +165,37 @@ std::string WriteDirCounts(TDataBase& db) {
 }
 
 }  // namespace
+
+const char* const* TCountColumns::DirSumFields() {
+  static const char* const kFields[kDirSums] = {
+      "file_count",  "size",       "line_count",      "function_count", "method_count",
+      "class_count", "enum_count", "interface_count", "trait_count",    "total_token_count"};
+  return kFields;
+}
+
+std::map<std::string, TCountColumns::TDirCounts> TCountColumns::CountDirs(TDataBase& db,
+                                                                          const std::set<std::string>& dirNames) {
+  std::map<std::string, TDirCounts> dirs;
+  for (const std::string& name : dirNames) dirs[name];  // every directory, counted from 0
+  for (const TQueryRow& row : db.QueryRows(
+           "SELECT dir_name, namespace, 1, size, line_count, function_count, method_count, class_count, enum_count, "
+           "interface_count, trait_count, total_token_count FROM file")) {
+    std::string dir = row.Values[0];
+    for (;;) {
+      const auto found = dirs.find(dir);
+      if (found != dirs.end()) {
+        TDirCounts& into = found->second;
+        for (std::size_t i = 0; i < kDirSums; ++i)
+          if (!row.IsNull[i + 2]) into.Sums[i] += std::stoll(row.Values[i + 2]);
+        if (!row.IsNull[1] && !row.Values[1].empty()) into.NameSpaces.insert(row.Values[1]);
+      }
+      const std::size_t slash = dir.rfind('/');
+      if (slash == std::string::npos || slash == 0) break;
+      dir.resize(slash);
+    }
+  }
+  return dirs;
+}
 
 std::string TCountColumns::Execute(TDataBase& db) {
   if (std::string e = WriteDirCounts(db); !e.empty()) return e;

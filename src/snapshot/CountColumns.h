@@ -11,7 +11,11 @@
 //   class, interface, trait, enum
 //               related_dependency_count: the sum of the dependency counts of the other types of
 //               the snapshot it depends on (each counted once).
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vintrel {
 
@@ -21,6 +25,17 @@ class TCountColumns {
  public:
   /// Writes every count column above anew; an error text of the database, empty on success.
   static std::string Execute(TDataBase& db);
+
+  /// The summed count columns of `dir`, in the order of DirSums().Fields.
+  static constexpr std::size_t kDirSums = 10;
+  struct TDirCounts {
+    std::int64_t Sums[kDirSums] = {};
+    std::set<std::string> NameSpaces;  ///< namespace_count is their number
+  };
+  static const char* const* DirSumFields();
+  /// The counts of the directories `dirNames` (paths as the `dir` table holds them) from the
+  /// stored `file` rows: each file adds to its directory and to every directory above it.
+  static std::map<std::string, TDirCounts> CountDirs(TDataBase& db, const std::set<std::string>& dirNames);
 };
 
 }  // namespace vintrel

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <set>
 
 #include "analysis/PHPCodeStructure.h"
 #include "analysis/PHPInlineHtml.h"
 #include "analysis/PHPCodeToCSFileConverter.h"
 #include "snapshot/ActiveRecordRepository.h"
 #include "snapshot/CSFileToSQLDatabase.h"
+#include "snapshot/CountColumns.h"
 #include "db/DataBase.h"
 #include "snapshot/FileAnalysisQueue.h"
 #include "snapshot/FileNodeStorage.h"
@@ -220,6 +222,7 @@ bool TFileListImporter::Execute(const TTavikFiles& files) {
     analysis.Done(std::move(analysed));
   }
   FConverter->Finish();
+  WriteDirs();
   return true;
 }
 
@@ -230,21 +233,42 @@ bool TFileListImporter::IsPhpJob(const TTavikFile& entry, const std::string& nam
 }
 
 void TFileListImporter::ImportDir(const std::string& name) {
+  TPendingDir pending;
+  pending.Name = name;
+  // The naming style of the directory's own name, as a file's of its base name.
+  const std::string own = name.substr(name.rfind('/') + 1);
+  pending.NameCase = TCSFileToDatasetConverter::GetNameCase(own);
+  pending.WordCount = TCSFileToDatasetConverter::GetNameWordCount(own, pending.NameCase);
+  pending.IsVendor = FConverter->IsVendorDir(name);
+  pending.Level = DirLevel(name);
   TActiveRecord& dir = FRecords.Dir();
   dir.Append();
   dir.FieldByName("name").SetAsString(name);
-  // The naming style of the directory's own name, as a file's of its base name.
-  const std::string own = name.substr(name.rfind('/') + 1);
-  const std::string ownCase = TCSFileToDatasetConverter::GetNameCase(own);
-  dir.FieldByName("name_case").SetAsString(ownCase);
-  dir.FieldByName("name_word_count").SetAsInteger(TCSFileToDatasetConverter::GetNameWordCount(own, ownCase));
-  dir.FieldByName("is_vendor").SetAsBoolean(FConverter->IsVendorDir(name));
-  dir.FieldByName("size").SetAsInteger(0);
-  dir.FieldByName("level").SetAsInteger(DirLevel(name));
-  for (const char* field : {"line_count", "file_count", "namespace_count", "class_count", "enum_count",
-                            "interface_count", "trait_count", "function_count", "method_count", "total_token_count"})
-    dir.FieldByName(field).SetAsInteger(0);
-  dir.Post();
+  pending.Id = FRecords.Open(dir);
+  FPendingDirs.push_back(std::move(pending));
+}
+
+void TFileListImporter::WriteDirs() {
+  if (FPendingDirs.empty()) return;
+  std::set<std::string> names;
+  for (const TPendingDir& pending : FPendingDirs) names.insert(pending.Name);
+  const auto counts = TCountColumns::CountDirs(FRecords.DataBase(), names);
+  const char* const* sumFields = TCountColumns::DirSumFields();
+  TActiveRecord& dir = FRecords.Dir();
+  for (const TPendingDir& pending : FPendingDirs) {
+    const TCountColumns::TDirCounts& count = counts.at(pending.Name);
+    dir.Append();
+    dir.FieldByName("id").SetAsInteger(pending.Id);
+    dir.FieldByName("name").SetAsString(pending.Name);
+    dir.FieldByName("name_case").SetAsString(pending.NameCase);
+    dir.FieldByName("name_word_count").SetAsInteger(pending.WordCount);
+    dir.FieldByName("is_vendor").SetAsBoolean(pending.IsVendor);
+    dir.FieldByName("level").SetAsInteger(pending.Level);
+    for (std::size_t i = 0; i < TCountColumns::kDirSums; ++i) dir.FieldByName(sumFields[i]).SetAsInteger(count.Sums[i]);
+    dir.FieldByName("namespace_count").SetAsInteger(static_cast<std::int64_t>(count.NameSpaces.size()));
+    dir.Post();
+  }
+  FPendingDirs.clear();
 }
 
 void TFileListImporter::EntryError(const std::string& name, const std::string& message) {

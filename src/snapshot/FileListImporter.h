@@ -109,7 +109,11 @@ class TFileListImporter {
   /// Whether an entry is a PHP file whose model the walk takes (a directory or a path too long
   /// is not).
   static bool IsPhpJob(const TTavikFile& entry, const std::string& name);
+  /// Gives a directory its id and node now; its row, which counts the files below it, is
+  /// written by WriteDirs.
   void ImportDir(const std::string& name);
+  /// Writes the rows of the directories, after the last file, with their counts.
+  void WriteDirs();
   /// Reads and analyses one PHP file into its model, the error of the file in ErrorMsg (file
   /// size, server value size, analysis). Safe on any thread with a driver of its own.
   std::unique_ptr<TCSFile> AnalysePhpFile(const std::string& path, const std::string& name,
@@ -125,6 +129,16 @@ class TFileListImporter {
   std::unique_ptr<TCSFileToDatasetConverter> FConverter;
   int FErrorFileCount = 0;
   int FPhpFileCount = 0;
+  /// A directory whose row WriteDirs writes.
+  struct TPendingDir {
+    std::int64_t Id = 0;
+    std::string Name;
+    std::string NameCase;
+    int WordCount = 0;
+    bool IsVendor = false;
+    int Level = 0;
+  };
+  std::vector<TPendingDir> FPendingDirs;
 };
 
 }  // namespace vintrel

@@ -280,7 +280,7 @@ TEST_F(SnapshotImportTest, BatchedWritesGiveTheRowsAndIdsOfSingleWrites) {
 
 TEST_F(SnapshotImportTest, EveryRowIsWrittenOnceWithItsFinalValues) {
   // Values that later rows or files decide: a namespace declared by vendor code and by the
-  // project, a variable used in both files, a type's and a method's description and
+  // project, a variable used in both files, the counts of the directories, a type's and a method's description and
   // counts that follow their members, an argument of an anonymous type.
   Write("lib/Helper.php",
         "<?php\nnamespace Shared;\n\n/**\n * Vendor helper\n */\nclass Helper\n{\n    /**\n     * Takes.\n"
@@ -306,6 +306,9 @@ TEST_F(SnapshotImportTest, EveryRowIsWrittenOnceWithItsFinalValues) {
               (TRows{{"1", "Takes.", "1"}}));
     EXPECT_EQ(Query("SELECT name, class_count, function_count FROM file ORDER BY name"),
               (TRows{{"/lib/Helper.php", "1", "0"}, {"/src/Later.php", "0", "1"}}));
+    EXPECT_EQ(Query("SELECT name, file_count, class_count, function_count, namespace_count, level FROM dir "
+                    "WHERE name IN ('/lib', '/src') ORDER BY name"),
+              (TRows{{"/lib", "1", "1", "0", "1", "1"}, {"/src", "1", "0", "1", "1", "1"}}));
     // The nodes of a row written after its members still stand above them.
     EXPECT_EQ(Query("SELECT c.node_type, c.name, p.name FROM node c JOIN node p ON p.id = c.parent_id "
                     "WHERE c.node_type IN ('class', 'method') ORDER BY c.id"),
