@@ -81,11 +81,8 @@ std::int64_t TActiveRecordRepository::Open(TActiveRecord& record) {
   return id;
 }
 
-void TActiveRecordRepository::PostOpenRows() {
-  // Rows whose writer has gone on to other rows are written later by their owner.
-  const auto open = FOpen;
-  for (const auto& [record, id] : open)
-    if (record->State() == fsAppend && IdOf(*record) == id) record->Post();  // leaves the set
+void TActiveRecordRepository::PostOpenRow(TActiveRecord& record) {
+  if (record.State() == fsAppend && FOpen.count({&record, IdOf(record)}) != 0) record.Post();
 }
 
 }  // namespace vintrel

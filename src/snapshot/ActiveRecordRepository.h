@@ -79,9 +79,9 @@ class TActiveRecordRepository {
   /// the writer with `id` set to that id (the writer may write other rows meanwhile), which
   /// does not tell the listener again.
   std::int64_t Open(TActiveRecord& record);
-  /// Posts the open rows that their writers still hold (after a failure halfway through a
-  /// file: they are written with the fields they have).
-  void PostOpenRows();
+  /// Posts the open row that `record` still holds, if it holds one (after a failure halfway
+  /// through the rows that refer to it: it is written with the fields it has).
+  void PostOpenRow(TActiveRecord& record);
 
  private:
   void RecordPosted(TActiveRecord& record);

@@ -98,7 +98,10 @@ void TCSFileToDatasetConverter::Execute(const TCSFile& csFile) {
   } catch (const EDataBaseError&) {
     throw;
   } catch (...) {
-    FRecords.PostOpenRows();
+    // The rows the file had begun stay, as its other rows do.
+    for (TActiveRecord* record : {&FRecords.Method(), &FRecords.Function(), &FRecords.Enum(), &FRecords.Class(),
+                                  &FRecords.Trait(), &FRecords.Interface(), &FRecords.File()})
+      FRecords.PostOpenRow(*record);
     throw;
   }
 }
