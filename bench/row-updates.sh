@@ -2,12 +2,14 @@
 # Counts the row writes of one full snapshot: rows inserted, rows edited after they were
 # posted, and the UPDATE statements the server ran (each a set-based statement once no row is
 # edited on its own).
-#   bench/row-updates.sh VINTREL PROJECT_DIR [DUMP_FILE]
+#   bench/row-updates.sh VINTREL PROJECT_DIR [DUMP_FILE [EARLIER_DUMP]]
 # VINTREL is a built command-line program (nothing is built here); PROJECT_DIR is snapshotted in
 # place (the snapshot writes its .code directory into it: give a copy). The snapshot runs against
 # a private MariaDB server of a temporary config.ini. With DUMP_FILE every table of the snapshot
 # is written there, ordered by id, with the columns that differ from run to run (times, the
 # project's dates) left out: two runs of the same project with equal dumps stored the same rows.
+# With EARLIER_DUMP (a dump of another run, e.g. of another build) the two are compared: the
+# script ends with status 1 when the rows differ.
 # Prints:
 #   Rows inserted:         rows the record writers appended
 #   Row edits:             rows the record writers edited after posting them
@@ -26,6 +28,7 @@ fi
 VINTREL=$(realpath "$1")
 PROJECT=$(realpath "$2")
 DUMP=${3:-}
+EARLIER=${4:-}
 [ -x "$VINTREL" ] || { echo "bench/row-updates.sh: not a program: $1" >&2; exit 2; }
 [ -d "$PROJECT" ] || { echo "bench/row-updates.sh: not a directory: $2" >&2; exit 2; }
 
@@ -98,4 +101,12 @@ if [ -n "$DUMP" ]; then
     query "SELECT $columns FROM \`$table\` ORDER BY 1" >>"$DUMP"
   done
   echo "Dump:                  $DUMP ($(wc -l <"$DUMP") lines)"
+  if [ -n "$EARLIER" ]; then
+    if cmp -s "$EARLIER" "$DUMP"; then
+      echo "Same rows as:          $EARLIER"
+    else
+      echo "Rows differ from:      $EARLIER (diff $EARLIER $DUMP)"
+      exit 1
+    fi
+  fi
 fi
