@@ -214,6 +214,9 @@ class TDataBase {
   void BeginBatch();
   /// Writes every held row and switches batching off. Raises like `Flush`.
   void EndBatch();
+  /// Drops every held row and update unwritten (a stopped run's rows, which nobody will read)
+  /// and switches batching off. A write on its way is waited for; its failure no longer counts.
+  void DiscardBatch();
   /// Writes every held row and update. Raises EDataBaseError on failure.
   void Flush();
   bool Batching() const;
@@ -318,6 +321,8 @@ class TDataBase {
   /// Drops the held rows and updates after any background write ended (its failure no longer
   /// matters); nothing on the writer thread.
   void DropHeldRows();
+  /// Batching off, the second connection and the tables of the batch let go (after its rows).
+  void CloseBatch();
   /// True on the batch's writer thread.
   bool OnWriterThread() const;
   /// The database whose background write runs on the calling thread, nullptr on other threads.

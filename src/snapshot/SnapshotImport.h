@@ -14,6 +14,9 @@
 // the transaction that writes the summary, and only then moves its tables into the project's
 // database in one atomic RENAME TABLE. A run that stops or fails, however it ends (a killed
 // server or program included), leaves the project's previous snapshot exactly as it was.
+// A stop ends the run at once: the rows still held are dropped unwritten, and the staging
+// database goes on a connection of its own while the run's claim on the project stays held
+// until it is gone (TProjectDataBaseClaim::ReleaseAfter).
 // Every statement's error counts: the first one ends the run with its message. On the
 // private server, whose commits do not wait for the disk, the run waits for its log to reach
 // the disk before it reports success.
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,7 @@ namespace vintrel {
 
 class TActiveRecord;
 class TCodeDbData;
+class TProjectDataBaseClaim;
 class TFileListImporter;
 
 /// Phases of a run, in order. An update runs the same phases.
@@ -181,6 +186,10 @@ class TSnapshotImport : public TLongOperation {
   /// The entries of the scan by their names relative to the project root, in scan order.
   static std::vector<snapshot_rules::TScanEntry> ScanEntries(const TTavikFiles& entries,
                                                              const TFileListImporter& importer);
+  /// Drops the staging database of a run that did not complete. After a stop (`stopped`) that
+  /// happens on a connection of its own while the run ends at once; the claim on the project
+  /// is released when the tables are gone.
+  void DropStaging(std::unique_ptr<TProjectDataBaseClaim> claim, bool stopped);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.

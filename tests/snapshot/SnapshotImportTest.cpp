@@ -15,6 +15,7 @@
 #include "ProjectSnapshotFixture.h"
 #include "db/TestServer.h"
 #include "snapshot/CodeDbData.h"
+#include "snapshot/DataBaseOwner.h"
 #include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
@@ -212,7 +213,9 @@ TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
   EXPECT_EQ(Dump(), previous);
   EXPECT_EQ(One("SELECT is_completed FROM project"), "1");
   EXPECT_EQ(One("SELECT COUNT(*) FROM summary WHERE name = 'File'"), "1");
-  // What the stopped run built is gone.
+  // What the stopped run built is gone once its claim on the project is released (the tables
+  // go on a connection of their own, so that the stop need not wait for them).
+  TProjectDataBaseClaim::WaitForRelease(DatabaseName());
   EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-%'"), TRows{});
 }
 
