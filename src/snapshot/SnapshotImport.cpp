@@ -106,8 +106,8 @@ bool TSnapshotImport::Progress(int position, int total, const std::string& item)
 }
 
 void TSnapshotImport::Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
-                              const std::string& text) {
-  Events().OnMessage(TOperationMessage{kind, code, subject, text});
+                              const std::string& text, int lineNr) {
+  Events().OnMessage(TOperationMessage{kind, code, subject, text, lineNr});
 }
 
 std::string TSnapshotImport::StagingDatabaseName(const std::string& dataBaseName) { return dataBaseName + "-new"; }
@@ -387,9 +387,9 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   importer.AnalysisThreads = AnalysisThreads();
   importer.StopToken = &StopToken();
   importer.FOnProgress = [this, total](int index, const std::string& name) { Progress(index, total, name); };
-  importer.OnSkipFile = [this, &result](const std::string& name, const std::string& errorMsg) {
+  importer.OnSkipFile = [this, &result](const std::string& name, const std::string& errorMsg, int lineNr) {
     ++result.ErrorFileCount;
-    Message(omkWarning, imSkipFile, name, errorMsg);
+    Message(omkWarning, imSkipFile, name, errorMsg, lineNr);
   };
   importer.OnFileNotFound = [this, &result](const std::string& name, const std::string& text) {
     // No row holds it either: told with the entries, so a person sees which file it was.

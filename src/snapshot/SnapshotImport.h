@@ -113,7 +113,8 @@ enum TSnapshotImportMessage {
   /// A status text of the run: " File count: " + n, " No files found", "Project directory not
   /// found".
   imStatus,
-  /// A PHP file that could not be analysed (stored with its error) or written (warning).
+  /// A PHP file that could not be analysed (stored with its error; LineNr: the line where the
+  /// analysis failed, 0 when not known) or written (warning).
   imSkipFile,
   /// A file listed by the scan that no longer exists (warning).
   imFileNotFound,
@@ -159,7 +160,7 @@ class TSnapshotImport : public TLongOperation {
   /// Raises OnProgress; true when a stop was asked for.
   bool Progress(int position, int total, const std::string& item);
   void Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
-               const std::string& text);
+               const std::string& text, int lineNr = 0);
   void Run(TSnapshotImportResult& result);
   /// Whether the project's database holds a complete snapshot of this program version with
   /// every table, which an update can start from.

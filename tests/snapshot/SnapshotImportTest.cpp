@@ -48,8 +48,12 @@ class TImportRecorder : public TOperationEvents {
   using TFileProgress = std::function<void(int index, int total, TSnapshotImport& import)>;
 
   TImportRecorder(TSnapshotImport& import, std::vector<std::string>& messages, std::vector<std::string>& skipped,
-                  const TFileProgress& onFileProgress)
-      : FImport(import), FMessages(messages), FSkipped(skipped), FOnFileProgress(onFileProgress) {}
+                  std::vector<int>& skippedLines, const TFileProgress& onFileProgress)
+      : FImport(import),
+        FMessages(messages),
+        FSkipped(skipped),
+        FSkippedLines(skippedLines),
+        FOnFileProgress(onFileProgress) {}
 
   void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
   void OnProgress(const TOperationProgress& progress) override {
@@ -57,13 +61,16 @@ class TImportRecorder : public TOperationEvents {
   }
   void OnMessage(const TOperationMessage& message) override {
     if (message.Code == imStatus) FMessages.push_back(message.Text);
-    if (message.Code == imSkipFile) FSkipped.push_back(message.Subject);
+    if (message.Code != imSkipFile) return;
+    FSkipped.push_back(message.Subject);
+    FSkippedLines.push_back(message.LineNr);
   }
 
  private:
   TSnapshotImport& FImport;
   std::vector<std::string>& FMessages;
   std::vector<std::string>& FSkipped;
+  std::vector<int>& FSkippedLines;
   const TFileProgress& FOnFileProgress;
   int FPhase = ipPrepare;
 };
@@ -81,7 +88,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
     settings.Batch = batch;
     settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
-    TImportRecorder recorder(import, FMessages, FSkipped, FOnFileProgress);
+    TImportRecorder recorder(import, FMessages, FSkipped, FSkippedLines, FOnFileProgress);
     import.SetEvents(&recorder);
     return import.Execute();
   }
@@ -127,6 +134,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
   TTempDir FShop;
   std::vector<std::string> FMessages;
   std::vector<std::string> FSkipped;
+  std::vector<int> FSkippedLines;
   TImportRecorder::TFileProgress FOnFileProgress;
   std::size_t FMaxFileChars = 150000;
 };
@@ -184,6 +192,10 @@ TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
   EXPECT_EQ(result.ErrorFileCount, 1);
   EXPECT_EQ(FSkipped, std::vector<std::string>{"/broken.php"});
   EXPECT_EQ(Query("SELECT name, has_error, error_msg <> '' FROM file"), (TRows{{"/broken.php", "1", "1"}}));
+  // The message tells the line the file's row keeps: where the analysis failed.
+  ASSERT_EQ(FSkippedLines.size(), 1u);
+  EXPECT_GT(FSkippedLines[0], 0);
+  EXPECT_EQ(One("SELECT error_line_nr FROM file"), std::to_string(FSkippedLines[0]));
   EXPECT_EQ(Query("SELECT name, node_type, code_file_id FROM node WHERE name IN ('readme.md', "
                   "'notes.txt', 'image.png') ORDER BY name"),
             (TRows{{"notes.txt", "file", "0"}, {"readme.md", "file", "0"}}));
