@@ -19,6 +19,8 @@
 #include "db/DataBase.h"
 #include "gui/browse/FrmCodeFileViewer.h"
 #include "gui/snapshot/FrmPHPCodeImportMain.h"
+#include "snapshot/DataBaseOwner.h"
+#include "snapshot/SnapshotImport.h"
 
 using namespace vintrel;
 using namespace vintrel::gui;
@@ -73,23 +75,38 @@ class TestFrmPHPCodeImport : public QObject {
   }
   std::string Table(const char* name) { return "`" + FApp->FProject->GetDataBaseName() + "`." + name; }
 
-  /// Runs the import of the open project and presses "Stop" halfway through its files: the
-  /// milliseconds from the stop request to the end of the window's run (the window closed).
-  /// -1 when the run did not end as a stopped one.
+  /// Runs the import of the open project and presses "Stop" halfway through its files, while
+  /// another connection reads a table of the run's staging database (as a database tool
+  /// might): the server cannot drop that database until the reader lets go, which it does after
+  /// the window's run has ended (or after two seconds, when the run waits for it). The
+  /// milliseconds from the stop request to the end of the window's run (the window closed); -1
+  /// when the run did not end as a stopped one.
   qint64 StoppedRunMs(TDialogRecorder& dialogs) {
     TFormPHPCodeImportMain form(nullptr, *FApp);
+    TDataBase reader;
+    reader.SetConfig(FApp->FDataBase->Config());
+    const std::string staging =
+        TDataBase::QuoteIdentifier(TSnapshotImport::StagingDatabaseName(FApp->FProject->GetDataBaseName()));
     QElapsedTimer sinceStop;
-    form.OnFileProgressHook = [&form, &sinceStop](int index, int total) {
+    bool reading = false;
+    form.OnFileProgressHook = [&](int index, int total) {
       if (sinceStop.isValid() || index < total / 2) return;
+      reading = reader.Connect() && reader.ExecSql("START TRANSACTION") &&
+                !reader.QueryRows("SELECT COUNT(*) FROM " + staging + ".`file`").empty();
+      QTimer::singleShot(2000, &form, [&reader] { reader.ExecSql("COMMIT"); });
       sinceStop.start();
       form.ButtonStop->click();
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });
     const int result = form.ShowModal();
     const qint64 ms = sinceStop.isValid() ? sinceStop.elapsed() : -1;
-    const bool stopped = result == QDialog::Rejected && form.StopRequested() && !form.IsActive() &&
+    reader.Disconnect();
+    // The stopped run's tables are gone once its claim on the project is released.
+    TProjectDataBaseClaim::WaitForRelease(FApp->FProject->GetDataBaseName());
+    const bool stopped = result == QDialog::Rejected && form.StopRequested() && !form.IsActive() && reading &&
                          dialogs.Questions.endsWith("Stop PHP code import?") &&
-                         dialogs.Messages.endsWith("Import stopped");
+                         dialogs.Messages.endsWith("Import stopped") &&
+                         Scalar("SHOW DATABASES LIKE '" + FApp->FProject->GetDataBaseName() + "-%'") == "(none)";
     return stopped ? ms : -1;
   }
 
@@ -107,9 +124,10 @@ class TestFrmPHPCodeImport : public QObject {
   }
 
   // "Stop" halfway through the files of a project of 1,100 PHP classes ends the run within half
-  // a second (the time the stop takes, not the run: measured from the stop request to the
-  // window's close; once more when a busy machine made the first too slow). The project keeps
-  // its complete snapshot, and a run right after the stop starts without waiting for anything.
+  // a second, measured from the stop request to the window's close (once more when a busy
+  // machine made the first too slow): the window waits neither for the rows held in memory nor
+  // for the server to drop the run's tables, which a reader holds up here. The project keeps
+  // its complete snapshot, and what the stopped run built goes.
   void stopEndsALargeRunWithinHalfASecond() {
     const QString dir = FTemp->filePath("large");
     for (int module = 0; module < 44; ++module) {
