@@ -142,8 +142,9 @@ class TDataBase {
   /// Runs statements of the program's own text that do not depend on each other (each works on
   /// a table of its own) like ExecSql; while batching they are shared with the batch's second
   /// connection, so that the server runs two at a time. Every statement runs; false with the
-  /// message of the first one that failed in LastError().
-  bool ExecSqlShared(const std::vector<std::string>& statements);
+  /// message of the first one that failed in LastError(). With `stop`, no statement starts once
+  /// it is asked for (those left are not run; no failure).
+  bool ExecSqlShared(const std::vector<std::string>& statements, const std::function<bool()>& stop = {});
 
   /// Creates the database when the server does not have it yet (otherwise runs nothing). The
   /// name is always sent as a quoted identifier. False with LastError() when it failed.

@@ -404,16 +404,38 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   };
 }
 
+bool TSnapshotImport::BuildDependencyRecords() {
+  TDpcDataSetBuilder builder(FCodeDbData);
+  builder.NameContexts = &FNameContexts;
+  builder.ClassReferences = &FClassReferences;
+  int dependencyMax = 0;
+  builder.OnStart = [&](int max) {
+    dependencyMax = max;
+    Progress(0, max, "");
+  };
+  // A stop leaves the builder at the row it was at.
+  builder.OnProgress = [&](int index) {
+    if (Progress(index, dependencyMax, "")) throw TRunStopped();
+  };
+  try {
+    builder.Execute();
+  } catch (const TRunStopped&) {
+    return false;
+  }
+  return !StopRequested();
+}
+
 void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
                                 const std::vector<snapshot_rules::TScanEntry>& scanEntries) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
   };
+  const auto stop = [this] { return StopRequested(); };
   // The index of the node types lets an update read the directory and file nodes without
   // reading the whole node tree; it comes with the node table's index on `name`.
   if (std::string e =
-          TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}});
+          TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}}, stop);
       !e.empty())
     throw EDataBaseError(e);
   if (StopRequested()) return;
@@ -429,29 +451,11 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   if (Progress(total, total, "") || Phase(ipDependencies)) return;
 
   // 11.
-  check(db.ExecSqlShared(std::vector<std::string>(std::begin(kLookupIndexes), std::end(kLookupIndexes))));
+  check(db.ExecSqlShared(std::vector<std::string>(std::begin(kLookupIndexes), std::end(kLookupIndexes)), stop));
+  if (StopRequested()) return;
 
-  // 12. Dependency records.
-  {
-    TDpcDataSetBuilder builder(FCodeDbData);
-    builder.NameContexts = &FNameContexts;
-    builder.ClassReferences = &FClassReferences;
-    int dependencyMax = 0;
-    builder.OnStart = [&](int max) {
-      dependencyMax = max;
-      Progress(0, max, "");
-    };
-    // A stop leaves the builder at the row it was at.
-    builder.OnProgress = [&](int index) {
-      if (Progress(index, dependencyMax, "")) throw TRunStopped();
-    };
-    try {
-      builder.Execute();
-    } catch (const TRunStopped&) {
-      return;
-    }
-  }
-  if (StopRequested() || Phase(ipCounts)) return;
+  // 12.
+  if (!BuildDependencyRecords() || Phase(ipCounts)) return;
 
   // 13. Dependency counts.
   TDpcCountCalculator counts;

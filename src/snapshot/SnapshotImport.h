@@ -184,6 +184,8 @@ class TSnapshotImport : public TLongOperation {
   /// what changed instead (TSnapshotUpdate, SnapshotRules.h).
   void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
                  const std::vector<snapshot_rules::TScanEntry>& scanEntries);
+  /// The dependency records of the run's files; false when the run was asked to stop.
+  bool BuildDependencyRecords();
   /// The entries of the scan by their names relative to the project root, in scan order.
   static std::vector<snapshot_rules::TScanEntry> ScanEntries(const TTavikFiles& entries,
                                                              const TFileListImporter& importer);
