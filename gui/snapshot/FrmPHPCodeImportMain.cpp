@@ -142,9 +142,11 @@ QTreeWidget* ErrorFileList(QWidget* parent) {
   list->setAlternatingRowColors(true);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setMinimumHeight(140);
+  // Long paths keep their start and their file name.
+  list->setTextElideMode(Qt::ElideMiddle);
   list->header()->setStretchLastSection(true);
-  list->setColumnWidth(0, 320);
-  list->setColumnWidth(1, 60);
+  list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  list->setColumnWidth(0, 340);
   return list;
 }
 
@@ -227,6 +229,8 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   CodeViewer = new TFormCodeFileViewer(this, *FCodeData);
   CodeViewer->SetValidationResult(FNoFindings.get());
 
+  // Room for the paths and messages of the error list.
+  resize(780, sizeHint().height());
   connect(ButtonStart, &QPushButton::clicked, this, &TFormPHPCodeImportMain::Start);
   connect(ButtonStop, &QPushButton::clicked, this, &TFormPHPCodeImportMain::StopClick);
   connect(ButtonClose, &QPushButton::clicked, this, &TFormPHPCodeImportMain::reject);
@@ -317,6 +321,7 @@ void TFormPHPCodeImportMain::AddErrorFile(const TImportErrorFile& file) {
       ListErrorFiles,
       {QStr(file.Name), file.LineNr > 0 ? QString::number(file.LineNr) : QString(), QStr(file.Message)});
   item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  item->setToolTip(0, QStr(file.Name));
   item->setToolTip(2, QStr(file.Message));
 }
 
