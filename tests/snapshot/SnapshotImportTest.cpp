@@ -192,15 +192,22 @@ TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
   EXPECT_EQ(result.ErrorFileCount, 1);
   EXPECT_EQ(FSkipped, std::vector<std::string>{"/broken.php"});
   EXPECT_EQ(Query("SELECT name, has_error, error_msg <> '' FROM file"), (TRows{{"/broken.php", "1", "1"}}));
-  // The message tells the line the file's row keeps: where the analysis failed.
-  ASSERT_EQ(FSkippedLines.size(), 1u);
-  EXPECT_GT(FSkippedLines[0], 0);
-  EXPECT_EQ(One("SELECT error_line_nr FROM file"), std::to_string(FSkippedLines[0]));
   EXPECT_EQ(Query("SELECT name, node_type, code_file_id FROM node WHERE name IN ('readme.md', "
                   "'notes.txt', 'image.png') ORDER BY name"),
             (TRows{{"notes.txt", "file", "0"}, {"readme.md", "file", "0"}}));
   EXPECT_EQ(Query("SELECT name, node_type, code_file_id FROM node WHERE name = 'broken.php'"),
             (TRows{{"broken.php", "file", "1"}}));
+}
+
+TEST_F(SnapshotImportTest, TheMessageOfAFailedAnalysisTellsItsLine) {
+  Write("src/a.php", kClassA);
+  Write("src/odd.php", "<?php\n\nclass Odd\n{\n    public function ok() {}\n\n    public function 123() {}\n}\n");
+  ASSERT_TRUE(Import(FDir).Success);
+  EXPECT_EQ(FSkipped, std::vector<std::string>{"/src/odd.php"});
+  // The line the file's row keeps: where the analysis failed.
+  ASSERT_EQ(FSkippedLines.size(), 1u);
+  EXPECT_GT(FSkippedLines[0], 1);
+  EXPECT_EQ(One("SELECT error_line_nr FROM file WHERE has_error = '1'"), std::to_string(FSkippedLines[0]));
 }
 
 TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
