@@ -34,6 +34,7 @@
 #include "app/AppSnapshotSettings.h"
 #include "snapshot/CodeDbData.h"
 #include "db/DataBase.h"
+#include "snapshot/DataBaseOwner.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
 
@@ -279,6 +280,8 @@ int CmdSnapshot(const TGlobalOptions& options, const std::vector<std::string>& a
     text << "Database share: " << (elapsed > 0 ? 100.0 * dbSeconds / elapsed : 0.0) << "%\n";
     out << text.str();
   }
+  // The tables of a stopped run may still be going (TSnapshotImport): the command ends after them.
+  TProjectDataBaseClaim::WaitForRelease();
   return result.Success ? 0 : 1;
 }
 

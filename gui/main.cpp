@@ -5,6 +5,7 @@
 #include "gui/app/AppDialogs.h"
 #include "gui/app/FrmMain.h"
 #include "gui/app/ScreenshotRun.h"
+#include "snapshot/DataBaseOwner.h"
 
 namespace {
 
@@ -59,5 +60,7 @@ int main(int argc, char** argv) {
     result = QApplication::exec();
     vintrel::gui::FreeSharedDialogs();
   }
+  // The tables of a stopped import may still be going: the program ends after them.
+  vintrel::TProjectDataBaseClaim::WaitForRelease();
   return result;
 }

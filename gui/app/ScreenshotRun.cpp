@@ -127,6 +127,10 @@ void RunImport(TFormMain& window, const QString& outputDir, const std::string& p
       if (!*importShot && index >= total / 2) *importShot = Save(&form, outputDir, "gui-import.png");
     };
     WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    // A run with files in the error list leaves the window open for them.
+    QObject::connect(&form, &TFormPHPCodeImportMain::RunEnded, &form, [&form] {
+      if (form.isVisible()) form.ButtonClose->click();
+    });
     return form.ShowModal() == QDialog::Accepted;
   };
   project.ButtonCreateSnapshot->click();

@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -15,11 +18,14 @@
 #include "gui/app/AppDialogs.h"
 #include "app/AppProjects.h"
 #include "app/AppSnapshotSettings.h"
+#include "browse/CodeFileView.h"
+#include "gui/browse/FrmCodeFileViewer.h"
 #include "snapshot/CodeDbData.h"
 #include "db/DataBase.h"
 #include "snapshot/DataBaseOwner.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
+#include "util/RecordTable.h"
 
 namespace vintrel::gui {
 
@@ -65,7 +71,8 @@ class TImportEvents : public TOperationEvents {
 
   void OnMessage(const TOperationMessage& message) override {
     if (message.Code != imStatus) {
-      FForm.OnWindowThread([this] { FForm.AddErrorFile(); });
+      const TImportErrorFile file{message.Subject, message.LineNr, message.Text, message.Code != imSkipFile};
+      FForm.OnWindowThread([this, file] { FForm.AddErrorFile(file); });
       return;
     }
     if (message.Kind == omkError) return;  // reported as the run's message
@@ -124,6 +131,25 @@ QLabel* LinePanel(QWidget* parent, const QString& name) {
   return panel;
 }
 
+/// The list of the files with import errors: file, line, message.
+QTreeWidget* ErrorFileList(QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName("ListErrorFiles");
+  list->setColumnCount(3);
+  list->setHeaderLabels({"File", "Line", "Error"});
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setAlternatingRowColors(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setMinimumHeight(140);
+  // Long paths keep their start and their file name.
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->header()->setStretchLastSection(true);
+  list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  list->setColumnWidth(0, 340);
+  return list;
+}
+
 QProgressBar* Bar(QWidget* parent, const QString& name) {
   auto* bar = new QProgressBar(parent);
   bar->setObjectName(name);
@@ -170,6 +196,11 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   LabelErrors = new QLabel(this);
   LabelErrors->setObjectName("LabelErrors");
   layout->addWidget(LabelErrors);
+  ListErrorFiles = ErrorFileList(this);
+  ListErrorFiles->installEventFilter(this);
+  connect(ListErrorFiles, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { OpenErrorFile(ListErrorFiles->indexOfTopLevelItem(item)); });
+  layout->addWidget(ListErrorFiles, 1);
   LabelTime = new QLabel(this);
   LabelTime->setObjectName("LabelTime");
   layout->addWidget(LabelTime);
@@ -192,7 +223,14 @@ TFormPHPCodeImportMain::TFormPHPCodeImportMain(QWidget* owner, TAppData& appData
   layout->addLayout(buttons);
 
   FCodeData = std::make_unique<TCodeDbData>(TCodeDbContext{*FAppData.FDataBase, std::string(), FAppData.FVersion});
+  // The viewer reads the files from disk (no file ids) and no findings: it leaves the run's
+  // registry and connection alone, so it may open while the run goes on.
+  FNoFindings = std::make_unique<TRecordTable>("DataSetNoFindings");
+  CodeViewer = new TFormCodeFileViewer(this, *FCodeData);
+  CodeViewer->SetValidationResult(FNoFindings.get());
 
+  // Room for the paths and messages of the error list.
+  resize(780, sizeHint().height());
   connect(ButtonStart, &QPushButton::clicked, this, &TFormPHPCodeImportMain::Start);
   connect(ButtonStop, &QPushButton::clicked, this, &TFormPHPCodeImportMain::StopClick);
   connect(ButtonClose, &QPushButton::clicked, this, &TFormPHPCodeImportMain::reject);
@@ -225,6 +263,9 @@ void TFormPHPCodeImportMain::ShowProgress(const TImportProgress& now) {
 TFormPHPCodeImportMain::~TFormPHPCodeImportMain() {
   // A window destroyed during a run (the program ends) stops it and waits for the worker.
   FWork.Abandon();
+  // The viewer goes before the registry it was given.
+  delete CodeViewer;
+  CodeViewer = nullptr;
 }
 
 void TFormPHPCodeImportMain::ShowTime() {
@@ -234,7 +275,7 @@ void TFormPHPCodeImportMain::ShowTime() {
 }
 
 int TFormPHPCodeImportMain::ShowModal() {
-  LabelErrors->clear();
+  ClearErrorFiles();
   Reset();
   return exec();
 }
@@ -272,9 +313,49 @@ void TFormPHPCodeImportMain::Reset() {
   EndRun();
 }
 
-void TFormPHPCodeImportMain::AddErrorFile() {
+void TFormPHPCodeImportMain::AddErrorFile(const TImportErrorFile& file) {
   ++FErrorFileCount;
   LabelErrors->setText(" Number of files with import errors: " + QString::number(FErrorFileCount));
+  FErrorFiles.push_back(file);
+  auto* item = new QTreeWidgetItem(
+      ListErrorFiles,
+      {QStr(file.Name), file.LineNr > 0 ? QString::number(file.LineNr) : QString(), QStr(file.Message)});
+  item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  item->setToolTip(0, QStr(file.Name));
+  item->setToolTip(2, QStr(file.Message));
+}
+
+void TFormPHPCodeImportMain::ClearErrorFiles() {
+  FErrorFileCount = 0;
+  FErrorFiles.clear();
+  ListErrorFiles->clear();
+  LabelErrors->clear();
+}
+
+void TFormPHPCodeImportMain::OpenErrorFile(int row) {
+  if (row < 0 || row >= static_cast<int>(FErrorFiles.size())) return;
+  const TImportErrorFile& file = FErrorFiles[static_cast<std::size_t>(row)];
+  if (file.Entry) {
+    ShowMessage("Can't show the code", QStr(file.Name + ": " + file.Message));
+    return;
+  }
+  TCodeFileSource source;
+  source.FileName = file.Name;
+  source.LineNr = file.LineNr;
+  source.Message = file.Message;
+  CodeViewer->SetFileSource(FProjectDir, source);
+  CodeViewer->exec();
+}
+
+bool TFormPHPCodeImportMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListErrorFiles && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenErrorFile(ListErrorFiles->indexOfTopLevelItem(ListErrorFiles->currentItem()));
+      return true;
+    }
+  }
+  return TRunDialog::eventFilter(watched, event);
 }
 
 void TFormPHPCodeImportMain::ShowPhase(int phase) {
@@ -283,7 +364,7 @@ void TFormPHPCodeImportMain::ShowPhase(int phase) {
       SetBoldGroup(GroupFind);
       break;
     case ipReadFiles:
-      FErrorFileCount = 0;
+      ClearErrorFiles();
       FReadClock.start();
       SetBoldGroup(GroupRead);
       break;
@@ -348,8 +429,7 @@ void TFormPHPCodeImportMain::Start() {
 
   FErrorMessage.clear();
   FStop = false;
-  FErrorFileCount = 0;
-  LabelErrors->clear();
+  ClearErrorFiles();
   LabelFileCount->clear();
   FFilesDone = FFilesTotal = 0;
   FRunClock.start();
@@ -404,11 +484,18 @@ void TFormPHPCodeImportMain::ImportFinished(const TSnapshotImportResult& result)
       info += "\n" + QStr(entry.Name) + ": " + QStr(entry.Message);
     ShowMessage("Import ready", info);
     FImportReady = true;
-    done(QDialog::Accepted);
   } else {
     ShowMessage("Import stopped", QStr(FErrorMessage));
-    done(QDialog::Rejected);
   }
+  if (FErrorFiles.empty()) {
+    if (CodeViewer->isVisible()) CodeViewer->reject();
+    done(result.Success ? QDialog::Accepted : QDialog::Rejected);
+  } else {
+    // The window stays for a look at the files with errors; "Close" ends it as above.
+    ListErrorFiles->setCurrentItem(ListErrorFiles->topLevelItem(0));
+    ListErrorFiles->setFocus();
+  }
+  emit RunEnded();
 }
 
 void TFormPHPCodeImportMain::EndRun() {
@@ -432,6 +519,14 @@ bool TFormPHPCodeImportMain::AskStop() {
 
 void TFormPHPCodeImportMain::StopClick() {
   if (FActive && !FStop) AskStop();
+}
+
+void TFormPHPCodeImportMain::reject() {
+  if (!FActive && FImportReady) {
+    done(QDialog::Accepted);
+    return;
+  }
+  TRunDialog::reject();
 }
 
 }  // namespace vintrel::gui

@@ -3,11 +3,13 @@
 // worker thread (the dialog's TLongWork) and shows its phases and progress, which reach the
 // window as queued calls through the window's receiver of the operation events;
 // the window keeps answering throughout, and "Stop" (or closing the window, which asks the
-// same) asks the run to end.
+// same) asks the run to end. The files with import errors are listed as the run meets them; a
+// double click (or Enter) on one opens the code viewer at its error line, on top of the window.
 // Abbreviations: Dpc = dependency, a type that another type uses.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
 
@@ -18,15 +20,29 @@ class QTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTreeWidget;
 
 namespace vintrel {
 class TAppData;
 class TCodeDbData;
+class TRecordTable;
 class TSnapshotImport;
 struct TSnapshotImportResult;
 }  // namespace vintrel
 
 namespace vintrel::gui {
+
+class TFormCodeFileViewer;
+
+/// A file or entry of a run with an import error, as the window lists it.
+struct TImportErrorFile {
+  std::string Name;  ///< relative name, "/" separated
+  int LineNr = 0;    ///< where the analysis failed; 0 when not known
+  std::string Message;
+  /// An entry that no snapshot row holds (gone since the scan, unreadable, path too long): it
+  /// has no code to show.
+  bool Entry = false;
+};
 
 class TFormPHPCodeImportMain : public TRunDialog {
   Q_OBJECT
@@ -46,10 +62,17 @@ class TFormPHPCodeImportMain : public TRunDialog {
   void Reset();
   /// "Start": asks before replacing a valid snapshot and starts the import on a worker
   /// thread. When it ends the window shows "Import ready" or "Import stopped" and closes (OK
-  /// or Cancel).
+  /// or Cancel); when files with import errors are listed it stays open for them, and
+  /// "Close" then ends it the same way.
   void Start();
   /// "Stop": asks "Stop PHP code import?"; Yes asks the running import to stop.
   void StopClick();
+  /// During a run: asks as "Stop" does; after a finished import: closes with OK.
+  void reject() override;
+  /// Opens the code viewer (modal, on top of this window) at the file and line of row `row`
+  /// of the error list; the file as it is on disk, since the run's rows are no snapshot of the
+  /// project before it completes. An entry without code is told in a message instead.
+  void OpenErrorFile(int row);
   /// When the project's database belongs to another folder (the project was copied or moved):
   /// asks "Use this folder?"; Yes makes the project's folder the database's owner. False when
   /// the run must not start (No, or the take-over failed, which is shown). True at once when
@@ -59,6 +82,8 @@ class TFormPHPCodeImportMain : public TRunDialog {
   bool IsImportReady() const { return FImportReady; }
   bool StopRequested() const { return FStop; }
   int ErrorFileCount() const { return FErrorFileCount; }
+  /// The files with import errors of the last run, in the order the run met them.
+  const std::vector<TImportErrorFile>& ErrorFiles() const { return FErrorFiles; }
   TCodeDbData& CodeData() { return *FCodeData; }
 
   /// Called at every file progress event of a run (index, total), after the window was
@@ -77,11 +102,22 @@ class TFormPHPCodeImportMain : public TRunDialog {
   QProgressBar* ProgressBarDpc = nullptr;
   QProgressBar* ProgressBarDpcCount = nullptr;
   QLabel* LabelErrors = nullptr;
+  /// The files with import errors: file, line, message.
+  QTreeWidget* ListErrorFiles = nullptr;
+  TFormCodeFileViewer* CodeViewer = nullptr;
   /// "Elapsed 0:12, about 0:20 left to read the files" during a run; "Took 0:31" after it.
   QLabel* LabelTime = nullptr;
   QPushButton* ButtonStart = nullptr;
   QPushButton* ButtonStop = nullptr;
   QPushButton* ButtonClose = nullptr;
+
+ signals:
+  /// A run has ended and the window has shown how ("Import ready", "Import stopped").
+  void RunEnded();
+
+ protected:
+  /// Enter on the error list opens the file of its current row.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   /// The receiver of the run's events: runs on the worker and hands the window what it shows.
@@ -94,7 +130,8 @@ class TFormPHPCodeImportMain : public TRunDialog {
   void EndRun();
   /// What a phase changes in the window, on the window's thread.
   void ShowPhase(int phase);
-  void AddErrorFile();
+  void AddErrorFile(const TImportErrorFile& file);
+  void ClearErrorFiles();
   /// The end of a run, on the window's thread: the result shown.
   void ImportFinished(const TSnapshotImportResult& result);
   /// Progress is state, not a stream: the worker notes the latest values and asks for one
@@ -112,6 +149,9 @@ class TFormPHPCodeImportMain : public TRunDialog {
   bool FImportReady = false;
   bool FUpdate = false;
   int FErrorFileCount = 0;
+  std::vector<TImportErrorFile> FErrorFiles;
+  /// The viewer's findings: none (the run has not been validated).
+  std::unique_ptr<TRecordTable> FNoFindings;
   /// The files read so far and in all (the read phase's progress).
   int FFilesDone = 0, FFilesTotal = 0;
   QElapsedTimer FRunClock, FReadClock;

@@ -142,8 +142,9 @@ class TDataBase {
   /// Runs statements of the program's own text that do not depend on each other (each works on
   /// a table of its own) like ExecSql; while batching they are shared with the batch's second
   /// connection, so that the server runs two at a time. Every statement runs; false with the
-  /// message of the first one that failed in LastError().
-  bool ExecSqlShared(const std::vector<std::string>& statements);
+  /// message of the first one that failed in LastError(). With `stop`, no statement starts once
+  /// it is asked for (those left are not run; no failure).
+  bool ExecSqlShared(const std::vector<std::string>& statements, const std::function<bool()>& stop = {});
 
   /// Creates the database when the server does not have it yet (otherwise runs nothing). The
   /// name is always sent as a quoted identifier. False with LastError() when it failed.
@@ -214,6 +215,9 @@ class TDataBase {
   void BeginBatch();
   /// Writes every held row and switches batching off. Raises like `Flush`.
   void EndBatch();
+  /// Drops every held row and update unwritten (a stopped run's rows, which nobody will read)
+  /// and switches batching off. A write on its way is waited for; its failure no longer counts.
+  void DiscardBatch();
   /// Writes every held row and update. Raises EDataBaseError on failure.
   void Flush();
   bool Batching() const;
@@ -318,6 +322,8 @@ class TDataBase {
   /// Drops the held rows and updates after any background write ended (its failure no longer
   /// matters); nothing on the writer thread.
   void DropHeldRows();
+  /// Batching off, the second connection and the tables of the batch let go (after its rows).
+  void CloseBatch();
   /// True on the batch's writer thread.
   bool OnWriterThread() const;
   /// The database whose background write runs on the calling thread, nullptr on other threads.

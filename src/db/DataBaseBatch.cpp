@@ -104,6 +104,16 @@ void TDataBase::BeginBatch() {
 void TDataBase::EndBatch() {
   if (!FBatch) return;
   Flush();
+  CloseBatch();
+}
+
+void TDataBase::DiscardBatch() {
+  if (!FBatch) return;
+  DropHeldRows();
+  CloseBatch();
+}
+
+void TDataBase::CloseBatch() {
   FBatch->Active = false;
   FBatch->Second.reset();
   FBatch->Lanes.clear();

@@ -185,7 +185,7 @@ TDataBase* TDataBase::SecondWriter(TBatch& batch) {
   return batch.Second.get();
 }
 
-bool TDataBase::ExecSqlShared(const std::vector<std::string>& statements) {
+bool TDataBase::ExecSqlShared(const std::vector<std::string>& statements, const std::function<bool()>& stop) {
   TTimer timer(*this);
   FlushPending();
   if (!EnsureDatabase()) return false;
@@ -193,8 +193,8 @@ bool TDataBase::ExecSqlShared(const std::vector<std::string>& statements) {
       FBatch && FBatch->Active && !FInTransaction && statements.size() > 1 ? SecondWriter(*FBatch) : nullptr;
   // Every statement runs; the first failure (in the order of the statements) is reported.
   std::vector<std::string> errors(statements.size());
-  auto run = [&statements, &errors](TDataBase& db, std::size_t first, std::size_t step) {
-    for (std::size_t i = first; i < statements.size(); i += step)
+  auto run = [&statements, &errors, &stop](TDataBase& db, std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < statements.size() && !(stop && stop()); i += step)
       if (!db.ExecSql(statements[i])) errors[i] = db.LastError().empty() ? "Statement failed" : db.LastError();
   };
   if (second) {

@@ -82,7 +82,8 @@ std::string TCodeDataToSQL::Execute(const TCodeDbData& codeDbData, bool deferNam
 }
 
 std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData,
-                                           const std::map<std::string, std::string>& moreIndexes) {
+                                           const std::map<std::string, std::string>& moreIndexes,
+                                           const std::function<bool()>& stop) {
   std::vector<std::string> statements;
   for (const std::string& name : codeDbData.DataSetNames()) {
     const std::string table = tavik_lower(codeDbData.GetTableName(name));
@@ -91,7 +92,7 @@ std::string TCodeDataToSQL::AddNameIndexes(const TCodeDbData& codeDbData,
       clauses += (clauses.empty() ? " " : ", ") + more->second;
     if (!clauses.empty()) statements.push_back("ALTER TABLE " + QuoteSqlIdentifier(table) + clauses);
   }
-  if (!FDataBase.ExecSqlShared(statements)) return FDataBase.LastError();
+  if (!FDataBase.ExecSqlShared(statements, stop)) return FDataBase.LastError();
   return {};
 }
 

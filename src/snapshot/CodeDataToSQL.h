@@ -1,5 +1,6 @@
 #pragma once
 // Creates the snapshot tables on the server from the registry's field definitions.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,8 +24,9 @@ class TCodeDataToSQL {
   /// the tables then are as Execute without deferring makes them. `moreIndexes` adds further
   /// index clauses ("ADD INDEX ...") per table name in the same statement, so the server reads
   /// the table once for all of them. Returns the server's message of the first statement that
-  /// failed, empty on success.
-  std::string AddNameIndexes(const TCodeDbData& codeDbData, const std::map<std::string, std::string>& moreIndexes = {});
+  /// failed, empty on success. With `stop`, no statement starts once it is asked for.
+  std::string AddNameIndexes(const TCodeDbData& codeDbData, const std::map<std::string, std::string>& moreIndexes = {},
+                             const std::function<bool()>& stop = {});
 
   /// The CREATE TABLE statement of a registered data set, lines joined by "\r\n": an unsigned
   /// auto-increment `id` primary key, one column per field definition except "id" (string

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/DataBase.h"
@@ -159,9 +163,66 @@ TDataBaseLock::~TDataBaseLock() {
   FConnection->ExecSql("DO RELEASE_LOCK(" + TDataBase::TextLiteral(FName) + ")");
 }
 
+namespace {
+
+/// The claims handed to TProjectDataBaseClaim::ReleaseAfter, each with the thread of its work.
+class TLateReleases {
+ public:
+  TLateReleases() = default;
+  TLateReleases(const TLateReleases&) = delete;
+  TLateReleases& operator=(const TLateReleases&) = delete;
+  /// The program ends once the work is done.
+  ~TLateReleases() { Wait({}); }
+
+  void Add(const std::string& dataBaseName, std::thread thread) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FThreads.emplace_back(dataBaseName, std::move(thread));
+  }
+
+  void Wait(const std::string& dataBaseName) {
+    std::vector<std::thread> waiting;
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      for (auto& [name, thread] : FThreads)
+        if (dataBaseName.empty() || name == dataBaseName) waiting.push_back(std::move(thread));
+      FThreads.erase(
+          std::remove_if(FThreads.begin(), FThreads.end(), [](const auto& entry) { return !entry.second.joinable(); }),
+          FThreads.end());
+    }
+    for (std::thread& thread : waiting) thread.join();
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::pair<std::string, std::thread>> FThreads;
+};
+
+TLateReleases& LateReleases() {
+  static TLateReleases releases;
+  return releases;
+}
+
+}  // namespace
+
+void TProjectDataBaseClaim::ReleaseAfter(std::unique_ptr<TProjectDataBaseClaim> claim, std::function<void()> work) {
+  const std::string name = claim->FDataBaseName;
+  LateReleases().Add(name, std::thread([claim = std::move(claim), work = std::move(work)]() mutable {
+                       try {
+                         work();
+                       } catch (...) {
+                         // Tidying up only: what is left the next run removes.
+                       }
+                       claim.reset();
+                     }));
+}
+
+void TProjectDataBaseClaim::WaitForRelease(const std::string& dataBaseName) { LateReleases().Wait(dataBaseName); }
+
 TProjectDataBaseClaim::TProjectDataBaseClaim(TDataBase& db, const std::string& dataBaseName,
                                              const std::string& projectDir, const std::string& holder)
-    : FProjectLock(std::make_unique<TProjectLock>(projectDir, holder)) {
+    : FDataBaseName(dataBaseName) {
+  WaitForRelease(dataBaseName);
+  FProjectLock = std::make_unique<TProjectLock>(projectDir, holder);
   if (!FProjectLock->Held()) {
     FError = FProjectLock->Error();
     return;
@@ -188,6 +249,7 @@ TProjectDataBaseClaim::TProjectDataBaseClaim(TDataBase& db, const std::string& d
 TProjectDataBaseClaim::~TProjectDataBaseClaim() = default;
 
 std::string TakeOverDataBase(TDataBase& db, const std::string& dataBaseName, const std::string& projectDir) {
+  TProjectDataBaseClaim::WaitForRelease(dataBaseName);
   TProjectLock projectLock(projectDir, "takeover");
   if (!projectLock.Held()) return projectLock.Error();
   TDataBaseLock lock(db, dataBaseName);

@@ -10,6 +10,7 @@
 // Two runs on one database never interleave: besides the project lock of the folder, a run
 // holds a lock of the server keyed by the database (GET_LOCK, on a connection of its own, so
 // the server drops it however the program ends); a second run is refused at once.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +79,9 @@ class TDataBaseLock {
 
 /// What a run takes before it touches the project database, in this order: the project lock
 /// of the folder (TProjectLock, with `holder`), the lock of the database, the owner check. A
-/// database without an owner is recorded as the folder's. Released with the object.
+/// database without an owner is recorded as the folder's. Released with the object, or after
+/// the work it was handed to (ReleaseAfter); a claim of this process first waits for such work
+/// on the same database.
 class TProjectDataBaseClaim {
  public:
   TProjectDataBaseClaim(TDataBase& db, const std::string& dataBaseName, const std::string& projectDir,
@@ -92,7 +95,16 @@ class TProjectDataBaseClaim {
   /// (ForeignOwnerMessage), or the server's reason. Empty when held.
   const std::string& Error() const { return FError; }
 
+  /// Runs `work` on a thread of its own and releases `claim` when it is done: the tidying up
+  /// of a run that nobody needs to wait for (a stopped run's tables), while no other run may
+  /// take the database yet. The program waits for such work before it ends.
+  static void ReleaseAfter(std::unique_ptr<TProjectDataBaseClaim> claim, std::function<void()> work);
+  /// Waits until the work of the claims on `dataBaseName` handed to ReleaseAfter in this
+  /// process is done and they are released (every such claim when `dataBaseName` is empty).
+  static void WaitForRelease(const std::string& dataBaseName = {});
+
  private:
+  std::string FDataBaseName;
   std::unique_ptr<TProjectLock> FProjectLock;
   std::unique_ptr<TDataBaseLock> FDataBaseLock;
   std::string FError;

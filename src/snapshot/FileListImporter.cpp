@@ -276,9 +276,9 @@ void TFileListImporter::EntryError(const std::string& name, const std::string& m
   if (OnEntryError) OnEntryError(name, message);
 }
 
-void TFileListImporter::SkipFile(const std::string& name, const std::string& errorMsg) {
+void TFileListImporter::SkipFile(const std::string& name, const std::string& errorMsg, int lineNr) {
   ++FErrorFileCount;
-  if (OnSkipFile) OnSkipFile(name, errorMsg);
+  if (OnSkipFile) OnSkipFile(name, errorMsg, lineNr);
 }
 
 std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& path, const std::string& name,
@@ -316,7 +316,7 @@ std::unique_ptr<TCSFile> TFileListImporter::AnalysePhpFile(const std::string& pa
 
 void TFileListImporter::ImportPhpFile(TCSFile& file) {
   const std::string name = file.Filename;
-  if (!file.ErrorMsg.empty()) SkipFile(name, file.ErrorMsg);
+  if (!file.ErrorMsg.empty()) SkipFile(name, file.ErrorMsg, static_cast<int>(file.ErrorLineNr));
   try {
     FConverter->Execute(file);
   } catch (const EDataBaseError&) {

@@ -53,7 +53,7 @@ class TFileListImporter {
   const TStopToken* StopToken = nullptr;
   /// A PHP file whose analysis left an error (stored with its `file` row), or that could not be
   /// written: its relative name and the message.
-  std::function<void(const std::string& name, const std::string& errorMsg)> OnSkipFile;
+  std::function<void(const std::string& name, const std::string& errorMsg, int lineNr)> OnSkipFile;
   /// A listed file that no longer exists or a link that leads nowhere (relative name and
   /// "File not found" or "Not read: the link leads nowhere"); no row holds it.
   std::function<void(const std::string& name, const std::string& message)> OnFileNotFound;
@@ -120,7 +120,7 @@ class TFileListImporter {
                                           TPHPCodeToCSFileConverter& analyser) const;
   /// Writes the rows of an analysed PHP file.
   void ImportPhpFile(TCSFile& file);
-  void SkipFile(const std::string& name, const std::string& errorMsg);
+  void SkipFile(const std::string& name, const std::string& errorMsg, int lineNr = 0);
   void EntryError(const std::string& name, const std::string& message);
 
   TActiveRecordRepository& FRecords;

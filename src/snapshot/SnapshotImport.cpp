@@ -41,6 +41,22 @@ const char* const kLookupIndexes[] = {
      "`object_namespace`, `object_name`)"),
 };
 
+/// Hands a stop of the run on to an operation it runs, which reads it at its progress events.
+class TStopForwarder : public TOperationEvents {
+ public:
+  TStopForwarder(const TLongOperation& run, TLongOperation& step) : FRun(run), FStep(step) {}
+  void OnProgress(const TOperationProgress&) override {
+    if (FRun.StopRequested()) FStep.Stop();
+  }
+
+ private:
+  const TLongOperation& FRun;
+  TLongOperation& FStep;
+};
+
+/// Thrown by a progress event of a step that has no stop of its own, when a stop was asked for.
+struct TRunStopped {};
+
 }  // namespace
 
 std::string FormatDateTime(std::int64_t unixSeconds) {
@@ -90,8 +106,8 @@ bool TSnapshotImport::Progress(int position, int total, const std::string& item)
 }
 
 void TSnapshotImport::Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
-                              const std::string& text) {
-  Events().OnMessage(TOperationMessage{kind, code, subject, text});
+                              const std::string& text, int lineNr) {
+  Events().OnMessage(TOperationMessage{kind, code, subject, text, lineNr});
 }
 
 std::string TSnapshotImport::StagingDatabaseName(const std::string& dataBaseName) { return dataBaseName + "-new"; }
@@ -105,9 +121,9 @@ TSnapshotImportResult TSnapshotImport::Execute() {
   const std::string target = FCodeDbData.Context().DataBaseName;
   Events().OnStart("Snapshot import", ipSummary + 1);
   // The folder's lock, the database's lock and the database's owner (TProjectDataBaseClaim).
-  TProjectDataBaseClaim lock(db, target, FSettings.ProjectDir, "snapshot");
-  if (!lock.Held()) {
-    result.Message = lock.Error();
+  auto claim = std::make_unique<TProjectDataBaseClaim>(db, target, FSettings.ProjectDir, "snapshot");
+  if (!claim->Held()) {
+    result.Message = claim->Error();
   } else {
     try {
       if (!FSettings.Update) {
@@ -132,16 +148,35 @@ TSnapshotImportResult TSnapshotImport::Execute() {
     }
     // The operations after the run work in the project's database again.
     db.UseDatabase(target);
-    if (!result.Success && db.Connected() && db.PendingCount() == 0) {
-      // What a stopped or failed run built is of no use; should the server be gone, the next
-      // run drops it.
-      db.ExecSql("DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(StagingDatabaseName(target)));
-    }
+    // What a stopped or failed run built is of no use.
+    if (!result.Success) DropStaging(std::move(claim), result.Message.empty() && StopRequested());
   }
+  claim.reset();
   result.ElapsedMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   Events().OnComplete(TOperationOutcome{result.Success, result.Message, result.ElapsedMs});
   return result;
+}
+
+void TSnapshotImport::DropStaging(std::unique_ptr<TProjectDataBaseClaim> claim, bool stopped) {
+  TDataBase& db = FCodeDbData.Context().DataBase;
+  // Should the server be gone, the next run drops it.
+  if (!db.Connected() || db.PendingCount() != 0) return;
+  const std::string drop =
+      "DROP DATABASE IF EXISTS " + TDataBase::QuoteIdentifier(StagingDatabaseName(FCodeDbData.Context().DataBaseName));
+  if (!stopped) {
+    db.ExecSql(drop);
+    return;
+  }
+  // A stop ends at once: the server deleting the tables' files may take seconds on a busy disk.
+  // The tables go on a connection of their own while the run's claim stays held, so that no
+  // other run meets them.
+  TDataBaseConfig config = db.Config();
+  TProjectDataBaseClaim::ReleaseAfter(std::move(claim), [config, drop] {
+    TDataBase cleaner;
+    cleaner.SetConfig(config);
+    if (cleaner.Connect()) cleaner.ExecSql(drop);
+  });
 }
 
 void TSnapshotImport::Complete(std::int64_t projectId) {
@@ -256,7 +291,7 @@ void TSnapshotImport::Run(TSnapshotImportResult& result) {
   if (std::string e = TCodeDataToSQL(db).Execute(FCodeDbData, true); !e.empty()) throw EDataBaseError(e);
 
   // 3. Writers of the run; the registry's display stays off.
-  TBatchScope batch(db, FSettings.Batch);
+  TBatchScope batch(db, FSettings.Batch, &StopToken());
   TActiveRecordRepository runRecords(db);
   TControlsScope controlsOff(FCodeDbData);
   FCodeDbData.FIsCompletedImport = false;
@@ -352,9 +387,9 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   importer.AnalysisThreads = AnalysisThreads();
   importer.StopToken = &StopToken();
   importer.FOnProgress = [this, total](int index, const std::string& name) { Progress(index, total, name); };
-  importer.OnSkipFile = [this, &result](const std::string& name, const std::string& errorMsg) {
+  importer.OnSkipFile = [this, &result](const std::string& name, const std::string& errorMsg, int lineNr) {
     ++result.ErrorFileCount;
-    Message(omkWarning, imSkipFile, name, errorMsg);
+    Message(omkWarning, imSkipFile, name, errorMsg, lineNr);
   };
   importer.OnFileNotFound = [this, &result](const std::string& name, const std::string& text) {
     // No row holds it either: told with the entries, so a person sees which file it was.
@@ -369,43 +404,58 @@ void TSnapshotImport::SetUpImporter(TFileListImporter& importer, TSnapshotImport
   };
 }
 
+bool TSnapshotImport::BuildDependencyRecords() {
+  TDpcDataSetBuilder builder(FCodeDbData);
+  builder.NameContexts = &FNameContexts;
+  builder.ClassReferences = &FClassReferences;
+  int dependencyMax = 0;
+  builder.OnStart = [&](int max) {
+    dependencyMax = max;
+    Progress(0, max, "");
+  };
+  // A stop leaves the builder at the row it was at.
+  builder.OnProgress = [&](int index) {
+    if (Progress(index, dependencyMax, "")) throw TRunStopped();
+  };
+  try {
+    builder.Execute();
+  } catch (const TRunStopped&) {
+    return false;
+  }
+  return !StopRequested();
+}
+
 void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
                                 const std::vector<snapshot_rules::TScanEntry>& scanEntries) {
   TDataBase& db = FCodeDbData.Context().DataBase;
   auto check = [&db](bool ok) {
     if (!ok) throw EDataBaseError(db.LastError());
   };
+  const auto stop = [this] { return StopRequested(); };
   // The index of the node types lets an update read the directory and file nodes without
   // reading the whole node tree; it comes with the node table's index on `name`.
   if (std::string e =
-          TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}});
+          TCodeDataToSQL(db).AddNameIndexes(FCodeDbData, {{"node", "ADD INDEX `idx_node_type` (`node_type`)"}}, stop);
       !e.empty())
     throw EDataBaseError(e);
+  if (StopRequested()) return;
   // The links of the directory and file nodes, as the node storage wrote them in scan order.
   snapshot_rules::LinkNodes(db, snapshot_rules::ReadNodePaths(db, "node"), scanEntries);
+  if (StopRequested()) return;
 
   // 10. What the dependency step reads.
   TCodeDataLoader loader(FCodeDbData);
+  TStopForwarder loaderStop(*this, loader);
+  loader.SetEvents(&loaderStop);
   loader.Execute(TDpcDataSetBuilder::SourceDataSetNames());
   if (Progress(total, total, "") || Phase(ipDependencies)) return;
 
   // 11.
-  check(db.ExecSqlShared(std::vector<std::string>(std::begin(kLookupIndexes), std::end(kLookupIndexes))));
+  check(db.ExecSqlShared(std::vector<std::string>(std::begin(kLookupIndexes), std::end(kLookupIndexes)), stop));
+  if (StopRequested()) return;
 
-  // 12. Dependency records.
-  {
-    TDpcDataSetBuilder builder(FCodeDbData);
-    builder.NameContexts = &FNameContexts;
-    builder.ClassReferences = &FClassReferences;
-    int dependencyMax = 0;
-    builder.OnStart = [&](int max) {
-      dependencyMax = max;
-      Progress(0, max, "");
-    };
-    builder.OnProgress = [&](int index) { Progress(index, dependencyMax, ""); };
-    builder.Execute();
-  }
-  if (StopRequested() || Phase(ipCounts)) return;
+  // 12.
+  if (!BuildDependencyRecords() || Phase(ipCounts)) return;
 
   // 13. Dependency counts.
   TDpcCountCalculator counts;

@@ -14,6 +14,9 @@
 // the transaction that writes the summary, and only then moves its tables into the project's
 // database in one atomic RENAME TABLE. A run that stops or fails, however it ends (a killed
 // server or program included), leaves the project's previous snapshot exactly as it was.
+// A stop ends the run at once: the rows still held are dropped unwritten, and the staging
+// database goes on a connection of its own while the run's claim on the project stays held
+// until it is gone (TProjectDataBaseClaim::ReleaseAfter).
 // Every statement's error counts: the first one ends the run with its message. On the
 // private server, whose commits do not wait for the disk, the run waits for its log to reach
 // the disk before it reports success.
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,7 @@ namespace vintrel {
 
 class TActiveRecord;
 class TCodeDbData;
+class TProjectDataBaseClaim;
 class TFileListImporter;
 
 /// Phases of a run, in order. An update runs the same phases.
@@ -108,7 +113,8 @@ enum TSnapshotImportMessage {
   /// A status text of the run: " File count: " + n, " No files found", "Project directory not
   /// found".
   imStatus,
-  /// A PHP file that could not be analysed (stored with its error) or written (warning).
+  /// A PHP file that could not be analysed (stored with its error; LineNr: the line where the
+  /// analysis failed, 0 when not known) or written (warning).
   imSkipFile,
   /// A file listed by the scan that no longer exists (warning).
   imFileNotFound,
@@ -154,7 +160,7 @@ class TSnapshotImport : public TLongOperation {
   /// Raises OnProgress; true when a stop was asked for.
   bool Progress(int position, int total, const std::string& item);
   void Message(TOperationMessageKind kind, TSnapshotImportMessage code, const std::string& subject,
-               const std::string& text);
+               const std::string& text, int lineNr = 0);
   void Run(TSnapshotImportResult& result);
   /// Whether the project's database holds a complete snapshot of this program version with
   /// every table, which an update can start from.
@@ -178,9 +184,15 @@ class TSnapshotImport : public TLongOperation {
   /// what changed instead (TSnapshotUpdate, SnapshotRules.h).
   void FinishRun(TSnapshotImportResult& result, int total, std::int64_t projectId,
                  const std::vector<snapshot_rules::TScanEntry>& scanEntries);
+  /// The dependency records of the run's files; false when the run was asked to stop.
+  bool BuildDependencyRecords();
   /// The entries of the scan by their names relative to the project root, in scan order.
   static std::vector<snapshot_rules::TScanEntry> ScanEntries(const TTavikFiles& entries,
                                                              const TFileListImporter& importer);
+  /// Drops the staging database of a run that did not complete. After a stop (`stopped`) that
+  /// happens on a connection of its own while the run ends at once; the claim on the project
+  /// is released when the tables are gone.
+  void DropStaging(std::unique_ptr<TProjectDataBaseClaim> claim, bool stopped);
   /// The summary and the completion of the run record, in one transaction.
   void Complete(std::int64_t projectId);
   /// Moves the staging tables into the project database in one statement.

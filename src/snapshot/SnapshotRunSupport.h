@@ -10,6 +10,7 @@
 
 #include "snapshot/CodeDbData.h"
 #include "db/DataBase.h"
+#include "util/OperationEvents.h"
 
 namespace vintrel::snapshot_run {
 
@@ -22,15 +23,21 @@ inline bool IsDirectory(const std::string& dir) {
   return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-/// Ends a batch however the run ends; a failing final flush is reported by the run itself.
+/// Ends a batch however the run ends; a failing final flush is reported by the run itself. The
+/// rows still held when the run was asked to stop are dropped, not written: the stopped run's
+/// tables go anyway.
 struct TBatchScope {
   TDataBase& DataBase;
-  TBatchScope(TDataBase& dataBase, bool batch) : DataBase(dataBase) {
+  const TStopToken* Stop;
+  TBatchScope(TDataBase& dataBase, bool batch, const TStopToken* stop = nullptr) : DataBase(dataBase), Stop(stop) {
     if (batch) DataBase.BeginBatch();
   }
   ~TBatchScope() {
     try {
-      DataBase.EndBatch();
+      if (Stop != nullptr && Stop->StopRequested())
+        DataBase.DiscardBatch();
+      else
+        DataBase.EndBatch();
     } catch (const std::exception&) {
     }
   }

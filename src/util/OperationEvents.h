@@ -31,6 +31,8 @@ struct TOperationMessage {
   /// The item it concerns (a relative file name); empty for a status text.
   std::string Subject;
   std::string Text;
+  /// The line of the item the message is about (where a file's analysis failed); 0 when none.
+  int LineNr = 0;
 };
 
 /// Where a phase stands.

@@ -385,5 +385,37 @@ TEST_F(DataBaseBatchTest, TransactionHoldsBatchedWritesUntilItsCommit) {
   FDb.SetBatchBounds(300000, 16u << 20);
 }
 
+// A discarded batch writes none of its held rows, whether or not a background write of earlier
+// rows is on its way (those land whole); afterwards every save is written at once.
+TEST_F(DataBaseBatchTest, DiscardedBatchWritesNoHeldRow) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "with background writes" : "all rows held");
+    ASSERT_TRUE(FDb.ExecSql("DELETE FROM batch_rows")) << FDb.LastError();
+    FDb.SetBatchBounds(background ? 40 : 300000, 16u << 20);
+    FDb.BeginBatch();
+    TActiveRecord r("batch_rows");
+    r.SetPostHandler([this](TActiveRecord& posted) { FDb.Save(posted); });
+    // Past 500 rows, up to a row that stays held.
+    int saved = 0;
+    while (saved < 500 || FDb.PendingCount() == 0) {
+      r.Append();
+      r.FieldByName("size").SetAsInteger(++saved);
+      r.Post();
+    }
+    const std::size_t held = FDb.PendingCount();
+    EXPECT_GT(held, 0u);
+    FDb.DiscardBatch();
+    EXPECT_FALSE(FDb.Batching());
+    EXPECT_EQ(FDb.PendingCount(), 0u);
+    const std::int64_t written = std::stoll(FDb.QueryRows("SELECT COUNT(*) FROM batch_rows")[0].Values[0]);
+    EXPECT_EQ(written, saved - static_cast<std::int64_t>(held)) << "the rows written before the discard, no others";
+    r.Append();
+    r.FieldByName("size").SetAsInteger(-1);
+    r.Post();
+    EXPECT_EQ(FDb.QueryRows("SELECT COUNT(*) FROM batch_rows WHERE size = -1")[0].Values[0], "1");
+  }
+  FDb.SetBatchBounds(300000, 16u << 20);
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -32,6 +32,19 @@ using namespace vintrel::gui;
 using vintrel::gui::test::TDialogRecorder;
 using vintrel::gui::test::WriteFile;
 
+namespace {
+
+/// "Close" once a run has ended and the window stayed open for its files with errors; whether
+/// it stayed is noted in `stayedOpen` when given.
+void CloseWhenRunEnds(TFormPHPCodeImportMain& form, bool* stayedOpen = nullptr) {
+  QObject::connect(&form, &TFormPHPCodeImportMain::RunEnded, &form, [&form, stayedOpen] {
+    if (stayedOpen != nullptr) *stayedOpen = form.isVisible();
+    if (form.isVisible()) form.ButtonClose->click();
+  });
+}
+
+}  // namespace
+
 class TestFrmProject : public QObject {
   Q_OBJECT
 
@@ -120,7 +133,11 @@ class TestFrmProject : public QObject {
       seen.StillOpen = form.isVisible();
     };
     vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    bool stayedOpen = false;
+    CloseWhenRunEnds(form, &stayedOpen);
     QCOMPARE(form.ShowModal(), int(QDialog::Accepted));
+    // The broken file is listed: the window stayed for it, and "Close" ended it with OK.
+    QVERIFY(stayedOpen);
 
     QVERIFY(!seen.Start && seen.Stop && !seen.Close && seen.Active);
     QVERIFY(seen.ReadBold && !seen.FindBold);
@@ -372,6 +389,7 @@ class TestFrmProject : public QObject {
     TDialogRecorder dialogs;
     TFormPHPCodeImportMain form(nullptr, *FApp);
     vintrel::gui::test::WhenShown(&form, [&form] { form.ButtonStart->click(); });
+    CloseWhenRunEnds(form);
     QCOMPARE(form.ShowModal(), int(QDialog::Accepted));
     QCOMPARE(dialogs.Messages, QStringList{"Import ready"});
     QVERIFY2(dialogs.Infos.value(0).startsWith("Time "), qPrintable(dialogs.Infos.value(0)));

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -151,6 +153,28 @@ TEST_F(DataBaseOwnerTest, TheDatabaseLockIsTakenAtOnceOrNotAtAll) {
   // Names the server takes, however long the database name.
   EXPECT_LE(TDataBaseLock::LockName(std::string(64, 'x')).size(), 64U);
   EXPECT_NE(TDataBaseLock::LockName(std::string(63, 'x') + "a"), TDataBaseLock::LockName(std::string(63, 'x') + "b"));
+}
+
+// A claim handed on with work to do (a stopped run's tables) stays held until the work is done:
+// the server's lock is still taken while it runs, and a later claim of this process waits for it
+// instead of being refused.
+TEST_F(DataBaseOwnerTest, AClaimHandedOnIsHeldUntilItsWorkIsDone) {
+  const std::string dir = Project("shop");
+  auto claim = std::make_unique<TProjectDataBaseClaim>(FDb, DatabaseName(), dir, "snapshot");
+  ASSERT_TRUE(claim->Held()) << claim->Error();
+  std::atomic<bool> lockTakenDuringWork{false}, workDone{false};
+  const TDataBaseConfig config = test::TTestServer::Instance().Config("");
+  const std::string name = DatabaseName();
+  TProjectDataBaseClaim::ReleaseAfter(std::move(claim), [&, config, name] {
+    TDataBase probe;
+    probe.SetConfig(config);
+    lockTakenDuringWork = !TDataBaseLock(probe, name).Held();
+    workDone = true;
+  });
+  const TProjectDataBaseClaim next(FDb, DatabaseName(), dir, "snapshot");
+  EXPECT_TRUE(next.Held()) << next.Error();
+  EXPECT_TRUE(workDone);
+  EXPECT_TRUE(lockTakenDuringWork);
 }
 
 /// Runs a snapshot of another folder on the same database while the first run is in its file

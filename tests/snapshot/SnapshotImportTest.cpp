@@ -15,6 +15,7 @@
 #include "ProjectSnapshotFixture.h"
 #include "db/TestServer.h"
 #include "snapshot/CodeDbData.h"
+#include "snapshot/DataBaseOwner.h"
 #include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
@@ -47,8 +48,12 @@ class TImportRecorder : public TOperationEvents {
   using TFileProgress = std::function<void(int index, int total, TSnapshotImport& import)>;
 
   TImportRecorder(TSnapshotImport& import, std::vector<std::string>& messages, std::vector<std::string>& skipped,
-                  const TFileProgress& onFileProgress)
-      : FImport(import), FMessages(messages), FSkipped(skipped), FOnFileProgress(onFileProgress) {}
+                  std::vector<int>& skippedLines, const TFileProgress& onFileProgress)
+      : FImport(import),
+        FMessages(messages),
+        FSkipped(skipped),
+        FSkippedLines(skippedLines),
+        FOnFileProgress(onFileProgress) {}
 
   void OnPhase(int phase, const std::string&, int) override { FPhase = phase; }
   void OnProgress(const TOperationProgress& progress) override {
@@ -56,13 +61,16 @@ class TImportRecorder : public TOperationEvents {
   }
   void OnMessage(const TOperationMessage& message) override {
     if (message.Code == imStatus) FMessages.push_back(message.Text);
-    if (message.Code == imSkipFile) FSkipped.push_back(message.Subject);
+    if (message.Code != imSkipFile) return;
+    FSkipped.push_back(message.Subject);
+    FSkippedLines.push_back(message.LineNr);
   }
 
  private:
   TSnapshotImport& FImport;
   std::vector<std::string>& FMessages;
   std::vector<std::string>& FSkipped;
+  std::vector<int>& FSkippedLines;
   const TFileProgress& FOnFileProgress;
   int FPhase = ipPrepare;
 };
@@ -80,7 +88,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
     settings.Batch = batch;
     settings.MaxFileChars = FMaxFileChars;
     TSnapshotImport import(*FData, settings);
-    TImportRecorder recorder(import, FMessages, FSkipped, FOnFileProgress);
+    TImportRecorder recorder(import, FMessages, FSkipped, FSkippedLines, FOnFileProgress);
     import.SetEvents(&recorder);
     return import.Execute();
   }
@@ -126,6 +134,7 @@ class SnapshotImportTest : public test::TProjectSnapshotTest {
   TTempDir FShop;
   std::vector<std::string> FMessages;
   std::vector<std::string> FSkipped;
+  std::vector<int> FSkippedLines;
   TImportRecorder::TFileProgress FOnFileProgress;
   std::size_t FMaxFileChars = 150000;
 };
@@ -190,6 +199,17 @@ TEST_F(SnapshotImportTest, FailedAnalysisIsCountedAndOtherFilesGetOnlyNodes) {
             (TRows{{"broken.php", "file", "1"}}));
 }
 
+TEST_F(SnapshotImportTest, TheMessageOfAFailedAnalysisTellsItsLine) {
+  Write("src/a.php", kClassA);
+  Write("src/odd.php", "<?php\n\nclass Odd\n{\n    public function ok() {}\n\n    public function 123() {}\n}\n");
+  ASSERT_TRUE(Import(FDir).Success);
+  EXPECT_EQ(FSkipped, std::vector<std::string>{"/src/odd.php"});
+  // The line the file's row keeps: where the analysis failed.
+  ASSERT_EQ(FSkippedLines.size(), 1u);
+  EXPECT_GT(FSkippedLines[0], 1);
+  EXPECT_EQ(One("SELECT error_line_nr FROM file WHERE has_error = '1'"), std::to_string(FSkippedLines[0]));
+}
+
 TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
   Write("src/a.php", kClassA);
   ASSERT_TRUE(Import(FDir).Success);
@@ -212,7 +232,9 @@ TEST_F(SnapshotImportTest, StopDuringTheFilePhaseKeepsThePreviousSnapshot) {
   EXPECT_EQ(Dump(), previous);
   EXPECT_EQ(One("SELECT is_completed FROM project"), "1");
   EXPECT_EQ(One("SELECT COUNT(*) FROM summary WHERE name = 'File'"), "1");
-  // What the stopped run built is gone.
+  // What the stopped run built is gone once its claim on the project is released (the tables
+  // go on a connection of their own, so that the stop need not wait for them).
+  TProjectDataBaseClaim::WaitForRelease(DatabaseName());
   EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-%'"), TRows{});
 }
 

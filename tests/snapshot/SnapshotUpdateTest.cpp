@@ -22,6 +22,7 @@
 #include "ProjectSnapshotFixture.h"
 #include "db/TestServer.h"
 #include "snapshot/CodeDbData.h"
+#include "snapshot/DataBaseOwner.h"
 #include "db/DataBase.h"
 #include "snapshot/SnapshotImport.h"
 #include "util/OperationEvents.h"
@@ -441,6 +442,7 @@ class SnapshotUpdateStopTest : public TSnapshotUpdateBase, public testing::WithP
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(Query("SELECT * FROM project"), runsBefore);
     EXPECT_EQ(Contents(DatabaseName()), before);
+    TProjectDataBaseClaim::WaitForRelease(DatabaseName());
     EXPECT_EQ(Query("SHOW DATABASES LIKE '" + DatabaseName() + "-new'").size(), 0U);
     EXPECT_EQ(db.QueryRows("SELECT COUNT(*) FROM project").at(0).Values.at(0), std::to_string(runsBefore.size()));
     db.Disconnect();
