@@ -384,7 +384,15 @@ void TFormCodeFileViewer::FillFindings() {
                                                CodeFindingText(finding));
     FDataSetMsg.Post();
   }
+  // The finding of the line shown is the chosen one (the first of the file without one).
   FDataSetMsg.First();
+  const auto& findings = FView.Findings;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (findings[i].LineNr == FView.SelectedLine) {
+      FDataSetMsg.SetRecNo(static_cast<int>(i) + 1);
+      break;
+    }
+  }
   FDataSetMsg.EnableControls();
   DBGridMsg->Refresh();
   PanelValidationResult->setVisible(!FView.Findings.empty());

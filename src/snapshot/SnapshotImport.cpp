@@ -464,7 +464,7 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
     countMax = max;
     Progress(0, max, "");
   };
-  counts.OnProgress = [&](int index, bool& stop) { stop = Progress(index, countMax, ""); };
+  counts.OnProgress = [&](int index, bool& stopCounting) { stopCounting = Progress(index, countMax, ""); };
   if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
   if (StopRequested()) return;
   if (std::string e = TCountColumns::Execute(db); !e.empty()) throw EDataBaseError(e);

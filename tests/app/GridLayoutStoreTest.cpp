@@ -20,7 +20,11 @@ namespace {
 
 using test::TAppTestDir;
 
-TGridLayout Layout(std::initializer_list<TGridColumnLayout> columns) { return TGridLayout{columns}; }
+TGridLayout Layout(std::initializer_list<TGridColumnLayout> columns) {
+  TGridLayout layout;
+  layout.Columns = columns;
+  return layout;
+}
 
 TEST(GridLayoutStore, KeptPerProjectAndGridAcrossStores) {
   TAppTestDir dir;
@@ -179,7 +183,9 @@ TEST(GridLayoutStore, SortOrderIsKeptAndAppliedAsTitleClicksWould) {
     TGridLayoutStore store(dir / "layouts.json");
     auto sorted = makeGrid();
     ASSERT_TRUE(sorted->TitleClick(1));
-    if (!c.Descending) ASSERT_TRUE(sorted->TitleClick(1));
+    if (!c.Descending) {
+      ASSERT_TRUE(sorted->TitleClick(1));
+    }
     store.Put("/p", "DBGridT", GridLayoutOf(*sorted));
     ASSERT_TRUE(store.Save());
     TGridLayoutStore again(dir / "layouts.json");

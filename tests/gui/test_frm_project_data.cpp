@@ -697,7 +697,10 @@ class TestFrmProjectData : public QObject {
     bool line6Ignored = false;
     QColor markOf[3];  // lines 4, 5, 6
     int lineAfterClick = 0;
+    QList<int> chosenFinding;  // the findings grid's row at the opening, per opening
     d.ShowCodeViewer = [&](TFormCodeFileViewer& v) {
+      chosenFinding << v.DataSetMsg().RecNo();
+      if (chosenFinding.size() > 1) return;
       for (int r = 0; r < v.DBGridMsg->model()->rowCount(); ++r)
         findings << v.DBGridMsg->model()->index(r, 0).data().toString();
       for (const auto& [line, mark] : v.Paint().Marks) markedLines.push_back(line);
@@ -722,6 +725,10 @@ class TestFrmProjectData : public QObject {
     d.ShowTab("Method");
     SelectRow("Method", RowOf("Method", 0, "run"));  // line 5 of /index.php
     d.DoubleClickGrid();
+    // Opened at line 6, the finding of line 6 is the chosen one.
+    SelectRow("Method", RowOf("Method", 0, "stop"));
+    d.DoubleClickGrid();
+    QCOMPARE(chosenFinding, (QList<int>{1, 3}));
     results.SetFiltered(false);
     results.SetFilter("");
     results.EmptyDataSet();
