@@ -2,7 +2,7 @@
 # Pictures of the desktop application for the README: runs vintrel-gui under a virtual X
 # server on a copy of the example project (examples/shop) and writes into docs/:
 #   gui-start-card.png  gui-setup.png  gui-import.png  gui-summary.png
-#   gui-data.png  gui-data-filter.png  gui-code-viewer.png  gui-validate.png
+#   gui-data.png  gui-data-filter.png  gui-code-viewer.png  gui-code-viewer-findings.png  gui-validate.png
 #   gui-validation-result.png  gui-code-rules.png  gui-structure-config.png
 #   gui-structure-example.png  gui-node-view.png
 #   gui-object-code.png  gui-object-dependency.png  gui-object-where-used.png  gui-object-graph.png
