@@ -303,11 +303,12 @@ void LinkNodes(TDataBase& db, const TNodePaths& nodes, const std::vector<TScanEn
   }
 }
 
-std::string ClassScanOrder(TDataBase& db, const TScanOrder& order) {
+std::string DeclarationScanOrder(TDataBase& db, const std::string& table, const TScanOrder& order) {
+  const std::string quoted = TDataBase::QuoteIdentifier(table);
   std::set<std::int64_t> repeated;
-  for (const TQueryRow& row :
-       db.QueryRows("SELECT c.file_id FROM class c JOIN (SELECT namespace, name FROM class GROUP BY namespace, name "
-                    "HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
+  for (const TQueryRow& row : db.QueryRows(
+           "SELECT c.file_id FROM " + quoted + " c JOIN (SELECT namespace, name FROM " + quoted +
+           " GROUP BY namespace, name HAVING COUNT(*) > 1) d ON d.namespace = c.namespace AND d.name = c.name"))
     repeated.insert(IntegerOf(row, 0));
   if (repeated.empty()) return " ORDER BY id";
   std::vector<std::pair<std::size_t, std::int64_t>> inScanOrder;

@@ -113,10 +113,11 @@ struct TScanEntry {
 /// passed over.
 void LinkNodes(TDataBase& db, const TNodePaths& nodes, const std::vector<TScanEntry>& entries);
 
-/// Of two classes of the same name, the lookups find the one first in the order of the rows a
-/// snapshot reads: the ORDER BY clause that reads the `class` rows of repeated names in the scan
-/// order of their files (" ORDER BY id" when no name repeats).
-std::string ClassScanOrder(TDataBase& db, const TScanOrder& order);
+/// Of two types of the same name and kind, the lookups find the one first in the order of the
+/// rows a snapshot reads: the ORDER BY clause that reads the rows of `table` ("class", "enum",
+/// "interface", "trait") with repeated names in the scan order of their files (" ORDER BY id"
+/// when no name repeats).
+std::string DeclarationScanOrder(TDataBase& db, const std::string& table, const TScanOrder& order);
 
 /// Rows counted by the summary: all, project code, vendor code.
 struct TRowCounts {

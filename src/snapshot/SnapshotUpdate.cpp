@@ -729,7 +729,8 @@ void TSnapshotUpdate::WriteDependencies() {
     }
   // The source rows of the new files; the types in full, which the lookups need (only the
   // fields the dependency records take: the tables are not marked loaded).
-  const std::string classOrder = snapshot_rules::ClassScanOrder(FDb, FOrder);
+  // Of a type declared twice, the lookups find the declaration a fresh snapshot would find
+  // first: the rows of repeated names are read in the scan order of their files.
   TCodeDbData& data = FRun.FCodeDbData;
   for (const std::string& dataSetName : TDpcDataSetBuilder::SourceDataSetNames()) {
     TDataSetBase& set = data.GetDataSet(dataSetName);
@@ -738,10 +739,12 @@ void TSnapshotUpdate::WriteDependencies() {
       FDb.LoadQuery(set,
                     "SELECT id, file_id, line_nr, char_nr, namespace, name, extends_namespace, extends_class_name "
                     "FROM class" +
-                        classOrder);
+                        snapshot_rules::DeclarationScanOrder(FDb, table, FOrder));
       set.FIsLoaded = false;
     } else if (table == "enum" || table == "trait" || table == "interface") {
-      LoadDataSet(FDb, set, {}, "id, file_id, line_nr, char_nr, namespace, name");
+      FDb.LoadQuery(set, "SELECT id, file_id, line_nr, char_nr, namespace, name FROM " +
+                             TDataBase::QuoteIdentifier(table) +
+                             snapshot_rules::DeclarationScanOrder(FDb, table, FOrder));
       set.FIsLoaded = false;
     } else {
       LoadDataSet(FDb, set, NewRows(table), "*");

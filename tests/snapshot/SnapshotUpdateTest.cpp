@@ -163,6 +163,14 @@ const TUpdateCase kCases[] = {
        // A subdirectory comes before the files of its parent in scan order.
        WriteFile(dir, "src/Shop/Legacy/Cart.php", "<?php\nnamespace App\\Shop;\n\nclass Cart\n{\n}\n");
      }},
+    {"InterfaceTraitAndEnumDeclaredAgainEarlierInScanOrder",
+     [](const std::string& dir) {
+       // As a class declared again: the declaration first in scan order is the one the
+       // dependency records name.
+       WriteFile(dir, "src/Shop/Legacy/Priced.php", "<?php\nnamespace App\\Shop;\n\ninterface Priced\n{\n}\n");
+       WriteFile(dir, "src/Shop/Legacy/Named.php", "<?php\nnamespace App\\Shop;\n\ntrait Named\n{\n}\n");
+       WriteFile(dir, "src/Shop/Legacy/Status.php", "<?php\nnamespace App\\Shop;\n\nenum Status\n{\n}\n");
+     }},
     {"NewNamespace",
      [](const std::string& dir) {
        WriteFile(dir, "src/Tax/Rate.php",
