@@ -164,7 +164,7 @@ void TFormMain::FillRecentMenu() {
   MenuRecentProjects->clear();
   const std::string open = IsProjectOpen() ? FAppData->FProject->FDir : std::string();
   int number = 0;
-  for (const std::string& dir : FAppData->FConfig->FRecentProjectDirs) {
+  for (const std::string& dir : FAppData->FConfig->RecentProjectDirs) {
     const QString path = QStr(dir);
     const bool exists = TAppProject::IsProjectDir(dir);
     QString name = QDir(path).dirName();

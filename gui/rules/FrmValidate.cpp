@@ -304,7 +304,7 @@ void TFormValidate::Start() {
   FActive = true;
   FStop = false;
   FIsSnapshotOutOfSync = false;
-  FStoreError.clear();
+  StoreError.clear();
   // The grids show nothing and read nothing while the worker fills and filters the tables.
   FSuspendViews = std::make_unique<TSuspendViews>();
   SetControlsOfTables(false);
@@ -339,7 +339,7 @@ void TFormValidate::RunFinished(const TValidateProjectResult& result) {
   FProgress.reset();
   FActive = false;
   FIsSnapshotOutOfSync = result.Run.IsSnapshotOutOfSync;
-  FStoreError = result.StoreError;
+  StoreError = result.StoreError;
   SetBoldGroup(nullptr);
   SetControlsOfTables(true);
   FSuspendViews.reset();

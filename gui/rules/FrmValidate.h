@@ -52,7 +52,7 @@ class TFormValidate : public TRunDialog {
   bool FIsSnapshotOutOfSync = false;
   /// Why the results of the last finished run could not be stored with the snapshot (empty:
   /// they were).
-  std::string FStoreError;
+  std::string StoreError;
 
   /// Called on the dialog's thread at every step of the code checks (step number), after the
   /// dialog shows it; the worker waits meanwhile, so tests and pictures can act at a known point.

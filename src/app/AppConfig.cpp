@@ -61,25 +61,24 @@ TAppConfig::TAppConfig() : TAppConfig(std::string()) {}
 void TAppConfig::RememberProject(const std::string& dir) {
   FLastOpenedProjectDir = dir;
   ForgetRecentProject(dir);
-  FRecentProjectDirs.insert(FRecentProjectDirs.begin(), dir);
-  if (FRecentProjectDirs.size() > MaxRecentProjects) FRecentProjectDirs.resize(MaxRecentProjects);
+  RecentProjectDirs.insert(RecentProjectDirs.begin(), dir);
+  if (RecentProjectDirs.size() > MaxRecentProjects) RecentProjectDirs.resize(MaxRecentProjects);
 }
 
-void TAppConfig::ForgetRecentProject(const std::string& dir) { std::erase(FRecentProjectDirs, dir); }
+void TAppConfig::ForgetRecentProject(const std::string& dir) { std::erase(RecentProjectDirs, dir); }
 
 void TAppConfig::ReadRecentProjects(const TAppIniFile& ini) {
-  FRecentProjectDirs.clear();
+  RecentProjectDirs.clear();
   for (std::size_t i = 1; i <= MaxRecentProjects; ++i) {
     std::string dir = ini.ReadString(kSectionProject, "recent" + std::to_string(i), "");
-    if (!dir.empty() &&
-        std::find(FRecentProjectDirs.begin(), FRecentProjectDirs.end(), dir) == FRecentProjectDirs.end())
-      FRecentProjectDirs.push_back(std::move(dir));
+    if (!dir.empty() && std::find(RecentProjectDirs.begin(), RecentProjectDirs.end(), dir) == RecentProjectDirs.end())
+      RecentProjectDirs.push_back(std::move(dir));
   }
   // A file written before the list was kept names the last project only.
-  if (!FLastOpenedProjectDir.empty() && std::find(FRecentProjectDirs.begin(), FRecentProjectDirs.end(),
-                                                  FLastOpenedProjectDir) == FRecentProjectDirs.end()) {
-    FRecentProjectDirs.insert(FRecentProjectDirs.begin(), FLastOpenedProjectDir);
-    if (FRecentProjectDirs.size() > MaxRecentProjects) FRecentProjectDirs.resize(MaxRecentProjects);
+  if (!FLastOpenedProjectDir.empty() &&
+      std::find(RecentProjectDirs.begin(), RecentProjectDirs.end(), FLastOpenedProjectDir) == RecentProjectDirs.end()) {
+    RecentProjectDirs.insert(RecentProjectDirs.begin(), FLastOpenedProjectDir);
+    if (RecentProjectDirs.size() > MaxRecentProjects) RecentProjectDirs.resize(MaxRecentProjects);
   }
 }
 
@@ -88,8 +87,8 @@ bool TAppConfig::WriteRecentProjects(TAppIniFile& ini) const {
   for (std::size_t i = 1; i <= MaxRecentProjects; ++i) {
     const std::string key = "recent" + std::to_string(i);
     // Places beyond the list are emptied only where the file has them.
-    if (i <= FRecentProjectDirs.size())
-      written = ini.WriteString(kSectionProject, key, FRecentProjectDirs[i - 1]) && written;
+    if (i <= RecentProjectDirs.size())
+      written = ini.WriteString(kSectionProject, key, RecentProjectDirs[i - 1]) && written;
     else if (ini.ReadString(kSectionProject, key, "\n") != "\n")
       written = ini.WriteString(kSectionProject, key, "") && written;
   }

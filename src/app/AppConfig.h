@@ -39,7 +39,7 @@ class TAppConfig {
   TAppConfigDatabase FDatabase;
   std::string FLastOpenedProjectDir;
   /// The projects opened lately, newest first, without repeats (the last opened one first).
-  std::vector<std::string> FRecentProjectDirs;
+  std::vector<std::string> RecentProjectDirs;
   static constexpr std::size_t MaxRecentProjects = 8;
   /// Makes `dir` the last opened project and puts it first among the recent ones (an older
   /// entry of it goes; the oldest beyond MaxRecentProjects drop off). Nothing is saved.

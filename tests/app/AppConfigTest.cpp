@@ -339,11 +339,11 @@ TEST(AppConfig, RecentProjectsAreNewestFirstWithoutRepeatsAndSurviveASave) {
   for (int i = 1; i <= 10; ++i) written.RememberProject("/p" + std::to_string(i));
   written.RememberProject("/p5");  // again: to the front, not twice
   EXPECT_EQ(written.FLastOpenedProjectDir, "/p5");
-  EXPECT_EQ(written.FRecentProjectDirs, (TDirs{"/p5", "/p10", "/p9", "/p8", "/p7", "/p6", "/p4", "/p3"}));
+  EXPECT_EQ(written.RecentProjectDirs, (TDirs{"/p5", "/p10", "/p9", "/p8", "/p7", "/p6", "/p4", "/p3"}));
   ASSERT_EQ(written.Save(), "");
   TAppConfig read(dir / "config.ini");
   ASSERT_EQ(read.Load(), "");
-  EXPECT_EQ(read.FRecentProjectDirs, written.FRecentProjectDirs);
+  EXPECT_EQ(read.RecentProjectDirs, written.RecentProjectDirs);
 
   // A shorter list empties the places it no longer fills.
   read.ForgetRecentProject("/p10");
@@ -352,7 +352,7 @@ TEST(AppConfig, RecentProjectsAreNewestFirstWithoutRepeatsAndSurviveASave) {
   ASSERT_EQ(read.Save(), "");
   TAppConfig again(dir / "config.ini");
   ASSERT_EQ(again.Load(), "");
-  EXPECT_EQ(again.FRecentProjectDirs, (TDirs{"/p5", "/p8", "/p7", "/p6", "/p4", "/p3"}));
+  EXPECT_EQ(again.RecentProjectDirs, (TDirs{"/p5", "/p8", "/p7", "/p6", "/p4", "/p3"}));
 }
 
 TEST(AppConfig, AFileWithoutRecentProjectsListsItsLastProject) {
@@ -360,7 +360,7 @@ TEST(AppConfig, AFileWithoutRecentProjectsListsItsLastProject) {
   WriteBytes(dir / "config.ini", "[project]\ndir=/old/shop\n");
   TAppConfig config(dir / "config.ini");
   ASSERT_EQ(config.Load(), "");
-  EXPECT_EQ(config.FRecentProjectDirs, std::vector<std::string>{"/old/shop"});
+  EXPECT_EQ(config.RecentProjectDirs, std::vector<std::string>{"/old/shop"});
 }
 
 }  // namespace

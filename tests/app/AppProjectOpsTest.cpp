@@ -298,7 +298,7 @@ TEST_F(AppProjectOpsTest, OpeningAnotherProjectKeepsNothingOfTheFirst) {
   EXPECT_EQ(project.FDataSetValidationRule->RecordCount(), 0);  // the caller's defaults, not the shop's values
   EXPECT_EQ(FAppData->FDataBase->Config().DataBaseName, "");    // not the shop's database
   ASSERT_TRUE(OpenProject(*FAppData, blog).Ok());
-  const std::vector<std::string>& recent = FAppData->FConfig->FRecentProjectDirs;
+  const std::vector<std::string>& recent = FAppData->FConfig->RecentProjectDirs;
   ASSERT_GE(recent.size(), 2u);
   EXPECT_EQ(recent[0], blog);
   EXPECT_EQ(recent[1], shop);
