@@ -139,13 +139,18 @@ bool TGridLayoutStore::Save() const {
   return !error;
 }
 
-std::optional<TGridLayout> TGridLayoutStore::Find(std::string_view projectDir, std::string_view gridName) const {
+const nlohmann::json* TGridLayoutStore::ProjectEntry(std::string_view projectDir, const char* key) const {
   const auto projects = FDocument->find("projects");
-  if (projects == FDocument->end() || !projects->is_object()) return std::nullopt;
+  if (projects == FDocument->end() || !projects->is_object()) return nullptr;
   const auto project = projects->find(std::string(projectDir));
-  if (project == projects->end() || !project->is_object()) return std::nullopt;
-  const auto grids = project->find("grids");
-  if (grids == project->end() || !grids->is_object()) return std::nullopt;
+  if (project == projects->end() || !project->is_object()) return nullptr;
+  const auto entry = project->find(key);
+  return entry != project->end() && entry->is_object() ? &*entry : nullptr;
+}
+
+std::optional<TGridLayout> TGridLayoutStore::Find(std::string_view projectDir, std::string_view gridName) const {
+  const nlohmann::json* grids = ProjectEntry(projectDir, "grids");
+  if (grids == nullptr) return std::nullopt;
   const auto grid = grids->find(std::string(gridName));
   if (grid == grids->end() || !grid->is_object()) return std::nullopt;
   const auto columns = grid->find("columns");
@@ -179,12 +184,8 @@ void TGridLayoutStore::Put(std::string_view projectDir, std::string_view gridNam
 }
 
 std::optional<TWorkspaceLayout> TGridLayoutStore::FindWorkspace(std::string_view projectDir) const {
-  const auto projects = FDocument->find("projects");
-  if (projects == FDocument->end() || !projects->is_object()) return std::nullopt;
-  const auto project = projects->find(std::string(projectDir));
-  if (project == projects->end() || !project->is_object()) return std::nullopt;
-  const auto kept = project->find("workspace");
-  if (kept == project->end() || !kept->is_object()) return std::nullopt;
+  const nlohmann::json* kept = ProjectEntry(projectDir, "workspace");
+  if (kept == nullptr) return std::nullopt;
   TWorkspaceLayout workspace;
   workspace.Geometry = StringAt(*kept, "geometry");
   workspace.Tab = StringAt(*kept, "tab");

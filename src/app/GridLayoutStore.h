@@ -88,6 +88,9 @@ class TGridLayoutStore {
   void PutWorkspace(std::string_view projectDir, const TWorkspaceLayout& workspace);
 
  private:
+  /// The object at `key` of a project's entry; null when there is none.
+  const nlohmann::json* ProjectEntry(std::string_view projectDir, const char* key) const;
+
   std::string FFileName;
   std::unique_ptr<nlohmann::json> FDocument;
 };

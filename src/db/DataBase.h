@@ -363,4 +363,17 @@ class TDataBase {
   std::map<std::string, std::unique_ptr<TPrepared>> FStatements;
 };
 
+/// A transaction that ends with its scope: begun at construction (raising as BeginTransaction),
+/// rolled back at the end unless it was committed meanwhile.
+class TTransactionScope {
+ public:
+  explicit TTransactionScope(TDataBase& db) : FDb(db) { FDb.BeginTransaction(); }
+  ~TTransactionScope() { FDb.Rollback(); }  // nothing left to roll back after a commit
+  TTransactionScope(const TTransactionScope&) = delete;
+  TTransactionScope& operator=(const TTransactionScope&) = delete;
+
+ private:
+  TDataBase& FDb;
+};
+
 }  // namespace vintrel

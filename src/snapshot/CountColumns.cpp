@@ -197,8 +197,9 @@ std::map<std::string, TCountColumns::TDirCounts> TCountColumns::CountDirs(TDataB
   return dirs;
 }
 
-std::string TCountColumns::Execute(TDataBase& db) {
-  if (std::string e = WriteDirCounts(db); !e.empty()) return e;
+std::string TCountColumns::Execute(TDataBase& db, bool dirCounts) {
+  if (dirCounts)
+    if (std::string e = WriteDirCounts(db); !e.empty()) return e;
   if (!db.ExecSql(kNameSpaceCounts)) return db.LastError();
   if (std::string e = WriteParentCounts(db); !e.empty()) return e;
   return WriteRelatedDependencyCounts(db);

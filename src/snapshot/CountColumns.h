@@ -23,10 +23,12 @@ class TDataBase;
 
 class TCountColumns {
  public:
-  /// Writes every count column above anew; an error text of the database, empty on success.
-  static std::string Execute(TDataBase& db);
+  /// Writes every count column above anew, the directories' only with `dirCounts` (a full
+  /// snapshot writes its directory rows with their counts already); an error text of the
+  /// database, empty on success.
+  static std::string Execute(TDataBase& db, bool dirCounts = true);
 
-  /// The summed count columns of `dir`, in the order of DirSums().Fields.
+  /// The summed count columns of `dir`, in the order of DirSumFields().
   static constexpr std::size_t kDirSums = 10;
   struct TDirCounts {
     std::int64_t Sums[kDirSums] = {};

@@ -59,6 +59,10 @@ struct TRunStopped {};
 
 }  // namespace
 
+std::int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::string FormatDateTime(std::int64_t unixSeconds) {
   std::time_t t = static_cast<std::time_t>(unixSeconds);
   std::tm tm{};
@@ -467,7 +471,8 @@ void TSnapshotImport::FinishRun(TSnapshotImportResult& result, int total, std::i
   counts.OnProgress = [&](int index, bool& stopCounting) { stopCounting = Progress(index, countMax, ""); };
   if (std::string e = counts.Execute(FCodeDbData); !e.empty()) throw EDataBaseError(e);
   if (StopRequested()) return;
-  if (std::string e = TCountColumns::Execute(db); !e.empty()) throw EDataBaseError(e);
+  // The directory rows were written after the last file with their counts.
+  if (std::string e = TCountColumns::Execute(db, false); !e.empty()) throw EDataBaseError(e);
   if (StopRequested() || Phase(ipSummary)) return;
 
   // 14. The summary and the completion in one transaction, then the new snapshot moves in.

@@ -212,5 +212,7 @@ class TSnapshotImport : public TLongOperation {
 
 /// "yyyy-mm-dd hh:nn:ss" of a time in local time.
 std::string FormatDateTime(std::int64_t unixSeconds);
+/// The time now in seconds since the epoch, as FormatDateTime and the run records take it.
+std::int64_t NowSeconds();
 
 }  // namespace vintrel

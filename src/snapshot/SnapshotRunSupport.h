@@ -2,7 +2,6 @@
 // Helpers that the full snapshot run and the update run share (not part of the interface).
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -13,10 +12,6 @@
 #include "util/OperationEvents.h"
 
 namespace vintrel::snapshot_run {
-
-inline std::int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 inline bool IsDirectory(const std::string& dir) {
   struct stat st {};

@@ -190,16 +190,6 @@ TStored ReadStored(const TDataBaseConfig& config, const std::string& fileTable, 
   return stored;
 }
 
-/// From here on the live tables change, in one transaction: a stop or a failure rolls it back
-/// (a lost program or server too), so the previous snapshot stays as it was until the commit.
-struct TTransactionScope {
-  TDataBase& Db;
-  explicit TTransactionScope(TDataBase& dataBase) : Db(dataBase) { Db.BeginTransaction(); }
-  ~TTransactionScope() { Db.Rollback(); }  // nothing left to roll back after the commit
-  TTransactionScope(const TTransactionScope&) = delete;
-  TTransactionScope& operator=(const TTransactionScope&) = delete;
-};
-
 const char* const kOwnerTables[4] = {"class", "enum", "trait", "interface"};
 
 }  // namespace
@@ -294,6 +284,9 @@ class TSnapshotUpdate {
   std::optional<TActiveRecordRepository> FFileRecords;
   std::optional<TFileNodeStorage> FNodes;
   std::optional<TFileListImporter> FImporter;
+  /// From here on the live tables change, in one transaction: a stop or a failure rolls it
+  /// back (a lost program or server too), so the previous snapshot stays as it was until the
+  /// commit.
   std::optional<TTransactionScope> FTransaction;
   // What stays and what goes through the file phase again.
   TTavikFiles FChanged;

@@ -1,6 +1,5 @@
 #include "validation/StoredValidation.h"
 
-#include <chrono>
 #include <vector>
 
 #include "db/ColumnValues.h"
@@ -20,10 +19,6 @@ namespace {
 constexpr std::size_t kRowsPerStatement = 200;
 /// Characters of the run record's `dir` column (ProjectFields).
 constexpr std::size_t kDirChars = 255;
-
-std::int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 void Check(TDataBase& db, bool ok) {
   if (!ok) throw EDataBaseError(db.LastError());
@@ -82,14 +77,6 @@ void InsertRows(TDataBase& db, TRecordTable& results) {
   flush();
 }
 
-/// Ends the transaction by a rollback unless it was committed.
-struct TRollbackScope {
-  TDataBase& Db;
-  ~TRollbackScope() {
-    if (Db.InTransaction()) Db.Rollback();
-  }
-};
-
 /// Sets `is_ignored` of every result to whether `ignore` names its file, set and rule.
 void MarkIgnoredAfresh(TRecordTable& results, TDataSetIgnore& ignore) {
   TField& isIgnored = results.FieldByName("is_ignored");
@@ -115,8 +102,7 @@ bool ReadStoredResults(TCodeDbData& codeData, TRecordTable& results, TStoredVali
   TDataBase& db = codeData.Context().DataBase;
   db.UseDatabase(codeData.Context().DataBaseName);
   // Both reads see one state of the database, even while a run stores its results.
-  db.BeginTransaction();
-  TRollbackScope endRead{db};
+  const TTransactionScope read(db);
   // The run records in their order: the last validation, then the first update after it.
   const std::vector<TQueryRow> runs =
       db.QueryRows("SELECT project_id, start_date_time, end_date_time FROM project ORDER BY id");
@@ -147,8 +133,7 @@ std::string StaleResultsText(const TStoredValidation& stored) {
 std::string StoreValidationResults(TDataBase& db, TRecordTable& results, const std::string& version,
                                    const std::string& projectDir, std::int64_t startTime) {
   try {
-    db.BeginTransaction();
-    TRollbackScope rollback{db};
+    const TTransactionScope transaction(db);
     Check(db, db.ExecSql("DELETE FROM validation_result"));
     InsertRows(db, results);
     Check(db,

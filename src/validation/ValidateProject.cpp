@@ -1,6 +1,5 @@
 #include "validation/ValidateProject.h"
 
-#include <chrono>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "rules/ValidationDataSets.h"
 #include "snapshot/CodeDbData.h"
 #include "snapshot/DataBaseOwner.h"
+#include "snapshot/SnapshotImport.h"
 #include "structure/DataSetNodeDef.h"
 #include "structure/FileDefStructureValidator.h"
 #include "structure/StructureXml.h"
@@ -121,8 +121,7 @@ void TValidateProject::Run(TValidateProjectResult& result) {
   run.Ignore = FIgnore.get();
   const TValidationRun::TStructureTables structure{*FDefs, *FParams, *FNodeValues};
   if (FSettings.ValidateStructure) run.Structure = &structure;
-  const std::int64_t startTime =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::int64_t startTime = NowSeconds();
   // From the read of the snapshot to the store of the results no snapshot run may swap a new
   // one in or update it: the stored results belong to the snapshot they were made on. A
   // database that belongs to another folder (a copied project) is not this folder's snapshot.
